@@ -1,0 +1,49 @@
+// Entry point: bind to the platform, hold the first frame, select the edition,
+// prepare the window, then run the start-up sequence inside the guarded zone.
+
+#include "app/composition_root.h"
+#include "core/app_logger.h"
+#include "core/edition_profile.h"
+#include "core/first_frame_hold.h"
+#include "core/platform/crash_reporter.h"
+#include "core/startup.h"
+#include "core/ui/app_window.h"
+#include "core/ui/desktop_window_manager.h"
+#include "core/ui/guarded_application.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+  // 1. The binding, with the first frame held back.
+  hc::GuardedApplication app(argc, argv);
+  const auto info = hc::compiledPackageInfo();
+  QCoreApplication::setApplicationVersion(info.version);
+  hc::FirstFrameHold::instance().hold();
+
+  // 2. The edition.
+  hc::selectEditionProfile();
+  const auto& profile = hc::EditionProfile::current();
+  QCoreApplication::setOrganizationName(profile.applicationId);
+  QCoreApplication::setApplicationName(profile.nameEn);
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/") + profile.iconAsset));
+
+  hc::setCrashReporter(std::make_shared<hc::FileCrashReporter>(
+      QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+          .filePath(QStringLiteral("crash-reports"))));
+
+  // 3. The desktop window.
+  hc::AppWindow window;
+  hc::DesktopWindowManager::prepare(window);
+
+  // 4. The guarded zone: bootstrap, then the interface.
+  QPointer<hc::AppWindow> target(&window);
+  hc::runGuarded([target]() -> QCoro::Task<> {
+    co_await hc::bootstrap(hc::buildBootstrapSteps());
+    if (target) hc::startUserInterface(*target);
+  });
+
+  return app.exec();
+}

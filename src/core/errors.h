@@ -1,0 +1,40 @@
+#pragma once
+// Exception types shared by every layer above the store.
+//
+// Failures travel as exceptions and are caught in repositories and notifiers.
+// The error classifier (network/error_kinds.h) maps them to a kind and a
+// user-facing message; these base types are what it tells apart.
+
+#include <stdexcept>
+#include <string>
+
+namespace hc {
+
+// Malformed text, number or JSON.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A socket failure of the platform's network layer (no route, host lookup failed).
+class SocketError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An asynchronous operation that did not finish in time.
+class TimeoutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A programming error detected at run time (a call in the wrong state).
+class StateError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// The text of any exception: what() for std::exception, a fixed text otherwise.
+std::string errorText(const std::exception_ptr& error);
+
+}  // namespace hc

@@ -1,0 +1,83 @@
+#pragma once
+// One JSON value type for all server data, payloads and cached JSON.
+//
+// nlohmann::ordered_json keeps the key order of a document and tells a JSON
+// integer ("7") from a real ("7.0"); both matter to the server and to request
+// signing, so Qt's JSON classes (which sort keys and merge numbers) are not
+// used for data.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace hc {
+
+using Json = nlohmann::ordered_json;
+
+// --- text forms ---------------------------------------------------------------
+
+// Shortest text that reads back to the same double, always with a decimal
+// part: 1500.0 -> "1500.0", 0.1 -> "0.1", 1e21 -> "1e+21".
+std::string realText(double value);
+
+// The text form of a value, as the server and the screens expect it:
+// strings as they are, integers "7", reals in realText form, booleans
+// "true"/"false", null "null", lists and maps as compact JSON.
+std::string textForm(const Json& value);
+QString textFormQ(const Json& value);
+
+// Compact serialisation that keeps key order and number forms; this is the
+// text that is signed and sent.
+std::string dumpCompact(const Json& value);
+
+// Parses JSON text; throws FormatError on malformed input.
+Json parseJson(std::string_view text);
+// Parses JSON text; nullopt on malformed input.
+std::optional<Json> tryParseJson(std::string_view text);
+
+// --- lenient readers ----------------------------------------------------------
+// These never throw: missing keys, nulls and unreadable values give the fallback.
+
+// A number from a JSON number or a numeric text ("12", " 12.5 ").
+std::optional<double> readNumber(const Json& value);
+double numberOr(const Json& object, std::string_view key, double fallback = 0.0);
+
+// A whole number from an integer, a real (truncated toward zero) or a numeric text.
+std::optional<long long> readWholeNumber(const Json& value);
+long long wholeNumberOr(const Json& object, std::string_view key, long long fallback = 0);
+
+// A flag from a boolean, 1/0 or the texts "true"/"false"/"1"/"0" (any case).
+std::optional<bool> readFlag(const Json& value);
+bool flagOr(const Json& object, std::string_view key, bool fallback = false);
+
+// The text form of a present, non-null value; otherwise the fallback.
+QString textOr(const Json& object, std::string_view key, const QString& fallback = {});
+std::optional<QString> optionalText(const Json& object, std::string_view key);
+
+// The member of an object, or null when absent or when the value is not an object.
+const Json& member(const Json& object, std::string_view key);
+bool has(const Json& object, std::string_view key);
+
+// --- strict typed access ------------------------------------------------------
+// These throw FormatError naming the key when the member is missing or has
+// another type. Integers are not accepted where a real is required and vice versa
+// unless the call says so.
+
+long long requireInt(const Json& object, std::string_view key);
+double requireNumber(const Json& object, std::string_view key);  // integer or real
+bool requireBool(const Json& object, std::string_view key);
+QString requireText(const Json& object, std::string_view key);
+const Json& requireObject(const Json& object, std::string_view key);
+const Json& requireArray(const Json& object, std::string_view key);
+
+// Conversions between QString and std::string (UTF-8).
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace hc

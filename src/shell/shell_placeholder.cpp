@@ -1,0 +1,1 @@
+// The shell layer starts here; identity and navigation add their sources.

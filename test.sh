@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (tests, benchmarks and fuzz
+# targets) and runs every test through CTest. The exit status is the tests'
+# verdict. Tests run with AddressSanitizer and UndefinedBehaviorSanitizer
+# unless HC_SANITIZE=OFF.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+SANITIZE="${HC_SANITIZE:-ON}"
+BUILD_DIR="${HC_TEST_BUILD_DIR:-build-test}"
+JOBS="$(nproc)"
+
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHC_SANITIZE="$SANITIZE" \
+  -DHC_BUILD_TESTS=ON -DHC_BUILD_BENCH=ON
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+if [ -f fuzz/build.sh ]; then
+  ./fuzz/build.sh
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"

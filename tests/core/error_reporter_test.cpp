@@ -1,0 +1,63 @@
+#include "core/error_reporter.h"
+#include "core/errors.h"
+#include "support/log_capture.h"
+#include "support/recording_crash_reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+namespace hc {
+namespace {
+
+void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+TEST(ReportError, RoutesOnlyServerAndUnknownFailuresToTheCrashReporter) {
+  struct Case {
+    std::exception_ptr error;
+    bool reported;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(SocketError("Connection refused")), false},
+      {std::make_exception_ptr(TimeoutError("took too long")), false},
+      {std::make_exception_ptr(FormatError("bad json")), false},
+      {std::make_exception_ptr(StateError("Bad state: no element")), true},
+      {std::make_exception_ptr(std::runtime_error("anything else")), true},
+  };
+  for (const auto& c : cases) {
+    test::ScopedCrashReporter reporter;
+    test::LogCapture capture;
+    run(reportError(QStringLiteral("Sync failed"), c.error, "stack-1"));
+    ASSERT_EQ(capture.messages(LogLevel::error), QStringList{QStringLiteral("Sync failed")});
+    ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u) << errorText(c.error);
+    if (c.reported) {
+      EXPECT_EQ(reporter->reports[0].stackTrace, "stack-1");
+    }
+  }
+}
+
+TEST(ReportError, UnreachableCrashReporterStillCompletes) {
+  test::ScopedCrashReporter reporter;
+  reporter->failing = true;
+  test::LogCapture capture;
+  EXPECT_NO_THROW(run(reportError(QStringLiteral("x failed"),
+                                  std::make_exception_ptr(std::runtime_error("boom")))));
+  EXPECT_EQ(capture.messages(LogLevel::error).size(), 1);
+}
+
+TEST(ReportFatalError, AlwaysReachesTheCrashReporter) {
+  test::ScopedCrashReporter reporter;
+  test::LogCapture capture;
+  run(reportFatalError(QStringLiteral("Fatal Application Error"),
+                       std::make_exception_ptr(SocketError("offline")), "trace"));
+  ASSERT_EQ(capture.entries().size(), 1u);
+  EXPECT_EQ(capture.entries()[0].level, LogLevel::fatal);
+  EXPECT_EQ(capture.entries()[0].error, QStringLiteral("offline"));
+  // The stack trace goes to the report, not to the log entry.
+  EXPECT_FALSE(capture.allText().contains(QStringLiteral("trace")));
+  ASSERT_EQ(reporter->reports.size(), 1u);
+  EXPECT_EQ(reporter->reports[0].stackTrace, "trace");
+}
+
+}  // namespace
+}  // namespace hc

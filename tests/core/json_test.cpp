@@ -1,0 +1,88 @@
+#include "core/errors.h"
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+namespace hc {
+namespace {
+
+TEST(JsonTextForm, NumbersKeepTheirKind) {
+  struct Case {
+    const char* json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"7", "7"},           {"-12", "-12"},         {"1500.0", "1500.0"},
+      {"98.0", "98.0"},     {"0.1", "0.1"},         {"2500.5", "2500.5"},
+      {"true", "true"},     {"false", "false"},     {"null", "null"},
+      {"\"abc\"", "abc"},   {"[1,2.5]", "[1,2.5]"}, {"{\"b\":1,\"a\":2}", "{\"b\":1,\"a\":2}"},
+      {"1e21", "1e+21"},    {"18446744073709551615", "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(textForm(parseJson(c.json)), c.text) << c.json;
+  }
+}
+
+TEST(JsonTextForm, IntegerAndRealStayApartThroughARoundTrip) {
+  Json doc = parseJson(R"({"z":10,"a":10.0,"m":{"y":1,"b":2}})");
+  EXPECT_TRUE(doc["z"].is_number_integer());
+  EXPECT_TRUE(doc["a"].is_number_float());
+  // Key order is kept, reals keep their fraction.
+  EXPECT_EQ(dumpCompact(doc), R"({"z":10,"a":10.0,"m":{"y":1,"b":2}})");
+}
+
+TEST(JsonParse, MalformedTextIsAFormatError) {
+  EXPECT_THROW(parseJson("{\"a\":"), FormatError);
+  EXPECT_FALSE(tryParseJson("not json").has_value());
+  EXPECT_TRUE(tryParseJson("[]").has_value());
+}
+
+TEST(JsonLenient, NumbersFromNumbersAndTexts) {
+  Json doc = parseJson(R"({"i":3,"r":2.75,"t":" 12.5 ","bad":"12a","b":true,"n":null})");
+  EXPECT_DOUBLE_EQ(numberOr(doc, "i"), 3.0);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "r"), 2.75);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "t"), 12.5);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "bad", -1), -1);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "b", -1), -1);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "n", -1), -1);
+  EXPECT_DOUBLE_EQ(numberOr(doc, "missing", 4), 4);
+  EXPECT_DOUBLE_EQ(numberOr(Json::array(), "i", 9), 9);
+
+  EXPECT_EQ(wholeNumberOr(doc, "i"), 3);
+  EXPECT_EQ(wholeNumberOr(doc, "r"), 2);  // truncated
+  EXPECT_EQ(wholeNumberOr(doc, "t"), 12);
+  EXPECT_EQ(wholeNumberOr(doc, "bad", -1), -1);
+}
+
+TEST(JsonLenient, FlagsAndTexts) {
+  Json doc = parseJson(R"({"a":true,"b":"TRUE","c":"0","d":1,"e":"yes","f":7,"g":null})");
+  EXPECT_TRUE(flagOr(doc, "a"));
+  EXPECT_TRUE(flagOr(doc, "b"));
+  EXPECT_FALSE(flagOr(doc, "c", true));
+  EXPECT_TRUE(flagOr(doc, "d"));
+  EXPECT_TRUE(flagOr(doc, "e", true));  // unreadable -> fallback
+  EXPECT_FALSE(flagOr(doc, "f"));
+  EXPECT_EQ(textOr(doc, "f"), QStringLiteral("7"));
+  EXPECT_EQ(textOr(doc, "g", QStringLiteral("x")), QStringLiteral("x"));
+  EXPECT_FALSE(optionalText(doc, "g").has_value());
+  EXPECT_EQ(optionalText(doc, "a"), QStringLiteral("true"));
+}
+
+TEST(JsonStrict, WrongTypesNameTheKey) {
+  Json doc = parseJson(R"({"i":3,"r":3.0,"t":"x","o":{},"l":[]})");
+  EXPECT_EQ(requireInt(doc, "i"), 3);
+  EXPECT_THROW(requireInt(doc, "r"), FormatError);
+  EXPECT_DOUBLE_EQ(requireNumber(doc, "i"), 3.0);
+  EXPECT_EQ(requireText(doc, "t"), QStringLiteral("x"));
+  EXPECT_NO_THROW(requireObject(doc, "o"));
+  EXPECT_NO_THROW(requireArray(doc, "l"));
+  try {
+    requireText(doc, "missing");
+    FAIL();
+  } catch (const FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"missing\""), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace hc
