@@ -1,5 +1,6 @@
 #include "core/error_reporter.h"
 #include "core/errors.h"
+#include "support/await.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
 
@@ -10,7 +11,7 @@
 namespace hc {
 namespace {
 
-void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+void run(QCoro::Task<> task) { test::await(std::move(task)); }
 
 TEST(ReportError, RoutesOnlyServerAndUnknownFailuresToTheCrashReporter) {
   struct Case {

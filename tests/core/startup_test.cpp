@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/ui/desktop_window_manager.h"
 #include "core/ui/guarded_application.h"
+#include "support/await.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
 
@@ -52,7 +53,7 @@ class BootstrapTest : public ::testing::Test {
 
 TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsTheVersion) {
   QStringList order;
-  QCoro::waitFor(bootstrap(recordingSteps(order)));
+  test::await(bootstrap(recordingSteps(order)));
   EXPECT_EQ(order, (QStringList{"version", "storage", "boxes", "chrome", "session", "services",
                                 "hooks"}));
   EXPECT_EQ(appVersionText(), QStringLiteral("2.4.0+17"));
@@ -68,7 +69,7 @@ TEST_F(BootstrapTest, SurvivableFailuresAreReportedAndStartUpGoesOn) {
   steps.openEncryptedStorage = [] { return failStep(QStringLiteral("keychain locked")); };
   steps.restoreSecureSession = [] { return failStep(QStringLiteral("bad session")); };
   steps.registerServices = [] { throw std::runtime_error("registered twice"); };
-  QCoro::waitFor(bootstrap(steps));
+  test::await(bootstrap(steps));
   EXPECT_EQ(log.messages(LogLevel::error),
             (QStringList{QStringLiteral("Failed to initialize secure storage"),
                          QStringLiteral("Session restoration failed"),

@@ -1,0 +1,44 @@
+#include "support/fake_secure_storage.h"
+
+#include <coroutine>
+
+namespace hc::test {
+
+namespace {
+// Suspends forever: the coroutine frame is leaked on purpose only in tests of
+// time-outs, which own the clock that abandons it.
+struct Never {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_resume() const noexcept {}
+};
+}  // namespace
+
+QCoro::Task<> FakeSecureStorage::gate(const QString& op, const QString& key) {
+  calls << op + u':' + key;
+  if (clock_ && delay.count() > 0) co_await sleepFor(*clock_, delay);
+  if (op == u"read" && hangingReads.contains(key)) co_await Never{};
+  if (unavailable || failingKeys.contains(key)) {
+    throw SecureStorageError("secure storage unavailable: " + op.toStdString() + " " +
+                             key.toStdString());
+  }
+}
+
+QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key) {
+  co_await gate(QStringLiteral("read"), key);
+  auto it = values.constFind(key);
+  if (it == values.constEnd()) co_return std::nullopt;
+  co_return *it;
+}
+
+QCoro::Task<> FakeSecureStorage::write(QString key, QString value) {
+  co_await gate(QStringLiteral("write"), key);
+  values.insert(key, value);
+}
+
+QCoro::Task<> FakeSecureStorage::remove(QString key) {
+  co_await gate(QStringLiteral("remove"), key);
+  values.remove(key);
+}
+
+}  // namespace hc::test
