@@ -1,0 +1,101 @@
+#include "shell/navigation/ui/router_pages.h"
+
+#include "core/bilingual.h"
+#include "shell/navigation/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const Bilingual kNotAvailable{u"هذه الشاشة غير متاحة في هذا الإصدار."_s,
+                              u"This screen is not available in this version."_s};
+const Bilingual kBack{u"رجوع"_s, u"Back"_s};
+const Bilingual kHome{u"الرئيسية"_s, u"Home"_s};
+const Bilingual kScreenFailed{u"تعذّر فتح هذه الشاشة"_s, u"This screen could not be opened"_s};
+
+QLabel* addLabel(QVBoxLayout* layout, const QString& objectName, const QString& text,
+                 QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(objectName);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  return label;
+}
+
+QString bothLanguages(const Bilingual& text) {
+  return text.ar + u'\n' + text.en;
+}
+
+// A button that navigates through the router while it exists.
+QPushButton* addButton(QVBoxLayout* layout, const QString& objectName, const Bilingual& text,
+                       QWidget* parent) {
+  auto* button = new QPushButton(text.ar + u" · "_s + text.en, parent);
+  button->setObjectName(objectName);
+  auto* row = new QHBoxLayout();
+  row->addStretch();
+  row->addWidget(button);
+  row->addStretch();
+  layout->addLayout(row);
+  return button;
+}
+
+}  // namespace
+
+ScreenPlaceholderPage::ScreenPlaceholderPage(Router& router, const Page& page, QWidget* parent)
+    : QWidget(parent), screenName_(page.route ? page.route->screen : QString()) {
+  setObjectName(u"screenPlaceholder"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch();
+  auto* title = addLabel(layout, u"placeholderScreenName"_s, screenName_, this);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  title->setFont(font);
+  addLabel(layout, u"placeholderMessage"_s, bothLanguages(kNotAvailable), this);
+  addLabel(layout, u"placeholderLocation"_s, page.state.path, this);
+  if (router.canPop()) {
+    QPointer<Router> target(&router);
+    connect(addButton(layout, u"placeholderBack"_s, kBack, this), &QPushButton::clicked, this,
+            [target] {
+              if (target) target->pop();
+            });
+  }
+  layout->addStretch();
+}
+
+RouterMessagePage::RouterMessagePage(Router& router, const Page& page, QWidget* parent)
+    : QWidget(parent) {
+  build(router, page, page.kind != PageKind::notFound, page.detail);
+}
+
+RouterMessagePage::RouterMessagePage(Router& router, const Page& page, const QString& failure,
+                                     QWidget* parent)
+    : QWidget(parent) {
+  Page failed = page;
+  failed.message = kScreenFailed;
+  build(router, failed, true, failure);
+}
+
+void RouterMessagePage::build(Router& router, const Page& page, bool error, const QString& detail) {
+  setObjectName(error ? u"routerErrorPage"_s : u"notFoundPage"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch();
+  addLabel(layout, u"routerMessage"_s, bothLanguages(page.message), this);
+  addLabel(layout, u"routerLocation"_s, page.state.path, this);
+  if (error) addLabel(layout, u"routerDetail"_s, detail, this);
+  QPointer<Router> target(&router);
+  connect(addButton(layout, u"routerHome"_s, kHome, this), &QPushButton::clicked, this, [target] {
+    if (target) target->go(u"/"_s);
+  });
+  layout->addStretch();
+}
+
+}  // namespace hc

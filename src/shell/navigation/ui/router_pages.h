@@ -1,0 +1,42 @@
+#pragma once
+// The navigator's own pages: the placeholder for a screen that is not in this
+// build, the not-found page and the error page. They show their texts in both
+// languages.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace hc {
+
+class Router;
+struct Page;
+
+// Names the screen of the page ("AccessionScreen") and says that it is not
+// available in this version. A "Back" button closes the page when there is a
+// page below it.
+class ScreenPlaceholderPage : public QWidget {
+  Q_OBJECT
+ public:
+  ScreenPlaceholderPage(Router& router, const Page& page, QWidget* parent = nullptr);
+
+  const QString& screenName() const { return screenName_; }
+
+ private:
+  QString screenName_;
+};
+
+// The not-found and error pages: the message, the location and, for errors,
+// what went wrong; a "Home" button goes to "/".
+class RouterMessagePage : public QWidget {
+  Q_OBJECT
+ public:
+  RouterMessagePage(Router& router, const Page& page, QWidget* parent = nullptr);
+  // An error page for a screen whose factory failed.
+  RouterMessagePage(Router& router, const Page& page, const QString& failure,
+                    QWidget* parent = nullptr);
+
+ private:
+  void build(Router& router, const Page& page, bool error, const QString& detail);
+};
+
+}  // namespace hc

@@ -1,1 +1,0 @@
-// The shell layer starts here; identity and navigation add their sources.
