@@ -16,7 +16,7 @@ PACKAGES=(
   # tests and benchmarks (peers of the box store benchmark included)
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev liblmdb-dev
   # fonts
-  fonts-material-design-icons-iconfont fonts-noto-core
+  fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-color-emoji
   # running the application without a desktop session
   xvfb xauth dbus dbus-user-session gnome-keyring libsecret-tools
 )

@@ -3,6 +3,8 @@
 #include "core/edition_profile.h"
 #include "core/error_hooks.h"
 #include "core/first_frame_hold.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
 
 #include <QLabel>
@@ -19,6 +21,11 @@ BootstrapSteps buildBootstrapSteps() {
 }
 
 void startUserInterface(AppWindow& window) {
+  // The theme of the edition and the system's light or dark setting; the
+  // saved language (Arabic until it has been read) and its layout direction.
+  installAppTheme();
+  LocaleNotifier::instance();
+
   // Until the router and its splash screen are wired, the window shows the
   // edition's names and the first frame is released here.
   auto* root = new QWidget();

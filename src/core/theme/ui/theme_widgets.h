@@ -1,0 +1,36 @@
+#pragma once
+// Applying the theme to the application and to single widgets.
+//
+// installAppTheme() (called once by the composition root) registers the fonts,
+// applies the theme in force and applies it again whenever it changes.
+// Screens then mark the few widgets the style sheet cannot recognise:
+//
+//   styleAsAppBar(bar);  styleAsAppBarTitle(titleLabel);  styleAsCard(card);
+//   applyTextStyle(nameLabel, TextRole::titleMedium);
+//   applyTextStyle(errorLabel, TextRole::bodySmall, ColorRole::error);
+//
+// Marked widgets follow later theme changes by themselves.
+
+#include "core/theme/theme.h"
+
+class QLabel;
+class QWidget;
+
+namespace hc {
+
+// Fonts, the Fusion style, then the theme in force; follows theme changes.
+void installAppTheme();
+
+// The palette, the base font (body medium) and the style sheet of `theme` on
+// the application, and the theme again on every marked widget.
+void applyThemeToApplication(const Theme& theme);
+
+// The widget's font and text colour from the theme in force.
+void applyTextStyle(QWidget* widget, TextRole role, ColorRole color = ColorRole::onSurface);
+
+void styleAsAppBar(QWidget* bar);
+void styleAsAppBarTitle(QLabel* title);
+// Surface, faint border, 16 px corners and the card shadow.
+void styleAsCard(QWidget* card);
+
+}  // namespace hc
