@@ -5,6 +5,13 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# Linux without a desktop session has no session bus, hence no Secret Service
+# for the application's keys and tokens: run the rest of this script inside a
+# private session bus with an unlocked keyring of its own.
+if [ "$(uname -s)" = Linux ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec ./scripts/with-session-keyring.sh ./run.sh "$@"
+fi
+
 BUILD_DIR="${HC_BUILD_DIR:-build}"
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

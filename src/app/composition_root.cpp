@@ -1,9 +1,14 @@
 #include "app/composition_root.h"
 
+#include "app/service_registration.h"
 #include "core/edition_profile.h"
 #include "core/error_hooks.h"
 #include "core/first_frame_hold.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/platform/keychain_secure_storage.h"
+#include "core/service_locator.h"
+#include "core/session_manager.h"
+#include "core/session_restore.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
 
@@ -13,9 +18,16 @@
 namespace hc {
 
 BootstrapSteps buildBootstrapSteps() {
+  // The session owner and its secret store exist before any step runs: the
+  // box keys and the saved session are both read through it.
+  SessionManager::initialize(
+      std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId));
+
   BootstrapSteps steps;
   steps.readPackageInfo = &compiledPackageInfo;
   steps.applySystemChrome = [] {};  // orientation and status bar do not apply to a desktop window
+  steps.restoreSecureSession = [] { return restoreSecureSession(SessionManager::instance()); };
+  steps.registerServices = [] { registerServices(serviceLocator()); };
   steps.installErrorHooks = &installErrorHooks;
   return steps;
 }

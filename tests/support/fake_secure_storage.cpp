@@ -5,19 +5,28 @@
 namespace hc::test {
 
 namespace {
-// Suspends forever: the coroutine frame is leaked on purpose only in tests of
-// time-outs, which own the clock that abandons it.
-struct Never {
+// Parks the read until the test releases it.
+struct Hold {
+  std::vector<std::coroutine_handle<>>& held;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_suspend(std::coroutine_handle<> handle) const { held.push_back(handle); }
   void await_resume() const noexcept {}
 };
 }  // namespace
 
+void FakeSecureStorage::releaseHangingReads() {
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto handle : held) handle.resume();
+}
+
 QCoro::Task<> FakeSecureStorage::gate(const QString& op, const QString& key) {
   calls << op + u':' + key;
   if (clock_ && delay.count() > 0) co_await sleepFor(*clock_, delay);
-  if (op == u"read" && hangingReads.contains(key)) co_await Never{};
+  if (op == u"read" && hangingReads.contains(key)) {
+    co_await Hold{held_};
+    throw SecureStorageError("secure storage read abandoned: " + key.toStdString());
+  }
   if (unavailable || failingKeys.contains(key)) {
     throw SecureStorageError("secure storage unavailable: " + op.toStdString() + " " +
                              key.toStdString());

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <coroutine>
+#include <vector>
 
 namespace hc::test {
 
@@ -28,14 +30,21 @@ class FakeSecureStorage final : public SecureStorage {
   QSet<QString> failingKeys;
   // Answers wait this long on the clock (needs a clock).
   std::chrono::milliseconds delay{0};
-  // Reads of these keys never answer.
+  // Reads of these keys do not answer until releaseHangingReads().
   QSet<QString> hangingReads;
   // "read:key", "write:key", "remove:key" in call order.
   QStringList calls;
 
+  // Reads held by hangingReads so far and not yet released.
+  std::size_t heldReadCount() const { return held_.size(); }
+  // Lets the held reads go on: each fails with SecureStorageError. A test
+  // whose reads hang calls this before it ends, so that no read is left over.
+  void releaseHangingReads();
+
  private:
   QCoro::Task<> gate(const QString& op, const QString& key);
   Clock* clock_;
+  std::vector<std::coroutine_handle<>> held_;
 };
 
 }  // namespace hc::test

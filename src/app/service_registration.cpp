@@ -1,0 +1,50 @@
+#include "app/service_registration.h"
+
+#include "core/service_locator.h"
+
+namespace hc {
+
+// One line per service, in this order: a factory takes the services it needs
+// from the locator (the shared HTTP client first, then SyncEngine), so each
+// service comes after the ones it uses. To add a service, replace its
+// placeholder below with its registration, for instance
+//
+//   locator.registerLazySingleton<IpdRepository>([&locator] {
+//     return std::make_shared<IpdRepository>(locator.get<ApiClient>(),
+//                                            locator.get<SyncEngine>(), newUuidV4);
+//   });
+//
+// or, for a feature area, with the call of its own register<Area>(locator).
+// Repositories that their screens build for themselves are not registered.
+void registerServices([[maybe_unused]] ServiceLocator& locator) {
+  //  1. the shared HTTP client (createApiClient)
+  //  2. ApiService
+  //  3. SyncEngine (starts watching connectivity when it is built)
+  //  4. PushMessagingService (cannot be built on the desktop: every request fails)
+  //  5. FacilityHydrationService
+  //  6. PatientLocalRepository
+  //  7. AuthRepository
+  //  8. ReceptionRepository
+  //  9. DoctorEmrRepository
+  // 10. IpdRepository
+  // 11. FinanceRepository
+  // 12. FinanceLedgerRepository
+  // 13. SpecialtyClinicalRepository
+  // 14. PartnerRepository
+  // 15. ClinicalCatalogRepository
+  // 16. SupportRepository
+  // 17. TurnkeyRepository
+  // 18. DistributorRepository
+  // 19. LabServicesRepository
+  // 20. LisRepository
+  // 21. LisReportRepository
+  // 22. AccessionRepository
+  // 23. BloodBankRepository
+  // 24. MicrobiologyRepository
+  // 25. PathologyRepository
+  // 26. CommissionsRepository
+  // 27. LabResourcesRepository
+  // 28. LabDonorExportRepository
+}
+
+}  // namespace hc
