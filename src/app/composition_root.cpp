@@ -18,10 +18,11 @@
 namespace hc {
 
 BootstrapSteps buildBootstrapSteps() {
-  // The session owner and its secret store exist before any step runs: the
-  // box keys and the saved session are both read through it.
-  SessionManager::initialize(
-      std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId));
+  // The secret store and the session owner exist before any step runs: the
+  // box keys and the saved session are both read from that store.
+  auto secureStorage =
+      std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId);
+  SessionManager::initialize(secureStorage);
 
   BootstrapSteps steps;
   steps.readPackageInfo = &compiledPackageInfo;

@@ -25,7 +25,9 @@ std::shared_ptr<CrashReporter>& reporterSlot() {
 
 }  // namespace
 
-CrashReporter& crashReporter() { return *reporterSlot(); }
+CrashReporter& crashReporter() {
+  return *reporterSlot();
+}
 
 std::shared_ptr<CrashReporter> setCrashReporter(std::shared_ptr<CrashReporter> reporter) {
   auto previous = reporterSlot();
@@ -37,7 +39,7 @@ FileCrashReporter::FileCrashReporter(QString folder, int keep)
     : folder_(std::move(folder)), keep_(keep) {}
 
 QCoro::Task<> FileCrashReporter::captureException(std::exception_ptr error,
-                                                   std::string stackTrace) {
+                                                  std::string stackTrace) {
   QDir().mkpath(folder_);
   Json report = Json::object();
   const QDateTime now = appClock().now();

@@ -16,7 +16,8 @@ struct JobOutcome {
 
 // Starts a job and resumes the awaiting coroutine once it has finished. The job
 // deletes itself afterwards (auto-delete); a job that never finishes keeps the
-// coroutine suspended.
+// coroutine suspended. Awaited as a named local: GCC 12 mishandles non-trivial
+// temporaries in a co_await expression.
 class JobAwaiter {
  public:
   explicit JobAwaiter(QKeychain::Job* job) : job_(job) {}
@@ -61,22 +62,24 @@ JobType* newJob(const QString& service, const QString& key) {
 KeychainSecureStorage::KeychainSecureStorage(QString service) : service_(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
-  const JobOutcome outcome = co_await JobAwaiter(newJob<QKeychain::ReadPasswordJob>(service_, key));
+  JobAwaiter job(newJob<QKeychain::ReadPasswordJob>(service_, key));
+  const JobOutcome outcome = co_await job;
   if (outcome.error == QKeychain::EntryNotFound) co_return std::nullopt;
   if (outcome.error != QKeychain::NoError) fail("read", key, outcome);
   co_return outcome.text;
 }
 
 QCoro::Task<> KeychainSecureStorage::write(QString key, QString value) {
-  auto* job = newJob<QKeychain::WritePasswordJob>(service_, key);
-  job->setTextData(value);
-  const JobOutcome outcome = co_await JobAwaiter(job);
+  auto* writeJob = newJob<QKeychain::WritePasswordJob>(service_, key);
+  writeJob->setTextData(value);
+  JobAwaiter job(writeJob);
+  const JobOutcome outcome = co_await job;
   if (outcome.error != QKeychain::NoError) fail("write", key, outcome);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(QString key) {
-  const JobOutcome outcome =
-      co_await JobAwaiter(newJob<QKeychain::DeletePasswordJob>(service_, key));
+  JobAwaiter job(newJob<QKeychain::DeletePasswordJob>(service_, key));
+  const JobOutcome outcome = co_await job;
   // Deleting what is not there succeeds.
   if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) {
     fail("deletion", key, outcome);

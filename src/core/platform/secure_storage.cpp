@@ -24,8 +24,10 @@ struct ReadRace {
   }
 };
 
+// Awaited as a named local: GCC 12 mishandles non-trivial temporaries in a
+// co_await expression.
 struct RaceAwaiter {
-  std::shared_ptr<ReadRace> race;
+  ReadRace* race;
   bool await_ready() const noexcept { return race->settled; }
   void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
   void await_resume() const noexcept {}
@@ -64,7 +66,8 @@ QCoro::Task<std::optional<QString>> readWithTimeout(std::shared_ptr<SecureStorag
   });
   // The read starts after the timer, so a read that answers at once cancels it.
   runRead(std::move(storage), key, race);
-  co_await RaceAwaiter{race};
+  RaceAwaiter settled{race.get()};
+  co_await settled;
   if (race->error) std::rethrow_exception(race->error);
   co_return std::move(race->value);
 }
