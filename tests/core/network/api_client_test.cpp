@@ -1,6 +1,7 @@
 #include "client_fixture.h"
 #include "core/network/api_interceptor.h"
 #include "core/network/error_kinds.h"
+#include "core/network/server_clock.h"
 #include "core/startup.h"
 
 #include <QUrlQuery>
@@ -61,6 +62,19 @@ TEST_F(ApiClientTest, PostSendsExactlyTheSignedJsonText) {
   EXPECT_EQ(r.header("X-Request-Signature").size(), 64);
   EXPECT_EQ(r.header("X-Is-Multipart"), "false");
   EXPECT_EQ(r.header("Content-Type"), "application/json");
+  EXPECT_EQ(r.signatureValid, true);
+}
+
+TEST_F(ApiClientTest, SigningTimeFollowsTheServerClockOffsetSetAtSignIn) {
+  auto c = config();
+  c.clockOffset = nullptr;  // the process-wide offset
+  client = makeClient(c);
+  server.on("POST", "/api/ping/", Reply::success(nullptr));
+  setServerClockOffsetFromServerTime(clock.nowMs() + 90'000, clock);
+  test::await(client->post(QStringLiteral("ping/")));
+  setServerClockOffset(0);
+  const ReceivedRequest& r = server.received().at(0);
+  EXPECT_EQ(r.header("X-Timestamp"), QByteArray::number(clock.nowMs() + 90'000));
   EXPECT_EQ(r.signatureValid, true);
 }
 
