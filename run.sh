@@ -16,15 +16,55 @@ BUILD_DIR="${HC_BUILD_DIR:-build}"
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHC_BUILD_TESTS=OFF -DHC_BUILD_BENCH=OFF ${HC_CMAKE_ARGS:-}
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target healthclient
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target healthclient devserver
 
 APP="$BUILD_DIR/bin/healthclient"
+DEVSERVER="$BUILD_DIR/bin/devserver"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "No display is available, so the window cannot be shown here."
   echo "Run it under a virtual display instead:"
   echo "    xvfb-run -a -s '-screen 0 1600x1000x24' ./run.sh"
   exit 1
+fi
+
+# Without a configured server address (settings file or HC_SERVER_BASE_URL),
+# the application talks to the development server on 127.0.0.1, which stops
+# when the application exits.
+if [ -z "$("$APP" --print-server-address)" ]; then
+  if [ -z "${HC_REQUEST_SIGNING_KEY:-}" ]; then
+    HC_REQUEST_SIGNING_KEY="$(od -An -tx1 -N21 /dev/urandom | tr -d ' \n')"
+    export HC_REQUEST_SIGNING_KEY
+  fi
+  DEVSERVER_LOG="$(mktemp)"
+  "$DEVSERVER" --port "${HC_DEVSERVER_PORT:-0}" > >(tee "$DEVSERVER_LOG") 2>&1 &
+  DEVSERVER_PID=$!
+  stop_devserver() {
+    kill "$DEVSERVER_PID" 2>/dev/null || true
+    wait "$DEVSERVER_PID" 2>/dev/null || true
+    rm -f "$DEVSERVER_LOG"
+  }
+  trap stop_devserver EXIT
+  ADDRESS=""
+  for _ in $(seq 1 100); do
+    ADDRESS="$(grep -m1 -o 'http://127\.0\.0\.1:[0-9]*' "$DEVSERVER_LOG" || true)"
+    [ -n "$ADDRESS" ] && break
+    if ! kill -0 "$DEVSERVER_PID" 2>/dev/null; then
+      echo "The development server did not start."
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ -z "$ADDRESS" ]; then
+    echo "The development server did not say where it listens."
+    exit 1
+  fi
+  export HC_SERVER_BASE_URL="$ADDRESS"
+  echo "No server address is configured, so the application uses the development server"
+  echo "at $ADDRESS (demo data; it stops when the application exits)."
+  echo "To use another server, set HC_SERVER_BASE_URL or \"server_base_url\" in the settings file."
+  "$APP" "$@"
+  exit $?
 fi
 
 exec "$APP" "$@"

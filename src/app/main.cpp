@@ -3,6 +3,7 @@
 
 #include "app/composition_root.h"
 #include "core/app_logger.h"
+#include "core/app_settings.h"
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
 #include "core/platform/crash_reporter.h"
@@ -14,9 +15,31 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+namespace {
+
+// The configuration folder follows the edition's names.
+void applyEditionNames() {
+  hc::selectEditionProfile();
+  const auto& profile = hc::EditionProfile::current();
+  QCoreApplication::setOrganizationName(profile.applicationId);
+  QCoreApplication::setApplicationName(profile.nameEn);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // For run.sh: the configured server address (an empty line when none).
+  if (argc == 2 && std::strcmp(argv[1], "--print-server-address") == 0) {
+    QCoreApplication core(argc, argv);
+    applyEditionNames();
+    std::printf("%s\n", hc::appSettings().serverBaseUrl.toUtf8().constData());
+    return 0;
+  }
+
   // 1. The binding, with the first frame held back.
   hc::GuardedApplication app(argc, argv);
   const auto info = hc::compiledPackageInfo();
@@ -24,10 +47,8 @@ int main(int argc, char** argv) {
   hc::FirstFrameHold::instance().hold();
 
   // 2. The edition.
-  hc::selectEditionProfile();
+  applyEditionNames();
   const auto& profile = hc::EditionProfile::current();
-  QCoreApplication::setOrganizationName(profile.applicationId);
-  QCoreApplication::setApplicationName(profile.nameEn);
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/") + profile.iconAsset));
 
   hc::setCrashReporter(std::make_shared<hc::FileCrashReporter>(

@@ -1,0 +1,189 @@
+#include "core/network/api_client.h"
+
+#include "core/app_logger.h"
+#include "core/app_settings.h"
+#include "core/network/api_client_error.h"
+#include "core/network/api_interceptor.h"
+#include "core/network/certificate_pin.h"
+#include "core/network/http_transport.h"
+#include "core/network/log_interceptor.h"
+#include "core/network/server_clock.h"
+#include "core/session_manager.h"
+#include "core/startup.h"
+
+namespace hc {
+
+namespace {
+
+QString defaultAppVersion() {
+  if (auto version = appVersionText()) return *version;
+  const PackageInfo info = compiledPackageInfo();
+  return info.version + u'+' + info.buildNumber;
+}
+
+bool isAbsoluteAddress(const QString& path) {
+  return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QByteArray encodeQuery(const QueryParams& query) {
+  QByteArray out;
+  for (const auto& [name, value] : query) {
+    if (!out.isEmpty()) out += '&';
+    out += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString normalizeApiBase(const QString& serverAddress) {
+  QString base = serverAddress.trimmed();
+  while (base.endsWith(u'/')) base.chop(1);
+  if (base.endsWith(QLatin1String("/api"))) base.chop(4);
+  return base + QStringLiteral("/api/");
+}
+
+ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clock,
+                     UuidGenerator uuids, QObject* parent)
+    : QObject(parent),
+      config_(std::move(config)),
+      baseText_(normalizeApiBase(config_.serverAddress)),
+      clock_(clock),
+      uuids_(std::move(uuids)) {
+  baseUrl_ = QUrl(baseText_, QUrl::TolerantMode);
+  if (!config_.appVersion) config_.appVersion = &defaultAppVersion;
+  if (!config_.clockOffset) config_.clockOffset = &serverClockOffset;
+  if (config_.serverAddress.trimmed().isEmpty())
+    logWarning(QStringLiteral("No server address is configured; requests cannot reach a server."));
+  if (config_.signingKey.isEmpty())
+    logWarning(QStringLiteral(
+        "The request-signing key is not configured; the server will refuse signed requests."));
+
+  const QString pinned = config_.pinnedFingerprint;
+  CertificateCheck check;
+  if (!pinned.trimmed().isEmpty()) {
+    check = [pinned](const QSslCertificate& certificate, const QString& host, int port) {
+      return checkPinnedCertificate(certificate, host, port, pinned);
+    };
+  }
+  transport_ = std::make_unique<HttpTransport>(clock_, check);
+  // The refresh client pins the same certificate: a server reached through the
+  // pin must also be reachable for the refresh.
+  refreshTransport_ = std::make_unique<HttpTransport>(clock_, check);
+  interceptor_ = std::make_unique<ApiInterceptor>(
+      session, *refreshTransport_, clock_, uuids_,
+      InterceptorConfig{baseUrl_, config_.signingKey.toUtf8(), config_.refreshTimeouts,
+                        config_.appVersion, config_.clockOffset});
+}
+
+ApiClient::~ApiClient() = default;
+
+PreparedRequest ApiClient::prepare(ApiRequest request) const {
+  PreparedRequest out;
+  out.method = request.method.toUpper();
+  out.path = request.path;
+
+  QString address = request.path;
+  if (!isAbsoluteAddress(address)) {
+    while (address.startsWith(u'/')) address.remove(0, 1);
+    address = baseText_ + address;
+  }
+  out.url = QUrl(address, QUrl::TolerantMode);
+  if (!request.query.empty()) {
+    QByteArray query = out.url.query(QUrl::FullyEncoded).toUtf8();
+    if (!query.isEmpty()) query += '&';
+    query += encodeQuery(request.query);
+    out.url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+  }
+
+  out.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  for (const auto& [name, value] : request.options.headers) setHeader(out.headers, name, value);
+
+  if (const auto* json = std::get_if<Json>(&request.body); json && !json->is_null()) {
+    out.hasBody = true;
+    out.payload =
+        QByteArray::fromStdString(json->is_object() ? dumpCompact(*json) : textForm(*json));
+  } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+    const QByteArray boundary = "hc-form-" + uuids_().remove(u'-').toLatin1();
+    out.hasBody = true;
+    out.multipart = true;
+    out.payload = form->encode(boundary);
+    setHeader(out.headers, "Content-Type", "multipart/form-data; boundary=" + boundary);
+  }
+
+  out.timeouts = config_.timeouts;
+  if (request.options.sendTimeout) out.timeouts.send = *request.options.sendTimeout;
+  if (request.options.receiveTimeout) out.timeouts.receive = *request.options.receiveTimeout;
+  return out;
+}
+
+QCoro::Task<ApiReply> ApiClient::get(QString path, QueryParams query, RequestOptions options) {
+  return send(ApiRequest{"GET", std::move(path), std::move(query), {}, std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::post(QString path, Json body, RequestOptions options) {
+  return send(ApiRequest{"POST", std::move(path), {}, std::move(body), std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::put(QString path, Json body, RequestOptions options) {
+  return send(ApiRequest{"PUT", std::move(path), {}, std::move(body), std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::patch(QString path, Json body, RequestOptions options) {
+  return send(ApiRequest{"PATCH", std::move(path), {}, std::move(body), std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::del(QString path, Json body, RequestOptions options) {
+  return send(ApiRequest{"DELETE", std::move(path), {}, std::move(body), std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::upload(QString path, MultipartForm form, QByteArray method,
+                                        RequestOptions options) {
+  return send(
+      ApiRequest{std::move(method), std::move(path), {}, std::move(form), std::move(options)});
+}
+
+QCoro::Task<ApiReply> ApiClient::send(ApiRequest request) {
+  PreparedRequest prepared = prepare(std::move(request));
+  std::exception_ptr failure;
+  try {
+    prepared = co_await interceptor_->onRequest(prepared);
+  } catch (...) {
+    // The headers could not be computed (the secure store failed).
+    failure = std::make_exception_ptr(ApiClientError(ClientFailureKind::unknown, prepared.method,
+                                                     prepared.path, 0, nullptr, {},
+                                                     std::current_exception()));
+  }
+  if (!failure) {
+    logApiRequest(prepared);
+    try {
+      ApiReply reply = co_await transport_->perform(prepared);
+      logApiReply(prepared, reply);
+      co_return reply;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+
+  ErrorOutcome outcome;
+  try {
+    outcome = co_await interceptor_->onError(prepared, failure);
+  } catch (...) {
+    outcome = ErrorOutcome{std::nullopt, std::current_exception()};
+  }
+  if (outcome.reply) co_return std::move(*outcome.reply);
+  logApiFailure(prepared, outcome.failure);
+  std::rethrow_exception(outcome.failure);
+}
+
+std::unique_ptr<ApiClient> createApiClient() {
+  const AppSettings& settings = appSettings();
+  ApiClientConfig config;
+  config.serverAddress = settings.serverBaseUrl;
+  config.signingKey = settings.requestSigningKey;
+  config.pinnedFingerprint = settings.pinnedCertificateSha256;
+  return std::make_unique<ApiClient>(std::move(config), SessionManager::instance());
+}
+
+}  // namespace hc

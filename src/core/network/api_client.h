@@ -1,0 +1,103 @@
+#pragma once
+// The server client: every request of the application to the central server.
+//
+// One shared instance (createApiClient) for the application; the background
+// task builds its own. Paths are relative to the API base ("sync/push/"). A
+// request passes the interceptor's request side (headers and signature), is
+// logged, is sent with the connect, send and receive time-outs, and a failure
+// passes the interceptor's error side (redirects, token refresh) before the
+// caller sees it.
+//
+//   ApiReply reply = co_await client.post("token/", Json{{"username", u}, {"password", p}});
+//   auto envelope = parseApiEnvelope(reply.body, dataAsList);
+//
+// A reply with a status in 200-299 is returned; anything else throws: an
+// ApiClientError (kind, status, body) for failures of the exchange, whatever
+// else for a failure of the session's storage. classifyNetError turns either
+// into an error kind and a message.
+//
+// The client, its session manager and its clock must outlive every request
+// started on it. Main thread only.
+
+#include "core/clock.h"
+#include "core/network/api_request.h"
+#include "core/uuid.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace hc {
+
+class ApiInterceptor;
+class HttpTransport;
+class SessionManager;
+
+struct ApiClientConfig {
+  // The server base address setting; normalised by normalizeApiBase.
+  QString serverAddress;
+  // The request-signing key (its UTF-8 bytes are the HMAC key).
+  QString signingKey;
+  // Base64 SHA-256 of the pinned certificate's PEM text; empty pins nothing.
+  QString pinnedFingerprint;
+  Timeouts timeouts{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(30)};
+  // The refresh client's: connect and receive 10 s, no send time-out.
+  Timeouts refreshTimeouts{std::chrono::seconds(10), std::chrono::milliseconds(0),
+                           std::chrono::seconds(10)};
+  // "<version>+<build number>"; by default the version read at start-up, or
+  // the compiled one in a context that did not run the start-up sequence.
+  std::function<QString()> appVersion;
+  // The server clock offset in ms; by default serverClockOffset().
+  std::function<qint64()> clockOffset;
+};
+
+class ApiClient : public QObject {
+  Q_OBJECT
+ public:
+  ApiClient(ApiClientConfig config, SessionManager& session, Clock& clock = appClock(),
+            UuidGenerator uuids = defaultUuidGenerator(), QObject* parent = nullptr);
+  ~ApiClient() override;
+
+  // The normalised API base, ending in "/api/".
+  const QUrl& baseUrl() const { return baseUrl_; }
+
+  QCoro::Task<ApiReply> get(QString path, QueryParams query = {}, RequestOptions options = {});
+  // A null `body` sends no body.
+  QCoro::Task<ApiReply> post(QString path, Json body = nullptr, RequestOptions options = {});
+  QCoro::Task<ApiReply> put(QString path, Json body = nullptr, RequestOptions options = {});
+  QCoro::Task<ApiReply> patch(QString path, Json body = nullptr, RequestOptions options = {});
+  QCoro::Task<ApiReply> del(QString path, Json body = nullptr, RequestOptions options = {});
+  // A multipart form upload ("POST" unless `method` says otherwise).
+  QCoro::Task<ApiReply> upload(QString path, MultipartForm form, QByteArray method = "POST",
+                               RequestOptions options = {});
+  // Any request.
+  QCoro::Task<ApiReply> send(ApiRequest request);
+
+ private:
+  PreparedRequest prepare(ApiRequest request) const;
+
+  ApiClientConfig config_;
+  QUrl baseUrl_;
+  QString baseText_;
+  Clock& clock_;
+  UuidGenerator uuids_;
+  std::unique_ptr<HttpTransport> transport_;
+  std::unique_ptr<HttpTransport> refreshTransport_;
+  std::unique_ptr<ApiInterceptor> interceptor_;
+};
+
+// The API base from the server address setting: trimmed, every final "/"
+// dropped, then one final "/api" dropped, then "/api/" appended. So
+// "https://h", "https://h/", "https://h/api" and "https://h/api///" all give
+// "https://h/api/"; "https://h/api/v2" gives "https://h/api/v2/api/".
+QString normalizeApiBase(const QString& serverAddress);
+
+// The shared client from the application settings, the session manager of
+// this execution context and the application clock.
+std::unique_ptr<ApiClient> createApiClient();
+
+}  // namespace hc

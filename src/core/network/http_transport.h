@@ -1,0 +1,40 @@
+#pragma once
+// One HTTP exchange over the platform's network stack, with the three
+// time-outs of its own (the platform's single transfer time-out is not the
+// same), redirects not followed and the certificate check for certificates the
+// platform rejects.
+
+#include "core/clock.h"
+#include "core/network/api_request.h"
+#include "core/network/certificate_pin.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+namespace hc {
+
+class HttpTransport : public QObject {
+  Q_OBJECT
+ public:
+  // `check` is consulted only for certificates the platform rejected; without
+  // one such certificates fail the request.
+  HttpTransport(Clock& clock, CertificateCheck check, QObject* parent = nullptr);
+
+  // Sends `request` with its time-outs. Gives the reply when its status is in
+  // 200-299; otherwise throws ApiClientError (badResponse with status, body and
+  // headers for any other status, a redirect included).
+  QCoro::Task<ApiReply> perform(PreparedRequest request);
+
+ private:
+  Clock& clock_;
+  CertificateCheck check_;
+  QNetworkAccessManager manager_;
+};
+
+// The reply body as the client hands it on: JSON when it parses, else the text,
+// null when empty.
+Json decodeReplyBody(const QByteArray& bytes);
+
+}  // namespace hc

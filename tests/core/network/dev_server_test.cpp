@@ -1,0 +1,70 @@
+// The development server speaks the protocol the client expects.
+
+#include "dev_server.h"
+#include "client_fixture.h"
+
+namespace hc {
+namespace {
+
+class DevServerTest : public test::ClientFixture {
+ protected:
+  DevServerTest() {
+    auto c = config();
+    c.serverAddress = dev.baseUrl();
+    client = makeClient(c);
+  }
+
+  QCoro::Task<ApiReply> login(const char* user, const QString& password) {
+    return client->post(QStringLiteral("token/"),
+                        Json{{"username", user}, {"password", toStd(password)}});
+  }
+
+  devserver::DevServer dev{devserver::DevServerOptions{0, test::LoopbackServer::testSigningKey(),
+                                                       QStringLiteral("demo-pass"),
+                                                       std::chrono::seconds(60)}};
+};
+
+TEST_F(DevServerTest, SignInProfileRefreshAndEmptySync) {
+  ASSERT_TRUE(dev.listening());
+  EXPECT_EQ(dev.users().size(), devserver::DevServer::demoRoles().size());
+
+  const ApiReply signedIn = test::await(login("doctor", QStringLiteral("demo-pass")));
+  const Json& data = signedIn.body["data"];
+  EXPECT_EQ(signedIn.body["status"], "success");
+  EXPECT_TRUE(data["access"].is_string());
+  EXPECT_TRUE(data["refresh"].is_string());
+  EXPECT_TRUE(data["server_timestamp"].is_number_integer());
+  EXPECT_EQ(data["user_profile"]["role"], "DOCTOR");
+  EXPECT_EQ(data["user_profile"]["clinic_id"], devserver::DevServer::demoFacility()["id"]);
+
+  test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                 fromStd(data["refresh"].get<std::string>())));
+  EXPECT_EQ(test::await(client->get(QStringLiteral("profile/"))).body["data"]["username"],
+            "doctor");
+  const ApiReply pushed = test::await(client->post(
+      QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[{"mutation_id":"m-1"}]})")));
+  EXPECT_EQ(pushed.body["results"][0]["status"], "COMMITTED");
+  const ApiReply pulled = test::await(client->get(QStringLiteral("sync/pull/")));
+  EXPECT_EQ(pulled.body["delta"], Json::object());
+
+  // Each refresh token serves once.
+  const Json refreshBody{{"refresh", data["refresh"]}};
+  EXPECT_EQ(test::await(client->post(QStringLiteral("token/refresh/"), refreshBody)).status, 200);
+  EXPECT_EQ(failureOf(client->post(QStringLiteral("token/refresh/"), refreshBody)).status(), 401);
+}
+
+TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
+  const ApiClientError wrong = failureOf(login("nurse", QStringLiteral("nope")));
+  EXPECT_EQ(wrong.status(), 401);
+  EXPECT_TRUE(wrong.body()["message"].is_string());
+
+  auto c = config();
+  c.serverAddress = dev.baseUrl();
+  c.signingKey = QStringLiteral("another key");
+  client = makeClient(c);
+  const ApiClientError unsigned_ = failureOf(login("nurse", QStringLiteral("demo-pass")));
+  EXPECT_EQ(unsigned_.body()["message"], "Invalid request signature.");
+}
+
+}  // namespace
+}  // namespace hc

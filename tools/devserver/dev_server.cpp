@@ -1,0 +1,214 @@
+#include "dev_server.h"
+
+#include <QRandomGenerator>
+
+namespace hc::devserver {
+
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+
+const char* const kFacilityId = "demo-facility-1";
+const char* const kPartnerId = "demo-partner-1";
+
+QString randomToken() {
+  QByteArray bytes(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 8);
+  return QString::fromLatin1(bytes.toHex());
+}
+
+bool isPartnerRole(const QString& role) {
+  static const QStringList partners = {QStringLiteral("PHARMACY"), QStringLiteral("LABORATORY"),
+                                       QStringLiteral("RADIOLOGY"), QStringLiteral("SUPPLIER"),
+                                       QStringLiteral("AGGREGATOR")};
+  return partners.contains(role);
+}
+
+QString titleOf(const QString& role) {
+  QStringList words = role.toLower().replace(u'_', u' ').split(u' ', Qt::SkipEmptyParts);
+  for (auto& w : words) w[0] = w[0].toUpper();
+  return words.join(u' ');
+}
+
+std::string isoNow() {
+  return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+Reply unauthorized() {
+  return Reply::error(401,
+                      QStringLiteral("Authentication credentials were not provided or expired."));
+}
+
+}  // namespace
+
+const std::vector<QString>& DevServer::demoRoles() {
+  static const std::vector<QString> roles = {
+      QStringLiteral("LABORATORY"),
+      QStringLiteral("LAB_TECH"),
+      QStringLiteral("PHARMACY"),
+      QStringLiteral("RADIOLOGY"),
+      QStringLiteral("SUPPLIER"),
+      QStringLiteral("AGGREGATOR"),
+      QStringLiteral("SURGEON"),
+      QStringLiteral("DOCTOR"),
+      QStringLiteral("HOSPITAL_ADMIN"),
+      QStringLiteral("RECEPTIONIST"),
+      QStringLiteral("CASHIER"),
+      QStringLiteral("ACCOUNTANT"),
+      QStringLiteral("NURSE"),
+      QStringLiteral("IPD_MANAGER"),
+      QStringLiteral("PATIENT"),
+      QStringLiteral("DISTRIBUTOR"),
+      QStringLiteral("SUPERVISOR_DISTRIBUTOR"),
+      QStringLiteral("GOV_MOH"),
+      QStringLiteral("GOV_SBDMA"),
+      QStringLiteral("GOV_QUALITY ASSURANCE"),
+      QStringLiteral("STUDENT"),
+      QStringLiteral("SUPERUSER"),
+  };
+  return roles;
+}
+
+ServerJson DevServer::demoFacility() {
+  return {{"id", kFacilityId}, {"name", "Demo Facility"}, {"facility_type", "hospital"}};
+}
+
+DevServer::DevServer(DevServerOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), server_(options_.port) {
+  server_.setSigningKey(options_.signingKey);
+
+  long long id = 1;
+  for (const QString& role : demoRoles()) {
+    const QString username = role.toLower().replace(u' ', u'_');
+    const bool doctor = role == QLatin1String("DOCTOR") || role == QLatin1String("SURGEON");
+    ServerJson profile = {
+        {"id", id},
+        {"username", username.toStdString()},
+        {"email", (username + QStringLiteral("@demo.invalid")).toStdString()},
+        {"role", role.toStdString()},
+        {"full_name", ("Demo " + titleOf(role)).toStdString()},
+        {"bio", doctor ? "Demo practitioner" : ""},
+        {"consultation_fee", doctor ? 5000 : 0},
+        {"experience_years", doctor ? 8 : 0},
+        {"missing_fields", ServerJson::array()},
+        {"phone_code", "+967"},
+        {"phone_number",
+         QStringLiteral("7000000%1").arg(id, 2, 10, QLatin1Char('0')).toStdString()},
+        {"clinic_id", kFacilityId},
+        {"clinic_facility_type", "hospital"},
+        {"partner_organization_id", isPartnerRole(role) ? ServerJson(kPartnerId) : ServerJson()},
+        {"profile_picture", nullptr},
+        {"doctor_stamp", nullptr},
+    };
+    users_.push_back({id++, username, role, std::move(profile)});
+  }
+
+  route("POST", QStringLiteral("/api/token/"), &DevServer::login);
+  route("POST", QStringLiteral("/api/token/refresh/"), &DevServer::refresh);
+  route("GET", QStringLiteral("/api/profile/"), &DevServer::profile);
+  route("POST", QStringLiteral("/api/sync/push/"), &DevServer::syncPush);
+  route("GET", QStringLiteral("/api/sync/pull/"), &DevServer::syncPull);
+  route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
+  server_.setFallback([this](const ReceivedRequest& r) {
+    const Reply reply =
+        Reply::error(404, QStringLiteral("Not available on the development server."));
+    Q_EMIT requestLogged(QStringLiteral("%1 %2 -> 404").arg(QString::fromLatin1(r.method), r.path));
+    return reply;
+  });
+}
+
+void DevServer::route(const QByteArray& method, const QString& path,
+                      Reply (DevServer::*handler)(const ReceivedRequest&)) {
+  server_.on(method, path, [this, handler](const ReceivedRequest& r) {
+    Reply reply = (this->*handler)(r);
+    Q_EMIT requestLogged(
+        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    return reply;
+  });
+}
+
+ServerJson DevServer::issueTokens(long long userId) {
+  const QString access = randomToken();
+  const QString refresh = randomToken();
+  accessTokens_[access] = {userId, QDateTime::currentMSecsSinceEpoch() +
+                                       std::chrono::milliseconds(options_.accessLifetime).count()};
+  refreshTokens_[refresh] = userId;
+  return {{"access", access.toStdString()}, {"refresh", refresh.toStdString()}};
+}
+
+const DemoUser* DevServer::bearer(const ReceivedRequest& request) const {
+  const QByteArray header = request.header("Authorization");
+  if (!header.startsWith("Bearer ")) return nullptr;
+  auto it = accessTokens_.find(QString::fromLatin1(header.mid(7)));
+  if (it == accessTokens_.end() || it->second.expiresAtMs < QDateTime::currentMSecsSinceEpoch())
+    return nullptr;
+  for (const auto& u : users_)
+    if (u.id == it->second.userId) return &u;
+  return nullptr;
+}
+
+Reply DevServer::login(const ReceivedRequest& request) {
+  const ServerJson body = request.json();
+  const QString username =
+      QString::fromStdString(body.is_object() ? body.value("username", "") : "")
+          .trimmed()
+          .toLower();
+  const QString password =
+      QString::fromStdString(body.is_object() ? body.value("password", "") : "");
+  for (const auto& user : users_) {
+    if (user.username != username || password != options_.password) continue;
+    ServerJson data = issueTokens(user.id);
+    data["user_profile"] = user.profile;
+    data["server_timestamp"] = QDateTime::currentMSecsSinceEpoch();
+    return Reply::success(data, QStringLiteral("Signed in."));
+  }
+  return Reply::error(401, QStringLiteral("No active account found with the given credentials"));
+}
+
+Reply DevServer::refresh(const ReceivedRequest& request) {
+  const ServerJson body = request.json();
+  const QString token = QString::fromStdString(body.is_object() ? body.value("refresh", "") : "");
+  auto it = refreshTokens_.find(token);
+  if (it == refreshTokens_.end())
+    return Reply::error(401, QStringLiteral("Token is invalid or expired"));
+  const long long userId = it->second;
+  refreshTokens_.erase(it);  // each refresh token serves once
+  return Reply::success(issueTokens(userId));
+}
+
+Reply DevServer::profile(const ReceivedRequest& request) {
+  const DemoUser* user = bearer(request);
+  if (!user) return unauthorized();
+  return Reply::success(user->profile);
+}
+
+Reply DevServer::syncPush(const ReceivedRequest& request) {
+  if (!bearer(request)) return unauthorized();
+  ServerJson results = ServerJson::array();
+  const ServerJson body = request.json();
+  if (body.is_object() && body.contains("mutations") && body["mutations"].is_array()) {
+    for (const auto& m : body["mutations"]) {
+      results.push_back(
+          {{"mutation_id", m.is_object() ? m.value("mutation_id", ServerJson()) : ServerJson()},
+           {"status", "COMMITTED"},
+           {"error", nullptr}});
+    }
+  }
+  return Reply::json(200, {{"status", "success"}, {"results", results}});
+}
+
+Reply DevServer::syncPull(const ReceivedRequest& request) {
+  if (!bearer(request)) return unauthorized();
+  return Reply::json(200, {{"status", "success"},
+                           {"delta", ServerJson::object()},
+                           {"tombstones", ServerJson::object()},
+                           {"server_timestamp", isoNow()}});
+}
+
+Reply DevServer::syncBootstrap(const ReceivedRequest& request) {
+  if (!bearer(request)) return unauthorized();
+  return Reply::json(200, {{"status", "success"}, {"server_timestamp", isoNow()}});
+}
+
+}  // namespace hc::devserver

@@ -1,0 +1,83 @@
+#pragma once
+// The development server: the loopback REST server with demo data of its own,
+// for running the application by hand against 127.0.0.1.
+//
+// A demo facility, one user per role (login name: the role in lower case with
+// "_" for blanks, e.g. "doctor", "gov_quality_assurance"; one shared demo
+// password), the token and refresh endpoints, the profile, and the sync
+// endpoints answering empty (a push commits every mutation). Access tokens
+// expire after a set time so that the refresh path can be tried by hand.
+// Later features add their demo data here.
+
+#include "support/loopback_server.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <vector>
+
+namespace hc::devserver {
+
+using test::ServerJson;
+
+struct DemoUser {
+  long long id;
+  QString username;
+  QString role;
+  ServerJson profile;  // the user object of the sign-in reply and of "profile/"
+};
+
+struct DevServerOptions {
+  quint16 port = 0;  // 0: the OS chooses
+  QByteArray signingKey;
+  QString password;  // the demo users' password
+  std::chrono::seconds accessLifetime{15 * 60};
+};
+
+class DevServer : public QObject {
+  Q_OBJECT
+ public:
+  explicit DevServer(DevServerOptions options, QObject* parent = nullptr);
+
+  bool listening() const { return server_.listening(); }
+  QString baseUrl() const { return server_.baseUrl(); }
+  test::LoopbackServer& server() { return server_; }
+  const std::vector<DemoUser>& users() const { return users_; }
+
+  // The demo facility every demo user belongs to.
+  static ServerJson demoFacility();
+  // The role codes that have a demo user.
+  static const std::vector<QString>& demoRoles();
+
+ Q_SIGNALS:
+  // One line per answered request, "POST /api/token/ -> 200".
+  void requestLogged(const QString& line);
+
+ private:
+  struct Session {
+    long long userId;
+    qint64 expiresAtMs;
+  };
+
+  test::Reply login(const test::ReceivedRequest& request);
+  test::Reply refresh(const test::ReceivedRequest& request);
+  test::Reply profile(const test::ReceivedRequest& request);
+  test::Reply syncPush(const test::ReceivedRequest& request);
+  test::Reply syncPull(const test::ReceivedRequest& request);
+  test::Reply syncBootstrap(const test::ReceivedRequest& request);
+  // The signed-in user of a request, or nullptr (expired or unknown token).
+  const DemoUser* bearer(const test::ReceivedRequest& request) const;
+  ServerJson issueTokens(long long userId);
+  void route(const QByteArray& method, const QString& path,
+             test::Reply (DevServer::*handler)(const test::ReceivedRequest&));
+
+  DevServerOptions options_;
+  test::LoopbackServer server_;
+  std::vector<DemoUser> users_;
+  std::map<QString, Session> accessTokens_;
+  std::map<QString, long long> refreshTokens_;
+};
+
+}  // namespace hc::devserver
