@@ -1,0 +1,50 @@
+#pragma once
+// The server search behind the patient picker field, and the texts its rows
+// show.
+//
+// PatientSearchSource is what PatientSearchField asks: GET "patients/search/"
+// with the query parameter "q", answering the reply body. The composition
+// root installs the implementation over the shared server client with
+// setPatientSearchSource(); tests pass their own source to the field.
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+namespace hc {
+
+class PatientSearchSource {
+ public:
+  virtual ~PatientSearchSource() = default;
+  // The reply body of GET "patients/search/?q=<query>". Throws on failure.
+  virtual QCoro::Task<Json> searchPatients(QString query) = 0;
+};
+
+// The installed source, or nullptr when none was installed.
+std::shared_ptr<PatientSearchSource> patientSearchSource();
+// Installs the source (nullptr removes it); returns the previous one.
+std::shared_ptr<PatientSearchSource> setPatientSearchSource(
+    std::shared_ptr<PatientSearchSource> source);
+
+// The patients of a search reply body: "data" when it is a list, "data"."results"
+// when that is a list, nothing otherwise. Elements that are not objects are
+// left out.
+std::vector<Json> patientSuggestionsFromReply(const Json& body);
+
+// Row texts of a patient map.
+// "full_name", or "Patient" when it is absent or empty.
+QString patientTitle(const Json& patient);
+// The first letter of "full_name" in capitals, "P" without a name.
+QString patientInitial(const Json& patient);
+// phone + " • " + gender ("gender_display", else "gender") + " " + "(<age> yrs)"
+// when "age" is present and not empty.
+QString patientSubtitle(const Json& patient);
+// "patient_id", else "id", cut to its first 8 characters.
+QString shortPatientId(const Json& patient);
+
+}  // namespace hc
