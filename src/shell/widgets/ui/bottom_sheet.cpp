@@ -162,8 +162,10 @@ int BottomSheet::targetHeight() const {
                       available);
   }
   const int width = std::min(window->width(), options_.maxWidth);
-  const int preferred = content_->hasHeightForWidth() ? content_->heightForWidth(width)
-                                                      : content_->sizeHint().height();
+  const int hinted = content_->hasHeightForWidth() ? content_->heightForWidth(width)
+                                                   : content_->sizeHint().height();
+  const int preferred = std::max({hinted, content_->minimumSizeHint().height(),
+                                  content_->minimumHeight()});
   const int limit = options_.scrollControlled
                         ? available
                         : static_cast<int>(std::lround(available * kDefaultMaxHeightFactor));

@@ -66,7 +66,7 @@ void WindowMessageBarService::show(QWidget* context, const AppMessage& message) 
   MessageBar::forWindow(context->window())->enqueue(message);
 }
 
-MessageBar* MessageBar::existing(QWidget* window) {
+MessageBar* MessageBar::existing(const QWidget* window) {
   if (!window) return nullptr;
   return window->findChild<MessageBar*>(QLatin1String(kBarObjectName),
                                         Qt::FindDirectChildrenOnly);

@@ -77,7 +77,7 @@ class MessageBar : public QWidget {
   // The bar of `window` (a top-level widget), created on first use.
   static MessageBar* forWindow(QWidget* window, Clock& clock = appClock());
   // The bar of `window`, or nullptr when it has none.
-  static MessageBar* existing(QWidget* window);
+  static MessageBar* existing(const QWidget* window);
 
   // Shows `message` now when nothing is shown, else after the queued ones.
   void enqueue(const AppMessage& message);
