@@ -34,7 +34,8 @@ std::vector<DialCountry> shortList() {
 }  // namespace
 
 Json DialCountry::toJson() const {
-  return Json{{"name", name.toStdString()}, {"code", code.toStdString()}, {"flag", flag.toStdString()}};
+  return Json{
+      {"name", name.toStdString()}, {"code", code.toStdString()}, {"flag", flag.toStdString()}};
 }
 
 const std::vector<DialCountry>& dialCountries(DialCodeVariant variant) {

@@ -39,8 +39,7 @@ class FilePicker {
   // Existing files; empty when the user cancels.
   virtual QCoro::Task<QStringList> pickFiles(QWidget* parent, FilePickRequest request) = 0;
   // A path to save to, starting from `suggestedName`; nullopt when cancelled.
-  virtual QCoro::Task<std::optional<QString>> pickSaveFile(QWidget* parent,
-                                                           FilePickRequest request,
+  virtual QCoro::Task<std::optional<QString>> pickSaveFile(QWidget* parent, FilePickRequest request,
                                                            QString suggestedName) = 0;
 };
 

@@ -26,7 +26,8 @@ class SampleForm : public QWidget {
     column->addWidget(first);
     column->addWidget(second);
     column->addWidget(save);
-    connect(save, &QPushButton::clicked, this, [this] { BottomSheet::closeWith(this, first->text()); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { BottomSheet::closeWith(this, first->text()); });
   }
   QSize sizeHint() const override { return QSize(400, 180); }
   QLineEdit* first;
@@ -61,7 +62,8 @@ TEST_F(BottomSheetTest, SheetRisesOverTheDimmedPageAndReturnsItsResult) {
   ASSERT_NE(sheet, nullptr);
   QVariant result;
   int closed = 0;
-  QObject::connect(sheet, &BottomSheet::accepted, &window, [&result](const QVariant& v) { result = v; });
+  QObject::connect(sheet, &BottomSheet::accepted, &window,
+                   [&result](const QVariant& v) { result = v; });
   QObject::connect(sheet, &BottomSheet::closed, &window, [&closed] { ++closed; });
 
   // Covers the window; the panel sits on the bottom edge, centred, at most 640 wide.
@@ -100,7 +102,8 @@ TEST_F(BottomSheetTest, SheetRisesOverTheDimmedPageAndReturnsItsResult) {
 TEST_F(BottomSheetTest, ClickOutsideAndEscapeDismissUnlessForbidden) {
   for (const bool dismissible : {true, false}) {
     for (const bool byEscape : {false, true}) {
-      SCOPED_TRACE(dismissible ? (byEscape ? "escape" : "click") : (byEscape ? "escape, forbidden" : "click, forbidden"));
+      SCOPED_TRACE(dismissible ? (byEscape ? "escape" : "click")
+                               : (byEscape ? "escape, forbidden" : "click, forbidden"));
       SheetOptions options;
       options.dismissible = dismissible;
       QPointer<BottomSheet> sheet = BottomSheet::open(pageField, new SampleForm, options);

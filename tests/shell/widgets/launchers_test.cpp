@@ -164,11 +164,11 @@ TEST(DesktopUrlLauncherTest, RefusesWhatIsNotOnTheListWithoutOpeningAnything) {
   DesktopUrlLauncher desktop;
   EXPECT_TRUE(test::await(desktop.canLaunch(QUrl(u"https://portal.example"_s))));
   EXPECT_FALSE(test::await(desktop.canLaunch(QUrl(u"file:///etc/passwd"_s))));
-  EXPECT_FALSE(test::await(
-      desktop.launch(QUrl(u"file:///etc/passwd"_s), LaunchMode::externalApplication)));
+  EXPECT_FALSE(
+      test::await(desktop.launch(QUrl(u"file:///etc/passwd"_s), LaunchMode::externalApplication)));
   // A web address cannot be forced into a non-browser application here.
-  EXPECT_FALSE(test::await(desktop.launch(QUrl(u"https://wa.me/777"_s),
-                                          LaunchMode::externalNonBrowserApplication)));
+  EXPECT_FALSE(test::await(
+      desktop.launch(QUrl(u"https://wa.me/777"_s), LaunchMode::externalNonBrowserApplication)));
 }
 
 }  // namespace

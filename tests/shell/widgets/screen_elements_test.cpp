@@ -160,8 +160,7 @@ TEST_F(ScreenElementsTest, SkeletonRowsAreFullWidthBoxesOfEightyFive) {
   EXPECT_EQ(first->height(), 85);
   EXPECT_EQ(first->width(), 360 - 32);
   EXPECT_EQ(first->radius(), 12);
-  EXPECT_EQ(loader.row(1)->mapTo(&loader, QPoint()).y() - first->mapTo(&loader, QPoint()).y(),
-            97);
+  EXPECT_EQ(loader.row(1)->mapTo(&loader, QPoint()).y() - first->mapTo(&loader, QPoint()).y(), 97);
   // The sweep moves while shown.
   const double before = first->phase();
   QTest::qWait(50);
@@ -206,8 +205,8 @@ TEST_F(ScreenElementsTest, EditionLogoDefaultsAndFallback) {
 
 TEST(ScreenPaintersTest, GridAndDotsStopBeforeTheEdge) {
   const std::vector<QLineF> grid = GridBackgroundPainter().lines(QSizeF(100, 100));
-  const std::vector<QLineF> expected = {{0, 0, 0, 100},  {40, 0, 40, 100}, {80, 0, 80, 100},
-                                        {0, 0, 100, 0},  {0, 40, 100, 40}, {0, 80, 100, 80}};
+  const std::vector<QLineF> expected = {{0, 0, 0, 100}, {40, 0, 40, 100}, {80, 0, 80, 100},
+                                        {0, 0, 100, 0}, {0, 40, 100, 40}, {0, 80, 100, 80}};
   EXPECT_EQ(grid, expected);
   EXPECT_EQ(GridBackgroundPainter::lineColor(), QColor(0x1E, 0x29, 0x3B, 89));
 

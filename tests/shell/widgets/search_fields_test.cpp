@@ -62,8 +62,11 @@ TEST_F(DebouncedSearchFieldTest, ReportsTheTrimmedTextOnceTypingPauses) {
 }
 
 Json patient(const char* name, const char* phone, const char* id) {
-  return Json{{"full_name", name}, {"phone", phone}, {"gender_display", "Male"},
-              {"age", 34},         {"patient_id", id}};
+  return Json{{"full_name", name},
+              {"phone", phone},
+              {"gender_display", "Male"},
+              {"age", 34},
+              {"patient_id", id}};
 }
 
 class PatientSearchFieldTest : public test::WidgetTest {
@@ -112,14 +115,14 @@ TEST_F(PatientSearchFieldTest, SearchesAfterThePauseForTwoCharactersOrMore) {
   EXPECT_EQ(source->queries, QStringList{u"ah"_s});
   EXPECT_TRUE(field->isLoading());
 
-  source->reply(0, Json{{"data", Json::array({patient("Ahmed Ali", "777123456", "PT-2026-0001")})}});
+  source->reply(0,
+                Json{{"data", Json::array({patient("Ahmed Ali", "777123456", "PT-2026-0001")})}});
   EXPECT_FALSE(field->isLoading());
   ASSERT_EQ(field->suggestions().size(), 1u);
   EXPECT_TRUE(field->suggestionList()->isVisible());
   QWidget* row = field->suggestionList()->itemWidget(field->suggestionList()->item(0));
   EXPECT_EQ(row->findChild<QLabel*>(u"patientTitle"_s)->text(), u"Ahmed Ali"_s);
-  EXPECT_EQ(row->findChild<QLabel*>(u"patientSubtitle"_s)->text(),
-            u"777123456 • Male (34 yrs)"_s);
+  EXPECT_EQ(row->findChild<QLabel*>(u"patientSubtitle"_s)->text(), u"777123456 • Male (34 yrs)"_s);
 }
 
 TEST_F(PatientSearchFieldTest, BothReplyShapesGiveTheSameSuggestions) {
@@ -133,7 +136,8 @@ TEST_F(PatientSearchFieldTest, BothReplyShapesGiveTheSameSuggestions) {
       {"paged", Json{{"data", {{"results", list}, {"count", 2}}}}, 2},
       {"other shape", Json{{"data", {{"patients", list}}}}, 0},
       {"no data", Json{{"results", list}}, 0},
-      {"non-map elements left out", Json{{"data", Json::array({1, "x", patient("A", "", "3")})}}, 1},
+      {"non-map elements left out", Json{{"data", Json::array({1, "x", patient("A", "", "3")})}},
+       1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(patientSuggestionsFromReply(c.body).size(), c.count) << c.name;
@@ -152,7 +156,8 @@ TEST_F(PatientSearchFieldTest, OnlyTheLatestSearchIsShown) {
   ASSERT_EQ(source->queries, (QStringList{u"ah"_s, u"ahm"_s}));
   source->reply(1, Json{{"data", Json::array({patient("Ahmed", "1", "1")})}});
   // The slower reply to the earlier text arrives last and is dropped.
-  source->reply(0, Json{{"data", Json::array({patient("Ahlam", "2", "2"), patient("Aho", "3", "3")})}});
+  source->reply(
+      0, Json{{"data", Json::array({patient("Ahlam", "2", "2"), patient("Aho", "3", "3")})}});
   ASSERT_EQ(field->suggestions().size(), 1u);
   EXPECT_EQ(textOr(field->suggestions()[0], "full_name"), u"Ahmed"_s);
   EXPECT_FALSE(field->isLoading());
@@ -180,7 +185,8 @@ TEST_F(PatientSearchFieldTest, OnlyTheLatestSearchIsShown) {
 TEST_F(PatientSearchFieldTest, SelectingTypingOverAndClosing) {
   type(u"ah"_s);
   clock.advance(300ms);
-  source->reply(0, Json{{"data", Json::array({patient("Ahmed Ali", "777123456", "PT-2026-0001-X")})}});
+  source->reply(0,
+                Json{{"data", Json::array({patient("Ahmed Ali", "777123456", "PT-2026-0001-X")})}});
   clickSuggestion(0);
   EXPECT_EQ(events, QStringList{u"selected Ahmed Ali"_s});
   EXPECT_EQ(field->text(), u"Ahmed Ali"_s);
@@ -211,7 +217,8 @@ TEST_F(PatientSearchFieldTest, SelectingTypingOverAndClosing) {
 
 TEST_F(PatientSearchFieldTest, ValidationAndInitialSelection) {
   EXPECT_FALSE(field->validate());
-  EXPECT_EQ(field->findChild<QLabel*>(u"patientSearchError"_s)->text(), u"Please select a patient"_s);
+  EXPECT_EQ(field->findChild<QLabel*>(u"patientSearchError"_s)->text(),
+            u"Please select a patient"_s);
   type(u"someone new"_s);
   EXPECT_TRUE(field->validate());
   EXPECT_FALSE(field->findChild<QLabel*>(u"patientSearchError"_s)->isVisible());
@@ -219,7 +226,8 @@ TEST_F(PatientSearchFieldTest, ValidationAndInitialSelection) {
   // Started from a visit's patient: selected, no strip without a phone.
   PatientSearchField initial(u"PT-77"_s, u"Sara Omar"_s, nullptr, source, &clock);
   EXPECT_EQ(initial.text(), u"Sara Omar"_s);
-  EXPECT_EQ(*initial.selectedPatient(), (Json{{"patient_id", "PT-77"}, {"full_name", "Sara Omar"}}));
+  EXPECT_EQ(*initial.selectedPatient(),
+            (Json{{"patient_id", "PT-77"}, {"full_name", "Sara Omar"}}));
   EXPECT_TRUE(initial.validate());
   EXPECT_TRUE(initial.confirmationStrip()->isHidden());
 

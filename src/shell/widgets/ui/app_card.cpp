@@ -61,7 +61,9 @@ void boxBlur(QImage& image, int radius) {
       for (int i = 0; i < inner; ++i) line[static_cast<std::size_t>(i)] = at(i);
       int a = 0, r = 0, g = 0, b = 0;
       const int window = 2 * radius + 1;
-      auto pixel = [&](int i) { return i < 0 || i >= inner ? 0u : line[static_cast<std::size_t>(i)]; };
+      auto pixel = [&](int i) {
+        return i < 0 || i >= inner ? 0u : line[static_cast<std::size_t>(i)];
+      };
       for (int i = -radius; i <= radius; ++i) {
         const QRgb p = pixel(i);
         a += qAlpha(p), r += qRed(p), g += qGreen(p), b += qBlue(p);
@@ -172,8 +174,8 @@ class LiftEffect : public QGraphicsEffect {
 
   void refresh(const QSizeF& box, const CornerRadii& radii, const ShadowSpec& rest,
                const ShadowSpec& hover, qreal dpr) {
-    if (box == box_ && radii == radii_ && rest.color == restColor_ &&
-        hover.color == hoverColor_ && dpr == dpr_ && !rest_.image.isNull()) {
+    if (box == box_ && radii == radii_ && rest.color == restColor_ && hover.color == hoverColor_ &&
+        dpr == dpr_ && !rest_.image.isNull()) {
       return;
     }
     box_ = box, radii_ = radii, restColor_ = rest.color, hoverColor_ = hover.color, dpr_ = dpr;
@@ -334,7 +336,8 @@ void AppCard::mousePressEvent(QMouseEvent* event) {
 void AppCard::mouseReleaseEvent(QMouseEvent* event) {
   const bool wasPressed = pressed_;
   pressed_ = false;
-  if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint())) {
+  if (event->button() == Qt::LeftButton && wasPressed &&
+      rect().contains(event->position().toPoint())) {
     event->accept();
     tap();
     return;

@@ -10,7 +10,8 @@
 // border and a coloured shadow, over 250 ms (ease-out cubic); leaving reverses
 // the move from where it is. Without an onTap it still lifts, shows the arrow
 // cursor and ignores clicks. With one, a click (or Space/Enter while focused)
-// runs it, and the keyboard focus gives it the lifted look too. Colours follow the theme in force (theme changes included).
+// runs it, and the keyboard focus gives it the lifted look too. Colours follow the theme in force
+// (theme changes included).
 //
 // The shadow and the lift are drawn outside the card's own rectangle, over
 // its neighbours, as a drop shadow is; give the card room (a margin or a list
@@ -18,6 +19,7 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -96,7 +98,7 @@ class AppCard : public QWidget {
   void tap();
   QRectF boxRect() const;
 
-  QWidget* child_ = nullptr;
+  QPointer<QWidget> child_;
   std::function<void()> onTap_;
   QMargins margin_;
   std::optional<QColor> color_;

@@ -164,8 +164,8 @@ int BottomSheet::targetHeight() const {
   const int width = std::min(window->width(), options_.maxWidth);
   const int hinted = content_->hasHeightForWidth() ? content_->heightForWidth(width)
                                                    : content_->sizeHint().height();
-  const int preferred = std::max({hinted, content_->minimumSizeHint().height(),
-                                  content_->minimumHeight()});
+  const int preferred =
+      std::max({hinted, content_->minimumSizeHint().height(), content_->minimumHeight()});
   const int limit = options_.scrollControlled
                         ? available
                         : static_cast<int>(std::lround(available * kDefaultMaxHeightFactor));
@@ -196,8 +196,8 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 void BottomSheet::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(std::lround(255 * kBarrierOpacity *
-                                                                         progress_))));
+  painter.fillRect(
+      rect(), QColor(0, 0, 0, static_cast<int>(std::lround(255 * kBarrierOpacity * progress_))));
   if (options_.transparent) return;
   const QRectF box = panel_->geometry();
   const double r = std::min<double>(options_.topCornerRadius, box.height() / 2);

@@ -33,9 +33,9 @@ DebouncedSearchField::DebouncedSearchField(const QString& hint, std::optional<QC
   QPalette palette = edit_->palette();
   palette.setColor(QPalette::PlaceholderText, kHint);
   edit_->setPalette(palette);
-  auto* icon = edit_->addAction(
-      materialIcon(u"search", iconColor.value_or(currentTheme().colors.primary)),
-      QLineEdit::LeadingPosition);
+  auto* icon =
+      edit_->addAction(materialIcon(u"search", iconColor.value_or(currentTheme().colors.primary)),
+                       QLineEdit::LeadingPosition);
   icon->setObjectName(u"searchIcon"_s);
   clear_ = edit_->addAction(materialIcon(u"close", kHint), QLineEdit::TrailingPosition);
   clear_->setObjectName(u"clearSearch"_s);

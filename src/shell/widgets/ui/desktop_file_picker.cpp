@@ -48,8 +48,8 @@ class DialogFinished {
 };
 
 QFileDialog* makeDialog(QWidget* parent, const FilePickRequest& request) {
-  auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, request.title,
-                                 request.directory);
+  auto* dialog =
+      new QFileDialog(parent ? parent->window() : nullptr, request.title, request.directory);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   if (!request.nameFilters.isEmpty()) dialog->setNameFilters(request.nameFilters);

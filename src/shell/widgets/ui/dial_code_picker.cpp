@@ -63,7 +63,8 @@ SheetOptions DialCodePicker::sheetOptions(DialCodeVariant variant) {
 
 BottomSheet* DialCodePicker::open(QWidget* context, DialCodeVariant variant,
                                   std::function<void(const DialCountry&)> onChosen) {
-  BottomSheet* sheet = BottomSheet::open(context, new DialCodePicker(variant), sheetOptions(variant));
+  BottomSheet* sheet =
+      BottomSheet::open(context, new DialCodePicker(variant), sheetOptions(variant));
   if (!sheet) return nullptr;
   QObject::connect(sheet, &BottomSheet::accepted, context,
                    [onChosen = std::move(onChosen)](const QVariant& result) {
@@ -96,9 +97,9 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
   search_->setObjectName(u"dialCodeSearch"_s);
   search_->setPlaceholderText(u"Search Country or Code..."_s);
   search_->addAction(materialIcon(u"search", theme.colors.subdued), QLineEdit::LeadingPosition);
-  search_->setStyleSheet(u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
-                         "border-radius: 12px; padding: 12px 8px; }"_s.arg(
-                             css(theme.components.fieldFill)));
+  search_->setStyleSheet(
+      u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
+      "border-radius: 12px; padding: 12px 8px; }"_s.arg(css(theme.components.fieldFill)));
   search_->installEventFilter(this);
   if (full) {
     column->addWidget(search_);

@@ -67,9 +67,8 @@ void EditionLogo::paintEvent(QPaintEvent*) {
   }
   const double symbol = fallbackSymbolSize();
   const QColor color = QColor::fromRgba(EditionProfile::current().primaryColor);
-  const QPixmap glyph = materialIconPixmap(fallbackSymbol(), color,
-                                           static_cast<int>(std::lround(symbol)),
-                                           devicePixelRatioF());
+  const QPixmap glyph = materialIconPixmap(
+      fallbackSymbol(), color, static_cast<int>(std::lround(symbol)), devicePixelRatioF());
   const QRectF target(square.center().x() - symbol / 2, square.center().y() - symbol / 2, symbol,
                       symbol);
   painter.drawPixmap(target, glyph, QRectF(glyph.rect()));

@@ -42,7 +42,8 @@ MessageBarService& messageBarService() {
   return *installed();
 }
 
-std::shared_ptr<MessageBarService> setMessageBarService(std::shared_ptr<MessageBarService> service) {
+std::shared_ptr<MessageBarService> setMessageBarService(
+    std::shared_ptr<MessageBarService> service) {
   auto previous = std::move(installed());
   installed() = service ? std::move(service) : std::make_shared<WindowMessageBarService>();
   return previous;
@@ -52,8 +53,7 @@ void showMessage(QWidget* context, const AppMessage& message) {
   messageBarService().show(context, message);
 }
 
-void showSuccessMessage(QWidget* context, const QString& text,
-                        std::chrono::milliseconds duration) {
+void showSuccessMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration) {
   showMessage(context, successMessage(text, duration));
 }
 
@@ -68,8 +68,7 @@ void WindowMessageBarService::show(QWidget* context, const AppMessage& message) 
 
 MessageBar* MessageBar::existing(const QWidget* window) {
   if (!window) return nullptr;
-  return window->findChild<MessageBar*>(QLatin1String(kBarObjectName),
-                                        Qt::FindDirectChildrenOnly);
+  return window->findChild<MessageBar*>(QLatin1String(kBarObjectName), Qt::FindDirectChildrenOnly);
 }
 
 MessageBar* MessageBar::forWindow(QWidget* window, Clock& clock) {
@@ -133,8 +132,8 @@ void MessageBar::place() {
   QWidget* window = parentWidget();
   if (!window) return;
   const int width = window->width();
-  const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width)
-                                                            : sizeHint().height());
+  const int height =
+      std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
   setGeometry(0, window->height() - height, width, height);
 }
 

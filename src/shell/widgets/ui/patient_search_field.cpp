@@ -113,8 +113,8 @@ QWidget* patientRow(const Json& patient, QWidget* parent) {
 }  // namespace
 
 PatientSearchField::PatientSearchField(const QString& initialId, const QString& initialName,
-                                       QWidget* parent,
-                                       std::shared_ptr<PatientSearchSource> source, Clock* clock)
+                                       QWidget* parent, std::shared_ptr<PatientSearchSource> source,
+                                       Clock* clock)
     : QWidget(parent),
       source_(std::move(source)),
       timer_(clock ? *clock : appClock(), kDebounce, false, this) {
@@ -133,13 +133,14 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
 
   edit_ = new QLineEdit(this);
   edit_->setObjectName(u"patientSearchInput"_s);
-  edit_->setStyleSheet(u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
-                       "border-radius: 14px; padding: 12px 8px; font-weight: 700; }"_s.arg(
-                           css(theme.components.fieldFill)));
+  edit_->setStyleSheet(
+      u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
+      "border-radius: 14px; padding: 12px 8px; font-weight: 700; }"_s.arg(
+          css(theme.components.fieldFill)));
   leading_ = edit_->addAction(materialIcon(u"search", kBlue), QLineEdit::LeadingPosition);
   leading_->setObjectName(u"patientSearchIcon"_s);
-  clear_ = edit_->addAction(materialIcon(u"close", theme.colors.subdued),
-                            QLineEdit::TrailingPosition);
+  clear_ =
+      edit_->addAction(materialIcon(u"close", theme.colors.subdued), QLineEdit::TrailingPosition);
   clear_->setObjectName(u"clearPatient"_s);
   edit_->installEventFilter(this);
   column->addWidget(edit_);
@@ -173,8 +174,9 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   strip_ = new QWidget(this);
   strip_->setObjectName(u"patientConfirmation"_s);
   strip_->setAttribute(Qt::WA_StyledBackground);
-  strip_->setStyleSheet(u"#patientConfirmation { background: %1; border: 1px solid %2; "
-                        "border-radius: 10px; }"_s.arg(css(kStripFill), css(kStripOutline)));
+  strip_->setStyleSheet(
+      u"#patientConfirmation { background: %1; border: 1px solid %2; "
+      "border-radius: 10px; }"_s.arg(css(kStripFill), css(kStripOutline)));
   auto* stripRow = new QHBoxLayout(strip_);
   stripRow->setContentsMargins(12, 8, 12, 8);
   stripRow->setSpacing(8);
@@ -251,6 +253,9 @@ void PatientSearchField::retranslate() {
   label_->setText(kLabel.pick(code));
   edit_->setPlaceholderText(kHint.pick(code));
   if (errorShown_) error_->setText(validationError().value_or(QString()));
+  // The identifier reads left to right but sits at the start of the strip.
+  stripId_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                         (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft));
   // Row arrows point the way the language reads.
   if (!suggestions_.empty()) setSuggestions(suggestions_);
 }

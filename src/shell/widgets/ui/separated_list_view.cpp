@@ -70,16 +70,13 @@ SeparatedListView::SeparatedListView(QWidget* parent) : QScrollArea(parent) {
   column_->setSpacing(kGap);
   column_->addStretch(1);
   setWidget(body_);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { buildEnoughForView(); });
-  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
-          [this] { buildEnoughForView(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildEnoughForView(); });
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildEnoughForView(); });
   entryAnimation_.setStartValue(0.0);
   connect(&entryAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { onEntryProgress(value.toDouble()); });
-  connect(&entryAnimation_, &QVariantAnimation::finished, this, [this] {
-    onEntryProgress(entryAnimation_.endValue().toDouble());
-  });
+  connect(&entryAnimation_, &QVariantAnimation::finished, this,
+          [this] { onEntryProgress(entryAnimation_.endValue().toDouble()); });
 }
 
 void SeparatedListView::setItems(int itemCount, ItemBuilder builder) {
