@@ -82,7 +82,7 @@ void boxBlur(QImage& image, int radius) {
   }
 }
 
-struct ShadowSpec {
+struct ShadowStyle {
   QColor color;
   QPointF offset;
   double blur;
@@ -96,11 +96,11 @@ struct ShadowImage {
   QPointF origin;
 };
 
-ShadowImage renderShadow(const QSizeF& box, const CornerRadii& radii, const ShadowSpec& spec,
+ShadowImage renderShadow(const QSizeF& box, const CornerRadii& radii, const ShadowStyle& style,
                          qreal dpr) {
   // Blur radius to standard deviation, as the toolkits convert it.
-  const double sigma = spec.blur > 0 ? spec.blur * 0.57735 + 0.5 : 0.0;
-  const double room = std::ceil(3 * sigma + spec.spread);
+  const double sigma = style.blur > 0 ? style.blur * 0.57735 + 0.5 : 0.0;
+  const double room = std::ceil(3 * sigma + style.spread);
   const QSizeF size(box.width() + 2 * room, box.height() + 2 * room);
   QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -108,13 +108,13 @@ ShadowImage renderShadow(const QSizeF& box, const CornerRadii& radii, const Shad
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(dpr, dpr);
-    const QRectF shape(room - spec.spread, room - spec.spread, box.width() + 2 * spec.spread,
-                       box.height() + 2 * spec.spread);
-    p.fillPath(roundedPath(shape, radii), spec.color);
+    const QRectF shape(room - style.spread, room - style.spread, box.width() + 2 * style.spread,
+                       box.height() + 2 * style.spread);
+    p.fillPath(roundedPath(shape, radii), style.color);
   }
   boxBlur(image, static_cast<int>(std::lround(sigma * dpr)));
   image.setDevicePixelRatio(dpr);
-  return {image, QPointF(-room, -room) + spec.offset};
+  return {image, QPointF(-room, -room) + style.offset};
 }
 
 }  // namespace
@@ -135,8 +135,8 @@ class LiftEffect : public QGraphicsEffect {
     const QRectF box = card_->boxRect();
     const bool dark = currentTheme().isDark();
     const QColor primary = currentTheme().colors.primary;
-    const ShadowSpec rest{QColor(0, 0, 0, dark ? 51 : 10), {0, 4}, 10, 0};
-    const ShadowSpec hover{withOpacity(primary, dark ? 0.2 : 0.1), {0, 10}, 20, 2};
+    const ShadowStyle rest{QColor(0, 0, 0, dark ? 51 : 10), {0, 4}, 10, 0};
+    const ShadowStyle hover{withOpacity(primary, dark ? 0.2 : 0.1), {0, 10}, 20, 2};
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     refresh(box.size(), card_->effectiveBorderRadius(), rest, hover, dpr);
 
@@ -172,8 +172,8 @@ class LiftEffect : public QGraphicsEffect {
  private:
   static constexpr double kRoom = 32;
 
-  void refresh(const QSizeF& box, const CornerRadii& radii, const ShadowSpec& rest,
-               const ShadowSpec& hover, qreal dpr) {
+  void refresh(const QSizeF& box, const CornerRadii& radii, const ShadowStyle& rest,
+               const ShadowStyle& hover, qreal dpr) {
     if (box == box_ && radii == radii_ && rest.color == restColor_ && hover.color == hoverColor_ &&
         dpr == dpr_ && !rest_.image.isNull()) {
       return;
