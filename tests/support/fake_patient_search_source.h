@@ -29,7 +29,8 @@ class FakePatientSearchSource final : public PatientSearchSource {
     queries << query;
     auto call = std::make_shared<Call>();
     calls_.push_back(call);
-    co_await Wait{call.get()};
+    Wait wait{call.get()};
+    co_await wait;
     if (call->error) std::rethrow_exception(call->error);
     co_return *call->body;
   }

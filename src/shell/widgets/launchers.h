@@ -29,7 +29,7 @@ QString cleanPhoneNumber(QStringView phone);
 // - _ . ! ~ * ' ( ) stay as they are; a space becomes "%20").
 QString encodeUriComponent(const QString& text);
 
-// chatLinkBase() + the cleaned number, then "?text=" + the encoded message
+// chatLinkBase() (url_launcher.h) + the cleaned number, then "?text=" + the encoded message
 // when the message is not empty.
 QUrl chatLink(QStringView phone, const QString& message = {});
 // "tel:" + the cleaned number.

@@ -1,15 +1,12 @@
 #include "shell/widgets/patient_search.h"
 
+#include "core/network/api_client.h"
+
 namespace hc {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-std::shared_ptr<PatientSearchSource>& installed() {
-  static std::shared_ptr<PatientSearchSource> source;
-  return source;
-}
 
 // The text of a present, non-null, non-empty member.
 QString presentText(const Json& patient, std::string_view key) {
@@ -18,15 +15,15 @@ QString presentText(const Json& patient, std::string_view key) {
 
 }  // namespace
 
-std::shared_ptr<PatientSearchSource> patientSearchSource() {
-  return installed();
-}
+ApiPatientSearchSource::ApiPatientSearchSource(std::shared_ptr<ApiClient> client)
+    : client_(std::move(client)) {}
 
-std::shared_ptr<PatientSearchSource> setPatientSearchSource(
-    std::shared_ptr<PatientSearchSource> source) {
-  auto previous = std::move(installed());
-  installed() = std::move(source);
-  return previous;
+QCoro::Task<Json> ApiPatientSearchSource::searchPatients(QString query) {
+  std::shared_ptr<ApiClient> client = client_;  // alive until the reply is in
+  QueryParams params;
+  params.emplace_back(u"q"_s, query);
+  ApiReply reply = co_await client->get(u"patients/search/"_s, std::move(params));
+  co_return std::move(reply.body);
 }
 
 std::vector<Json> patientSuggestionsFromReply(const Json& body) {

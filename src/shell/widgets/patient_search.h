@@ -2,10 +2,9 @@
 // The server search behind the patient picker field, and the texts its rows
 // show.
 //
-// PatientSearchSource is what PatientSearchField asks: GET "patients/search/"
-// with the query parameter "q", answering the reply body. The composition
-// root installs the implementation over the shared server client with
-// setPatientSearchSource(); tests pass their own source to the field.
+// PatientSearchSource is what PatientSearchField asks; ApiPatientSearchSource
+// sends GET "patients/search/" with the query parameter "q" through the
+// shared server client. Tests give the field their own source.
 
 #include "core/json.h"
 
@@ -18,18 +17,25 @@
 
 namespace hc {
 
+class ApiClient;
+
 class PatientSearchSource {
  public:
   virtual ~PatientSearchSource() = default;
-  // The reply body of GET "patients/search/?q=<query>". Throws on failure.
+  // The reply body of a search for `query`. Throws on failure.
   virtual QCoro::Task<Json> searchPatients(QString query) = 0;
 };
 
-// The installed source, or nullptr when none was installed.
-std::shared_ptr<PatientSearchSource> patientSearchSource();
-// Installs the source (nullptr removes it); returns the previous one.
-std::shared_ptr<PatientSearchSource> setPatientSearchSource(
-    std::shared_ptr<PatientSearchSource> source);
+// GET "patients/search/?q=<query>" on `client`, which must outlive every
+// search started on it.
+class ApiPatientSearchSource final : public PatientSearchSource {
+ public:
+  explicit ApiPatientSearchSource(std::shared_ptr<ApiClient> client);
+  QCoro::Task<Json> searchPatients(QString query) override;
+
+ private:
+  std::shared_ptr<ApiClient> client_;
+};
 
 // The patients of a search reply body: "data" when it is a list, "data"."results"
 // when that is a list, nothing otherwise. Elements that are not objects are

@@ -1,5 +1,7 @@
 #include "shell/widgets/url_launcher.h"
 
+#include "core/app_settings.h"
+
 #include <QDesktopServices>
 
 namespace hc {
@@ -7,11 +9,6 @@ namespace hc {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString& chatBase() {
-  static QString base = u"https://wa.me/"_s;
-  return base;
-}
 
 std::shared_ptr<UrlLauncher>& installed() {
   static std::shared_ptr<UrlLauncher> launcher = std::make_shared<DesktopUrlLauncher>();
@@ -25,13 +22,10 @@ bool isWebScheme(const QString& scheme) {
 }  // namespace
 
 QString chatLinkBase() {
-  return chatBase();
-}
-
-void setChatLinkBase(const QString& base) {
-  QString value = base.trimmed();
-  if (!value.endsWith(u'/')) value += u'/';
-  chatBase() = value;
+  QString base = appSettings().messagingLinkBase.trimmed();
+  if (base.isEmpty()) return u"https://wa.me/"_s;
+  if (!base.endsWith(u'/')) base += u'/';
+  return base;
 }
 
 bool isLaunchableUrl(const QUrl& url) {
@@ -39,7 +33,7 @@ bool isLaunchableUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   if (isWebScheme(scheme)) return !url.host().isEmpty();
   if (scheme == u"tel") return true;
-  const QString chatScheme = QUrl(chatBase()).scheme().toLower();
+  const QString chatScheme = QUrl(chatLinkBase()).scheme().toLower();
   return !chatScheme.isEmpty() && scheme == chatScheme;
 }
 

@@ -42,11 +42,9 @@ class UrlLauncher {
 };
 
 // The address prefix of the messaging service's chat links: scheme, host and a
-// final "/" ("https://wa.me/" until set).
+// final "/". The messaging chat-link setting (appSettings().messagingLinkBase,
+// a "/" added when missing), or "https://wa.me/" when the setting is empty.
 QString chatLinkBase();
-// Sets the prefix (a "/" is added when it does not end in one). The
-// composition root passes the configured value at start-up.
-void setChatLinkBase(const QString& base);
 
 // True for an absolute address that may be opened: "http" or "https" with a
 // host, "tel", or the scheme of chatLinkBase(). Schemes compare without case.

@@ -1,5 +1,6 @@
 #include "shell/widgets/launchers.h"
 
+#include "core/app_settings.h"
 #include "shell/widgets/url_launcher.h"
 #include "support/await.h"
 #include "support/fake_url_launcher.h"
@@ -15,8 +16,16 @@ using namespace Qt::StringLiterals;
 
 class LaunchersTest : public ::testing::Test {
  protected:
-  void SetUp() override { setChatLinkBase(u"https://chat.example/"_s); }
-  void TearDown() override { setChatLinkBase(u"https://wa.me/"_s); }
+  void SetUp() override { useChatLinkBase(u"https://chat.example/"_s); }
+  void TearDown() override { setAppSettings(saved); }
+
+  void useChatLinkBase(const QString& base) {
+    AppSettings settings = saved;
+    settings.messagingLinkBase = base;
+    setAppSettings(settings);
+  }
+
+  AppSettings saved = appSettings();
 
   test::ScopedUrlLauncher launcher;
   test::LogCapture log;
@@ -82,10 +91,12 @@ TEST_F(LaunchersTest, OnlyWebTelephoneAndChatAddressesAreLaunchable) {
   for (const auto& c : cases) {
     EXPECT_EQ(isLaunchableUrl(QUrl(c.url)), c.launchable) << c.url.toStdString();
   }
-  setChatLinkBase(u"chatapp://send"_s);  // a slash is added
+  useChatLinkBase(u" chatapp://send "_s);  // trimmed, a slash added
   EXPECT_EQ(chatLinkBase(), u"chatapp://send/"_s);
   EXPECT_TRUE(isLaunchableUrl(QUrl(u"chatapp://send/777"_s)));
   EXPECT_FALSE(isLaunchableUrl(QUrl(u"otherapp://send/777"_s)));
+  useChatLinkBase(QString());  // no setting: the public chat links
+  EXPECT_EQ(chatLinkBase(), u"https://wa.me/"_s);
 }
 
 TEST_F(LaunchersTest, ExternalUrlOpensTheTrimmedAddress) {

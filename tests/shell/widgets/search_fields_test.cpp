@@ -1,8 +1,13 @@
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/patient_search_field.h"
 
+#include "core/network/api_client.h"
+#include "core/service_locator.h"
+
 #include "support/fake_clock.h"
 #include "support/fake_patient_search_source.h"
+#include "support/log_capture.h"
+#include "support/loopback_server.h"
 #include "widget_test_fixture.h"
 
 #include <QAction>
@@ -239,6 +244,64 @@ TEST_F(PatientSearchFieldTest, ValidationAndInitialSelection) {
   EXPECT_FALSE(field->validate());
   EXPECT_EQ(field->findChild<QLabel*>(u"patientSearchError"_s)->text(),
             u"يرجى اختيار مريض من القائمة المقترحة"_s);
+}
+
+// The field over the real server client, as the application wires it: the
+// shared client from the service locator, a loopback server behind it.
+class PatientSearchOverServerTest : public test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ApiClientConfig config;
+    config.serverAddress = server.baseUrl();
+    config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+    client = std::make_shared<ApiClient>(config, session, clock);
+    serviceLocator().registerLazySingleton<ApiClient>([this] { return client; });
+  }
+  void TearDown() override {
+    serviceLocator().clear();
+    WidgetTest::TearDown();
+  }
+
+  test::LoopbackServer server;
+  std::shared_ptr<test::FakeSecureStorage> storage = std::make_shared<test::FakeSecureStorage>();
+  SessionManager session{storage};
+  test::FakeClock clock;
+  std::shared_ptr<ApiClient> client;
+};
+
+TEST_F(PatientSearchOverServerTest, AsksPatientsSearchWithTheQueryAndReadsBothShapes) {
+  const Json ahmed = patient("Ahmed Ali", "777123456", "PT-1");
+  server.once("GET", u"/api/patients/search/"_s,
+              test::Reply::success({{"results", Json::array({ahmed})}, {"count", 1}}));
+  server.once("GET", u"/api/patients/search/"_s, test::Reply::success(Json::array({ahmed})));
+  server.once("GET", u"/api/patients/search/"_s, test::Reply::error(500, u"Server error"_s));
+
+  PatientSearchField field({}, {}, nullptr, nullptr, &clock);
+  field.show();
+  QLineEdit* edit = field.lineEdit();
+  QTest::keyClicks(edit, u"ahmed ali"_s);
+  clock.advance(300ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !field.isLoading(); }));
+  ASSERT_EQ(field.suggestions().size(), 1u);
+  EXPECT_EQ(field.suggestions()[0], ahmed);
+
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  clock.advance(300ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !field.isLoading(); }));
+  ASSERT_EQ(field.suggestions().size(), 1u);
+
+  test::LogCapture log;
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  clock.advance(300ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !field.isLoading(); }));
+  EXPECT_TRUE(field.suggestions().empty());
+
+  const auto received = server.received("GET", u"/api/patients/search/"_s);
+  ASSERT_EQ(received.size(), 3);
+  EXPECT_EQ(received[0].queryItem(u"q"_s), u"ahmed ali"_s);
+  EXPECT_EQ(received[1].queryItem(u"q"_s), u"ahmed al"_s);
+  EXPECT_TRUE(log.contains(LogLevel::warning, u"Patient search failed"_s));
 }
 
 TEST(PatientRowTextsTest, FallbacksForMissingValues) {

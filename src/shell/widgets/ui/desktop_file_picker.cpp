@@ -11,7 +11,8 @@ namespace hc {
 
 namespace {
 
-// Resumes the awaiting task once, on the next turn of the event loop, when
+// Awaited by name (GCC 12 destroys an awaiter built inside the co_await
+// expression twice). Resumes the awaiting task once, on the next turn of the event loop, when
 // the dialog finishes or is destroyed; answers the selected files (empty when
 // cancelled).
 class DialogFinished {
@@ -63,7 +64,8 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget* parent,
   QFileDialog* dialog = makeDialog(parent, request);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  const QStringList files = co_await DialogFinished(dialog);
+  DialogFinished finished(dialog);
+  const QStringList files = co_await finished;
   if (files.isEmpty()) co_return std::nullopt;
   co_return files.front();
 }
@@ -72,7 +74,8 @@ QCoro::Task<QStringList> DesktopFilePicker::pickFiles(QWidget* parent, FilePickR
   QFileDialog* dialog = makeDialog(parent, request);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  co_return co_await DialogFinished(dialog);
+  DialogFinished finished(dialog);
+  co_return co_await finished;
 }
 
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveFile(QWidget* parent,
@@ -82,7 +85,8 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveFile(QWidget* par
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   if (!suggestedName.isEmpty()) dialog->selectFile(suggestedName);
-  const QStringList files = co_await DialogFinished(dialog);
+  DialogFinished finished(dialog);
+  const QStringList files = co_await finished;
   if (files.isEmpty()) co_return std::nullopt;
   co_return files.front();
 }

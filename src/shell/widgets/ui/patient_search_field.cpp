@@ -1,8 +1,11 @@
 #include "shell/widgets/ui/patient_search_field.h"
 
+#include "core/app_logger.h"
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/network/api_client.h"
+#include "core/service_locator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -280,25 +283,27 @@ void PatientSearchField::search(const QString& query) {
   }
   setLoading(true);
   ++searchesSent_;
-  std::shared_ptr<PatientSearchSource> source = source_ ? source_ : patientSearchSource();
-  fireAndForget(runSearch(std::move(source), query, generation));
+  fireAndForget(runSearch(source_, query, generation));
 }
 
 QCoro::Task<> PatientSearchField::runSearch(std::shared_ptr<PatientSearchSource> source,
                                             QString query, quint64 generation) {
   QPointer<PatientSearchField> self(this);
   std::vector<Json> found;
-  bool failed = false;
+  std::exception_ptr failure;
   try {
-    if (!source) throw std::runtime_error("no patient search source");
+    if (!source) {
+      source = std::make_shared<ApiPatientSearchSource>(serviceLocator().get<ApiClient>());
+    }
     const Json body = co_await source->searchPatients(query);
     found = patientSuggestionsFromReply(body);
   } catch (...) {
-    failed = true;
+    failure = std::current_exception();
   }
+  if (failure) logWarning(u"Patient search failed"_s, failure);
   if (!self || generation != generation_) co_return;
   setLoading(false);
-  setSuggestions(failed ? std::vector<Json>{} : std::move(found));
+  setSuggestions(std::move(found));
 }
 
 void PatientSearchField::setLoading(bool loading) {

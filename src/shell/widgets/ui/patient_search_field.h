@@ -8,7 +8,7 @@
 //   if (!patient->validate()) return;   // shows "Please select a patient"
 //
 // While the user types, the field asks the server for matching patients
-// (PatientSearchSource, GET "patients/search/?q=") 300 ms after the last key,
+// (PatientSearchSource: GET "patients/search/?q=") 300 ms after the last key,
 // for texts of at least 2 characters, and lists them under it. Choosing a row
 // selects that patient, puts the name in the field and shows a confirmation
 // strip when the patient has a phone. Typing over a selected name, or the
@@ -46,8 +46,9 @@ class PatientSearchField : public QWidget {
 
   // With a non-empty `initialName` the field starts with that text and the
   // selection {"patient_id": initialId, "full_name": initialName}. `source`:
-  // the server search (the installed one when null); `clock`: the debounce
-  // timer's (appClock() when null).
+  // the server search (when null, an ApiPatientSearchSource over the shared
+  // client of the service locator, looked up at each search); `clock`: the
+  // debounce timer's (appClock() when null).
   explicit PatientSearchField(const QString& initialId = {}, const QString& initialName = {},
                               QWidget* parent = nullptr,
                               std::shared_ptr<PatientSearchSource> source = nullptr,
