@@ -99,10 +99,15 @@ class WidgetsScreenshotTest : public test::WidgetTest {
     WidgetTest::SetUp();
     useTheme(Brightness::light);
   }
+  // The theme changes the application's palette and font: later tests get
+  // the plain ones back.
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
   void TearDown() override {
     source->failAllPending();
-    useTheme(Brightness::light);
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
     hc::testing::resetAppTheme();
     WidgetTest::TearDown();
   }

@@ -200,6 +200,7 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   stripId_ = new QLabel(strip_);
   stripId_->setObjectName(u"confirmationId"_s);
   stripId_->setFont(figuresFont(11));
+  stripId_->setLayoutDirection(Qt::LeftToRight);  // "ID: PT-2025-" keeps its final hyphen
   QPalette greyPalette = stripId_->palette();
   greyPalette.setColor(QPalette::WindowText, kGrey);
   stripId_->setPalette(greyPalette);
