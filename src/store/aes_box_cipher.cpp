@@ -1,0 +1,165 @@
+#include "store/aes_box_cipher.h"
+
+#include "store/format.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <pthread.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+namespace hc::store {
+
+namespace {
+
+[[noreturn]] void throwPadError() {
+  throw std::invalid_argument("Invalid or corrupted pad block");
+}
+
+// IVs come from a buffer refilled with one call to the generator. A forked
+// child discards the parent's buffer so the two never share an IV.
+class RandomPool {
+ public:
+  static RandomPool& instance() {
+    static RandomPool* pool = [] {
+      auto* p = new RandomPool;  // never destroyed: used until the process ends
+      pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                     [] {
+                       instance().position_ = kSize;
+                       instance().mutex_.unlock();
+                     });
+      return p;
+    }();
+    return *pool;
+  }
+
+  void take(std::span<std::uint8_t> out) {
+    std::lock_guard lock(mutex_);
+    if (kSize - position_ < out.size()) {
+      secureRandomBytes(buffer_);
+      position_ = 0;
+    }
+    std::memcpy(out.data(), buffer_.data() + position_, out.size());
+    position_ += out.size();
+  }
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  std::mutex mutex_;
+  std::array<std::uint8_t, kSize> buffer_{};
+  std::size_t position_ = kSize;
+};
+
+}  // namespace
+
+void secureRandomBytes(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::size_t chunk =
+        std::min<std::size_t>(out.size() - done, std::numeric_limits<int>::max());
+    if (RAND_bytes(out.data() + done, static_cast<int>(chunk)) != 1) {
+      throw std::runtime_error("The secure random generator failed.");
+    }
+    done += chunk;
+  }
+}
+
+void pooledRandomBytes(std::span<std::uint8_t> out) {
+  if (out.size() > 64) return secureRandomBytes(out);
+  RandomPool::instance().take(out);
+}
+
+struct AesBoxCipher::Engine {
+  std::mutex mutex;
+  EVP_CIPHER_CTX* encryptor = nullptr;
+  EVP_CIPHER_CTX* decryptor = nullptr;
+  ~Engine() {
+    EVP_CIPHER_CTX_free(encryptor);
+    EVP_CIPHER_CTX_free(decryptor);
+  }
+};
+
+AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
+    : engine_(std::make_unique<Engine>()) {
+  if (key.size() != format::kAesKeySize) {
+    throw std::invalid_argument("The encryption key has to be a 32 byte (256 bit) array.");
+  }
+  std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(key.data(), key.size(), digest.data());
+  keyCrc_ = static_cast<std::uint32_t>(crc32_z(0, digest.data(), digest.size()));
+  OPENSSL_cleanse(digest.data(), digest.size());
+
+  // The round keys are derived once per direction; each value only sets a new IV.
+  engine_->encryptor = EVP_CIPHER_CTX_new();
+  engine_->decryptor = EVP_CIPHER_CTX_new();
+  if (engine_->encryptor == nullptr || engine_->decryptor == nullptr ||
+      EVP_EncryptInit_ex(engine_->encryptor, EVP_aes_256_cbc(), nullptr, key.data(), nullptr) !=
+          1 ||
+      EVP_DecryptInit_ex(engine_->decryptor, EVP_aes_256_cbc(), nullptr, key.data(), nullptr) !=
+          1) {
+    throw std::runtime_error("Could not set up AES-256-CBC.");
+  }
+  EVP_CIPHER_CTX_set_padding(engine_->encryptor, 0);
+  EVP_CIPHER_CTX_set_padding(engine_->decryptor, 0);
+}
+
+AesBoxCipher::~AesBoxCipher() = default;  // EVP_CIPHER_CTX_free wipes the round keys
+
+std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::uint8_t* out) const {
+  constexpr std::size_t kBlock = format::kAesBlockSize;
+  const std::size_t padded = kBlock * (plain.size() / kBlock + 1);
+  if (padded > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::length_error("Value too large to encrypt.");
+  }
+  std::uint8_t* iv = out;
+  std::uint8_t* body = out + format::kIvSize;
+  pooledRandomBytes({iv, format::kIvSize});
+  // PKCS#7: the last block is filled with bytes of the pad length (16 when the
+  // plain text fills whole blocks).
+  if (!plain.empty()) std::memmove(body, plain.data(), plain.size());
+  const auto pad = static_cast<std::uint8_t>(padded - plain.size());
+  std::memset(body + plain.size(), pad, pad);
+
+  std::lock_guard lock(engine_->mutex);
+  int written = 0;
+  if (EVP_EncryptInit_ex(engine_->encryptor, nullptr, nullptr, nullptr, iv) != 1 ||
+      EVP_EncryptUpdate(engine_->encryptor, body, &written, body, static_cast<int>(padded)) != 1 ||
+      static_cast<std::size_t>(written) != padded) {
+    throw std::runtime_error("AES-256-CBC encryption failed.");
+  }
+  return format::kIvSize + padded;
+}
+
+std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> region, std::uint8_t* out) const {
+  constexpr std::size_t kBlock = format::kAesBlockSize;
+  if (region.size() < format::kIvSize + kBlock || (region.size() - format::kIvSize) % kBlock != 0 ||
+      region.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throwPadError();
+  }
+  const std::size_t cipherBytes = region.size() - format::kIvSize;
+  {
+    std::lock_guard lock(engine_->mutex);
+    int written = 0;
+    if (EVP_DecryptInit_ex(engine_->decryptor, nullptr, nullptr, nullptr, region.data()) != 1 ||
+        EVP_DecryptUpdate(engine_->decryptor, out, &written, region.data() + format::kIvSize,
+                          static_cast<int>(cipherBytes)) != 1 ||
+        static_cast<std::size_t>(written) != cipherBytes) {
+      throw std::runtime_error("AES-256-CBC decryption failed.");
+    }
+  }
+  const std::uint8_t pad = out[cipherBytes - 1];
+  if (pad < 1 || pad > kBlock) throwPadError();
+  for (std::size_t i = cipherBytes - pad; i < cipherBytes; ++i) {
+    if (out[i] != pad) throwPadError();
+  }
+  return cipherBytes - pad;
+}
+
+}  // namespace hc::store

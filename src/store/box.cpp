@@ -1,0 +1,173 @@
+#include "store/box.h"
+
+#include "store/file_backend.h"
+#include "store/format.h"
+#include "store/frame.h"
+#include "store/key_index.h"
+#include "store/store_state.h"
+
+#include <mutex>
+
+namespace hc::store {
+
+BoxCore::BoxCore(Token, BoxParts& parts)
+    : store_(std::move(parts.store)),
+      name_(std::move(parts.name)),
+      backend_(std::move(parts.backend)),
+      index_(std::make_unique<KeyIndex>()) {}
+
+BoxCore::~BoxCore() = default;
+
+void BoxCore::initialize(const TypeRegistry& registry) {
+  index_->setBox(weak_from_this());
+  backend_->initialize(registry, store_, *index_);
+}
+
+void BoxCore::checkOpen() const {
+  if (!open_.load()) throw ZorelError("Box has already been closed.");
+}
+
+std::optional<Value> BoxCore::find(const Key& key) const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  const Frame* frame = index_->get(key);
+  if (frame == nullptr) return std::nullopt;
+  return frame->value;
+}
+
+Value BoxCore::get(const Key& key, Value defaultValue) const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  const Frame* frame = index_->get(key);
+  return frame ? frame->value : std::move(defaultValue);
+}
+
+bool BoxCore::containsKey(const Key& key) const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  return index_->containsKey(key);
+}
+
+std::size_t BoxCore::length() const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  return index_->length();
+}
+
+std::vector<Value> BoxCore::values() const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  std::vector<Value> out;
+  out.reserve(index_->length());
+  index_->forEachFrame([&](const Frame& f) { out.push_back(f.value); });
+  return out;
+}
+
+std::size_t BoxCore::obsoleteFrames() const {
+  std::lock_guard lock(store_->mutex);
+  return index_->deletedEntries();
+}
+
+void BoxCore::put(Key key, Value value) {
+  std::vector<Frame> frames;
+  frames.push_back(Frame::valueFrame(std::move(key), std::move(value)));
+  writeFrames(std::move(frames));
+}
+
+void BoxCore::putAll(std::vector<std::pair<Key, Value>> entries) {
+  std::vector<Frame> frames;
+  frames.reserve(entries.size());
+  for (auto& [key, value] : entries)
+    frames.push_back(Frame::valueFrame(std::move(key), std::move(value)));
+  writeFrames(std::move(frames));
+}
+
+std::uint32_t BoxCore::add(Value value) {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  const Key key(index_->autoIncrement());
+  put(key, std::move(value));
+  return key.asInt();
+}
+
+void BoxCore::deleteKey(const Key& key) {
+  deleteAll({key});
+}
+
+void BoxCore::deleteAll(const std::vector<Key>& keys) {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  std::vector<Frame> frames;
+  for (const Key& key : keys) {
+    if (index_->containsKey(key)) frames.push_back(Frame::deletion(key));
+  }
+  writeFrames(std::move(frames));
+}
+
+void BoxCore::writeFrames(std::vector<Frame> frames) {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  if (frames.empty()) return;
+  const std::shared_ptr<const TypeRegistry> registry = store_->registry;
+  backend_->encode(frames, *registry);  // values that cannot be written fail here, changing nothing
+  if (!index_->beginTransaction(std::move(frames))) {
+    backend_->discardEncoded();
+    return;
+  }
+  try {
+    backend_->appendEncoded();
+  } catch (...) {
+    index_->cancelTransaction();
+    throw;
+  }
+  index_->commitTransaction();
+  compactIfNeeded();
+}
+
+void BoxCore::compactIfNeeded() noexcept {
+  const std::size_t obsolete = index_->deletedEntries();
+  const std::size_t live = index_->length();
+  if (obsolete <= format::kCompactionMinObsoleteFrames) return;
+  if (live != 0 && static_cast<double>(obsolete) / static_cast<double>(live) <=
+                       format::kCompactionObsoleteRatio) {
+    return;
+  }
+  try {
+    compactLocked();
+  } catch (const std::exception& e) {
+    // The batch that got us here is stored; a later batch tries again.
+    store_->log(LogLevel::error, "Compaction of box \"" + name_ + "\" failed: " + e.what());
+  }
+}
+
+void BoxCore::compact() {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  compactLocked();
+}
+
+void BoxCore::compactLocked() {
+  if (index_->deletedEntries() == 0) return;
+  if (backend_->compact(index_->mutableFrames())) index_->resetDeletedEntries();
+}
+
+void BoxCore::close() {
+  std::lock_guard lock(store_->mutex);
+  if (!open_.exchange(false)) return;
+  index_->clear();
+  store_->unregister(name_, this);
+  backend_->close();
+}
+
+void BoxCore::deleteFromDisk() {
+  std::lock_guard lock(store_->mutex);
+  if (open_.exchange(false)) {
+    index_->clear();
+    store_->unregister(name_, this);
+    backend_->deleteFromDisk();
+  } else {
+    backend_->deleteClosed();  // takes the lock again: the box may be open elsewhere by now
+  }
+}
+
+}  // namespace hc::store

@@ -1,0 +1,161 @@
+#pragma once
+// Box: one named key-value collection of the store, opened with
+// Zorel::openBox.
+//
+// Reads are answered from memory at once. Each write (put, putAll, add,
+// deleteKey, deleteAll) is one batch: the in-memory index changes first, then
+// the batch's frames are appended to the box file in one write, and the call
+// returns when the append is done (the bytes are with the operating system;
+// there is no fsync per write, so a process crash loses nothing written but a
+// power cut may lose the last writes). When the append fails, the batch is
+// taken back out of memory and the error is thrown. Batches reach the file in
+// call order. After a batch, the box compacts its file when the obsolete
+// frames pass the threshold; a compaction failure is reported to the store's
+// log and does not fail the write, which is stored.
+//
+// Lifetime: a Box stays usable until close() or deleteFromDisk(), or until
+// its Zorel closes; afterwards every operation throws ZorelError "Box has
+// already been closed." (close itself does nothing). A closed box is never
+// reopened: Zorel::openBox builds a new one.
+//
+// Threads: every operation takes the store's lock, so boxes may be used from
+// several threads; they run one at a time per store.
+//
+// Box<E> reads and writes values as E (see ValueConversion); Box<Value> takes
+// any value. BoxCore holds the untyped operations common to every Box<E>.
+
+#include "store/key.h"
+#include "store/value.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hc::store {
+
+class FileBackend;
+class KeyIndex;
+class TypeRegistry;
+class Zorel;
+class ZorelList;
+struct Frame;
+struct BoxParts;
+namespace detail {
+struct StoreState;
+}
+
+class BoxCore : public std::enable_shared_from_this<BoxCore> {
+ public:
+  // Only the store makes boxes.
+  class Token {
+    friend class Zorel;
+    Token() = default;
+  };
+
+  virtual ~BoxCore();
+  BoxCore(const BoxCore&) = delete;
+  BoxCore& operator=(const BoxCore&) = delete;
+
+  // The lower-cased name.
+  const std::string& name() const noexcept { return name_; }
+  bool isOpen() const noexcept { return open_.load(); }
+
+  // --- reading ---
+  // The stored value, or nullopt when the key is absent.
+  std::optional<Value> find(const Key& key) const;
+  // The stored value (a stored null stays null), or `defaultValue` when absent.
+  Value get(const Key& key, Value defaultValue = {}) const;
+  bool containsKey(const Key& key) const;
+  std::size_t length() const;
+  bool isEmpty() const { return length() == 0; }
+  bool isNotEmpty() const { return length() > 0; }
+  // The values in key order.
+  std::vector<Value> values() const;
+
+  // --- writing ---
+  void put(Key key, Value value);
+  // One value frame per entry, in order, written as one batch.
+  void putAll(std::vector<std::pair<Key, Value>> entries);
+  // Stores `value` under the next integer key (one more than the largest
+  // integer key so far) and returns that key.
+  std::uint32_t add(Value value);
+  // Writes nothing when the box does not hold the key.
+  void deleteKey(const Key& key);
+  // One deletion frame per given key that the box holds, as one batch.
+  void deleteAll(const std::vector<Key>& keys);
+  // Rewrites the box file without obsolete frames (nothing when there are
+  // none). Errors are thrown.
+  void compact();
+
+  // --- ending ---
+  void close();
+  // Closes the box and deletes its box file (and compaction file).
+  void deleteFromDisk();
+
+  // Frames in the file that later frames made obsolete.
+  std::size_t obsoleteFrames() const;
+
+ protected:
+  BoxCore(Token, BoxParts& parts);
+
+ private:
+  friend class Zorel;
+  friend class ZorelList;
+
+  void initialize(const TypeRegistry& registry);
+  void checkOpen() const;
+  void writeFrames(std::vector<Frame> frames);
+  void compactLocked();
+  void compactIfNeeded() noexcept;
+  std::weak_ptr<detail::StoreState> store() const { return store_; }
+
+  std::shared_ptr<detail::StoreState> store_;
+  std::string name_;
+  std::unique_ptr<FileBackend> backend_;
+  std::unique_ptr<KeyIndex> index_;
+  std::atomic<bool> open_{true};
+};
+
+template <class E = Value>
+class Box final : public BoxCore {
+ public:
+  Box(Token token, BoxParts& parts) : BoxCore(token, parts) {}
+
+  // The stored value as E, or `defaultValue` when the key is absent; TypeError
+  // when the stored value is not an E.
+  E get(const Key& key, E defaultValue = E{}) const {
+    std::optional<Value> v = find(key);
+    return v ? ValueConversion<E>::from(*v) : std::move(defaultValue);
+  }
+  void put(Key key, E value) {
+    BoxCore::put(std::move(key), ValueConversion<E>::to(std::move(value)));
+  }
+  void putAll(std::vector<std::pair<Key, E>> entries) {
+    if constexpr (std::same_as<E, Value>) {
+      BoxCore::putAll(std::move(entries));
+    } else {
+      std::vector<std::pair<Key, Value>> values;
+      values.reserve(entries.size());
+      for (auto& [k, v] : entries)
+        values.emplace_back(std::move(k), ValueConversion<E>::to(std::move(v)));
+      BoxCore::putAll(std::move(values));
+    }
+  }
+  std::uint32_t add(E value) { return BoxCore::add(ValueConversion<E>::to(std::move(value))); }
+  std::vector<E> values() const {
+    if constexpr (std::same_as<E, Value>) {
+      return BoxCore::values();
+    } else {
+      std::vector<E> out;
+      for (const Value& v : BoxCore::values()) out.push_back(ValueConversion<E>::from(v));
+      return out;
+    }
+  }
+};
+
+}  // namespace hc::store

@@ -1,0 +1,40 @@
+#pragma once
+// Every on-disk name of a box, built in one place, with its inverse.
+//
+// In the store's home folder a box named n (already lower-cased) owns:
+//   n.zorel                 the box file (frames)
+//   n.zorelc                the compaction file, while a compaction runs
+//   n.lock                  the lock file, while the box is open
+//   n.zorel.set-aside[-k]   a box file that held no readable frame, kept aside
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hc::store {
+
+struct BoxFiles {
+  enum class Kind { box, compaction, lock, setAside };
+
+  std::filesystem::path folder;
+  std::string name;
+
+  static BoxFiles of(const std::filesystem::path& folder, std::string_view name) {
+    return BoxFiles{folder, std::string(name)};
+  }
+  std::filesystem::path box() const;
+  std::filesystem::path compaction() const;
+  std::filesystem::path lock() const;
+  // The k-th name for a set-aside box file (k = 1: no number).
+  std::filesystem::path setAside(int k) const;
+
+  struct Parsed {
+    std::string name;
+    Kind kind;
+  };
+  // Which box a file name belongs to and in what role; nullopt for other files.
+  static std::optional<Parsed> parse(std::string_view fileName);
+};
+
+}  // namespace hc::store

@@ -1,0 +1,279 @@
+#include "store/file_backend.h"
+
+#include "store/format.h"
+#include "store/key_index.h"
+#include "store/type_registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+namespace hc::store {
+
+RecoveryPoint framesFromBytes(std::span<const std::uint8_t> image, KeyIndex& index,
+                              const TypeRegistry& registry, const BoxCipher* cipher,
+                              const std::weak_ptr<detail::StoreState>& store) {
+  ValueReader reader(image, &registry, store);
+  std::vector<std::uint8_t> scratch;
+  std::size_t position = 0;
+  while (position < image.size()) {
+    FrameDamage damage = FrameDamage::none;
+    std::optional<Frame> frame = zorelFrameReader(reader, cipher, position, &damage, &scratch);
+    if (!frame) return RecoveryPoint{static_cast<std::int64_t>(position), damage};
+    position += frame->length;
+    index.insert(std::move(*frame));
+  }
+  return RecoveryPoint{};
+}
+
+FileBackend::FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
+                         std::shared_ptr<BoxCipher> cipher, LogSink log)
+    : fs_(std::move(fileSystem)),
+      files_(std::move(files)),
+      cipher_(std::move(cipher)),
+      log_(std::move(log)) {}
+
+FileBackend::~FileBackend() {
+  close();
+}
+
+std::unique_ptr<FileBackend> FileBackend::open(std::shared_ptr<FileSystem> fileSystem,
+                                               const std::filesystem::path& folder,
+                                               const std::string& name,
+                                               std::shared_ptr<BoxCipher> cipher, LogSink log) {
+  FileSystem& fs = *fileSystem;
+  std::unique_ptr<FileBackend> backend(new FileBackend(
+      std::move(fileSystem), BoxFiles::of(folder, name), std::move(cipher), std::move(log)));
+  const BoxFiles& files = backend->files_;
+  fs.createDirectories(folder);
+  backend->lock_ = fs.lock(files.lock());
+
+  if (fs.exists(files.box())) {
+    // A compaction that did not finish: the box file is still the whole truth.
+    fs.remove(files.compaction());
+  } else if (fs.exists(files.compaction())) {
+    // The box file was gone but the finished compaction file remained.
+    if (backend->log_) backend->log_(LogLevel::warning, "Restoring compacted file.");
+    fs.rename(files.compaction(), files.box());
+  }
+  backend->file_ = fs.open(files.box());
+  backend->appendOffset_ = backend->file_->size();
+  return backend;
+}
+
+void FileBackend::deleteBox(FileSystem& fs, const std::filesystem::path& folder,
+                            const std::string& name) {
+  const BoxFiles files = BoxFiles::of(folder, name);
+  if (!fs.exists(files.box()) && !fs.exists(files.compaction()) && !fs.exists(files.lock())) return;
+  std::unique_ptr<FileLock> lock = fs.lock(files.lock());
+  fs.remove(files.box());
+  fs.remove(files.compaction());
+}  // releasing the lock deletes the lock file
+
+File& FileBackend::file() {
+  if (!file_) {
+    throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor),
+                            "The box file is not open: " + files_.box().string());
+  }
+  return *file_;
+}
+
+void FileBackend::initialize(const TypeRegistry& registry,
+                             const std::weak_ptr<detail::StoreState>& store, KeyIndex& index) {
+  File& f = file();
+  const std::uint64_t size = f.size();
+  auto image = std::make_unique_for_overwrite<std::uint8_t[]>(size ? size : 1);
+  const std::size_t read = f.readAt(0, {image.get(), static_cast<std::size_t>(size)});
+  const RecoveryPoint recovery =
+      framesFromBytes({image.get(), read}, index, registry, cipher_.get(), store);
+  image.reset();
+
+  if (recovery.position < 0) {
+    appendOffset_ = read;
+    if (read != size) f.truncate(read);
+    return;
+  }
+  if (recovery.position == 0) return setAside(recovery.damage);
+  const auto cut = static_cast<std::uint64_t>(recovery.position);
+  if (log_) {
+    log_(LogLevel::warning, "Recovering corrupted box.");
+    log_(LogLevel::warning, "Box \"" + files_.name + "\": " + describe(recovery.damage) +
+                                " at byte " + std::to_string(cut) + " of " + std::to_string(size) +
+                                "; the file was cut back to " + std::to_string(cut) + " bytes.");
+  }
+  f.truncate(cut);
+  appendOffset_ = cut;
+}
+
+void FileBackend::setAside(FrameDamage damage) {
+  // Nothing in the file could be read: perhaps the box was opened with
+  // another key. Keep the file rather than cutting it to nothing.
+  int k = 1;
+  while (fs_->exists(files_.setAside(k))) ++k;
+  const std::filesystem::path aside = files_.setAside(k);
+  file_.reset();
+  fs_->rename(files_.box(), aside);
+  file_ = fs_->open(files_.box());
+  appendOffset_ = 0;
+  if (log_) {
+    log_(LogLevel::warning, "Box \"" + files_.name + "\" held no readable frame (" +
+                                describe(damage) + "); the file was set aside as " +
+                                aside.filename().string() + " and the box opened empty.");
+  }
+}
+
+void FileBackend::encode(std::vector<Frame>& frames, const TypeRegistry& registry) {
+  writer_.emplace(&registry);
+  if (cipher_ && !scratch_) scratch_.emplace(&registry);
+  try {
+    for (Frame& frame : frames) {
+      const std::size_t start = writer_->offset();
+      frame.length =
+          zorelFrameWriter(*writer_, frame, cipher_.get(), cipher_ ? &*scratch_ : nullptr);
+      frame.offset = static_cast<std::int64_t>(appendOffset_ + start);
+    }
+  } catch (...) {
+    writer_.reset();
+    throw;
+  }
+  if (scratch_) scratch_->clear(std::size_t{1} << 20);
+}
+
+void FileBackend::appendEncoded() {
+  if (!writer_) return;
+  const auto bytes = writer_->toBytes();
+  try {
+    file().writeAt(appendOffset_, bytes);
+  } catch (...) {
+    writer_.reset();
+    // Cut off whatever part of the batch reached the file, so that it cannot
+    // come back at the next open.
+    try {
+      if (file_) file_->truncate(appendOffset_);
+    } catch (const std::exception& e) {
+      if (log_)
+        log_(LogLevel::error,
+             "Box \"" + files_.name + "\": could not cut back a failed write: " + e.what());
+    }
+    throw;
+  }
+  appendOffset_ += bytes.size();
+  writer_.reset();
+}
+
+namespace {
+
+// Reads frames in offset order through a buffer of 64000 bytes (or one frame, when larger).
+class ChunkReader {
+ public:
+  explicit ChunkReader(File& file) : file_(file), buffer_(format::kCompactionBufferSize) {}
+  std::span<const std::uint8_t> get(std::uint64_t offset, std::size_t length) {
+    if (offset < start_ || offset + length > start_ + valid_) {
+      if (buffer_.size() < length) buffer_.resize(length);
+      valid_ = file_.readAt(offset, buffer_);
+      start_ = offset;
+      if (valid_ < length) throw ZorelError("Could not compact box: Unexpected EOF.");
+    }
+    return {buffer_.data() + (offset - start_), length};
+  }
+
+ private:
+  File& file_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t start_ = 0;
+  std::size_t valid_ = 0;
+};
+
+// Collects copied frames and writes them out in pieces of at least 64000 bytes.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(File& file) : file_(file) {
+    pending_.reserve(2 * format::kCompactionBufferSize);
+  }
+  void add(std::span<const std::uint8_t> bytes) {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (pending_.size() >= format::kCompactionBufferSize) flush();
+  }
+  void flush() {
+    if (pending_.empty()) return;
+    file_.writeAt(written_, pending_);
+    written_ += pending_.size();
+    pending_.clear();
+  }
+  std::uint64_t written() const noexcept { return written_ + pending_.size(); }
+
+ private:
+  File& file_;
+  std::vector<std::uint8_t> pending_;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+bool FileBackend::compact(const std::vector<Frame*>& frames) {
+  if (compactionScheduled_) return false;
+  compactionScheduled_ = true;
+  struct ClearFlag {
+    bool& flag;
+    ~ClearFlag() { flag = false; }
+  } clearFlag{compactionScheduled_};
+
+  std::vector<Frame*> written;
+  written.reserve(frames.size());
+  for (Frame* f : frames) {
+    if (f->offset >= 0) written.push_back(f);
+  }
+  std::sort(written.begin(), written.end(),
+            [](const Frame* a, const Frame* b) { return a->offset < b->offset; });
+
+  File& box = file();
+  try {
+    std::unique_ptr<File> out = fs_->create(files_.compaction());
+    ChunkReader reader(box);
+    ChunkWriter writer(*out);
+    for (const Frame* f : written)
+      writer.add(reader.get(static_cast<std::uint64_t>(f->offset), f->length));
+    writer.flush();
+    out->sync();  // the copy must be on disk before it replaces the box file
+  } catch (...) {
+    try {
+      fs_->remove(files_.compaction());
+    } catch (...) {
+    }
+    throw;
+  }
+  // The box file keeps working (old handle, old offsets) until the rename succeeds.
+  try {
+    fs_->rename(files_.compaction(), files_.box());
+  } catch (...) {
+    try {
+      fs_->remove(files_.compaction());
+    } catch (...) {
+    }
+    throw;
+  }
+  file_.reset();
+  file_ = fs_->open(files_.box());
+  appendOffset_ = file_->size();
+  std::int64_t offset = 0;
+  for (Frame* f : written) {
+    f->offset = offset;
+    offset += f->length;
+  }
+  return true;
+}
+
+void FileBackend::close() noexcept {
+  writer_.reset();
+  file_.reset();
+  lock_.reset();
+}
+
+void FileBackend::deleteFromDisk() {
+  file_.reset();
+  fs_->remove(files_.box());
+  fs_->remove(files_.compaction());
+  close();
+}
+
+}  // namespace hc::store

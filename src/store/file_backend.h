@@ -1,0 +1,112 @@
+#pragma once
+// FileBackend: the files of one open box.
+//
+// Opening takes the box's lock first (so nothing below races another holder),
+// then applies the restore rules of an interrupted compaction, then opens the
+// box file. initialize() reads the whole file once into the key index and
+// repairs it: a damaged tail is cut off at the first invalid frame; a
+// non-empty file with no valid frame at all is set aside next to the box and
+// the box opens empty. Afterwards each write batch is one append at the
+// append offset; a failed append is cut back off the file.
+//
+// Not synchronised: the owning box serialises all calls.
+
+#include "store/box_cipher.h"
+#include "store/box_files.h"
+#include "store/file_system.h"
+#include "store/frame.h"
+#include "store/log_sink.h"
+#include "store/value_writer.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hc::store {
+
+class KeyIndex;
+class TypeRegistry;
+namespace detail {
+struct StoreState;
+}
+
+// Where the valid frames of a file image end, and why.
+struct RecoveryPoint {
+  std::int64_t position = -1;  // -1: the whole image is valid
+  FrameDamage damage = FrameDamage::none;
+};
+
+// Reads every frame of `image` into `index` (in file order) up to the first
+// position where no valid frame starts. Decoding errors of a frame that passed
+// its CRC are thrown.
+RecoveryPoint framesFromBytes(std::span<const std::uint8_t> image, KeyIndex& index,
+                              const TypeRegistry& registry, const BoxCipher* cipher,
+                              const std::weak_ptr<detail::StoreState>& store = {});
+
+class FileBackend {
+ public:
+  // Takes the lock (std::system_error when another holder has it), restores
+  // or removes a compaction file, creates the folder and an empty box file
+  // when missing.
+  static std::unique_ptr<FileBackend> open(std::shared_ptr<FileSystem> fileSystem,
+                                           const std::filesystem::path& folder,
+                                           const std::string& name,
+                                           std::shared_ptr<BoxCipher> cipher, LogSink log);
+  // Deletes the box and compaction files of a box that is not open here,
+  // holding its lock meanwhile (std::system_error when it is open elsewhere),
+  // then the lock file. Missing files are fine.
+  static void deleteBox(FileSystem& fileSystem, const std::filesystem::path& folder,
+                        const std::string& name);
+
+  ~FileBackend();
+  FileBackend(const FileBackend&) = delete;
+  FileBackend& operator=(const FileBackend&) = delete;
+
+  void initialize(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
+                  KeyIndex& index);
+
+  // Encodes one batch and gives each frame the length and offset it will
+  // have once appended. Throws (nothing encoded) when a value cannot be written.
+  void encode(std::vector<Frame>& frames, const TypeRegistry& registry);
+  // Appends what encode() produced in one write. On failure the file is cut
+  // back to the append offset and the error passed on.
+  void appendEncoded();
+  void discardEncoded() noexcept { writer_.reset(); }
+
+  // Rewrites the box file with only `frames` (raw copies, in offset order)
+  // and renumbers their offsets. False when a compaction is already running.
+  bool compact(const std::vector<Frame*>& frames);
+
+  // Closes the files and releases the lock (deleting the lock file).
+  void close() noexcept;
+  // Deletes the box file and a compaction file while holding the lock, then closes.
+  void deleteFromDisk();
+  // deleteBox() for this backend's box, after close().
+  void deleteClosed() { deleteBox(*fs_, files_.folder, files_.name); }
+
+  std::uint64_t appendOffset() const noexcept { return appendOffset_; }
+  const BoxCipher* cipher() const noexcept { return cipher_.get(); }
+  const BoxFiles& files() const noexcept { return files_; }
+
+ private:
+  FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
+              std::shared_ptr<BoxCipher> cipher, LogSink log);
+  void setAside(FrameDamage damage);
+  File& file();
+
+  std::shared_ptr<FileSystem> fs_;
+  BoxFiles files_;
+  std::shared_ptr<BoxCipher> cipher_;
+  LogSink log_;
+  std::unique_ptr<FileLock> lock_;
+  std::unique_ptr<File> file_;
+  std::uint64_t appendOffset_ = 0;
+  std::optional<ValueWriter> writer_;
+  std::optional<ValueWriter> scratch_;
+  bool compactionScheduled_ = false;
+};
+
+}  // namespace hc::store

@@ -1,0 +1,61 @@
+#pragma once
+// The narrow seam between the store and the file system. The store reaches
+// files only through FileSystem, so a test can inject a failed write, a short
+// read or a crash.
+//
+// nativeFileSystem() is the real one: POSIX files opened close-on-exec, and
+// box locks taken with flock(), which belongs to an open file description and
+// so conflicts between two store instances in one process as well as between
+// processes. All failures are std::system_error naming the path.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace hc::store {
+
+// An open file. Reads and writes name their offset; nothing keeps a position.
+class File {
+ public:
+  virtual ~File() = default;
+  virtual std::uint64_t size() = 0;
+  // Reads up to out.size() bytes at `offset`; fewer only at the end of the file.
+  virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // Writes all of `bytes` at `offset`, or throws (some of them may be written).
+  virtual void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  virtual void truncate(std::uint64_t length) = 0;
+  // Flushes the file's data to stable storage.
+  virtual void sync() = 0;
+};
+
+// A held exclusive lock. Destroying it deletes the lock file (while still
+// holding it) and releases the lock.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens `path` for reading and writing, creating it empty when missing.
+  virtual std::unique_ptr<File> open(const std::filesystem::path& path) = 0;
+  // Creates `path` empty, or empties it, and opens it for writing.
+  virtual std::unique_ptr<File> create(const std::filesystem::path& path) = 0;
+  // Takes the exclusive, non-blocking lock of `path` (created when missing).
+  // Throws std::system_error when another holder has it; the file is then
+  // left alone.
+  virtual std::unique_ptr<FileLock> lock(const std::filesystem::path& path) = 0;
+  virtual bool exists(const std::filesystem::path& path) = 0;
+  // Deletes `path`; nothing happens when it does not exist.
+  virtual void remove(const std::filesystem::path& path) = 0;
+  // Moves `from` to `to`, replacing `to`.
+  virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  virtual void createDirectories(const std::filesystem::path& path) = 0;
+};
+
+std::shared_ptr<FileSystem> nativeFileSystem();
+
+}  // namespace hc::store
