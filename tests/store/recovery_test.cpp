@@ -1,0 +1,223 @@
+// Opening box files: folders, locks, the restore rules of compaction and the
+// repair of damaged files.
+
+#include "store/box_files.h"
+#include "store/zorel.h"
+#include "store_test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hc::store {
+namespace {
+
+using test::ByteVector;
+using test::readFile;
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  RecoveryTest() {
+    zorel.setLogSink(log.sink());
+    zorel.init(dir.path());
+  }
+  std::filesystem::path file(const std::string& name) const { return dir / name; }
+  // Writes `entries` into the box "box" and closes it; returns the file's bytes.
+  ByteVector boxFileWith(const std::vector<std::pair<Key, Value>>& entries,
+                         std::shared_ptr<BoxCipher> cipher = nullptr) {
+    auto box = zorel.openBox("box", cipher);
+    for (const auto& [k, v] : entries) box->put(k, v);
+    box->close();
+    return readFile(file("box.zorel"));
+  }
+
+  test::TempDir dir;
+  test::LogLines log;
+  Zorel zorel;
+};
+
+TEST_F(RecoveryTest, OpeningInAMissingFolderCreatesItAndAnEmptyBox) {
+  zorel.init(dir / "a" / "b");
+  auto box = zorel.openBox("Fresh");
+  EXPECT_TRUE(box->isEmpty());
+  EXPECT_EQ(std::filesystem::file_size(dir / "a" / "b" / "fresh.zorel"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "a" / "b" / "fresh.lock"));
+}
+
+TEST_F(RecoveryTest, StrayBytesAfterTheLastFrameAreCut) {
+  const ByteVector good = boxFileWith({{"a", 1}, {"b", 2}});
+  test::appendBytes(file("box.zorel"), ByteVector{0x0E, 0x00, 0x00});  // an unfinished length field
+  auto box = zorel.openBox("box");
+  EXPECT_TRUE(log.contains("Recovering corrupted box."));
+  EXPECT_EQ(box->length(), 2u);
+  EXPECT_EQ(readFile(file("box.zorel")), good);
+  box->put("c", 3);  // the next frame starts exactly at the cut
+  const auto frames = test::framesOf(readFile(file("box.zorel")));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[2].offset, static_cast<std::int64_t>(good.size()));
+}
+
+TEST_F(RecoveryTest, ADamagedFrameEndsTheBoxThere) {
+  const ByteVector bytes = boxFileWith({{"a", 1}, {"b", 2}, {"c", 3}});
+  const auto frames = test::framesOf(bytes);
+  test::flipByte(file("box.zorel"), static_cast<std::size_t>(frames[1].offset) + 6);
+  auto box = zorel.openBox("box");
+  EXPECT_EQ(box->values(), std::vector<Value>{1});
+  EXPECT_EQ(std::filesystem::file_size(file("box.zorel")), frames[0].length);
+  EXPECT_TRUE(log.contains("CRC mismatch"));
+}
+
+// Cutting the last frames at every byte offset always opens to the last whole frame.
+TEST_F(RecoveryTest, ATornTailIsCutAtEveryOffset) {
+  const ByteVector bytes =
+      boxFileWith({{"a", 1}, {1, "one"}, {"long", std::string(300, 'x')}, {"b", 2.5}});
+  const auto frames = test::framesOf(bytes);
+  ASSERT_EQ(frames.size(), 4u);
+  const std::size_t from = static_cast<std::size_t>(frames[1].offset);
+  for (std::size_t cut = from; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    test::writeFile(file("box.zorel"), {bytes.data(), cut});
+    std::size_t whole = 0;
+    std::size_t end = 0;
+    for (const Frame& f : frames) {
+      if (static_cast<std::size_t>(f.offset) + f.length <= cut) {
+        ++whole;
+        end = static_cast<std::size_t>(f.offset) + f.length;
+      }
+    }
+    auto box = zorel.openBox("box");
+    ASSERT_EQ(box->length(), whole);
+    EXPECT_EQ(box->get(frames[whole - 1].key), frames[whole - 1].value);
+    box->close();
+    ASSERT_EQ(std::filesystem::file_size(file("box.zorel")), end);
+  }
+}
+
+// Without this, a box opened with the wrong key would be cut to nothing.
+TEST_F(RecoveryTest, AFileWithNoReadableFrameIsSetAsideNotDestroyed) {
+  auto cipher = std::make_shared<AesBoxCipher>(Zorel::generateSecureKey());
+  const ByteVector original = boxFileWith({{"secret", "value"}}, cipher);
+  auto wrongKey = std::make_shared<AesBoxCipher>(Zorel::generateSecureKey());
+
+  auto box = zorel.openBox("box", wrongKey);
+  EXPECT_TRUE(box->isEmpty());
+  EXPECT_EQ(readFile(file("box.zorel.set-aside")), original);
+  EXPECT_EQ(std::filesystem::file_size(file("box.zorel")), 0u);
+  EXPECT_TRUE(log.contains("set aside as box.zorel.set-aside"));
+  box->put("new", 1);
+  box->close();
+
+  test::writeFile(file("box.zorel"), ByteVector{1, 2, 3, 4, 5, 6, 7, 8, 9});
+  zorel.openBox("box")->close();
+  EXPECT_EQ(readFile(file("box.zorel.set-aside-2")).size(), 9u);
+  EXPECT_EQ(readFile(file("box.zorel.set-aside")), original);
+
+  // The right key still reads the kept file.
+  std::filesystem::rename(file("box.zorel.set-aside"), file("box.zorel"));
+  EXPECT_EQ(zorel.openBox("box", cipher)->get("secret"), Value("value"));
+}
+
+TEST_F(RecoveryTest, AnUndecodableFrameFailsTheOpenAndKeepsTheFile) {
+  zorel.registerAdapter(std::make_shared<test::PatientAdapter>());
+  const ByteVector bytes = boxFileWith({{"p", std::make_shared<test::Patient>("x", 1)}});
+  Zorel other;  // no adapter registered
+  other.setLogSink(log.sink());
+  other.init(dir.path());
+  try {
+    other.openBox("box");
+    ADD_FAILURE() << "no error";
+  } catch (const ZorelError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot read, unknown typeId: 39. Did you forget to register an adapter?");
+  }
+  EXPECT_FALSE(other.isBoxOpen("box"));
+  EXPECT_EQ(readFile(file("box.zorel")), bytes);
+  EXPECT_FALSE(std::filesystem::exists(file("box.lock")));  // the failed open let go of the lock
+  other.registerAdapter(std::make_shared<test::PatientAdapter>());
+  EXPECT_EQ(other.openBox("box")->get("p").object<test::Patient>()->name, "x");
+}
+
+TEST_F(RecoveryTest, CompactionFilesAreRestoredOrDiscarded) {
+  const ByteVector bytes = boxFileWith({{"a", 1}});
+  // Both files: the compaction did not finish; the box file is the truth.
+  test::writeFile(file("box.zorelc"), ByteVector{9, 9, 9});
+  EXPECT_EQ(zorel.openBox("box")->get("a"), Value(1));
+  EXPECT_FALSE(std::filesystem::exists(file("box.zorelc")));
+  zorel.box("box")->close();
+
+  // Only the compaction file: it is moved into place.
+  std::filesystem::rename(file("box.zorel"), file("box.zorelc"));
+  EXPECT_EQ(zorel.openBox("box")->get("a"), Value(1));
+  EXPECT_TRUE(log.contains("Restoring compacted file."));
+  EXPECT_EQ(readFile(file("box.zorel")), bytes);
+  EXPECT_FALSE(std::filesystem::exists(file("box.zorelc")));
+}
+
+TEST_F(RecoveryTest, TheLockKeepsASecondInstanceOut) {
+  auto box = zorel.openBox("shared");
+  EXPECT_TRUE(std::filesystem::exists(file("shared.lock")));
+  Zorel second;
+  second.init(dir.path());
+  EXPECT_THROW(second.openBox("shared"), std::system_error);
+  EXPECT_FALSE(second.isBoxOpen("shared"));
+  EXPECT_TRUE(std::filesystem::exists(file("shared.lock")));  // the holder's lock file stays
+  EXPECT_THROW(second.deleteBoxFromDisk("shared"), std::system_error);
+  EXPECT_TRUE(std::filesystem::exists(file("shared.zorel")));
+
+  // Another process is kept out too.
+  const pid_t child = fork();
+  if (child == 0) {
+    Zorel inChild;
+    inChild.setLogSink(nullptr);
+    inChild.init(dir.path());
+    try {
+      inChild.openBox("shared");
+      _exit(0);
+    } catch (const std::system_error&) {
+      _exit(3);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+
+  box->put("k", 1);
+  box->close();
+  EXPECT_FALSE(std::filesystem::exists(file("shared.lock")));
+  EXPECT_EQ(second.openBox("shared")->get("k"), Value(1));
+  EXPECT_TRUE(std::filesystem::exists(file("shared.lock")));
+}
+
+TEST_F(RecoveryTest, DeletingBoxFiles) {
+  EXPECT_NO_THROW(zorel.deleteBoxFromDisk("never"));
+  zorel.openBox("gone")->put("a", 1);
+  zorel.deleteBoxFromDisk("Gone");
+  EXPECT_FALSE(zorel.isBoxOpen("gone"));
+  EXPECT_FALSE(std::filesystem::exists(file("gone.zorel")));
+  EXPECT_FALSE(std::filesystem::exists(file("gone.lock")));
+
+  boxFileWith({{"a", 1}});
+  test::writeFile(file("box.zorelc"), ByteVector{1});
+  zorel.deleteBoxFromDisk("box");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(BoxFiles, NamesAndTheirInverse) {
+  const BoxFiles files = BoxFiles::of("/home", "settings");
+  EXPECT_EQ(files.box(), std::filesystem::path("/home/settings.zorel"));
+  EXPECT_EQ(files.compaction(), std::filesystem::path("/home/settings.zorelc"));
+  EXPECT_EQ(files.lock(), std::filesystem::path("/home/settings.lock"));
+  EXPECT_EQ(files.setAside(2), std::filesystem::path("/home/settings.zorel.set-aside-2"));
+  for (const auto& path :
+       {files.box(), files.compaction(), files.lock(), files.setAside(1), files.setAside(3)}) {
+    const auto parsed = BoxFiles::parse(path.filename().string());
+    ASSERT_TRUE(parsed) << path;
+    EXPECT_EQ(parsed->name, "settings");
+  }
+  EXPECT_EQ(BoxFiles::parse("settings.zorel.set-aside")->kind, BoxFiles::Kind::setAside);
+  EXPECT_EQ(BoxFiles::parse("a.b.lock")->name, "a.b");
+  EXPECT_FALSE(BoxFiles::parse("notes.txt"));
+}
+
+}  // namespace
+}  // namespace hc::store
