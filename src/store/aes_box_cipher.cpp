@@ -76,10 +76,18 @@ void pooledRandomBytes(std::span<std::uint8_t> out) {
   RandomPool::instance().take(out);
 }
 
+// Each context runs one endless CBC stream; every value is made to start from
+// its own IV by folding (IV xor the stream's last cipher block) into its first
+// block, which saves setting up the context per value. The bytes produced are
+// exactly those of AES-256-CBC over the value with that IV.
 struct AesBoxCipher::Engine {
   std::mutex mutex;
   EVP_CIPHER_CTX* encryptor = nullptr;
   EVP_CIPHER_CTX* decryptor = nullptr;
+  std::array<std::uint8_t, 16> encryptChain{};  // last cipher block the encryptor produced
+  std::array<std::uint8_t, 16> decryptChain{};  // last cipher block the decryptor consumed
+  // Both streams from a zero chain (after set-up, or when a call failed midway).
+  void restartStreams();
   ~Engine() {
     EVP_CIPHER_CTX_free(encryptor);
     EVP_CIPHER_CTX_free(decryptor);
@@ -96,7 +104,7 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
   keyCrc_ = static_cast<std::uint32_t>(crc32_z(0, digest.data(), digest.size()));
   OPENSSL_cleanse(digest.data(), digest.size());
 
-  // The round keys are derived once per direction; each value only sets a new IV.
+  // The round keys are derived once per direction.
   engine_->encryptor = EVP_CIPHER_CTX_new();
   engine_->decryptor = EVP_CIPHER_CTX_new();
   if (engine_->encryptor == nullptr || engine_->decryptor == nullptr ||
@@ -108,6 +116,16 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
   }
   EVP_CIPHER_CTX_set_padding(engine_->encryptor, 0);
   EVP_CIPHER_CTX_set_padding(engine_->decryptor, 0);
+  engine_->restartStreams();
+}
+
+void AesBoxCipher::Engine::restartStreams() {
+  encryptChain.fill(0);
+  decryptChain.fill(0);
+  if (EVP_EncryptInit_ex(encryptor, nullptr, nullptr, nullptr, encryptChain.data()) != 1 ||
+      EVP_DecryptInit_ex(decryptor, nullptr, nullptr, nullptr, decryptChain.data()) != 1) {
+    throw std::runtime_error("Could not set up AES-256-CBC.");
+  }
 }
 
 AesBoxCipher::~AesBoxCipher() = default;  // EVP_CIPHER_CTX_free wipes the round keys
@@ -128,12 +146,14 @@ std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::uint
   std::memset(body + plain.size(), pad, pad);
 
   std::lock_guard lock(engine_->mutex);
+  for (std::size_t i = 0; i < kBlock; ++i) body[i] ^= iv[i] ^ engine_->encryptChain[i];
   int written = 0;
-  if (EVP_EncryptInit_ex(engine_->encryptor, nullptr, nullptr, nullptr, iv) != 1 ||
-      EVP_EncryptUpdate(engine_->encryptor, body, &written, body, static_cast<int>(padded)) != 1 ||
+  if (EVP_EncryptUpdate(engine_->encryptor, body, &written, body, static_cast<int>(padded)) != 1 ||
       static_cast<std::size_t>(written) != padded) {
+    engine_->restartStreams();
     throw std::runtime_error("AES-256-CBC encryption failed.");
   }
+  std::memcpy(engine_->encryptChain.data(), body + padded - kBlock, kBlock);
   return format::kIvSize + padded;
 }
 
@@ -147,12 +167,15 @@ std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> region, std::uin
   {
     std::lock_guard lock(engine_->mutex);
     int written = 0;
-    if (EVP_DecryptInit_ex(engine_->decryptor, nullptr, nullptr, nullptr, region.data()) != 1 ||
-        EVP_DecryptUpdate(engine_->decryptor, out, &written, region.data() + format::kIvSize,
+    if (EVP_DecryptUpdate(engine_->decryptor, out, &written, region.data() + format::kIvSize,
                           static_cast<int>(cipherBytes)) != 1 ||
         static_cast<std::size_t>(written) != cipherBytes) {
+      engine_->restartStreams();
       throw std::runtime_error("AES-256-CBC decryption failed.");
     }
+    // The stream chained the first block to the previous value; chain it to this IV.
+    for (std::size_t i = 0; i < kBlock; ++i) out[i] ^= engine_->decryptChain[i] ^ region[i];
+    std::memcpy(engine_->decryptChain.data(), region.data() + region.size() - kBlock, kBlock);
   }
   const std::uint8_t pad = out[cipherBytes - 1];
   if (pad < 1 || pad > kBlock) throwPadError();

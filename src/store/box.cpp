@@ -69,17 +69,13 @@ std::size_t BoxCore::obsoleteFrames() const {
 }
 
 void BoxCore::put(Key key, Value value) {
-  std::vector<Frame> frames;
-  frames.push_back(Frame::valueFrame(std::move(key), std::move(value)));
-  writeFrames(std::move(frames));
+  std::vector<std::pair<Key, Value>> entries;
+  entries.emplace_back(std::move(key), std::move(value));
+  writeBatch(std::move(entries), false);
 }
 
 void BoxCore::putAll(std::vector<std::pair<Key, Value>> entries) {
-  std::vector<Frame> frames;
-  frames.reserve(entries.size());
-  for (auto& [key, value] : entries)
-    frames.push_back(Frame::valueFrame(std::move(key), std::move(value)));
-  writeFrames(std::move(frames));
+  writeBatch(std::move(entries), false);
 }
 
 std::uint32_t BoxCore::add(Value value) {
@@ -97,20 +93,28 @@ void BoxCore::deleteKey(const Key& key) {
 void BoxCore::deleteAll(const std::vector<Key>& keys) {
   std::lock_guard lock(store_->mutex);
   checkOpen();
-  std::vector<Frame> frames;
+  std::vector<std::pair<Key, Value>> held;
   for (const Key& key : keys) {
-    if (index_->containsKey(key)) frames.push_back(Frame::deletion(key));
+    if (index_->containsKey(key)) held.emplace_back(key, Value());
   }
-  writeFrames(std::move(frames));
+  writeBatch(std::move(held), true);
 }
 
-void BoxCore::writeFrames(std::vector<Frame> frames) {
+void BoxCore::writeBatch(std::vector<std::pair<Key, Value>> entries, bool deletions) {
   std::lock_guard lock(store_->mutex);
   checkOpen();
-  if (frames.empty()) return;
+  if (entries.empty()) return;
   const std::shared_ptr<const TypeRegistry> registry = store_->registry;
-  backend_->encode(frames, *registry);  // values that cannot be written fail here, changing nothing
-  if (!index_->beginTransaction(std::move(frames))) {
+  // Values that cannot be written fail here, changing nothing.
+  const std::vector<std::uint32_t> lengths = backend_->encode(entries, deletions, *registry);
+  std::int64_t offset = static_cast<std::int64_t>(backend_->appendOffset());
+  const bool changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
+    Frame frame{std::move(entries[i].first), deletions ? Value() : std::move(entries[i].second),
+                lengths[i], offset, deletions};
+    offset += lengths[i];
+    return frame;
+  });
+  if (!changed) {
     backend_->discardEncoded();
     return;
   }

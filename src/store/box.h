@@ -24,6 +24,7 @@
 // Box<E> reads and writes values as E (see ValueConversion); Box<Value> takes
 // any value. BoxCore holds the untyped operations common to every Box<E>.
 
+#include "store/frame.h"
 #include "store/key.h"
 #include "store/value.h"
 
@@ -43,7 +44,6 @@ class KeyIndex;
 class TypeRegistry;
 class Zorel;
 class ZorelList;
-struct Frame;
 struct BoxParts;
 namespace detail {
 struct StoreState;
@@ -109,7 +109,8 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
 
   void initialize(const TypeRegistry& registry);
   void checkOpen() const;
-  void writeFrames(std::vector<Frame> frames);
+  // One write batch: a value frame per entry, or a deletion frame per entry when `deletions`.
+  void writeBatch(std::vector<std::pair<Key, Value>> entries, bool deletions);
   void compactLocked();
   void compactIfNeeded() noexcept;
   std::weak_ptr<detail::StoreState> store() const { return store_; }

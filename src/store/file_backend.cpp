@@ -82,10 +82,10 @@ void FileBackend::initialize(const TypeRegistry& registry,
                              const std::weak_ptr<detail::StoreState>& store, KeyIndex& index) {
   File& f = file();
   const std::uint64_t size = f.size();
-  auto image = std::make_unique_for_overwrite<std::uint8_t[]>(size ? size : 1);
-  const std::size_t read = f.readAt(0, {image.get(), static_cast<std::size_t>(size)});
+  large::Bytes image(static_cast<std::size_t>(size));
+  const std::size_t read = f.readAt(0, {image.data(), static_cast<std::size_t>(size)});
   const RecoveryPoint recovery =
-      framesFromBytes({image.get(), read}, index, registry, cipher_.get(), store);
+      framesFromBytes({image.data(), read}, index, registry, cipher_.get(), store);
   image.reset();
 
   if (recovery.position < 0) {
@@ -122,30 +122,36 @@ void FileBackend::setAside(FrameDamage damage) {
   }
 }
 
-void FileBackend::encode(std::vector<Frame>& frames, const TypeRegistry& registry) {
-  writer_.emplace(&registry);
-  if (cipher_ && !scratch_) scratch_.emplace(&registry);
-  try {
-    for (Frame& frame : frames) {
-      const std::size_t start = writer_->offset();
-      frame.length =
-          zorelFrameWriter(*writer_, frame, cipher_.get(), cipher_ ? &*scratch_ : nullptr);
-      frame.offset = static_cast<std::int64_t>(appendOffset_ + start);
-    }
-  } catch (...) {
-    writer_.reset();
-    throw;
+std::vector<std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Value>> entries,
+                                               bool deletions, const TypeRegistry& registry) {
+  // One buffer serves every batch; a large one is given back afterwards.
+  constexpr std::size_t kKeep = std::size_t{1} << 20;
+  writer_.reset(&registry, kKeep);
+  scratch_.reset(&registry, kKeep);
+  encoded_ = false;
+  // Sized up front: growing a large buffer step by step would touch every step's pages.
+  std::size_t estimate = 0;
+  for (const auto& [key, value] : entries) {
+    estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
-  if (scratch_) scratch_->clear(std::size_t{1} << 20);
+  writer_.ensureCapacity(estimate);
+  std::vector<std::uint32_t> lengths;
+  lengths.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    lengths.push_back(
+        zorelFrameWriter(writer_, key, deletions ? nullptr : &value, cipher_.get(), &scratch_));
+  }
+  encoded_ = true;
+  return lengths;
 }
 
 void FileBackend::appendEncoded() {
-  if (!writer_) return;
-  const auto bytes = writer_->toBytes();
+  if (!encoded_) return;
+  encoded_ = false;
+  const auto bytes = writer_.toBytes();
   try {
     file().writeAt(appendOffset_, bytes);
   } catch (...) {
-    writer_.reset();
     // Cut off whatever part of the batch reached the file, so that it cannot
     // come back at the next open.
     try {
@@ -158,7 +164,6 @@ void FileBackend::appendEncoded() {
     throw;
   }
   appendOffset_ += bytes.size();
-  writer_.reset();
 }
 
 namespace {
@@ -264,7 +269,9 @@ bool FileBackend::compact(const std::vector<Frame*>& frames) {
 }
 
 void FileBackend::close() noexcept {
-  writer_.reset();
+  encoded_ = false;
+  writer_.clear(0);
+  scratch_.clear(0);
   file_.reset();
   lock_.reset();
 }

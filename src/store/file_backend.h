@@ -68,13 +68,16 @@ class FileBackend {
   void initialize(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
                   KeyIndex& index);
 
-  // Encodes one batch and gives each frame the length and offset it will
-  // have once appended. Throws (nothing encoded) when a value cannot be written.
-  void encode(std::vector<Frame>& frames, const TypeRegistry& registry);
+  // Encodes one batch: a value frame per entry, or a deletion frame per entry
+  // when `deletions`. Returns the frames' lengths; the first frame will start
+  // at appendOffset(), each next one where the previous ends. Throws (nothing
+  // encoded) when a value cannot be written.
+  std::vector<std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries, bool deletions,
+                                    const TypeRegistry& registry);
   // Appends what encode() produced in one write. On failure the file is cut
   // back to the append offset and the error passed on.
   void appendEncoded();
-  void discardEncoded() noexcept { writer_.reset(); }
+  void discardEncoded() noexcept { encoded_ = false; }
 
   // Rewrites the box file with only `frames` (raw copies, in offset order)
   // and renumbers their offsets. False when a compaction is already running.
@@ -104,8 +107,9 @@ class FileBackend {
   std::unique_ptr<FileLock> lock_;
   std::unique_ptr<File> file_;
   std::uint64_t appendOffset_ = 0;
-  std::optional<ValueWriter> writer_;
-  std::optional<ValueWriter> scratch_;
+  ValueWriter writer_;   // the batch being written
+  ValueWriter scratch_;  // the plain bytes of one encrypted value
+  bool encoded_ = false;
   bool compactionScheduled_ = false;
 };
 

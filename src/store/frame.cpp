@@ -47,18 +47,69 @@ std::uint32_t frameCrc(const std::uint8_t* bytes, std::size_t count,
 
 std::uint32_t zorelFrameWriter(ValueWriter& writer, const Frame& frame, const BoxCipher* cipher,
                                ValueWriter* scratch) {
+  return zorelFrameWriter(writer, frame.key, frame.deleted ? nullptr : &frame.value, cipher,
+                          scratch);
+}
+
+namespace {
+
+std::size_t estimatedValueSize(const Value& value) noexcept {
+  switch (value.kind()) {
+    case Value::Kind::null: return 1;
+    case Value::Kind::boolean: return 2;
+    case Value::Kind::integer:
+    case Value::Kind::real: return 9;
+    case Value::Kind::text: return 5 + value.getIf<std::string>()->size();
+    case Value::Kind::bytes: return 5 + value.getIf<Bytes>()->size();
+    case Value::Kind::intList: return 5 + 8 * value.getIf<IntList>()->size();
+    case Value::Kind::doubleList: return 5 + 8 * value.getIf<DoubleList>()->size();
+    case Value::Kind::boolList: return 5 + value.getIf<BoolList>()->size();
+    case Value::Kind::stringList: {
+      std::size_t n = 5;
+      for (const auto& t : *value.getIf<StringList>()) n += 4 + t.size();
+      return n;
+    }
+    case Value::Kind::list: {
+      std::size_t n = 5;
+      for (const auto& v : *value.getIf<List>()) n += estimatedValueSize(v);
+      return n;
+    }
+    case Value::Kind::map: {
+      std::size_t n = 5;
+      for (const auto& [k, v] : *value.getIf<Map>())
+        n += estimatedValueSize(k) + estimatedValueSize(v);
+      return n;
+    }
+    default: return 64;
+  }
+}
+
+}  // namespace
+
+std::size_t estimatedFrameSize(const Key& key, const Value* value, bool encrypted) noexcept {
+  std::size_t n =
+      format::kLengthFieldSize + (key.isInt() ? 5 : 2 + key.asText().size()) + format::kCrcSize;
+  if (value != nullptr) {
+    const std::size_t v = estimatedValueSize(*value);
+    n += encrypted ? format::encryptedSize(v) : v;
+  }
+  return n;
+}
+
+std::uint32_t zorelFrameWriter(ValueWriter& writer, const Key& key, const Value* value,
+                               const BoxCipher* cipher, ValueWriter* scratch) {
   const std::size_t start = writer.offset();
   writer.ensureCapacity(format::kLengthFieldSize);
   writer.advance(format::kLengthFieldSize);
-  writer.writeKey(frame.key);
-  if (!frame.deleted) {
+  writer.writeKey(key);
+  if (value != nullptr) {
     if (cipher == nullptr) {
-      writer.write(frame.value);
+      writer.write(*value);
     } else {
       ValueWriter local(&writer.registry());
       ValueWriter& plain = scratch ? *scratch : local;
       plain.clear(std::size_t{1} << 20);
-      plain.write(frame.value);
+      plain.write(*value);
       writer.ensureCapacity(cipher->maxEncryptedSize(plain.offset()));
       writer.advance(cipher->encrypt(plain.toBytes(), writer.cursor()));
     }

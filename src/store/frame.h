@@ -20,6 +20,7 @@
 
 #include "store/box_cipher.h"
 #include "store/key.h"
+#include "store/large_memory.h"
 #include "store/value.h"
 #include "store/value_reader.h"
 #include "store/value_writer.h"
@@ -46,6 +47,9 @@ struct Frame {
   std::string toString() const;
 };
 
+// The frames of one write batch.
+using FrameBatch = std::vector<Frame, large::Allocator<Frame>>;
+
 // Why no frame starts at a position.
 enum class FrameDamage { none, shortLengthField, lengthTooSmall, lengthPastEnd, crcMismatch };
 const char* describe(FrameDamage damage) noexcept;
@@ -55,6 +59,13 @@ const char* describe(FrameDamage damage) noexcept;
 // values that cannot be encoded; the writer then holds a partial frame.
 std::uint32_t zorelFrameWriter(ValueWriter& writer, const Frame& frame, const BoxCipher* cipher,
                                ValueWriter* scratch = nullptr);
+// The same for a value frame of `key` and `*value`, or a deletion frame when `value` is null.
+std::uint32_t zorelFrameWriter(ValueWriter& writer, const Key& key, const Value* value,
+                               const BoxCipher* cipher, ValueWriter* scratch = nullptr);
+
+// About the number of bytes a frame of `key` and `value` takes (exact for the
+// common kinds), for sizing batch buffers up front.
+std::size_t estimatedFrameSize(const Key& key, const Value* value, bool encrypted) noexcept;
 
 // Reads the frame starting at `position` of the file image held by `reader`
 // and moves the reader past it. Returns nullopt when no valid frame starts

@@ -10,8 +10,9 @@
 
 namespace hc::store {
 
-// Nodes of one height are carved from blocks that grow from 4 KiB to 1 MiB;
-// a removed node goes to a free list of its height and is reused.
+// Nodes are carved from blocks that grow from 4 KiB to 2 MiB (huge pages from
+// there on, see large_memory.h); a removed node goes to a free list of its
+// height and is reused.
 class KeyIndex::Arena {
  public:
   void* allocate(int height) {
@@ -21,11 +22,10 @@ class KeyIndex::Arena {
     }
     const std::size_t bytes = nodeBytes(height);
     if (left_ < bytes) {
-      const std::size_t size = std::max(nextBlock_, bytes);
-      blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-      cursor_ = blocks_.back().get();
-      left_ = size;
-      nextBlock_ = std::min<std::size_t>(nextBlock_ * 2, std::size_t{1} << 20);
+      blocks_.emplace_back(std::max(nextBlock_, bytes));
+      cursor_ = blocks_.back().data();
+      left_ = blocks_.back().size();
+      nextBlock_ = std::min(nextBlock_ * 4, large::kHugePage);
     }
     void* p = cursor_;
     cursor_ += bytes;
@@ -50,8 +50,8 @@ class KeyIndex::Arena {
   }
   static_assert(sizeof(Node) % alignof(Node*) == 0);
 
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::byte* cursor_ = nullptr;
+  std::vector<large::Bytes> blocks_;
+  std::uint8_t* cursor_ = nullptr;
   std::size_t left_ = 0;
   std::size_t nextBlock_ = 4096;
   std::array<void*, kMaxHeight + 1> free_{};
@@ -137,7 +137,7 @@ std::vector<Frame*> KeyIndex::mutableFrames() {
 // --- hash table (linear probing, backward-shift deletion) -------------------------
 
 void KeyIndex::rehash(std::size_t capacity) {
-  std::vector<Slot> old = std::move(slots_);
+  auto old = std::move(slots_);
   slots_.assign(capacity, Slot{0, nullptr});
   shift_ = 64 - static_cast<std::size_t>(std::countr_zero(capacity));
   const std::size_t mask = capacity - 1;
@@ -281,7 +281,8 @@ void KeyIndex::releaseIfOther(const Frame& old, const ZorelObject* keep) {
 
 // --- insert and transactions ----------------------------------------------------------------
 
-std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp) {
+std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp, bool& replacedOwn) {
+  replacedOwn = false;
   ZorelObject* object = frame.deleted ? nullptr : zorelObjectOf(frame.value);
   if (object != nullptr) checkBinding(*object, frame.key);
 
@@ -295,6 +296,7 @@ std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp) {
     if (object != nullptr) bind(*object, frame.key);
     if (slot != std::size_t(-1)) {
       Node* node = slots_[slot].node;
+      replacedOwn = stamp != 0 && node->stamp == stamp;
       replaced = std::move(node->frame);
       node->frame = std::move(frame);
       node->stamp = stamp;
@@ -304,6 +306,7 @@ std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp) {
     }
   } else if (slot != std::size_t(-1)) {
     Node* node = slots_[slot].node;
+    replacedOwn = stamp != 0 && node->stamp == stamp;
     eraseSlot(slot);
     unlink(node);
     replaced = std::move(node->frame);
@@ -316,20 +319,33 @@ std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp) {
   return replaced;
 }
 
-bool KeyIndex::beginTransaction(std::vector<Frame> frames) {
+bool KeyIndex::beginTransaction(FrameBatch frames) {
+  return beginTransaction(frames.size(), [&](std::size_t i) { return std::move(frames[i]); });
+}
+
+void KeyIndex::reserve(std::size_t entries) {
+  std::size_t capacity = std::max<std::size_t>(16, slots_.size());
+  while (entries * 4 > capacity * 3) capacity *= 2;
+  if (capacity > slots_.size()) rehash(capacity);
+}
+
+bool KeyIndex::beginTransaction(std::size_t count,
+                                const std::function<Frame(std::size_t)>& frameAt) {
   const std::uint64_t stamp = nextStamp_++;
   KeyTransaction t;
+  t.added.reserve(count);
+  reserve(count_ + count);
   try {
-    for (Frame& frame : frames) {
-      Key key = frame.key;
-      const bool isValue = !frame.deleted;
-      // Whether the frame this one replaces was written by this same batch.
-      const std::size_t slot = findSlot(key, hashOf(key));
-      const bool replacesOwn = slot != std::size_t(-1) && slots_[slot].node->stamp == stamp;
-      std::optional<Frame> replaced = insertStamped(std::move(frame), isValue ? stamp : 0);
-      if (isValue) t.added.push_back(key);
+    for (std::size_t i = 0; i < count; ++i) {
+      Frame frame = frameAt(i);
+      if (!frame.deleted) t.added.push_back(frame.key);
+      bool replacedOwn = false;
+      std::optional<Frame> replaced = insertStamped(std::move(frame), stamp, replacedOwn);
       // Only a frame from before the batch is restored when the batch is undone.
-      if (replaced && !replacesOwn) t.deleted.try_emplace(std::move(key), std::move(*replaced));
+      if (replaced && !replacedOwn) {
+        Key key = replaced->key;
+        t.deleted.try_emplace(std::move(key), std::move(*replaced));
+      }
     }
   } catch (...) {
     undo(t, false);  // the youngest batch: nothing to hand on
@@ -341,13 +357,13 @@ bool KeyIndex::beginTransaction(std::vector<Frame> frames) {
 }
 
 void KeyIndex::commitTransaction() {
-  if (!transactions_.empty()) transactions_.pop_front();
+  if (!transactions_.empty()) transactions_.erase(transactions_.begin());
 }
 
 void KeyIndex::cancelTransaction() {
   if (transactions_.empty()) return;
   KeyTransaction t = std::move(transactions_.front());
-  transactions_.pop_front();
+  transactions_.erase(transactions_.begin());
   undo(t, true);
 }
 
@@ -380,9 +396,9 @@ void KeyIndex::removeKey(const Key& key) {
 // Undoes transaction `t`, which is no longer queued. With `handOn`, the
 // transactions still queued are younger than it and inherit what it replaced.
 void KeyIndex::undo(KeyTransaction& t, bool handOn) {
-  std::deque<KeyTransaction> none;
-  std::deque<KeyTransaction>& younger = handOn ? transactions_ : none;
-  auto contains = [](const std::vector<Key>& keys, const Key& k) {
+  std::vector<KeyTransaction> none;
+  std::vector<KeyTransaction>& younger = handOn ? transactions_ : none;
+  auto contains = [](const auto& keys, const Key& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
   };
   for (auto& [key, old] : t.deleted) {

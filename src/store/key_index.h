@@ -20,7 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -64,12 +64,17 @@ class KeyIndex {
   // frame; returns the frame that was replaced or removed. Throws ZorelError
   // (changing nothing) when a ZorelObject in the frame belongs to another box
   // or key.
-  std::optional<Frame> insert(Frame frame) { return insertStamped(std::move(frame), 0); }
+  std::optional<Frame> insert(Frame frame) {
+    bool replacedOwn = false;
+    return insertStamped(std::move(frame), 0, replacedOwn);
+  }
 
   // Applies one write batch and queues it; false (nothing queued) when the
   // batch changed nothing. When a frame is refused, the frames before it are
   // taken back out and the error is passed on.
-  bool beginTransaction(std::vector<Frame> frames);
+  bool beginTransaction(FrameBatch frames);
+  // The same for `count` frames handed over one by one by `frameAt(i)`.
+  bool beginTransaction(std::size_t count, const std::function<Frame(std::size_t)>& frameAt);
   // The oldest pending batch reached the file.
   void commitTransaction();
   // The oldest pending batch did not reach the file: undo it, handing what it
@@ -81,6 +86,9 @@ class KeyIndex {
   std::int64_t autoIncrement() { return ++autoIncrement_; }
   std::size_t deletedEntries() const noexcept { return deletedEntries_; }
   void resetDeletedEntries() noexcept { deletedEntries_ = 0; }
+
+  // Makes room for `entries` keys without growing the lookup table on the way.
+  void reserve(std::size_t entries);
 
   // Drops every entry and pending transaction.
   void clear();
@@ -100,7 +108,8 @@ class KeyIndex {
   };
   class Arena;
 
-  std::optional<Frame> insertStamped(Frame frame, std::uint64_t stamp);
+  // As insert(); `replacedOwn` tells whether the replaced frame carried `stamp`.
+  std::optional<Frame> insertStamped(Frame frame, std::uint64_t stamp, bool& replacedOwn);
   void checkBinding(const ZorelObject& object, const Key& key) const;
   void bind(ZorelObject& object, const Key& key);
   static void releaseIfOther(const Frame& old, const ZorelObject* keep);
@@ -130,9 +139,9 @@ class KeyIndex {
   int height_ = 1;
   std::size_t count_ = 0;
   std::uint64_t random_;
-  std::vector<Slot> slots_;
+  std::vector<Slot, large::Allocator<Slot>> slots_;
   std::size_t shift_ = 64;
-  std::deque<KeyTransaction> transactions_;
+  std::vector<KeyTransaction> transactions_;  // oldest first
   std::uint64_t nextStamp_ = 1;
   std::size_t deletedEntries_ = 0;
   std::int64_t autoIncrement_ = -1;

@@ -47,44 +47,41 @@ inline void storeLe64(std::uint8_t* p, std::uint64_t v) noexcept {
 }  // namespace
 
 ValueWriter::ValueWriter(const TypeRegistry* registry, std::size_t initialCapacity)
-    : registry_(registry ? registry : &TypeRegistry::builtin()),
-      buffer_(
-          std::make_unique_for_overwrite<std::uint8_t[]>(initialCapacity ? initialCapacity : 1)),
-      capacity_(initialCapacity ? initialCapacity : 1) {}
+    : registry_(registry ? registry : &TypeRegistry::builtin()), buffer_(initialCapacity) {}
 
 void ValueWriter::ensureCapacity(std::size_t bytes) {
-  if (capacity_ - offset_ < bytes) grow(bytes);
+  if (buffer_.size() - offset_ < bytes) grow(bytes);
 }
 
 void ValueWriter::grow(std::size_t bytes) {
-  const std::size_t newCapacity = std::bit_ceil(2 * (offset_ + bytes));
-  auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(newCapacity);
-  if (offset_ > 0) std::memcpy(bigger.get(), buffer_.get(), offset_);
+  large::Bytes bigger(std::bit_ceil(2 * (offset_ + bytes)));
+  if (offset_ > 0) std::memcpy(bigger.data(), buffer_.data(), offset_);
   buffer_ = std::move(bigger);
-  capacity_ = newCapacity;
 }
 
 void ValueWriter::clear(std::size_t keepCapacity) {
   offset_ = 0;
-  if (capacity_ > keepCapacity) {
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kWriterInitialCapacity);
-    capacity_ = format::kWriterInitialCapacity;
-  }
+  if (buffer_.size() > keepCapacity) buffer_ = large::Bytes(format::kWriterInitialCapacity);
+}
+
+void ValueWriter::reset(const TypeRegistry* registry, std::size_t keepCapacity) {
+  registry_ = registry ? registry : &TypeRegistry::builtin();
+  clear(keepCapacity);
 }
 
 void ValueWriter::writeUint32(std::uint32_t value) {
   ensureCapacity(4);
-  storeLe32(buffer_.get() + offset_, value);
+  storeLe32(buffer_.data() + offset_, value);
   offset_ += 4;
 }
 
 void ValueWriter::patchUint32(std::size_t position, std::uint32_t value) noexcept {
-  storeLe32(buffer_.get() + position, value);
+  storeLe32(buffer_.data() + position, value);
 }
 
 void ValueWriter::writeDouble(double value) {
   ensureCapacity(8);
-  storeLe64(buffer_.get() + offset_, std::bit_cast<std::uint64_t>(value));
+  storeLe64(buffer_.data() + offset_, std::bit_cast<std::uint64_t>(value));
   offset_ += 8;
 }
 
@@ -96,8 +93,8 @@ void ValueWriter::writeText(std::string_view text) {
   utf8::require(text, "a text");
   const std::uint32_t n = checkedCount(text.size());
   ensureCapacity(4 + text.size());
-  storeLe32(buffer_.get() + offset_, n);
-  if (!text.empty()) std::memcpy(buffer_.get() + offset_ + 4, text.data(), text.size());
+  storeLe32(buffer_.data() + offset_, n);
+  if (!text.empty()) std::memcpy(buffer_.data() + offset_ + 4, text.data(), text.size());
   offset_ += 4 + text.size();
 }
 
@@ -105,14 +102,14 @@ void ValueWriter::writeString(std::string_view text, bool writeByteCount) {
   if (writeByteCount) return writeText(text);
   utf8::require(text, "a text");
   ensureCapacity(text.size());
-  if (!text.empty()) std::memcpy(buffer_.get() + offset_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(buffer_.data() + offset_, text.data(), text.size());
   offset_ += text.size();
 }
 
 void ValueWriter::writeByteList(std::span<const std::uint8_t> bytes, bool writeLength) {
   if (writeLength) writeUint32(checkedCount(bytes.size()));
   ensureCapacity(bytes.size());
-  if (!bytes.empty()) std::memcpy(buffer_.get() + offset_, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.data() + offset_, bytes.data(), bytes.size());
   offset_ += bytes.size();
 }
 
@@ -120,7 +117,7 @@ void ValueWriter::writeIntList(const IntList& list) {
   writeUint32(checkedCount(list.size()));
   ensureCapacity(8 * list.size());
   for (const auto v : list) {
-    storeLe64(buffer_.get() + offset_, std::bit_cast<std::uint64_t>(static_cast<double>(v)));
+    storeLe64(buffer_.data() + offset_, std::bit_cast<std::uint64_t>(static_cast<double>(v)));
     offset_ += 8;
   }
 }
@@ -129,7 +126,7 @@ void ValueWriter::writeDoubleList(const DoubleList& list) {
   writeUint32(checkedCount(list.size()));
   ensureCapacity(8 * list.size());
   for (const auto v : list) {
-    storeLe64(buffer_.get() + offset_, std::bit_cast<std::uint64_t>(v));
+    storeLe64(buffer_.data() + offset_, std::bit_cast<std::uint64_t>(v));
     offset_ += 8;
   }
 }
@@ -137,7 +134,7 @@ void ValueWriter::writeDoubleList(const DoubleList& list) {
 void ValueWriter::writeBoolList(const BoolList& list) {
   writeUint32(checkedCount(list.size()));
   ensureCapacity(list.size());
-  for (const bool v : list) buffer_[offset_++] = v ? 1 : 0;
+  for (const bool v : list) buffer_.data()[offset_++] = v ? 1 : 0;
 }
 
 void ValueWriter::writeStringList(const StringList& list) {
@@ -177,15 +174,15 @@ void ValueWriter::writeZorelList(ZorelList& list) {
 void ValueWriter::writeKey(const Key& key) {
   if (key.isInt()) {
     ensureCapacity(5);
-    buffer_[offset_] = format::kIntKeyType;
-    storeLe32(buffer_.get() + offset_ + 1, key.asInt());
+    buffer_.data()[offset_] = format::kIntKeyType;
+    storeLe32(buffer_.data() + offset_ + 1, key.asInt());
     offset_ += 5;
   } else {
     const std::string& text = key.asText();  // at most 255 bytes of valid UTF-8
     ensureCapacity(2 + text.size());
-    buffer_[offset_] = format::kTextKeyType;
-    buffer_[offset_ + 1] = static_cast<std::uint8_t>(text.size());
-    if (!text.empty()) std::memcpy(buffer_.get() + offset_ + 2, text.data(), text.size());
+    buffer_.data()[offset_] = format::kTextKeyType;
+    buffer_.data()[offset_ + 1] = static_cast<std::uint8_t>(text.size());
+    if (!text.empty()) std::memcpy(buffer_.data() + offset_ + 2, text.data(), text.size());
     offset_ += 2 + text.size();
   }
 }

@@ -11,6 +11,7 @@
 
 #include "store/format.h"
 #include "store/key.h"
+#include "store/large_memory.h"
 #include "store/value.h"
 
 #include <cstddef>
@@ -34,7 +35,7 @@ class ValueWriter {
 
   void writeByte(std::uint8_t byte) {
     ensureCapacity(1);
-    buffer_[offset_++] = byte;
+    buffer_.data()[offset_++] = byte;
   }
   void writeBool(bool value) { writeByte(value ? 1 : 0); }
   void writeUint32(std::uint32_t value);
@@ -61,25 +62,27 @@ class ValueWriter {
 
   void ensureCapacity(std::size_t bytes);
   // The bytes written so far (a view; valid until the next write).
-  std::span<const std::uint8_t> toBytes() const noexcept { return {buffer_.get(), offset_}; }
+  std::span<const std::uint8_t> toBytes() const noexcept { return {buffer_.data(), offset_}; }
   std::size_t offset() const noexcept { return offset_; }
-  std::size_t capacity() const noexcept { return capacity_; }
+  std::size_t capacity() const noexcept { return buffer_.size(); }
   const TypeRegistry& registry() const noexcept { return *registry_; }
 
   // For the frame writer: raw access to the free part of the buffer.
-  std::uint8_t* cursor() noexcept { return buffer_.get() + offset_; }
+  std::uint8_t* cursor() noexcept { return buffer_.data() + offset_; }
   void advance(std::size_t bytes) noexcept { offset_ += bytes; }
   void patchUint32(std::size_t position, std::uint32_t value) noexcept;
-  // Forgets the written bytes; keeps the buffer unless it grew beyond `keepCapacity`.
+  // Forgets the written bytes; keeps the buffer unless it grew beyond
+  // `keepCapacity`, in which case it starts again at 4096 bytes.
   void clear(std::size_t keepCapacity = std::size_t(-1));
+  // clear(), and from now on resolve values through `registry`.
+  void reset(const TypeRegistry* registry, std::size_t keepCapacity);
 
  private:
   void writeText(std::string_view text);  // uint32 count and bytes, checked
   void grow(std::size_t bytes);
 
   const TypeRegistry* registry_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t capacity_ = 0;
+  large::Bytes buffer_;
   std::size_t offset_ = 0;
   int depth_ = 0;
 };

@@ -19,8 +19,8 @@ Value valueAt(const KeyIndex& index, const Key& key) {
   return f ? f->value : Value("<absent>");
 }
 
-std::vector<Frame> batch(std::initializer_list<Frame> frames) {
-  return std::vector<Frame>(frames);
+FrameBatch batch(std::initializer_list<Frame> frames) {
+  return FrameBatch(frames);
 }
 
 TEST(KeyIndex, ListsKeysInStoreOrder) {
@@ -111,7 +111,7 @@ TEST(KeyIndex, CancellingABatchThatTouchedAKeyTwiceRestoresTheStateBeforeIt) {
   index.insert(Frame::valueFrame("k", 0));
   struct Case {
     const char* name;
-    std::vector<Frame> frames;
+    FrameBatch frames;
   };
   const Case cases[] = {
       {"put, put", batch({Frame::valueFrame("k", 1), Frame::valueFrame("k", 2)})},
