@@ -71,7 +71,8 @@ class TypeAdapter : public AdapterBase {
     } else if constexpr (std::is_base_of_v<CustomValue, T>) {
       const auto* p = value.getIf<std::shared_ptr<CustomValue>>();
       if (p == nullptr || !*p) return AdapterMatch::none;
-      if (typeid(**p) == typeid(T)) return AdapterMatch::exact;
+      const CustomValue& object = **p;
+      if (typeid(object) == typeid(T)) return AdapterMatch::exact;
       return dynamic_cast<const T*>(p->get()) ? AdapterMatch::subtype : AdapterMatch::none;
     } else if constexpr (detail::IsAlternative<T, Value::Storage>::value) {
       return value.is<T>() ? AdapterMatch::exact : AdapterMatch::none;

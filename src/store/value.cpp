@@ -78,7 +78,7 @@ void Map::set(Value key, Value value) {
   if (Value* v = find(key)) {
     *v = std::move(value);
   } else {
-    entries_.emplace_back(std::move(key), std::move(value));
+    entries_.push_back(Entry{std::move(key), std::move(value)});
   }
 }
 
@@ -132,7 +132,9 @@ std::string Value::typeName() const {
     case Kind::zorelList: return "ZorelList";
     case Kind::custom: {
       const auto& p = std::get<std::shared_ptr<CustomValue>>(storage_);
-      return p ? demangledTypeName(typeid(*p)) : "Null";
+      if (!p) return "Null";
+      const CustomValue& object = *p;
+      return demangledTypeName(typeid(object));
     }
   }
   return "?";

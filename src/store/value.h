@@ -112,16 +112,22 @@ class Held final : public CustomValue {
 // replaces its value in place.
 class Map {
  public:
-  using Entry = std::pair<Value, Value>;
+  struct Entry;  // {first: key, second: value}, defined after Value
   using const_iterator = std::vector<Entry>::const_iterator;
 
-  Map() = default;
+  Map() noexcept;
   Map(std::initializer_list<Entry> entries);
+  // Defined after Entry, which needs Value complete.
+  ~Map();
+  Map(const Map& other);
+  Map(Map&& other) noexcept;
+  Map& operator=(const Map& other);
+  Map& operator=(Map&& other) noexcept;
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
 
   const Value* find(const Value& key) const;
   Value* find(const Value& key);
@@ -130,7 +136,7 @@ class Map {
   const Value& at(const Value& key) const;
   void set(Value key, Value value);
   bool erase(const Value& key);
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n);
 
   friend bool operator==(const Map& a, const Map& b);
 
@@ -250,6 +256,24 @@ class Value {
 
   Storage storage_;
 };
+
+struct Map::Entry {
+  Value first;
+  Value second;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+inline Map::Map() noexcept = default;
+inline Map::~Map() = default;
+inline Map::Map(const Map& other) = default;
+inline Map::Map(Map&& other) noexcept = default;
+inline Map& Map::operator=(const Map& other) = default;
+inline Map& Map::operator=(Map&& other) noexcept = default;
+inline std::size_t Map::size() const noexcept { return entries_.size(); }
+inline bool Map::empty() const noexcept { return entries_.empty(); }
+inline Map::const_iterator Map::begin() const noexcept { return entries_.begin(); }
+inline Map::const_iterator Map::end() const noexcept { return entries_.end(); }
+inline void Map::reserve(std::size_t n) { entries_.reserve(n); }
 
 inline Map::Map(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
