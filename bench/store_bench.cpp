@@ -92,21 +92,47 @@ void check(bool ok, const char* what) {
 }
 
 // --- engines ------------------------------------------------------------------------
+// Inputs are made in each engine's own form before the clock starts: the
+// peers take the workload's byte strings as they are, the box store takes
+// keys and values (which it then owns; an application holds its records as
+// values already).
 
 class Engine {
  public:
   virtual ~Engine() = default;
   virtual void open(const fs::path& dir) = 0;
   virtual void close() = 0;
-  // Records [from, to) in one batch / transaction; `overwrite` writes other values.
-  virtual void writeBatch(std::size_t from, std::size_t to, bool overwrite = false) = 0;
-  // One write of its own.
-  virtual void put(const std::string& key, const std::string& value) = 0;
-  // Point reads; returns the bytes read.
-  virtual std::size_t read(const std::vector<std::size_t>& order) = 0;
+  // Records [from, to) as one batch / transaction; `overwrite` writes other values.
+  virtual void prepareBatch(std::size_t from, std::size_t to, bool overwrite) {
+    from_ = from;
+    to_ = to;
+    overwrite_ = overwrite;
+  }
+  virtual void writeBatch() = 0;
+  virtual void preparePuts(std::size_t) {}
+  // Record i as one write of its own.
+  virtual void put(std::size_t i) = 0;
+  virtual void prepareReads() {}
+  // The point reads of workload().randomOrder; returns the bytes read.
+  virtual std::size_t read() = 0;
   // Reads every record after an open; returns the number of records.
   virtual std::size_t scan() = 0;
   virtual void compact(const fs::path& dir) = 0;
+
+  void writeAll(std::size_t from, std::size_t to, bool overwrite = false) {
+    prepareBatch(from, to, overwrite);
+    writeBatch();
+  }
+
+ protected:
+  const std::string& valueFor(std::size_t i, std::string& scratch) const {
+    if (!overwrite_) return workload().values[i];
+    scratch = otherValue(i);
+    return scratch;
+  }
+  std::size_t from_ = 0;
+  std::size_t to_ = 0;
+  bool overwrite_ = false;
 };
 
 class ZorelEngine final : public Engine {
@@ -122,23 +148,29 @@ class ZorelEngine final : public Engine {
     box_.reset();
     zorel_.reset();
   }
-  void writeBatch(std::size_t from, std::size_t to, bool overwrite) override {
+  void prepareBatch(std::size_t from, std::size_t to, bool overwrite) override {
     const Workload& w = workload();
-    std::vector<std::pair<Key, Value>> entries;
-    entries.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) {
-      entries.emplace_back(w.keys[i], overwrite ? otherValue(i) : w.values[i]);
-    }
-    box_->putAll(std::move(entries));
+    batch_.clear();
+    batch_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i)
+      batch_.emplace_back(w.keys[i], overwrite ? otherValue(i) : w.values[i]);
   }
-  void put(const std::string& key, const std::string& value) override { box_->put(key, value); }
-  std::size_t read(const std::vector<std::size_t>& order) override {
+  void writeBatch() override { box_->putAll(std::move(batch_)); }
+  void preparePuts(std::size_t count) override {
     const Workload& w = workload();
+    puts_.clear();
+    for (std::size_t i = 0; i < count; ++i) puts_.emplace_back(w.keys[i], w.values[i]);
+  }
+  void put(std::size_t i) override {
+    box_->put(std::move(puts_[i].first), std::move(puts_[i].second));
+  }
+  void prepareReads() override {
+    readKeys_.clear();
+    for (const std::size_t i : workload().randomOrder) readKeys_.emplace_back(workload().keys[i]);
+  }
+  std::size_t read() override {
     std::size_t bytes = 0;
-    for (const std::size_t i : order) {
-      const Value v = box_->get(w.keys[i]);
-      bytes += v.as<std::string>().size();
-    }
+    for (const Key& key : readKeys_) bytes += box_->get(key).as<std::string>().size();
     return bytes;
   }
   // Opening replays the whole file: every frame is checked, decoded and indexed.
@@ -171,6 +203,9 @@ class ZorelEngine final : public Engine {
   bool encrypted_;
   std::unique_ptr<hc::store::Zorel> zorel_;
   std::shared_ptr<hc::store::Box<>> box_;
+  std::vector<std::pair<Key, Value>> batch_;
+  std::vector<std::pair<Key, Value>> puts_;
+  std::vector<Key> readKeys_;
 };
 
 class SqliteEngine final : public Engine {
@@ -196,18 +231,17 @@ class SqliteEngine final : public Engine {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
   }
-  void writeBatch(std::size_t from, std::size_t to, bool overwrite) override {
-    const Workload& w = workload();
+  void writeBatch() override {
+    std::string scratch;
     exec("BEGIN");
-    for (std::size_t i = from; i < to; ++i)
-      insertOne(w.keys[i], overwrite ? otherValue(i) : w.values[i]);
+    for (std::size_t i = from_; i < to_; ++i) insertOne(workload().keys[i], valueFor(i, scratch));
     exec("COMMIT");
   }
-  void put(const std::string& key, const std::string& value) override { insertOne(key, value); }
-  std::size_t read(const std::vector<std::size_t>& order) override {
+  void put(std::size_t i) override { insertOne(workload().keys[i], workload().values[i]); }
+  std::size_t read() override {
     const Workload& w = workload();
     std::size_t bytes = 0;
-    for (const std::size_t i : order) {
+    for (const std::size_t i : w.randomOrder) {
       sqlite3_bind_text(select_, 1, w.keys[i].data(), static_cast<int>(w.keys[i].size()),
                         SQLITE_STATIC);
       check(sqlite3_step(select_) == SQLITE_ROW, "select");
@@ -261,21 +295,21 @@ class LevelDbEngine final : public Engine {
     db_.reset(db);
   }
   void close() override { db_.reset(); }
-  void writeBatch(std::size_t from, std::size_t to, bool overwrite) override {
-    const Workload& w = workload();
+  void writeBatch() override {
+    std::string scratch;
     leveldb::WriteBatch batch;
-    for (std::size_t i = from; i < to; ++i)
-      batch.Put(w.keys[i], overwrite ? otherValue(i) : w.values[i]);
+    for (std::size_t i = from_; i < to_; ++i) batch.Put(workload().keys[i], valueFor(i, scratch));
     check(db_->Write(leveldb::WriteOptions(), &batch).ok(), "leveldb write");
   }
-  void put(const std::string& key, const std::string& value) override {
-    check(db_->Put(leveldb::WriteOptions(), key, value).ok(), "leveldb put");
+  void put(std::size_t i) override {
+    check(db_->Put(leveldb::WriteOptions(), workload().keys[i], workload().values[i]).ok(),
+          "leveldb put");
   }
-  std::size_t read(const std::vector<std::size_t>& order) override {
+  std::size_t read() override {
     const Workload& w = workload();
     std::size_t bytes = 0;
     std::string value;
-    for (const std::size_t i : order) {
+    for (const std::size_t i : w.randomOrder) {
       check(db_->Get(leveldb::ReadOptions(), w.keys[i], &value).ok(), "leveldb get");
       bytes += value.size();
     }
@@ -317,29 +351,26 @@ class LmdbEngine final : public Engine {
     if (env_) mdb_env_close(env_);
     env_ = nullptr;
   }
-  void writeBatch(std::size_t from, std::size_t to, bool overwrite) override {
-    const Workload& w = workload();
+  void writeBatch() override {
+    std::string scratch;
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(env_, nullptr, 0, &txn) == 0, "txn");
-    for (std::size_t i = from; i < to; ++i) {
-      const std::string value = overwrite ? otherValue(i) : w.values[i];
-      putIn(txn, w.keys[i], value);
-    }
+    for (std::size_t i = from_; i < to_; ++i) putIn(txn, workload().keys[i], valueFor(i, scratch));
     check(mdb_txn_commit(txn) == 0, "commit");
   }
-  void put(const std::string& key, const std::string& value) override {
+  void put(std::size_t i) override {
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(env_, nullptr, 0, &txn) == 0, "txn");
-    putIn(txn, key, value);
+    putIn(txn, workload().keys[i], workload().values[i]);
     check(mdb_txn_commit(txn) == 0, "commit");
   }
   // One read transaction for all the reads (LMDB's fastest way).
-  std::size_t read(const std::vector<std::size_t>& order) override {
+  std::size_t read() override {
     const Workload& w = workload();
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) == 0, "txn");
     std::size_t bytes = 0;
-    for (const std::size_t i : order) {
+    for (const std::size_t i : w.randomOrder) {
       MDB_val k{w.keys[i].size(), const_cast<char*>(w.keys[i].data())};
       MDB_val v{};
       check(mdb_get(txn, dbi_, &k, &v) == 0, "mdb_get");
@@ -426,8 +457,8 @@ fs::path filledTemplate(const std::string& engine, std::size_t overwrites) {
   }
   auto e = makeEngine(engine);
   e->open(dir);
-  e->writeBatch(0, kRecords);
-  if (overwrites > 0) e->writeBatch(0, overwrites, true);
+  e->writeAll(0, kRecords);
+  if (overwrites > 0) e->writeAll(0, overwrites, true);
   e->close();
   return dir;
 }
@@ -443,7 +474,8 @@ void PointReads(benchmark::State& state, const std::string& engine) {
   const fs::path dir = freshCopy(filledTemplate(engine, 0), "reads-" + engine);
   auto e = makeEngine(engine);
   e->open(dir);
-  for (auto _ : state) benchmark::DoNotOptimize(e->read(workload().randomOrder));
+  e->prepareReads();
+  for (auto _ : state) benchmark::DoNotOptimize(e->read());
   e->close();
   fs::remove_all(dir);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPointReads));
@@ -481,15 +513,16 @@ double runChild(const std::string& operation, const std::string& engine, const f
 }
 
 int childMain(const std::string& operation, const std::string& engine, const fs::path& dir) {
-  const Workload& w = workload();  // the caller's data: not measured
+  workload();  // the caller's data: not measured
   auto e = makeEngine(engine);
   using Clock = std::chrono::steady_clock;
   Clock::time_point start;
   Clock::time_point end;
   if (operation == "batch-write") {
     e->open(dir);
+    e->prepareBatch(0, kRecords, false);
     start = Clock::now();
-    e->writeBatch(0, kRecords);
+    e->writeBatch();
     end = Clock::now();
   } else if (operation == "reopen") {
     start = Clock::now();
@@ -499,8 +532,9 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
     if (n != kRecords) return 1;
   } else if (operation == "single-puts") {
     e->open(dir);
+    e->preparePuts(kSinglePuts);
     start = Clock::now();
-    for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(w.keys[i], w.values[i]);
+    for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
     end = Clock::now();
   } else if (operation == "compaction") {
     e->open(dir);

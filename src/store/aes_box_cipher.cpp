@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace hc::store {
 
@@ -84,6 +85,7 @@ struct AesBoxCipher::Engine {
   std::mutex mutex;
   EVP_CIPHER_CTX* encryptor = nullptr;
   EVP_CIPHER_CTX* decryptor = nullptr;
+  EVP_CIPHER_CTX* blocks = nullptr;             // the bare block cipher (ECB), for encryptAll
   std::array<std::uint8_t, 16> encryptChain{};  // last cipher block the encryptor produced
   std::array<std::uint8_t, 16> decryptChain{};  // last cipher block the decryptor consumed
   // Both streams from a zero chain (after set-up, or when a call failed midway).
@@ -91,6 +93,7 @@ struct AesBoxCipher::Engine {
   ~Engine() {
     EVP_CIPHER_CTX_free(encryptor);
     EVP_CIPHER_CTX_free(decryptor);
+    EVP_CIPHER_CTX_free(blocks);
   }
 };
 
@@ -107,7 +110,10 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
   // The round keys are derived once per direction.
   engine_->encryptor = EVP_CIPHER_CTX_new();
   engine_->decryptor = EVP_CIPHER_CTX_new();
+  engine_->blocks = EVP_CIPHER_CTX_new();
   if (engine_->encryptor == nullptr || engine_->decryptor == nullptr ||
+      engine_->blocks == nullptr ||
+      EVP_EncryptInit_ex(engine_->blocks, EVP_aes_256_ecb(), nullptr, key.data(), nullptr) != 1 ||
       EVP_EncryptInit_ex(engine_->encryptor, EVP_aes_256_cbc(), nullptr, key.data(), nullptr) !=
           1 ||
       EVP_DecryptInit_ex(engine_->decryptor, EVP_aes_256_cbc(), nullptr, key.data(), nullptr) !=
@@ -116,6 +122,7 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
   }
   EVP_CIPHER_CTX_set_padding(engine_->encryptor, 0);
   EVP_CIPHER_CTX_set_padding(engine_->decryptor, 0);
+  EVP_CIPHER_CTX_set_padding(engine_->blocks, 0);
   engine_->restartStreams();
 }
 
@@ -155,6 +162,71 @@ std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::uint
   }
   std::memcpy(engine_->encryptChain.data(), body + padded - kBlock, kBlock);
   return format::kIvSize + padded;
+}
+
+void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
+  constexpr std::size_t kBlock = format::kAesBlockSize;
+  constexpr std::size_t kLanes = 64;
+  if (jobs.size() < kLanes) return BoxCipher::encryptAll(jobs);
+
+  // Fresh IVs for every value in one draw; plain text padded in place.
+  std::vector<std::uint8_t> ivs(jobs.size() * format::kIvSize);
+  secureRandomBytes(ivs);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    const Job& job = jobs[j];
+    std::memcpy(job.out, ivs.data() + j * format::kIvSize, format::kIvSize);
+    std::uint8_t* body = job.out + format::kIvSize;
+    const std::size_t n = job.plain.size();
+    const std::size_t padded = kBlock * (n / kBlock + 1);
+    if (padded > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      throw std::length_error("Value too large to encrypt.");
+    }
+    if (n > 0) std::memmove(body, job.plain.data(), n);
+    std::memset(body + n, static_cast<int>(padded - n), padded - n);
+  }
+
+  // CBC: C[i] = AES(P[i] xor C[i-1]), C[-1] = IV. Up to 64 values advance
+  // together, one block each per call of the block cipher.
+  struct Lane {
+    std::uint8_t* chain;  // the previous cipher block (the IV at first)
+    std::uint8_t* next;   // the next plain block, encrypted in place
+    std::size_t left;     // blocks to go
+  };
+  std::array<Lane, kLanes> lanes{};
+  std::size_t active = 0;
+  std::size_t queued = 0;
+  alignas(16) std::array<std::uint8_t, kLanes * kBlock> work{};
+  std::lock_guard lock(engine_->mutex);
+  while (true) {
+    while (active < kLanes && queued < jobs.size()) {
+      const Job& job = jobs[queued++];
+      lanes[active++] = Lane{job.out, job.out + format::kIvSize, job.plain.size() / kBlock + 1};
+    }
+    if (active == 0) break;
+    for (std::size_t l = 0; l < active; ++l) {
+      for (std::size_t i = 0; i < kBlock; ++i)
+        work[l * kBlock + i] = lanes[l].next[i] ^ lanes[l].chain[i];
+    }
+    int written = 0;
+    if (EVP_EncryptUpdate(engine_->blocks, work.data(), &written, work.data(),
+                          static_cast<int>(active * kBlock)) != 1 ||
+        static_cast<std::size_t>(written) != active * kBlock) {
+      throw std::runtime_error("AES-256 encryption failed.");
+    }
+    for (std::size_t l = 0; l < active;) {
+      Lane& lane = lanes[l];
+      std::memcpy(lane.next, work.data() + l * kBlock, kBlock);
+      lane.chain = lane.next;
+      lane.next += kBlock;
+      if (--lane.left == 0) {
+        // Done: the last lane takes this place (and this slot of `work`).
+        lanes[l] = lanes[--active];
+        std::memcpy(work.data() + l * kBlock, work.data() + active * kBlock, kBlock);
+      } else {
+        ++l;
+      }
+    }
+  }
 }
 
 std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> region, std::uint8_t* out) const {

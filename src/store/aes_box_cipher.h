@@ -32,6 +32,12 @@ class AesBoxCipher final : public BoxCipher {
     return plainBytes + 32;
   }
   std::size_t encrypt(std::span<const std::uint8_t> plain, std::uint8_t* out) const override;
+  std::size_t encryptedSize(std::size_t plainBytes) const noexcept override {
+    return 16 + 16 * (plainBytes / 16 + 1);
+  }
+  // Runs the CBC chains of several values side by side, so that the AES unit
+  // works on independent blocks instead of waiting for each previous one.
+  void encryptAll(std::span<const Job> jobs) const override;
   // Throws std::invalid_argument "Invalid or corrupted pad block" when the
   // padding does not check out (or the region is not IV plus whole blocks).
   std::size_t decrypt(std::span<const std::uint8_t> region, std::uint8_t* out) const override;

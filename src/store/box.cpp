@@ -30,16 +30,14 @@ void BoxCore::checkOpen() const {
 std::optional<Value> BoxCore::find(const Key& key) const {
   std::lock_guard lock(store_->mutex);
   checkOpen();
-  const Frame* frame = index_->get(key);
-  if (frame == nullptr) return std::nullopt;
-  return frame->value;
+  return index_->get(key);
 }
 
 Value BoxCore::get(const Key& key, Value defaultValue) const {
   std::lock_guard lock(store_->mutex);
   checkOpen();
-  const Frame* frame = index_->get(key);
-  return frame ? frame->value : std::move(defaultValue);
+  std::optional<Value> value = index_->get(key);
+  return value ? std::move(*value) : std::move(defaultValue);
 }
 
 bool BoxCore::containsKey(const Key& key) const {
@@ -59,7 +57,7 @@ std::vector<Value> BoxCore::values() const {
   checkOpen();
   std::vector<Value> out;
   out.reserve(index_->length());
-  index_->forEachFrame([&](const Frame& f) { out.push_back(f.value); });
+  index_->forEach([&](const Key&, Value value) { out.push_back(std::move(value)); });
   return out;
 }
 
@@ -107,12 +105,28 @@ void BoxCore::writeBatch(std::vector<std::pair<Key, Value>> entries, bool deleti
   const std::shared_ptr<const TypeRegistry> registry = store_->registry;
   // Values that cannot be written fail here, changing nothing.
   const std::vector<std::uint32_t> lengths = backend_->encode(entries, deletions, *registry);
-  std::int64_t offset = static_cast<std::int64_t>(backend_->appendOffset());
+  // The index keeps the encoded values the batch holds (for an encrypted
+  // box, the plain bytes they were encrypted from).
+  const std::span<const std::uint8_t> bytes = backend_->encodedBytes();
+  const bool plainFile = backend_->cipher() == nullptr;
+  std::size_t position = 0;
+  const std::int64_t start = static_cast<std::int64_t>(backend_->appendOffset());
   const bool changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
-    Frame frame{std::move(entries[i].first), deletions ? Value() : std::move(entries[i].second),
-                lengths[i], offset, deletions};
-    offset += lengths[i];
-    return frame;
+    Key& key = entries[i].first;
+    std::span<const std::uint8_t> encoded;
+    if (deletions) {
+    } else if (plainFile) {
+      const std::size_t keyBytes = key.isInt() ? 5 : 2 + key.asText().size();
+      const std::size_t valueStart = position + format::kLengthFieldSize + keyBytes;
+      encoded = bytes.subspan(valueStart, position + lengths[i] - format::kCrcSize - valueStart);
+    } else {
+      encoded = backend_->plainValue(i);
+    }
+    IncomingFrame in{Frame{std::move(key), deletions ? Value() : std::move(entries[i].second),
+                           lengths[i], start + static_cast<std::int64_t>(position), deletions},
+                     encoded};
+    position += lengths[i];
+    return in;
   });
   if (!changed) {
     backend_->discardEncoded();
@@ -152,7 +166,7 @@ void BoxCore::compact() {
 
 void BoxCore::compactLocked() {
   if (index_->deletedEntries() == 0) return;
-  if (backend_->compact(index_->mutableFrames())) index_->resetDeletedEntries();
+  if (backend_->compact(index_->placements())) index_->resetDeletedEntries();
 }
 
 void BoxCore::close() {

@@ -25,6 +25,18 @@ class BoxCipher {
   // Decrypts an encrypted value region into `out`, which has room for
   // region.size() bytes; returns the plain length.
   virtual std::size_t decrypt(std::span<const std::uint8_t> region, std::uint8_t* out) const = 0;
+
+  // The bytes encrypt() produces for `plainBytes` plain bytes.
+  virtual std::size_t encryptedSize(std::size_t plainBytes) const noexcept = 0;
+
+  struct Job {
+    std::span<const std::uint8_t> plain;
+    std::uint8_t* out;  // room for encryptedSize(plain.size()) bytes
+  };
+  // Encrypts many values at once (a write batch); the same bytes as encrypt() each.
+  virtual void encryptAll(std::span<const Job> jobs) const {
+    for (const Job& job : jobs) encrypt(job.plain, job.out);
+  }
 };
 
 }  // namespace hc::store

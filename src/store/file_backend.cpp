@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace hc::store {
@@ -18,10 +19,12 @@ RecoveryPoint framesFromBytes(std::span<const std::uint8_t> image, KeyIndex& ind
   std::size_t position = 0;
   while (position < image.size()) {
     FrameDamage damage = FrameDamage::none;
-    std::optional<Frame> frame = zorelFrameReader(reader, cipher, position, &damage, &scratch);
+    std::span<const std::uint8_t> typedValue;
+    std::optional<Frame> frame =
+        zorelFrameReader(reader, cipher, position, &damage, &scratch, &typedValue);
     if (!frame) return RecoveryPoint{static_cast<std::int64_t>(position), damage};
     position += frame->length;
-    index.insert(std::move(*frame));
+    index.insertFromFile(std::move(*frame), typedValue);
   }
   return RecoveryPoint{};
 }
@@ -129,17 +132,70 @@ std::vector<std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Va
   writer_.reset(&registry, kKeep);
   scratch_.reset(&registry, kKeep);
   encoded_ = false;
+  plainValues_.clear();
+  std::vector<std::uint32_t> lengths;
+  lengths.reserve(entries.size());
   // Sized up front: growing a large buffer step by step would touch every step's pages.
   std::size_t estimate = 0;
   for (const auto& [key, value] : entries) {
     estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
-  writer_.ensureCapacity(estimate);
-  std::vector<std::uint32_t> lengths;
-  lengths.reserve(entries.size());
+
+  if (cipher_ == nullptr || deletions) {
+    writer_.ensureCapacity(estimate);
+    for (const auto& [key, value] : entries) {
+      lengths.push_back(
+          zorelFrameWriter(writer_, key, deletions ? nullptr : &value, cipher_.get()));
+    }
+    encoded_ = true;
+    return lengths;
+  }
+
+  // An encrypted batch: the plain typed values first, then the frames around
+  // room for their cipher text, then all values encrypted at once, then the CRCs.
+  scratch_.ensureCapacity(estimate);
   for (const auto& [key, value] : entries) {
-    lengths.push_back(
-        zorelFrameWriter(writer_, key, deletions ? nullptr : &value, cipher_.get(), &scratch_));
+    const std::size_t start = scratch_.offset();
+    scratch_.write(value);
+    plainValues_.emplace_back(start, scratch_.offset() - start);
+  }
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Key& key = entries[i].first;
+    const std::size_t length = format::kLengthFieldSize +
+                               (key.isInt() ? 5 : 2 + key.asText().size()) +
+                               cipher_->encryptedSize(plainValues_[i].second) + format::kCrcSize;
+    if (length > std::numeric_limits<std::uint32_t>::max()) {
+      throw ZorelError("A frame cannot be larger than 4294967295 bytes.");
+    }
+    lengths.push_back(static_cast<std::uint32_t>(length));
+    total += length;
+  }
+  writer_.ensureCapacity(total);
+  constexpr std::size_t kJobs = 4096;  // values handed to the cipher at a time
+  std::vector<BoxCipher::Job> jobs;
+  jobs.reserve(std::min(kJobs, entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t start = writer_.offset();
+    writer_.ensureCapacity(format::kLengthFieldSize);
+    writer_.advance(format::kLengthFieldSize);
+    writer_.patchUint32(start, lengths[i]);
+    writer_.writeKey(entries[i].first);
+    jobs.push_back(BoxCipher::Job{plainValue(i), writer_.cursor()});
+    writer_.advance(lengths[i] - (writer_.offset() - start));
+    if (jobs.size() == kJobs) {
+      cipher_->encryptAll(jobs);
+      jobs.clear();
+    }
+  }
+  cipher_->encryptAll(jobs);
+  std::size_t start = 0;
+  for (const std::uint32_t length : lengths) {
+    const auto bytes = writer_.toBytes();
+    writer_.patchUint32(
+        start + length - format::kCrcSize,
+        frameCrc(bytes.data() + start, length - format::kCrcSize, cipher_->keyCrc()));
+    start += length;
   }
   encoded_ = true;
   return lengths;
@@ -215,7 +271,7 @@ class ChunkWriter {
 
 }  // namespace
 
-bool FileBackend::compact(const std::vector<Frame*>& frames) {
+bool FileBackend::compact(const std::vector<FramePlacement*>& frames) {
   if (compactionScheduled_) return false;
   compactionScheduled_ = true;
   struct ClearFlag {
@@ -223,20 +279,20 @@ bool FileBackend::compact(const std::vector<Frame*>& frames) {
     ~ClearFlag() { flag = false; }
   } clearFlag{compactionScheduled_};
 
-  std::vector<Frame*> written;
+  std::vector<FramePlacement*> written;
   written.reserve(frames.size());
-  for (Frame* f : frames) {
+  for (FramePlacement* f : frames) {
     if (f->offset >= 0) written.push_back(f);
   }
   std::sort(written.begin(), written.end(),
-            [](const Frame* a, const Frame* b) { return a->offset < b->offset; });
+            [](const FramePlacement* a, const FramePlacement* b) { return a->offset < b->offset; });
 
   File& box = file();
   try {
     std::unique_ptr<File> out = fs_->create(files_.compaction());
     ChunkReader reader(box);
     ChunkWriter writer(*out);
-    for (const Frame* f : written)
+    for (const FramePlacement* f : written)
       writer.add(reader.get(static_cast<std::uint64_t>(f->offset), f->length));
     writer.flush();
     out->sync();  // the copy must be on disk before it replaces the box file
@@ -261,7 +317,7 @@ bool FileBackend::compact(const std::vector<Frame*>& frames) {
   file_ = fs_->open(files_.box());
   appendOffset_ = file_->size();
   std::int64_t offset = 0;
-  for (Frame* f : written) {
+  for (FramePlacement* f : written) {
     f->offset = offset;
     offset += f->length;
   }

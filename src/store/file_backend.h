@@ -15,6 +15,7 @@
 #include "store/box_files.h"
 #include "store/file_system.h"
 #include "store/frame.h"
+#include "store/large_memory.h"
 #include "store/log_sink.h"
 #include "store/value_writer.h"
 
@@ -78,10 +79,16 @@ class FileBackend {
   // back to the append offset and the error passed on.
   void appendEncoded();
   void discardEncoded() noexcept { encoded_ = false; }
+  // What encode() produced (until the next encode()).
+  std::span<const std::uint8_t> encodedBytes() const noexcept { return writer_.toBytes(); }
+  // With a cipher: the plain typed value of entry i of the last encode().
+  std::span<const std::uint8_t> plainValue(std::size_t i) const noexcept {
+    return scratch_.toBytes().subspan(plainValues_[i].first, plainValues_[i].second);
+  }
 
   // Rewrites the box file with only `frames` (raw copies, in offset order)
   // and renumbers their offsets. False when a compaction is already running.
-  bool compact(const std::vector<Frame*>& frames);
+  bool compact(const std::vector<FramePlacement*>& frames);
 
   // Closes the files and releases the lock (deleting the lock file).
   void close() noexcept;
@@ -108,7 +115,10 @@ class FileBackend {
   std::unique_ptr<File> file_;
   std::uint64_t appendOffset_ = 0;
   ValueWriter writer_;   // the batch being written
-  ValueWriter scratch_;  // the plain bytes of one encrypted value
+  ValueWriter scratch_;  // the plain typed values of an encrypted batch
+  std::vector<std::pair<std::size_t, std::size_t>,
+              large::Allocator<std::pair<std::size_t, std::size_t>>>
+      plainValues_;
   bool encoded_ = false;
   bool compactionScheduled_ = false;
 };

@@ -108,10 +108,11 @@ std::uint32_t zorelFrameWriter(ValueWriter& writer, const Key& key, const Value*
     } else {
       ValueWriter local(&writer.registry());
       ValueWriter& plain = scratch ? *scratch : local;
-      plain.clear(std::size_t{1} << 20);
+      const std::size_t plainStart = plain.offset();
       plain.write(*value);
-      writer.ensureCapacity(cipher->maxEncryptedSize(plain.offset()));
-      writer.advance(cipher->encrypt(plain.toBytes(), writer.cursor()));
+      const auto typed = plain.toBytes().subspan(plainStart);
+      writer.ensureCapacity(cipher->maxEncryptedSize(typed.size()));
+      writer.advance(cipher->encrypt(typed, writer.cursor()));
     }
   }
   const std::size_t length = writer.offset() - start + format::kCrcSize;
@@ -127,7 +128,8 @@ std::uint32_t zorelFrameWriter(ValueWriter& writer, const Key& key, const Value*
 
 std::optional<Frame> zorelFrameReader(ValueReader& reader, const BoxCipher* cipher,
                                       std::size_t position, FrameDamage* damage,
-                                      std::vector<std::uint8_t>* scratch) {
+                                      std::vector<std::uint8_t>* scratch,
+                                      std::span<const std::uint8_t>* typedValue) {
   auto fail = [damage](FrameDamage d) -> std::optional<Frame> {
     if (damage) *damage = d;
     return std::nullopt;
@@ -165,8 +167,11 @@ std::optional<Frame> zorelFrameReader(ValueReader& reader, const BoxCipher* ciph
         cipher->decrypt(reader.bytes().subspan(reader.offset(), regionBytes), plain.data());
     ValueReader valueReader({plain.data(), plainBytes}, &reader.registry(), reader.store());
     frame.value = valueReader.read();
+    if (typedValue) *typedValue = {plain.data(), valueReader.offset()};
   } else {
+    const std::size_t start = reader.offset();
     frame.value = reader.read();
+    if (typedValue) *typedValue = reader.bytes().subspan(start, reader.offset() - start);
   }
   frame.length = length;
   frame.offset = static_cast<std::int64_t>(position);

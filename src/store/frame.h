@@ -47,6 +47,12 @@ struct Frame {
   std::string toString() const;
 };
 
+// Where a frame lies in the box file.
+struct FramePlacement {
+  std::int64_t offset = -1;
+  std::uint32_t length = 0;
+};
+
 // The frames of one write batch.
 using FrameBatch = std::vector<Frame, large::Allocator<Frame>>;
 
@@ -54,9 +60,10 @@ using FrameBatch = std::vector<Frame, large::Allocator<Frame>>;
 enum class FrameDamage { none, shortLengthField, lengthTooSmall, lengthPastEnd, crcMismatch };
 const char* describe(FrameDamage damage) noexcept;
 
-// Appends one frame to a batch buffer and returns its length L. `scratch`
-// (optional) is reused for the plain bytes of encrypted values. Throws on
-// values that cannot be encoded; the writer then holds a partial frame.
+// Appends one frame to a batch buffer and returns its length L. With a
+// cipher, the plain typed value is first appended to `scratch` (when given)
+// and encrypted from there. Throws on values that cannot be encoded; the
+// writer then holds a partial frame.
 std::uint32_t zorelFrameWriter(ValueWriter& writer, const Frame& frame, const BoxCipher* cipher,
                                ValueWriter* scratch = nullptr);
 // The same for a value frame of `key` and `*value`, or a deletion frame when `value` is null.
@@ -71,10 +78,13 @@ std::size_t estimatedFrameSize(const Key& key, const Value* value, bool encrypte
 // and moves the reader past it. Returns nullopt when no valid frame starts
 // there (short data, a bad length or a CRC mismatch; `damage` says which).
 // Errors in a frame that passed its CRC (unsupported key type, short data,
-// unknown type id, malformed UTF-8, bad padding) are thrown.
+// unknown type id, malformed UTF-8, bad padding) are thrown. `typedValue`, when
+// given, receives the bytes of the frame's typed value (decrypted; valid until
+// the next call with the same `scratch`).
 std::optional<Frame> zorelFrameReader(ValueReader& reader, const BoxCipher* cipher,
                                       std::size_t position, FrameDamage* damage = nullptr,
-                                      std::vector<std::uint8_t>* scratch = nullptr);
+                                      std::vector<std::uint8_t>* scratch = nullptr,
+                                      std::span<const std::uint8_t>* typedValue = nullptr);
 
 // The CRC of a frame's first L-4 bytes, continued from keyCrc.
 std::uint32_t frameCrc(const std::uint8_t* bytes, std::size_t count, std::uint32_t keyCrc) noexcept;

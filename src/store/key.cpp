@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace hc::store {
 
-Key::Key(std::string text) : value_(std::move(text)) {
-  const auto& t = std::get<std::string>(value_);
+Key::Key(std::string text) : text_(std::move(text)), isText_(true) {
+  const std::string& t = text_;
   if (t.size() > format::kMaxTextKeyBytes) {
     throw ZorelError("Text keys can hold at most 255 UTF-8 bytes; this one has " +
                      std::to_string(t.size()) + ": \"" + t.substr(0, 40) + "...\".");
@@ -19,6 +20,11 @@ Key::Key(std::string text) : value_(std::move(text)) {
 
 void Key::throwOutOfRange(const std::string& value) {
   throw ZorelError("Integer keys need to be in the range 0 to 4294967295; got " + value + ".");
+}
+
+std::string Key::checkedText(const char* text) {
+  if (text == nullptr) throw std::invalid_argument("A key must not be null.");
+  return text;
 }
 
 std::string Key::toString() const {

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 namespace hc::store {
 
@@ -25,20 +24,24 @@ class Key {
   // Throws ZorelError for an integer outside 0..4294967295.
   template <std::integral T>
   requires(!std::same_as<T, bool> && !std::same_as<T, char>) Key(T value)
-      : value_(checkedInt(value)) {}
+      : number_(checkedInt(value)) {}
   // Throws ZorelError for a text over 255 UTF-8 bytes or not valid UTF-8.
   Key(std::string text);
   Key(std::string_view text) : Key(std::string(text)) {}
-  Key(const char* text) : Key(std::string(text)) {}
+  // A null pointer is std::invalid_argument.
+  Key(const char* text) : Key(checkedText(text)) {}
 
-  bool isInt() const noexcept { return value_.index() == 0; }
-  bool isText() const noexcept { return value_.index() == 1; }
-  std::uint32_t asInt() const { return std::get<std::uint32_t>(value_); }
-  const std::string& asText() const { return std::get<std::string>(value_); }
+  bool isInt() const noexcept { return !isText_; }
+  bool isText() const noexcept { return isText_; }
+  // The integer (0 for a text key) and the text (empty for an integer key).
+  std::uint32_t asInt() const noexcept { return number_; }
+  const std::string& asText() const noexcept { return text_; }
   // The integer as decimal text, or the text as it is.
   std::string toString() const;
 
-  friend bool operator==(const Key&, const Key&) = default;
+  friend bool operator==(const Key& a, const Key& b) noexcept {
+    return a.isText_ == b.isText_ && a.number_ == b.number_ && a.text_ == b.text_;
+  }
   friend std::strong_ordering operator<=>(const Key& a, const Key& b);
 
   // For keys read from a file (already within range and valid).
@@ -47,16 +50,19 @@ class Key {
 
  private:
   struct Raw {};
-  Key(Raw, std::uint32_t value) : value_(value) {}
-  Key(Raw, std::string text) : value_(std::move(text)) {}
+  Key(Raw, std::uint32_t value) : number_(value) {}
+  Key(Raw, std::string text) : text_(std::move(text)), isText_(true) {}
   template <std::integral T>
   static std::uint32_t checkedInt(T value) {
     if (!std::in_range<std::uint32_t>(value)) throwOutOfRange(std::to_string(value));
     return static_cast<std::uint32_t>(value);
   }
   [[noreturn]] static void throwOutOfRange(const std::string& value);
+  static std::string checkedText(const char* text);
 
-  std::variant<std::uint32_t, std::string> value_;
+  std::string text_;
+  std::uint32_t number_ = 0;
+  bool isText_ = false;
 };
 
 // -1, 0 or 1.

@@ -1,26 +1,38 @@
 #include "store/key_index.h"
 
 #include "store/box.h"
+#include "store/type_registry.h"
+#include "store/value_reader.h"
 #include "store/zorel_object.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <new>
+#include "store/format.h"
 
 namespace hc::store {
 
 // Nodes are carved from blocks that grow from 4 KiB to 2 MiB (huge pages from
-// there on, see large_memory.h); a removed node goes to a free list of its
-// height and is reused.
+// there on, see large_memory.h). Sizes are rounded to 16 bytes; a freed node
+// goes to the free list of its size and is reused. Nodes above 4 KiB (which
+// only a large key with many levels could need) come from operator new.
 class KeyIndex::Arena {
  public:
-  void* allocate(int height) {
-    if (void* p = free_[static_cast<std::size_t>(height)]) {
-      free_[static_cast<std::size_t>(height)] = *static_cast<void**>(p);
+  static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kPooledMax = 4096;
+
+  void* allocate(std::size_t bytes, std::uint32_t& allocated) {
+    bytes = (bytes + kGranule - 1) / kGranule * kGranule;
+    allocated = static_cast<std::uint32_t>(bytes);
+    if (bytes > kPooledMax) return ::operator new(bytes);
+    void*& head = free_[bytes / kGranule];
+    if (head != nullptr) {
+      void* p = head;
+      head = *static_cast<void**>(p);
       return p;
     }
-    const std::size_t bytes = nodeBytes(height);
     if (left_ < bytes) {
       blocks_.emplace_back(std::max(nextBlock_, bytes));
       cursor_ = blocks_.back().data();
@@ -32,9 +44,10 @@ class KeyIndex::Arena {
     left_ -= bytes;
     return p;
   }
-  void release(void* p, int height) noexcept {
-    *static_cast<void**>(p) = free_[static_cast<std::size_t>(height)];
-    free_[static_cast<std::size_t>(height)] = p;
+  void release(void* p, std::size_t bytes) noexcept {
+    if (bytes > kPooledMax) return ::operator delete(p);
+    *static_cast<void**>(p) = free_[bytes / kGranule];
+    free_[bytes / kGranule] = p;
   }
   void reset() noexcept {
     blocks_.clear();
@@ -45,16 +58,11 @@ class KeyIndex::Arena {
   }
 
  private:
-  static std::size_t nodeBytes(int height) noexcept {
-    return sizeof(Node) + static_cast<std::size_t>(height) * sizeof(Node*);
-  }
-  static_assert(sizeof(Node) % alignof(Node*) == 0);
-
   std::vector<large::Bytes> blocks_;
   std::uint8_t* cursor_ = nullptr;
   std::size_t left_ = 0;
   std::size_t nextBlock_ = 4096;
-  std::array<void*, kMaxHeight + 1> free_{};
+  std::array<void*, kPooledMax / kGranule + 1> free_{};
 };
 
 namespace {
@@ -65,11 +73,32 @@ ZorelObject* zorelObjectOf(const Value& value) noexcept {
 }
 
 constexpr std::uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
+// Encoded values up to this size live right behind their node.
+constexpr std::size_t kInlineLimit = 1024;
 
 }  // namespace
 
+bool isPlainValue(const Value& value) noexcept {
+  switch (value.kind()) {
+    case Value::Kind::custom:
+    case Value::Kind::zorelList: return false;
+    case Value::Kind::list:
+      for (const Value& v : *value.getIf<List>()) {
+        if (!isPlainValue(v)) return false;
+      }
+      return true;
+    case Value::Kind::map:
+      for (const auto& [k, v] : *value.getIf<Map>()) {
+        if (!isPlainValue(k) || !isPlainValue(v)) return false;
+      }
+      return true;
+    default: return true;
+  }
+}
+
 KeyIndex::KeyIndex()
     : arena_(std::make_unique<Arena>()),
+      scratch_(nullptr, 256),
       random_(
           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) |
           1) {
@@ -85,7 +114,7 @@ void KeyIndex::clear() {
   Node* n = head_[0];
   while (n != nullptr) {
     Node* next = n->links()[0];
-    n->~Node();
+    destroy(n);
     n = next;
   }
   arena_->reset();
@@ -99,6 +128,95 @@ void KeyIndex::clear() {
   shift_ = 64;
 }
 
+// --- values -------------------------------------------------------------------------------
+
+Value KeyIndex::valueOf(const Node* node) const {
+  if (node->holds == Node::Holds::live) return node->live();
+  const std::uint8_t* bytes = node->encodedBytes();
+  // Texts are most values: built directly (the store checked them when it kept them).
+  if (node->encodedSize >= 5 && bytes[0] == static_cast<std::uint8_t>(format::TypeId::text)) {
+    std::uint32_t n;
+    std::memcpy(&n, bytes + 1, 4);
+    if (std::endian::native == std::endian::little && n == node->encodedSize - 5) {
+      return Value(std::string(reinterpret_cast<const char*>(bytes + 5), n));
+    }
+  }
+  ValueReader reader({bytes, node->encodedSize});
+  reader.trustText();
+  return reader.read();
+}
+
+std::span<const std::uint8_t> KeyIndex::encodingOf(const Frame& frame,
+                                                   std::span<const std::uint8_t> given) {
+  if (frame.deleted || !isPlainValue(frame.value)) return {};
+  if (!given.empty()) return given;
+  scratch_.clear(std::size_t{1} << 20);
+  scratch_.write(frame.value);
+  return scratch_.toBytes();
+}
+
+void KeyIndex::storeValue(Node* node, Frame&& frame, std::span<const std::uint8_t> encoded) {
+  Node::Cold& cold = node->cold();
+  cold.placement = FramePlacement{frame.offset, frame.length};
+  if (encoded.empty()) {
+    new (node->area()) Value(std::move(frame.value));
+    node->holds = Node::Holds::live;
+    return;
+  }
+  std::uint8_t* target = node->area();
+  if (encoded.size() > node->areaCapacity) {
+    cold.outOfLine = new std::uint8_t[encoded.size()];
+    target = cold.outOfLine;
+  }
+  std::memcpy(target, encoded.data(), encoded.size());
+  node->encodedSize = static_cast<std::uint32_t>(encoded.size());
+  node->holds = Node::Holds::encoded;
+}
+
+void KeyIndex::dropValue(Node* node) noexcept {
+  if (node->holds == Node::Holds::live) node->live().~Value();
+  Node::Cold& cold = node->cold();
+  delete[] cold.outOfLine;
+  cold.outOfLine = nullptr;
+  node->encodedSize = 0;
+  node->holds = Node::Holds::nothing;
+}
+
+Frame KeyIndex::takeFrame(Node* node) {
+  Value value = node->holds == Node::Holds::live ? std::move(node->live()) : valueOf(node);
+  const FramePlacement& p = node->cold().placement;
+  return Frame{node->key, std::move(value), p.length, p.offset, false};
+}
+
+std::shared_ptr<CustomValue> KeyIndex::heldObject(const Node* node) {
+  if (node->holds != Node::Holds::live || zorelObjectOf(node->live()) == nullptr) return nullptr;
+  return *node->live().getIf<std::shared_ptr<CustomValue>>();
+}
+
+bool KeyIndex::containsKey(const Key& key) const {
+  return findSlot(key, hashOf(key)) != std::size_t(-1);
+}
+
+std::optional<Value> KeyIndex::get(const Key& key) const {
+  const std::size_t slot = findSlot(key, hashOf(key));
+  if (slot == std::size_t(-1)) return std::nullopt;
+  return valueOf(slots_[slot].node);
+}
+
+std::vector<Key> KeyIndex::keys() const {
+  std::vector<Key> out;
+  out.reserve(count_);
+  for (const Node* n = head_[0]; n != nullptr; n = n->next()) out.push_back(n->key);
+  return out;
+}
+
+std::vector<FramePlacement*> KeyIndex::placements() {
+  std::vector<FramePlacement*> out;
+  out.reserve(count_);
+  for (Node* n = head_[0]; n != nullptr; n = n->links()[0]) out.push_back(&n->cold().placement);
+  return out;
+}
+
 // --- lookups ------------------------------------------------------------------------
 
 std::size_t KeyIndex::hashOf(const Key& key) noexcept {
@@ -109,29 +227,10 @@ std::size_t KeyIndex::findSlot(const Key& key, std::size_t hash) const noexcept 
   if (slots_.empty()) return std::size_t(-1);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash >> shift_;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.node == nullptr) return std::size_t(-1);
-    if (s.hash == hash && s.node->frame.key == key) return i;
+    const Slot& slot = slots_[i];
+    if (slot.node == nullptr) return std::size_t(-1);
+    if (slot.hash == hash && slot.node->key == key) return i;
   }
-}
-
-const Frame* KeyIndex::get(const Key& key) const {
-  const std::size_t slot = findSlot(key, hashOf(key));
-  return slot == std::size_t(-1) ? nullptr : &slots_[slot].node->frame;
-}
-
-std::vector<const Frame*> KeyIndex::frames() const {
-  std::vector<const Frame*> out;
-  out.reserve(count_);
-  forEachFrame([&](const Frame& f) { out.push_back(&f); });
-  return out;
-}
-
-std::vector<Frame*> KeyIndex::mutableFrames() {
-  std::vector<Frame*> out;
-  out.reserve(count_);
-  for (Node* n = head_[0]; n != nullptr; n = n->links()[0]) out.push_back(&n->frame);
-  return out;
 }
 
 // --- hash table (linear probing, backward-shift deletion) -------------------------
@@ -181,21 +280,17 @@ int KeyIndex::randomHeight() {
   return 1 + heads;
 }
 
-KeyIndex::Node* KeyIndex::ownerOf(Node** links) noexcept {
-  if (links == head_.data()) return nullptr;
-  return reinterpret_cast<Node*>(reinterpret_cast<char*>(links) - sizeof(Node));
-}
-
-KeyIndex::Node* KeyIndex::linkNew(Frame frame, std::uint64_t stamp) {
+KeyIndex::Node* KeyIndex::linkNew(Frame&& frame, std::span<const std::uint8_t> encoded,
+                                  std::uint64_t stamp) {
   std::array<Node**, kMaxHeight> update{};
-  if (last_ == nullptr || zorelKeyCompare(frame.key, last_->frame.key) > 0) {
+  if (last_ == nullptr || zorelKeyCompare(frame.key, last_->key) > 0) {
     // Appending after the last key (keys written in ascending order): no search.
     update = tail_;
   } else {
     Node** links = head_.data();
     for (int level = height_ - 1; level >= 0; --level) {
       Node* next;
-      while ((next = links[level]) != nullptr && zorelKeyCompare(next->frame.key, frame.key) < 0) {
+      while ((next = links[level]) != nullptr && zorelKeyCompare(next->key, frame.key) < 0) {
         links = next->links();
       }
       update[static_cast<std::size_t>(level)] = links;
@@ -207,8 +302,15 @@ KeyIndex::Node* KeyIndex::linkNew(Frame frame, std::uint64_t stamp) {
     update[static_cast<std::size_t>(height_)] = head_.data();
     ++height_;
   }
-  void* memory = arena_->allocate(height);
-  Node* node = new (memory) Node{std::move(frame), stamp, static_cast<std::uint8_t>(height)};
+  // Room for the encoded value when it is small, and always for a live Value.
+  std::size_t area = encoded.size() <= kInlineLimit ? encoded.size() : 0;
+  area = (std::max(area, sizeof(Value)) + 7) / 8 * 8;
+  std::uint32_t allocated = 0;
+  void* memory = arena_->allocate(Node::bytesFor(area, height), allocated);
+  Node* node = new (memory) Node{std::move(frame.key), 0, static_cast<std::uint32_t>(area),
+                                 static_cast<std::uint8_t>(height), Node::Holds::nothing};
+  new (&node->cold()) Node::Cold{FramePlacement{}, stamp, nullptr, allocated};
+  storeValue(node, std::move(frame), encoded);
   Node** links = node->links();
   for (int level = 0; level < height; ++level) {
     Node** prev = update[static_cast<std::size_t>(level)];
@@ -223,15 +325,19 @@ KeyIndex::Node* KeyIndex::linkNew(Frame frame, std::uint64_t stamp) {
 
 void KeyIndex::unlink(Node* node) {
   std::array<Node**, kMaxHeight> update{};
+  Node* before = nullptr;  // the node before `node` on level 0 (nullptr: the head)
+  Node* current = nullptr;
   Node** links = head_.data();
   for (int level = height_ - 1; level >= 0; --level) {
     Node* next;
     while ((next = links[level]) != nullptr && next != node &&
-           zorelKeyCompare(next->frame.key, node->frame.key) < 0) {
+           zorelKeyCompare(next->key, node->key) < 0) {
+      current = next;
       links = next->links();
     }
     update[static_cast<std::size_t>(level)] = links;
   }
+  before = current;
   Node** own = node->links();
   for (int level = 0; level < node->height; ++level) {
     Node** prev = update[static_cast<std::size_t>(level)];
@@ -239,15 +345,16 @@ void KeyIndex::unlink(Node* node) {
     if (tail_[static_cast<std::size_t>(level)] == own)
       tail_[static_cast<std::size_t>(level)] = prev;
   }
-  if (last_ == node) last_ = ownerOf(update[0]);
+  if (last_ == node) last_ = before;
   while (height_ > 1 && head_[static_cast<std::size_t>(height_ - 1)] == nullptr) --height_;
   --count_;
 }
 
 void KeyIndex::destroy(Node* node) {
-  const int height = node->height;
+  const std::uint32_t bytes = node->cold().allocatedBytes;
+  dropValue(node);
   node->~Node();
-  arena_->release(node, height);
+  arena_->release(node, bytes);
 }
 
 // --- ZorelObject binding ----------------------------------------------------------------
@@ -273,54 +380,67 @@ void KeyIndex::bind(ZorelObject& object, const Key& key) {
   object.key_ = key;
 }
 
-void KeyIndex::releaseIfOther(const Frame& old, const ZorelObject* keep) {
-  if (old.deleted) return;
-  ZorelObject* object = zorelObjectOf(old.value);
-  if (object != nullptr && object != keep) object->release();
-}
-
 // --- insert and transactions ----------------------------------------------------------------
 
-std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::uint64_t stamp, bool& replacedOwn) {
+std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::span<const std::uint8_t> given,
+                                             std::uint64_t stamp, bool keepReplaced,
+                                             bool& replacedOwn) {
   replacedOwn = false;
   ZorelObject* object = frame.deleted ? nullptr : zorelObjectOf(frame.value);
   if (object != nullptr) checkBinding(*object, frame.key);
+  const std::span<const std::uint8_t> encoded =
+      encodingOf(frame, given);  // may throw: nothing changed yet
 
   const std::size_t hash = hashOf(frame.key);
   const std::size_t slot = findSlot(frame.key, hash);
+  Node* node = slot == std::size_t(-1) ? nullptr : slots_[slot].node;
   std::optional<Frame> replaced;
+  // Keeps a released object alive until it has been told.
+  std::shared_ptr<CustomValue> oldObject;
+  if (node != nullptr) {
+    replacedOwn = stamp != 0 && node->cold().stamp == stamp;
+    oldObject = heldObject(node);
+    if (keepReplaced && !replacedOwn) replaced = takeFrame(node);
+  }
   if (!frame.deleted) {
     if (frame.key.isInt() && static_cast<std::int64_t>(frame.key.asInt()) > autoIncrement_) {
       autoIncrement_ = frame.key.asInt();
     }
     if (object != nullptr) bind(*object, frame.key);
-    if (slot != std::size_t(-1)) {
-      Node* node = slots_[slot].node;
-      replacedOwn = stamp != 0 && node->stamp == stamp;
-      replaced = std::move(node->frame);
-      node->frame = std::move(frame);
-      node->stamp = stamp;
+    if (node != nullptr) {
+      dropValue(node);
+      storeValue(node, std::move(frame), encoded);
+      node->cold().stamp = stamp;
     } else {
-      Node* node = linkNew(std::move(frame), stamp);
-      addSlot(hash, node);
+      addSlot(hash, linkNew(std::move(frame), encoded, stamp));
     }
-  } else if (slot != std::size_t(-1)) {
-    Node* node = slots_[slot].node;
-    replacedOwn = stamp != 0 && node->stamp == stamp;
+  } else if (node != nullptr) {
     eraseSlot(slot);
     unlink(node);
-    replaced = std::move(node->frame);
     destroy(node);
   }
-  if (replaced) {
+  if (node != nullptr) {
     ++deletedEntries_;
-    releaseIfOther(*replaced, object);
+    if (oldObject && oldObject.get() != object)
+      static_cast<ZorelObject*>(oldObject.get())->release();
   }
   return replaced;
 }
 
+std::optional<Frame> KeyIndex::insert(Frame frame, std::span<const std::uint8_t> encoded) {
+  bool replacedOwn = false;
+  return insertStamped(std::move(frame), encoded, 0, true, replacedOwn);
+}
+
+void KeyIndex::insertFromFile(Frame frame, std::span<const std::uint8_t> encoded) {
+  bool replacedOwn = false;
+  insertStamped(std::move(frame), encoded, 0, false, replacedOwn);
+}
+
 bool KeyIndex::beginTransaction(FrameBatch frames) {
-  return beginTransaction(frames.size(), [&](std::size_t i) { return std::move(frames[i]); });
+  return beginTransaction(frames.size(), [&](std::size_t i) {
+    return IncomingFrame{std::move(frames[i]), {}};
+  });
 }
 
 void KeyIndex::reserve(std::size_t entries) {
@@ -330,19 +450,24 @@ void KeyIndex::reserve(std::size_t entries) {
 }
 
 bool KeyIndex::beginTransaction(std::size_t count,
-                                const std::function<Frame(std::size_t)>& frameAt) {
+                                FunctionRef<IncomingFrame(std::size_t)> frameAt) {
+  // A younger batch may overwrite what a pending one wrote: list the older
+  // batches' keys before their stamps are overwritten.
+  for (KeyTransaction& older : transactions_) listAdded(older);
   const std::uint64_t stamp = nextStamp_++;
   KeyTransaction t;
-  t.added.reserve(count);
+  t.stamp = stamp;
   reserve(count_ + count);
+  bool addsAny = false;
   try {
     for (std::size_t i = 0; i < count; ++i) {
-      Frame frame = frameAt(i);
-      if (!frame.deleted) t.added.push_back(frame.key);
+      IncomingFrame in = frameAt(i);
+      addsAny = addsAny || !in.frame.deleted;
       bool replacedOwn = false;
-      std::optional<Frame> replaced = insertStamped(std::move(frame), stamp, replacedOwn);
+      std::optional<Frame> replaced =
+          insertStamped(std::move(in.frame), in.encoded, stamp, true, replacedOwn);
       // Only a frame from before the batch is restored when the batch is undone.
-      if (replaced && !replacedOwn) {
+      if (replaced) {
         Key key = replaced->key;
         t.deleted.try_emplace(std::move(key), std::move(*replaced));
       }
@@ -351,9 +476,17 @@ bool KeyIndex::beginTransaction(std::size_t count,
     undo(t, false);  // the youngest batch: nothing to hand on
     throw;
   }
-  if (t.added.empty() && t.deleted.empty()) return false;
+  if (!addsAny && t.deleted.empty()) return false;
   transactions_.push_back(std::move(t));
   return true;
+}
+
+void KeyIndex::listAdded(KeyTransaction& t) {
+  if (t.addedListed) return;
+  for (Node* n = head_[0]; n != nullptr; n = n->links()[0]) {
+    if (n->cold().stamp == t.stamp) t.added.push_back(n->key);
+  }
+  t.addedListed = true;
 }
 
 void KeyIndex::commitTransaction() {
@@ -370,27 +503,30 @@ void KeyIndex::cancelTransaction() {
 void KeyIndex::putBack(const Key& key, Frame frame) {
   ZorelObject* object = frame.deleted ? nullptr : zorelObjectOf(frame.value);
   if (object != nullptr) bind(*object, key);  // it belongs here again
+  const std::span<const std::uint8_t> encoded = encodingOf(frame, {});
   const std::size_t hash = hashOf(key);
   const std::size_t slot = findSlot(key, hash);
-  if (slot != std::size_t(-1)) {
-    Node* node = slots_[slot].node;
-    Frame old = std::move(node->frame);
-    node->frame = std::move(frame);
-    node->stamp = 0;
-    releaseIfOther(old, object);
-  } else {
-    addSlot(hash, linkNew(std::move(frame), 0));
+  if (slot == std::size_t(-1)) {
+    addSlot(hash, linkNew(std::move(frame), encoded, 0));
+    return;
   }
+  Node* node = slots_[slot].node;
+  std::shared_ptr<CustomValue> oldObject = heldObject(node);
+  dropValue(node);
+  storeValue(node, std::move(frame), encoded);
+  node->cold().stamp = 0;
+  if (oldObject && oldObject.get() != object) static_cast<ZorelObject*>(oldObject.get())->release();
 }
 
 void KeyIndex::removeKey(const Key& key) {
   const std::size_t slot = findSlot(key, hashOf(key));
   if (slot == std::size_t(-1)) return;
   Node* node = slots_[slot].node;
+  std::shared_ptr<CustomValue> oldObject = heldObject(node);
   eraseSlot(slot);
   unlink(node);
-  releaseIfOther(node->frame, nullptr);
   destroy(node);
+  if (oldObject) static_cast<ZorelObject*>(oldObject.get())->release();
 }
 
 // Undoes transaction `t`, which is no longer queued. With `handOn`, the
@@ -398,6 +534,8 @@ void KeyIndex::removeKey(const Key& key) {
 void KeyIndex::undo(KeyTransaction& t, bool handOn) {
   std::vector<KeyTransaction> none;
   std::vector<KeyTransaction>& younger = handOn ? transactions_ : none;
+  listAdded(t);
+  for (KeyTransaction& y : younger) listAdded(y);
   auto contains = [](const auto& keys, const Key& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
   };

@@ -1,9 +1,14 @@
 #pragma once
 // KeyIndex: every live entry of an open box, in memory, in key order.
 //
-// An ordered map from key to the latest Frame of that key (value decoded),
-// kept as a skip list (12 levels, fair-coin heights) with a hash table on the
-// side for point lookups. Nodes come from large blocks that are reused.
+// An ordered map from key to the latest frame of that key, kept as a skip
+// list (12 levels, fair-coin heights) with a hash table on the side for point
+// lookups. Nodes come from large blocks that are reused. A value that is
+// plain data (no record objects, no box-linked lists) is kept in its encoded
+// form right behind its node and decoded on each read, which keeps a box's
+// values in a few large blocks instead of one heap allocation each; record
+// objects and box-linked lists are kept as live objects, since they have an
+// identity.
 //
 // Each write batch is recorded as a pending transaction so that a batch whose
 // append fails can be taken back out, oldest first, with later pending
@@ -16,14 +21,18 @@
 
 #include "store/frame.h"
 #include "store/key.h"
+#include "store/value_writer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace hc::store {
@@ -32,8 +41,40 @@ class BoxCore;
 class ZorelObject;
 
 struct KeyTransaction {
-  std::vector<Key> added;                           // keys the batch gave a value frame
+  // The keys the batch gave a value frame. Listed only when a younger batch
+  // starts while this one is pending, or when it is undone; until then they
+  // are the nodes that carry the batch's stamp.
+  std::vector<Key> added;
+  bool addedListed = false;
+  std::uint64_t stamp = 0;
   std::unordered_map<Key, Frame, KeyHash> deleted;  // key -> the frame from before the batch
+};
+
+// A frame on its way into the index, with the encoded typed value when the
+// caller has it at hand (else the index encodes plain values itself).
+struct IncomingFrame {
+  Frame frame;
+  std::span<const std::uint8_t> encoded;
+};
+
+// A non-owning reference to a callable (no allocation).
+template <class Signature>
+class FunctionRef;
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+ public:
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>) FunctionRef(F&& f)
+  noexcept  // NOLINT: implicit by design
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* o, Args... args) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(args)...);
+        }) {}
+  R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+ private:
+  void* object_;
+  R (*call_)(void*, Args...);
 };
 
 class KeyIndex {
@@ -48,33 +89,36 @@ class KeyIndex {
   // The box whose ZorelObjects this index binds (set once, before use).
   void setBox(std::weak_ptr<BoxCore> box) { box_ = std::move(box); }
 
-  const Frame* get(const Key& key) const;
-  bool containsKey(const Key& key) const { return get(key) != nullptr; }
+  bool containsKey(const Key& key) const;
+  // A copy of the value under `key`, or nullopt.
+  std::optional<Value> get(const Key& key) const;
   std::size_t length() const noexcept { return count_; }
 
-  // The frames in key order.
-  std::vector<const Frame*> frames() const;
-  std::vector<Frame*> mutableFrames();
+  // Each entry in key order: f(key, value), the value a copy made for the call.
   template <class F>
-  void forEachFrame(F&& f) const {
-    for (Node* n = head_[0]; n != nullptr; n = n->links()[0]) f(n->frame);
+  void forEach(F&& f) const {
+    for (const Node* n = head_[0]; n != nullptr; n = n->next()) f(n->key, valueOf(n));
   }
+  std::vector<Key> keys() const;
+  // Where each entry's frame lies in the box file, in key order (compaction
+  // renumbers them).
+  std::vector<FramePlacement*> placements();
 
   // Puts a value frame under its key, or removes the key for a deletion
-  // frame; returns the frame that was replaced or removed. Throws ZorelError
-  // (changing nothing) when a ZorelObject in the frame belongs to another box
-  // or key.
-  std::optional<Frame> insert(Frame frame) {
-    bool replacedOwn = false;
-    return insertStamped(std::move(frame), 0, replacedOwn);
-  }
+  // frame; returns the frame that was replaced or removed. Throws (changing
+  // nothing) when a ZorelObject in the frame belongs to another box or key, or
+  // when the value cannot be encoded.
+  std::optional<Frame> insert(Frame frame, std::span<const std::uint8_t> encoded = {});
+  // As insert() when reading a box file: `encoded` holds the value's bytes,
+  // nothing is returned.
+  void insertFromFile(Frame frame, std::span<const std::uint8_t> encoded);
 
   // Applies one write batch and queues it; false (nothing queued) when the
   // batch changed nothing. When a frame is refused, the frames before it are
   // taken back out and the error is passed on.
   bool beginTransaction(FrameBatch frames);
   // The same for `count` frames handed over one by one by `frameAt(i)`.
-  bool beginTransaction(std::size_t count, const std::function<Frame(std::size_t)>& frameAt);
+  bool beginTransaction(std::size_t count, FunctionRef<IncomingFrame(std::size_t)> frameAt);
   // The oldest pending batch reached the file.
   void commitTransaction();
   // The oldest pending batch did not reach the file: undo it, handing what it
@@ -94,32 +138,78 @@ class KeyIndex {
   void clear();
 
  private:
+  // A node: this header; the value area (the encoded value, or a live Value
+  // object); the cold part; then `height` links. What a lookup reads (the key
+  // and the value) lies together at the front.
   struct Node {
-    Frame frame;
-    std::uint64_t stamp;  // the transaction that last wrote the node (0: none)
+    enum class Holds : std::uint8_t { nothing, encoded, live };
+    struct Cold {
+      FramePlacement placement;
+      std::uint64_t stamp;      // the transaction that last wrote the node (0: none)
+      std::uint8_t* outOfLine;  // the encoded value when it outgrew the value area (owned)
+      std::uint32_t allocatedBytes;
+    };
+
+    Key key;
+    std::uint32_t encodedSize;   // bytes of the encoded value
+    std::uint32_t areaCapacity;  // bytes of the value area (a multiple of 8)
     std::uint8_t height;
+    Holds holds;
+
+    std::uint8_t* area() noexcept { return reinterpret_cast<std::uint8_t*>(this) + sizeof(Node); }
+    const std::uint8_t* area() const noexcept {
+      return reinterpret_cast<const std::uint8_t*>(this) + sizeof(Node);
+    }
+    Cold& cold() noexcept { return *reinterpret_cast<Cold*>(area() + areaCapacity); }
+    const Cold& cold() const noexcept {
+      return *reinterpret_cast<const Cold*>(area() + areaCapacity);
+    }
     Node** links() noexcept {
-      return reinterpret_cast<Node**>(reinterpret_cast<char*>(this) + sizeof(Node));
+      return reinterpret_cast<Node**>(reinterpret_cast<std::uint8_t*>(&cold()) + sizeof(Cold));
+    }
+    Node* next() const noexcept { return const_cast<Node*>(this)->links()[0]; }
+    Value& live() noexcept { return *std::launder(reinterpret_cast<Value*>(area())); }
+    const Value& live() const noexcept {
+      return *std::launder(reinterpret_cast<const Value*>(area()));
+    }
+    const std::uint8_t* encodedBytes() const noexcept {
+      return cold().outOfLine != nullptr ? cold().outOfLine : area();
+    }
+    static std::size_t bytesFor(std::size_t areaCapacity, int height) noexcept {
+      return sizeof(Node) + areaCapacity + sizeof(Cold) +
+             static_cast<std::size_t>(height) * sizeof(Node*);
     }
   };
+  static_assert(sizeof(Value) % 8 == 0 && alignof(Value) <= 8);
   struct Slot {
     std::size_t hash;
     Node* node;  // nullptr: empty
   };
   class Arena;
 
-  // As insert(); `replacedOwn` tells whether the replaced frame carried `stamp`.
-  std::optional<Frame> insertStamped(Frame frame, std::uint64_t stamp, bool& replacedOwn);
+  Value valueOf(const Node* node) const;
+  // The bytes to keep for a value: none for a live one.
+  std::span<const std::uint8_t> encodingOf(const Frame& frame, std::span<const std::uint8_t> given);
+  // Sets the node's value and placement from `frame` (its key is left alone).
+  void storeValue(Node* node, Frame&& frame, std::span<const std::uint8_t> encoded);
+  void dropValue(Node* node) noexcept;
+  // The node's frame, its value decoded when it was kept encoded.
+  Frame takeFrame(Node* node);
+  // The ZorelObject a node holds, kept alive by the returned pointer.
+  static std::shared_ptr<CustomValue> heldObject(const Node* node);
+
+  // As insert(); `replacedOwn` tells whether the replaced frame carried `stamp`,
+  // and the replaced frame is only returned when `keepReplaced` is set.
+  std::optional<Frame> insertStamped(Frame frame, std::span<const std::uint8_t> encoded,
+                                     std::uint64_t stamp, bool keepReplaced, bool& replacedOwn);
   void checkBinding(const ZorelObject& object, const Key& key) const;
   void bind(ZorelObject& object, const Key& key);
-  static void releaseIfOther(const Frame& old, const ZorelObject* keep);
 
   // skip list
   int randomHeight();
-  Node* linkNew(Frame frame, std::uint64_t stamp);
+  Node* linkNew(Frame&& frame, std::span<const std::uint8_t> encoded, std::uint64_t stamp);
   void unlink(Node* node);
   void destroy(Node* node);
-  Node* ownerOf(Node** links) noexcept;
   // hash table
   static std::size_t hashOf(const Key& key) noexcept;
   std::size_t findSlot(const Key& key, std::size_t hash) const noexcept;
@@ -130,9 +220,11 @@ class KeyIndex {
   void putBack(const Key& key, Frame frame);
   void removeKey(const Key& key);
   void undo(KeyTransaction& t, bool handOn);
+  void listAdded(KeyTransaction& t);
 
   std::weak_ptr<BoxCore> box_;
   std::unique_ptr<Arena> arena_;
+  ValueWriter scratch_;  // encodes plain values that come without their bytes
   std::array<Node*, kMaxHeight> head_{};
   std::array<Node**, kMaxHeight> tail_{};  // links of the last node per level (head_ when none)
   Node* last_ = nullptr;
@@ -146,5 +238,8 @@ class KeyIndex {
   std::size_t deletedEntries_ = 0;
   std::int64_t autoIncrement_ = -1;
 };
+
+// Whether a value is plain data: no record objects and no box-linked lists in it.
+bool isPlainValue(const Value& value) noexcept;
 
 }  // namespace hc::store

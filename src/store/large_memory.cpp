@@ -19,7 +19,7 @@ constexpr std::size_t roundUp(std::size_t n, std::size_t to) {
 
 void* allocate(std::size_t bytes) {
 #if defined(__linux__)
-  if (bytes >= kHugePage) {
+  if (bytes >= kMappedFrom) {
     const std::size_t size = roundUp(bytes, kHugePage);
     // Map one huge page more than needed and cut the ends off to align.
     void* raw =
@@ -41,7 +41,7 @@ void* allocate(std::size_t bytes) {
 void release(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
 #if defined(__linux__)
-  if (bytes >= kHugePage) {
+  if (bytes >= kMappedFrom) {
     munmap(p, roundUp(bytes, kHugePage));
     return;
   }

@@ -1,11 +1,12 @@
 #pragma once
 // Memory for large buffers: batch buffers, file images, index blocks.
 //
-// Allocations of 2 MiB and more are mapped on their own, 2 MiB aligned, and
-// marked for transparent huge pages (Linux). On the machines this runs on,
-// touching a fresh 4 KiB page costs more than filling it, so a 12 MB batch
-// buffer faulted in 4 KiB pages spends most of its time in the kernel; in
-// huge pages it takes a handful of faults. Smaller allocations use operator new.
+// Allocations of 1 MiB and more are mapped on their own, rounded up to whole
+// 2 MiB pages, 2 MiB aligned, and marked for transparent huge pages (Linux).
+// On the machines this runs on, touching a fresh 4 KiB page costs more than
+// filling it, so a 12 MB batch buffer faulted in 4 KiB pages spends most of its
+// time in the kernel; in huge pages it takes a handful of faults. Smaller
+// allocations use operator new.
 // Internal to the store.
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 namespace hc::store::large {
 
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+inline constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
 void* allocate(std::size_t bytes);
 void release(void* p, std::size_t bytes) noexcept;

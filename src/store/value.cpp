@@ -106,6 +106,64 @@ bool operator==(const Value& a, const Value& b) {
   return a.storage_ == b.storage_;
 }
 
+namespace {
+
+std::size_t mix(std::size_t h, std::size_t v) noexcept {
+  return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+
+template <class L>
+std::size_t hashList(std::size_t h, const L& list) noexcept {
+  for (const auto& e : list) h = mix(h, hashValue(Value(e)));
+  return h;
+}
+
+}  // namespace
+
+std::size_t hashValue(const Value& value) noexcept {
+  const std::size_t kind = static_cast<std::size_t>(value.kind());
+  std::size_t h = mix(0, kind);
+  switch (value.kind()) {
+    case Value::Kind::null: return h;
+    case Value::Kind::integer:
+      return mix(h, std::hash<std::int64_t>()(*value.getIf<std::int64_t>()));
+    case Value::Kind::real: {
+      const double d = *value.getIf<double>();
+      return mix(h, d == 0.0 ? 0 : std::hash<double>()(d));  // 0.0 == -0.0
+    }
+    case Value::Kind::boolean: return mix(h, *value.getIf<bool>() ? 1 : 0);
+    case Value::Kind::text: return mix(h, std::hash<std::string>()(*value.getIf<std::string>()));
+    case Value::Kind::bytes: {
+      const auto& b = *value.getIf<Bytes>();
+      return mix(h, std::hash<std::string_view>()(
+                        std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+    }
+    case Value::Kind::intList: return hashList(h, *value.getIf<IntList>());
+    case Value::Kind::doubleList: return hashList(h, *value.getIf<DoubleList>());
+    case Value::Kind::boolList: return mix(h, value.getIf<BoolList>()->size());
+    case Value::Kind::stringList: return hashList(h, *value.getIf<StringList>());
+    case Value::Kind::list: {
+      for (const Value& v : *value.getIf<List>()) h = mix(h, hashValue(v));
+      return h;
+    }
+    case Value::Kind::map: {
+      for (const auto& [k, v] : *value.getIf<Map>()) h = mix(mix(h, hashValue(k)), hashValue(v));
+      return h;
+    }
+    case Value::Kind::dateTime: {
+      const auto& d = *value.getIf<DateTime>();
+      return mix(mix(h, std::hash<std::int64_t>()(d.microsecondsSinceEpoch)),
+                 d.isUtc * 2 + d.zoneless);
+    }
+    case Value::Kind::bigInt:
+      return mix(h, std::hash<std::string>()(value.getIf<BigInt>()->toString()));
+    case Value::Kind::zorelList:
+      return mix(h, std::hash<const void*>()(value.getIf<std::shared_ptr<ZorelList>>()->get()));
+    case Value::Kind::custom: return h;  // custom equality may compare contents
+  }
+  return h;
+}
+
 std::string demangledTypeName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(

@@ -139,6 +139,7 @@ class Map {
   void reserve(std::size_t n);
 
   friend bool operator==(const Map& a, const Map& b);
+  friend class ValueReader;
 
  private:
   std::vector<Entry> entries_;
@@ -177,7 +178,9 @@ class Value {
   Value(bool value) noexcept : storage_(value) {}
   Value(std::string value) noexcept : storage_(std::move(value)) {}
   Value(std::string_view value) : storage_(std::string(value)) {}
-  Value(const char* value) : storage_(std::string(value)) {}
+  Value(const char* value) {  // a null pointer is the null value
+    if (value != nullptr) storage_ = std::string(value);
+  }
   template <class T>
   Value(const T*) = delete;  // no accidental pointer-to-bool conversions
   Value(Bytes value) noexcept : storage_(std::move(value)) {}
@@ -269,11 +272,21 @@ inline Map::Map(const Map& other) = default;
 inline Map::Map(Map&& other) noexcept = default;
 inline Map& Map::operator=(const Map& other) = default;
 inline Map& Map::operator=(Map&& other) noexcept = default;
-inline std::size_t Map::size() const noexcept { return entries_.size(); }
-inline bool Map::empty() const noexcept { return entries_.empty(); }
-inline Map::const_iterator Map::begin() const noexcept { return entries_.begin(); }
-inline Map::const_iterator Map::end() const noexcept { return entries_.end(); }
-inline void Map::reserve(std::size_t n) { entries_.reserve(n); }
+inline std::size_t Map::size() const noexcept {
+  return entries_.size();
+}
+inline bool Map::empty() const noexcept {
+  return entries_.empty();
+}
+inline Map::const_iterator Map::begin() const noexcept {
+  return entries_.begin();
+}
+inline Map::const_iterator Map::end() const noexcept {
+  return entries_.end();
+}
+inline void Map::reserve(std::size_t n) {
+  entries_.reserve(n);
+}
 
 inline Map::Map(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
@@ -281,6 +294,9 @@ inline Map::Map(std::initializer_list<Entry> entries) {
 }
 
 std::string demangledTypeName(const std::type_info& type);
+
+// A hash consistent with Value's ==.
+std::size_t hashValue(const Value& value) noexcept;
 
 namespace detail {
 template <class T, class V>

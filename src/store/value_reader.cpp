@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace hc::store {
 
@@ -95,7 +96,7 @@ std::string ValueReader::readString() {
 std::string ValueReader::readString(std::size_t byteCount) {
   require(byteCount);
   std::string_view text(reinterpret_cast<const char*>(bytes_.data() + offset_), byteCount);
-  utf8::require(text, "a stored text");
+  if (checkText_) utf8::require(text, "a stored text");
   offset_ += byteCount;
   return std::string(text);
 }
@@ -159,10 +160,26 @@ Map ValueReader::readMap() {
   const std::uint32_t n = readUint32();
   Map out;
   out.reserve(std::min<std::size_t>(n, availableBytes() / 2));
+  // A key seen again replaces the earlier value in place. Looked up through a
+  // hash table, so that a large map is not read in quadratic time.
+  std::unordered_multimap<std::size_t, std::size_t> positions;
   for (std::uint32_t i = 0; i < n; ++i) {
     Value key = read();
     Value value = read();
-    out.set(std::move(key), std::move(value));
+    const std::size_t hash = hashValue(key);
+    bool replaced = false;
+    for (auto [it, end] = positions.equal_range(hash); it != end; ++it) {
+      Map::Entry& entry = out.entries_[it->second];
+      if (entry.first == key) {
+        entry.second = std::move(value);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      positions.emplace(hash, out.entries_.size());
+      out.entries_.push_back(Map::Entry{std::move(key), std::move(value)});
+    }
   }
   return out;
 }

@@ -69,6 +69,8 @@ class ValueReader {
   }
   std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
   const TypeRegistry& registry() const noexcept { return *registry_; }
+  // Skips the UTF-8 check of texts (for bytes the store wrote and checked itself).
+  void trustText() noexcept { checkText_ = false; }
   const std::weak_ptr<detail::StoreState>& store() const noexcept { return store_; }
 
  private:
@@ -81,6 +83,7 @@ class ValueReader {
   std::size_t available_;
   std::size_t offset_ = 0;
   int depth_ = 0;
+  bool checkText_ = true;
 };
 
 }  // namespace hc::store

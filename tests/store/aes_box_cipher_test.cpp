@@ -62,6 +62,27 @@ TEST(AesBoxCipher, IsStandardCbcWithPkcs7AndAFreshIv) {
   }
 }
 
+// Many values at once (CBC chains run side by side) give standard CBC each.
+TEST(AesBoxCipher, EncryptingManyValuesAtOnceGivesStandardCbcEach) {
+  const auto key = testKey();
+  const AesBoxCipher cipher(key);
+  std::vector<ByteVector> plains;
+  for (std::size_t i = 0; i < 150; ++i)
+    plains.push_back(ByteVector(i % 70, static_cast<std::uint8_t>(i)));
+  std::vector<ByteVector> outs;
+  std::vector<BoxCipher::Job> jobs;
+  for (const auto& p : plains) outs.emplace_back(cipher.encryptedSize(p.size()));
+  for (std::size_t i = 0; i < plains.size(); ++i) jobs.push_back({plains[i], outs[i].data()});
+  cipher.encryptAll(jobs);
+  for (std::size_t i = 0; i < plains.size(); ++i) {
+    EXPECT_EQ(referenceDecrypt(key, outs[i]), plains[i]) << i;
+    if (i > 0) {  // a fresh IV each
+      EXPECT_NE(ByteVector(outs[i].begin(), outs[i].begin() + 16),
+                ByteVector(outs[i - 1].begin(), outs[i - 1].begin() + 16));
+    }
+  }
+}
+
 TEST(AesBoxCipher, BadPaddingIsReported) {
   const AesBoxCipher cipher(testKey());
   const AesBoxCipher other(Zorel::generateSecureKey());

@@ -51,6 +51,21 @@ TEST_F(BoxTest, ValuesSurviveAReopenInKeyOrder) {
   EXPECT_EQ(box->values()[1], Value(List{1, "a", Value()}));
 }
 
+TEST_F(BoxTest, AnEncryptedBatchReadsBackWithItsKey) {
+  const auto key = Zorel::generateSecureKey();
+  auto box = zorel.openBox("secret", std::make_shared<AesBoxCipher>(key));
+  std::vector<std::pair<Key, Value>> entries;
+  for (int i = 0; i < 300; ++i)
+    entries.emplace_back(i, std::string(static_cast<std::size_t>(i % 50), 's'));
+  entries.emplace_back("map", Map{{"k", List{1, 2.5, Value()}}});
+  box->putAll(entries);
+  EXPECT_EQ(box->get("map"), entries.back().second);
+  box->close();
+  box = zorel.openBox("secret", std::make_shared<AesBoxCipher>(key));
+  ASSERT_EQ(box->length(), entries.size());
+  for (const auto& [k, v] : entries) EXPECT_EQ(box->get(k), v);
+}
+
 TEST_F(BoxTest, GetAnswersFromMemoryWithDefaults) {
   auto box = zorel.openBox("box");
   box->put("k", 1);

@@ -304,7 +304,9 @@ TEST(CrashTest, KilledWritersLoseNothingTheyReported) {
     ASSERT_EQ(whole, bytes.size());
     box->close();
   }
-  EXPECT_GT(tornTails, 0) << "no kill landed in the middle of a write";
+  // How many kills landed in the middle of a write depends on timing; the
+  // truncation test in recovery_test.cpp covers every torn tail for certain.
+  ::testing::Test::RecordProperty("torn_tails", tornTails);
 }
 
 }  // namespace

@@ -9,14 +9,11 @@ namespace hc::store {
 namespace {
 
 std::vector<Key> keysOf(const KeyIndex& index) {
-  std::vector<Key> keys;
-  index.forEachFrame([&](const Frame& f) { keys.push_back(f.key); });
-  return keys;
+  return index.keys();
 }
 
 Value valueAt(const KeyIndex& index, const Key& key) {
-  const Frame* f = index.get(key);
-  return f ? f->value : Value("<absent>");
+  return index.get(key).value_or(Value("<absent>"));
 }
 
 FrameBatch batch(std::initializer_list<Frame> frames) {
@@ -156,12 +153,34 @@ TEST(KeyIndex, CancellingTheOldestBatchHandsItsFramesToYoungerOnes) {
   EXPECT_FALSE(index.containsKey("b1"));
 }
 
+// Plain values are kept encoded behind their node, or elsewhere when they
+// outgrow that room; record objects stay live.
+TEST(KeyIndex, ValuesOfEverySizeSurviveOverwrites) {
+  struct Record : CustomValue {};
+  KeyIndex index;
+  const auto object = std::make_shared<Record>();
+  const std::vector<Value> values{Value("short"),
+                                  Value(std::string(3000, 'x')),
+                                  Value(7),
+                                  Value(Map{{"k", List{1, "two", Value()}}}),
+                                  Value(object),
+                                  Value(std::string(900, 'y')),
+                                  Value(DateTime{5000, true, false}),
+                                  Value(BigInt::parse("-99"))};
+  for (const Value& v : values) {
+    index.insert(Frame::valueFrame("k", v));
+    EXPECT_EQ(valueAt(index, "k"), v) << v.toString();
+  }
+  index.insert(Frame::valueFrame("o", Value(object)));
+  EXPECT_EQ(index.get("o")->object<Record>(), object);  // the very object
+}
+
 TEST(KeyIndex, ClearDropsEverything) {
   KeyIndex index;
   for (int i = 0; i < 1000; ++i) index.insert(Frame::valueFrame(i, std::string(50, 'x')));
   index.clear();
   EXPECT_EQ(index.length(), 0u);
-  EXPECT_EQ(index.get(5), nullptr);
+  EXPECT_EQ(index.get(5), std::nullopt);
   index.insert(Frame::valueFrame("again", 1));
   EXPECT_EQ(keysOf(index), (std::vector<Key>{"again"}));
 }

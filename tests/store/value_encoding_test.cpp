@@ -117,6 +117,18 @@ TEST(ValueEncoding, IntegersTravelAsFloat64) {
   EXPECT_EQ(decode(encode(fine)).as<DateTime>().microsecondsSinceEpoch, -2'000);
 }
 
+TEST(ValueEncoding, AMapKeySeenTwiceKeepsItsPlaceAndTheLastValue) {
+  ValueWriter writer;
+  writer.writeByte(11);
+  writer.writeUint32(3);
+  for (const auto& [k, v] : {std::pair{"a", 1}, {"b", 2}, {"a", 3}}) {
+    writer.write(Value(k));
+    writer.write(Value(v));
+  }
+  EXPECT_EQ(decode(ByteVector(writer.toBytes().begin(), writer.toBytes().end())),
+            Value(Map{{"a", 3}, {"b", 2}}));
+}
+
 TEST(ValueEncoding, WriterGrowsToTwiceWhatIsNeeded) {
   ValueWriter writer;
   EXPECT_EQ(writer.capacity(), 4096u);
@@ -232,6 +244,7 @@ TEST(ValueEncoding, KeysThatCannotBeReadBackAreRefused) {
   EXPECT_THROW(Key(std::int64_t{4294967296}), ZorelError);
   EXPECT_THROW(Key(std::string(256, 'k')), ZorelError);
   EXPECT_THROW(Key(std::string("\xC3")), ZorelError);  // cut-off UTF-8
+  EXPECT_THROW(Key(static_cast<const char*>(nullptr)), std::invalid_argument);
   EXPECT_NO_THROW(Key{0});
   std::string arabic;
   for (int i = 0; i < 127; ++i) arabic += "\xD8\xA8";  // 254 bytes
