@@ -19,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const RecoveryPoint end = framesFromBytes(image, index, fuzz::registry(), cipher);
     // Whatever was read must be a consistent index over whole frames.
-    std::size_t frames = 0;
-    index.forEachFrame([&](const Frame& f) {
-      if (f.offset < 0 || static_cast<std::size_t>(f.offset) + f.length > image.size())
+    const std::vector<FramePlacement*> placements = index.placements();
+    for (const FramePlacement* f : placements) {
+      if (f->offset < 0 || static_cast<std::size_t>(f->offset) + f->length > image.size()) {
         __builtin_trap();
-      ++frames;
-    });
-    if (frames != index.length()) __builtin_trap();
+      }
+    }
+    if (placements.size() != index.length()) __builtin_trap();
+    // Every value reads back.
+    index.forEach([](const Key&, const Value&) {});
     if (end.position > static_cast<std::int64_t>(image.size())) __builtin_trap();
   } catch (const std::exception&) {
     // refused input: fine

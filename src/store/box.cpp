@@ -67,13 +67,12 @@ std::size_t BoxCore::obsoleteFrames() const {
 }
 
 void BoxCore::put(Key key, Value value) {
-  std::vector<std::pair<Key, Value>> entries;
-  entries.emplace_back(std::move(key), std::move(value));
-  writeBatch(std::move(entries), false);
+  std::pair<Key, Value> entry{std::move(key), std::move(value)};
+  writeBatch({&entry, 1}, false);
 }
 
 void BoxCore::putAll(std::vector<std::pair<Key, Value>> entries) {
-  writeBatch(std::move(entries), false);
+  writeBatch(entries, false);
 }
 
 std::uint32_t BoxCore::add(Value value) {
@@ -95,16 +94,16 @@ void BoxCore::deleteAll(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     if (index_->containsKey(key)) held.emplace_back(key, Value());
   }
-  writeBatch(std::move(held), true);
+  writeBatch(held, true);
 }
 
-void BoxCore::writeBatch(std::vector<std::pair<Key, Value>> entries, bool deletions) {
+void BoxCore::writeBatch(std::span<std::pair<Key, Value>> entries, bool deletions) {
   std::lock_guard lock(store_->mutex);
   checkOpen();
   if (entries.empty()) return;
-  const std::shared_ptr<const TypeRegistry> registry = store_->registry;
+  const TypeRegistry& registry = *store_->registry;  // replaced only under the lock held here
   // Values that cannot be written fail here, changing nothing.
-  const std::vector<std::uint32_t> lengths = backend_->encode(entries, deletions, *registry);
+  const std::span<const std::uint32_t> lengths = backend_->encode(entries, deletions, registry);
   // The index keeps the encoded values the batch holds (for an encrypted
   // box, the plain bytes they were encrypted from).
   const std::span<const std::uint8_t> bytes = backend_->encodedBytes();

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,7 +111,8 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   void initialize(const TypeRegistry& registry);
   void checkOpen() const;
   // One write batch: a value frame per entry, or a deletion frame per entry when `deletions`.
-  void writeBatch(std::vector<std::pair<Key, Value>> entries, bool deletions);
+  // The entries are moved from.
+  void writeBatch(std::span<std::pair<Key, Value>> entries, bool deletions);
   void compactLocked();
   void compactIfNeeded() noexcept;
   std::weak_ptr<detail::StoreState> store() const { return store_; }

@@ -125,15 +125,18 @@ void FileBackend::setAside(FrameDamage damage) {
   }
 }
 
-std::vector<std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Value>> entries,
-                                               bool deletions, const TypeRegistry& registry) {
+std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Value>> entries,
+                                                   bool deletions, const TypeRegistry& registry) {
   // One buffer serves every batch; a large one is given back afterwards.
   constexpr std::size_t kKeep = std::size_t{1} << 20;
   writer_.reset(&registry, kKeep);
   scratch_.reset(&registry, kKeep);
   encoded_ = false;
   plainValues_.clear();
-  std::vector<std::uint32_t> lengths;
+  if (plainValues_.capacity() > (std::size_t{1} << 16)) plainValues_.shrink_to_fit();
+  std::vector<std::uint32_t, large::Allocator<std::uint32_t>>& lengths = lengths_;
+  lengths.clear();
+  if (lengths.capacity() > (std::size_t{1} << 16)) lengths.shrink_to_fit();
   lengths.reserve(entries.size());
   // Sized up front: growing a large buffer step by step would touch every step's pages.
   std::size_t estimate = 0;

@@ -73,8 +73,8 @@ class FileBackend {
   // when `deletions`. Returns the frames' lengths; the first frame will start
   // at appendOffset(), each next one where the previous ends. Throws (nothing
   // encoded) when a value cannot be written.
-  std::vector<std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries, bool deletions,
-                                    const TypeRegistry& registry);
+  std::span<const std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries,
+                                        bool deletions, const TypeRegistry& registry);
   // Appends what encode() produced in one write. On failure the file is cut
   // back to the append offset and the error passed on.
   void appendEncoded();
@@ -120,6 +120,7 @@ class FileBackend {
               large::Allocator<std::pair<std::size_t, std::size_t>>>
       plainValues_;
   bool encoded_ = false;
+  std::vector<std::uint32_t, large::Allocator<std::uint32_t>> lengths_;
   bool compactionScheduled_ = false;
 };
 
