@@ -9,6 +9,7 @@
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "core/session_restore.h"
+#include "core/storage/encrypted_storage.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
 
@@ -23,9 +24,16 @@ BootstrapSteps buildBootstrapSteps() {
   auto secureStorage =
       std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId);
   SessionManager::initialize(secureStorage);
+  // The box keys, the store's folders and the core boxes of this process.
+  EncryptedStorage::Options storageOptions;
+  storageOptions.secureStorage = secureStorage;
+  auto storage = std::make_shared<EncryptedStorage>(std::move(storageOptions));
+  installEncryptedStorage(storage);
 
   BootstrapSteps steps;
   steps.readPackageInfo = &compiledPackageInfo;
+  steps.openEncryptedStorage = [storage] { return storage->openEncryptedStorage(); };
+  steps.mountCoreBoxes = [storage] { return storage->mountCoreBoxes(); };
   steps.applySystemChrome = [] {};  // orientation and status bar do not apply to a desktop window
   steps.restoreSecureSession = [] { return restoreSecureSession(SessionManager::instance()); };
   steps.registerServices = [] { registerServices(serviceLocator()); };
