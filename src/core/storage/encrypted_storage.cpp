@@ -119,8 +119,15 @@ QString encodeBoxKey(const BoxKey& key) {
 }
 
 StorageFolders StorageFolders::standard() {
+  // The documents folder is the user's, shared by every edition installed for
+  // that user; each edition keeps its boxes in a folder of its own there, so
+  // that one edition never opens (and sets aside as unreadable) the boxes that
+  // another wrote under its own master key.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return StorageFolders{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
+                        documents.isEmpty()
+                            ? documents
+                            : QDir(documents).filePath(EditionProfile::current().applicationId)};
 }
 
 EncryptedStorage::EncryptedStorage(Options options)

@@ -8,7 +8,8 @@
 //   edition folder  <application support>/<edition value name, e.g. "veltaris">
 //                   "settings", "user_profiles", "emr_offline_cache", "sync_queue"
 //                   under the edition box key
-//   documents folder  every other core box and every cache box, under the
+//   documents folder  <documents>/<application id, e.g. "health.veltaris.hospital">
+//                   every other core box and every cache box, under the
 //                   master key
 // Both keys are 32 random bytes, stored as 44-character URL-safe Base64 texts
 // under "quenor_zorel_key_<edition value name>" and
@@ -95,7 +96,8 @@ struct StorageFolders {
   QString applicationSupport;  // the edition folder is made inside it
   QString documents;
 
-  // The platform's application data folder and documents folder.
+  // The platform's application data folder, and the edition's folder in the
+  // user's documents folder ("<documents>/<application id>").
   static StorageFolders standard();
 };
 

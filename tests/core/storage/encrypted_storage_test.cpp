@@ -427,6 +427,23 @@ TEST_F(StorageTest, CacheBoxOpenFailuresGoToTheCaller) {
   EXPECT_FALSE(zorel->isBoxOpen("catalog_cache"));
 }
 
+// Every edition installed for one user has folders of its own, so that no
+// edition opens the boxes another wrote under its own keys.
+TEST(StorageFolders, EachEditionHasItsOwnDocumentsFolder) {
+  QStringList documents;
+  for (const AppFlavor flavor : {AppFlavor::telvaLis, AppFlavor::orlendLabHospital,
+                                 AppFlavor::sumaro, AppFlavor::veltaris}) {
+    testing::overrideEditionProfile(flavor);
+    const StorageFolders folders = StorageFolders::standard();
+    EXPECT_EQ(QDir(folders.documents).dirName(), profileFor(flavor).applicationId);
+    EXPECT_FALSE(folders.applicationSupport.isEmpty());
+    documents << folders.documents;
+  }
+  testing::resetEditionProfile();
+  documents.removeDuplicates();
+  EXPECT_EQ(documents.size(), 4);
+}
+
 // The captured log and crash reports of whole starts (a first start with a
 // saved session, a start with a corrupt box, one without secure storage)
 // never show a key.
