@@ -34,7 +34,10 @@ std::filesystem::path BoxFiles::lock() const {
 std::filesystem::path BoxFiles::setAside(int k) const {
   std::string suffix(format::kBoxFileExtension);
   suffix += format::kSetAsideSuffix;
-  if (k > 1) suffix += "-" + std::to_string(k);
+  if (k > 1) {
+    suffix += '-';
+    suffix += std::to_string(k);
+  }
   return join(folder, name, suffix);
 }
 

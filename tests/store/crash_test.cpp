@@ -38,7 +38,10 @@ Batch makeBatch(std::uint32_t seed, std::uint32_t number) {
   std::mt19937 random(seed * 1000003u + number);
   auto key = [&]() -> Key {
     const auto k = random() % 300;
-    return k < 200 ? Key(k) : Key("t" + std::to_string(k));
+    if (k < 200) return Key(k);
+    std::string text = "t";
+    text += std::to_string(k);
+    return Key(std::move(text));
   };
   Batch batch;
   batch.deletes = random() % 5 == 0;
@@ -49,7 +52,10 @@ Batch makeBatch(std::uint32_t seed, std::uint32_t number) {
     } else {
       const std::size_t size = random() % 10 == 0 ? 4000 + random() % 8000 : random() % 120;
       std::string text(size, static_cast<char>('a' + number % 26));
-      text += "#" + std::to_string(number) + "." + std::to_string(i);
+      text += '#';
+      text += std::to_string(number);
+      text += '.';
+      text += std::to_string(i);
       batch.puts.emplace_back(key(), Value(std::move(text)));
     }
   }
