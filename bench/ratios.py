@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Turns a store_bench JSON run into the figures and ratios of bench/README.md.
+"""Turns store_bench JSON runs into the figures and ratios of bench/README.md.
 
-  build/bench/store_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  build-bench/bench/store_bench --benchmark_repetitions=3 \
+      --benchmark_enable_random_interleaving=true \
       --benchmark_out=run.json --benchmark_out_format=json
-  bench/ratios.py run.json
+  bench/ratios.py [--cpu] run.json [more-runs.json ...]
+
+Each figure is the median of every repetition in the given runs: elapsed time, or with
+--cpu the processor time of the measured stretch (the process's, all threads, for the
+operations measured in a fresh process; the benchmark thread's for point reads).
 """
 import json
+import statistics
 import sys
 from collections import defaultdict
 
@@ -14,22 +20,30 @@ PEERS = ["sqlite", "leveldb", "lmdb"]
 OPERATIONS = ["BatchWrite", "PointReads", "Reopen", "SinglePuts", "Compaction"]
 
 
-def load(path):
-    with open(path) as f:
-        data = json.load(f)
+def load(paths, cpu):
     times = defaultdict(list)
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        operation, engine = b["run_name"].split("/")[:2]
-        unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        times[(operation, engine)].append(b["real_time"] * unit)
-    # the median when repetitions were aggregated, else the only figure
-    return {k: sorted(v)[len(v) // 2] for k, v in times.items()}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data["benchmarks"]:
+            if b.get("run_type") == "aggregate":
+                continue
+            operation, engine = b["run_name"].split("/")[:2]
+            unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            if not cpu:
+                figure = b["real_time"] * unit
+            elif "cpu_ms" in b:
+                figure = b["cpu_ms"]
+            else:
+                figure = b["cpu_time"] * unit
+            times[(operation, engine)].append(figure)
+    return {k: statistics.median(v) for k, v in times.items()}
 
 
 def main():
-    t = load(sys.argv[1])
+    args = sys.argv[1:]
+    cpu = "--cpu" in args
+    t = load([a for a in args if a != "--cpu"], cpu)
     print("| operation | " + " | ".join(ENGINES) + " |")
     print("|---|" + "---:|" * len(ENGINES))
     for op in OPERATIONS:

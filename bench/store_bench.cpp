@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -484,9 +485,40 @@ void PointReads(benchmark::State& state, const std::string& engine) {
 // --- measured in a fresh process ------------------------------------------------------
 // Writes, reopens and compactions start from an untouched heap, as they do in a
 // process that has just started; this binary runs again as
-// `store_bench --child <operation> <engine> <dir>` and prints the seconds it measured.
+// `store_bench --child <operation> <engine> <dir>` and prints the seconds it measured:
+// elapsed, and the processor time of the whole process (all threads) over the same
+// stretch, which leaves out time spent waiting for a processor on a busy machine.
 
-double runChild(const std::string& operation, const std::string& engine, const fs::path& dir) {
+struct Measured {
+  double seconds = 0;
+  double cpuSeconds = 0;
+};
+
+class Stopwatch {
+ public:
+  void start() {
+    wall_ = std::chrono::steady_clock::now();
+    cpu_ = cpuNow();
+  }
+  void stop() {
+    measured_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+    measured_.cpuSeconds = cpuNow() - cpu_;
+  }
+  const Measured& measured() const { return measured_; }
+
+ private:
+  static double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_ = 0;
+  Measured measured_;
+};
+
+Measured runChild(const std::string& operation, const std::string& engine, const fs::path& dir) {
   int out[2];
   check(pipe(out) == 0, "pipe");
   posix_spawn_file_actions_t actions;
@@ -509,43 +541,45 @@ double runChild(const std::string& operation, const std::string& engine, const f
   int status = 0;
   waitpid(pid, &status, 0);
   check(n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0, "benchmark child failed");
-  return std::strtod(buffer, nullptr);
+  Measured measured;
+  char* rest = nullptr;
+  measured.seconds = std::strtod(buffer, &rest);
+  measured.cpuSeconds = std::strtod(rest, nullptr);
+  return measured;
 }
 
 int childMain(const std::string& operation, const std::string& engine, const fs::path& dir) {
   workload();  // the caller's data: not measured
   auto e = makeEngine(engine);
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start;
-  Clock::time_point end;
+  Stopwatch watch;
   if (operation == "batch-write") {
     e->open(dir);
     e->prepareBatch(0, kRecords, false);
-    start = Clock::now();
+    watch.start();
     e->writeBatch();
-    end = Clock::now();
+    watch.stop();
   } else if (operation == "reopen") {
-    start = Clock::now();
+    watch.start();
     e->open(dir);
     const std::size_t n = e->scan();
-    end = Clock::now();
+    watch.stop();
     if (n != kRecords) return 1;
   } else if (operation == "single-puts") {
     e->open(dir);
     e->preparePuts(kSinglePuts);
-    start = Clock::now();
+    watch.start();
     for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
-    end = Clock::now();
+    watch.stop();
   } else if (operation == "compaction") {
     e->open(dir);
-    start = Clock::now();
+    watch.start();
     e->compact(dir);
-    end = Clock::now();
+    watch.stop();
   } else {
     return 2;
   }
   e->close();
-  std::printf("%.9f\n", std::chrono::duration<double>(end - start).count());
+  std::printf("%.9f %.9f\n", watch.measured().seconds, watch.measured().cpuSeconds);
   return 0;
 }
 
@@ -554,12 +588,17 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
 void InChild(benchmark::State& state, const std::string& operation, const std::string& engine,
              std::optional<fs::path> templateDir, std::size_t items) {
   const fs::path dir = benchRoot() / (operation + "-" + engine);
+  double cpuSeconds = 0;
   for (auto _ : state) {
     fs::remove_all(dir);
     if (templateDir) fs::copy(*templateDir, dir, fs::copy_options::recursive);
-    state.SetIterationTime(runChild(operation, engine, dir));
+    const Measured measured = runChild(operation, engine, dir);
+    state.SetIterationTime(measured.seconds);
+    cpuSeconds += measured.cpuSeconds;
   }
   fs::remove_all(dir);
+  state.counters["cpu_ms"] =
+      benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
   if (items > 0) state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * items));
 }
 
@@ -592,7 +631,8 @@ int main(int argc, char** argv) {
   }
   inChild("Reopen", "reopen", kRecords, 0, true, 5);
   inChild("SinglePuts", "single-puts", kSinglePuts, 0, false, 5);
-  inChild("Compaction", "compaction", 0, kRecords / 2, true, 3);  // half the frames obsolete
+  // Every record written twice: half the frames of the file are obsolete.
+  inChild("Compaction", "compaction", 0, kRecords, true, 3);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
