@@ -1,8 +1,35 @@
 #include "app/service_registration.h"
 
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/network/api_client.h"
+#include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
+#include "core/session_manager.h"
+
+#include "store/zorel.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace hc {
+
+namespace {
+
+// The outbox's boxes in the process's store. The core boxes are open by the
+// time anything is queued; a box opened later (the conflict log) needs the
+// master-key cipher, which start-up provides once the master key is loaded.
+std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
+  return std::make_shared<OutboxBoxes>(
+      store::Zorel::instance(),
+      []() -> QCoro::Task<std::shared_ptr<store::BoxCipher>> {
+        throw StateError("The master box key is not loaded yet.");
+        co_return std::shared_ptr<store::BoxCipher>();
+      },
+      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
+}  // namespace
 
 // One line per service, in this order: a factory takes the services it needs
 // from the locator (the shared HTTP client first, then SyncEngine), so each
@@ -16,10 +43,14 @@ namespace hc {
 //
 // or, for a feature area, with the call of its own register<Area>(locator).
 // Repositories that their screens build for themselves are not registered.
-void registerServices([[maybe_unused]] ServiceLocator& locator) {
+void registerServices(ServiceLocator& locator) {
   //  1. the shared HTTP client (createApiClient)
   //  2. ApiService
   //  3. SyncEngine (starts watching connectivity when it is built)
+  locator.registerLazySingleton<SyncEngine>([&locator] {
+    return std::make_shared<SyncEngine>(locator.get<ApiClient>(), processOutboxBoxes(),
+                                        SessionManager::instance(), appClock(), newUuidV4);
+  });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
   //  5. FacilityHydrationService
   //  6. PatientLocalRepository

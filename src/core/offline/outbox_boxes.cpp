@@ -1,0 +1,29 @@
+#include "core/offline/outbox_boxes.h"
+
+#include "core/errors.h"
+
+#include "store/zorel.h"
+
+#include <QDir>
+
+namespace hc {
+
+OutboxBoxes::OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QString documentsFolder)
+    : zorel_(zorel),
+      masterCipher_(std::move(masterCipher)),
+      documentsFolder_(std::move(documentsFolder)) {}
+
+QCoro::Task<OutboxBox> OutboxBoxes::open(QString name) {
+  const std::string boxName = name.toStdString();
+  if (zorel_.isBoxOpen(boxName)) co_return zorel_.box<store::Value>(boxName);
+  if (!masterCipher_) throw StateError("No master box key source for the outbox boxes.");
+  std::shared_ptr<store::BoxCipher> cipher = co_await masterCipher_();
+  // Opening a box that another caller opened meanwhile returns that box.
+  co_return zorel_.openBox<store::Value>(boxName, std::move(cipher));
+}
+
+QString OutboxBoxes::bufferFolder() const {
+  return QDir(documentsFolder_).filePath(QStringLiteral("offline_sync_buffers"));
+}
+
+}  // namespace hc

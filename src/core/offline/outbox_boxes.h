@@ -1,0 +1,67 @@
+#pragma once
+// Where the outbox keeps its data: the boxes it opens and the folder of
+// buffered upload files.
+//
+// open() is the one way the sync engine and the enqueue functions reach
+// their boxes: it returns the box when it is open already (whoever opened
+// it, with whatever key), else opens it with a new master-key cipher from
+// the cipher source. Every box is opened as Box<store::Value> (the default
+// value type), like the core boxes at start-up, so that both openers agree.
+//
+// The application builds one over the process's store instance and the
+// master-key cipher of start-up; tests build one over a store of their own in
+// a temporary folder. The store must outlive it. Main thread only.
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace hc::store {
+class BoxCipher;
+class Zorel;
+template <class E>
+class Box;
+class Value;
+}  // namespace hc::store
+
+namespace hc {
+
+// Box names of the sync engine (lower case, as the store keeps them).
+namespace outbox_box {
+inline const QString records = QStringLiteral("sync_queue_records");
+inline const QString metadata = QStringLiteral("sync_metadata");
+inline const QString conflicts = QStringLiteral("sync_conflicts_log");
+inline const QString deadLetters = QStringLiteral("dead_letter_queue");
+inline const QString offlineCache = QStringLiteral("emr_offline_cache");
+inline const QString clinicalRecords = QStringLiteral("offline_clinical_records");
+}  // namespace outbox_box
+
+// A new cipher over the master box key (may have to load the key first).
+using BoxCipherSource = std::function<QCoro::Task<std::shared_ptr<store::BoxCipher>>()>;
+
+using OutboxBox = std::shared_ptr<store::Box<store::Value>>;
+
+class OutboxBoxes {
+ public:
+  // `documentsFolder` is the application documents folder; buffered upload
+  // files go to its "offline_sync_buffers" folder.
+  OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QString documentsFolder);
+
+  // The open box `name`, else the box opened with a master-key cipher. Store
+  // and cipher failures reach the caller.
+  QCoro::Task<OutboxBox> open(QString name);
+
+  store::Zorel& zorel() const { return zorel_; }
+  // "<documents folder>/offline_sync_buffers" (not created here).
+  QString bufferFolder() const;
+
+ private:
+  store::Zorel& zorel_;
+  BoxCipherSource masterCipher_;
+  QString documentsFolder_;
+};
+
+}  // namespace hc

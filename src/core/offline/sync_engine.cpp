@@ -1,0 +1,424 @@
+// The pushing half of the sync engine.
+
+#include "core/offline/sync_engine.h"
+
+#include "core/app_logger.h"
+#include "core/async.h"
+#include "core/error_reporter.h"
+#include "core/errors.h"
+#include "core/network/api_client.h"
+#include "core/network/api_client_error.h"
+#include "core/network/error_kinds.h"
+#include "core/offline/connectivity_watcher.h"
+#include "core/offline/outbox_values.h"
+#include "core/session_manager.h"
+
+#include "store/zorel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace hc {
+
+namespace {
+
+const QString kPushPath = QStringLiteral("sync/push/");
+const QString kConflictReason = QStringLiteral(
+    "Conflict 409: Concurrently modified on another node. Logged in conflicts audit.");
+
+const ApiClientError* asClientError(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    return &e;  // lives as long as `failure`
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool isPermanent(int status) {
+  return status == 400 || status == 404 || status == 422;
+}
+
+// The 400 failure the client makes of a redirect: no reply headers, and the
+// redirect message as the body's message.
+bool isRedirectFailure(const ApiClientError& error) {
+  if (error.status() != 400 || !error.headers().empty()) return false;
+  static const QString redirectMessage = netErrorMessage(
+      std::make_exception_ptr(ApiClientError(ClientFailureKind::badResponse, "GET", {}, 302)),
+      true);
+  return textOr(error.body(), "message") == redirectMessage;
+}
+
+// A refusal that a new sign-in repairs: the records wait for it.
+bool isAuthFailure(const ApiClientError& error) {
+  return error.status() == 401 || error.status() == 403 || isRedirectFailure(error);
+}
+
+bool belongsTo(const SyncQueueRecord& record, const std::optional<QString>& tenant) {
+  if (!record.tenantId || record.tenantId->isEmpty()) return true;
+  return tenant && *tenant == *record.tenantId;
+}
+
+bool isMultipart(const Json& payload) {
+  const Json& flag = member(payload, "_is_multipart");
+  return flag.is_boolean() && flag.get<bool>();
+}
+
+Json mutationObject(const SyncQueueRecord& record, const Json& payload) {
+  Json m = Json::object();
+  m["mutation_id"] = toStd(record.id);
+  m["entity_name"] = toStd(pushedEntityName(record));
+  m["record_id"] = toStd(pushedRecordId(record));
+  m["operation"] = toStd(operationForMethod(record.method));
+  if (payload.is_object() && payload.contains("data")) {
+    m["payload"] = payload.at("data");
+  } else {
+    m["payload"] = payload;
+  }
+  m["client_timestamp"] = toStd(isoUtc(record.createdAtUs));
+  return m;
+}
+
+void logPaused(int status) {
+  logWarning(QStringLiteral("Outbox push paused until the next sign-in (HTTP %1)").arg(status));
+}
+
+}  // namespace
+
+SyncEngine::SyncEngine(std::shared_ptr<ApiClient> client, std::shared_ptr<OutboxBoxes> boxes,
+                       SessionManager& session, Clock& clock, UuidGenerator uuids,
+                       OfflineCheck offline, QObject* parent)
+    : QObject(parent),
+      client_(std::move(client)),
+      boxes_(std::move(boxes)),
+      session_(session),
+      clock_(clock),
+      uuids_(std::move(uuids)),
+      offline_(std::move(offline)) {}
+
+SyncEngine::~SyncEngine() = default;
+
+std::int64_t SyncEngine::nowUs() const {
+  return clock_.nowMs() * 1000;
+}
+
+QCoro::Task<OutboxBox> SyncEngine::recordsBox() {
+  return boxes_->open(outbox_box::records);
+}
+
+QCoro::Task<std::optional<QString>> SyncEngine::requestTenant() {
+  // The same choice the request headers make.
+  std::optional<QString> tenant = co_await session_.readTenantId();
+  if (!tenant) tenant = co_await session_.storage().read(session_keys::tenantHeaderFallback);
+  if (tenant && tenant->isEmpty()) tenant.reset();
+  co_return tenant;
+}
+
+QCoro::Task<> SyncEngine::pullDelta() {
+  co_return;
+}
+
+QCoro::Task<> SyncEngine::flushOutbox() {
+  if (syncing_) co_return;
+  syncing_ = true;
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  std::exception_ptr failure;
+  std::string stackTrace;
+  try {
+    co_await pushOutbox();
+  } catch (...) {
+    failure = std::current_exception();
+    stackTrace = currentStackTrace();
+  }
+  if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
+  syncing_ = false;
+}
+
+QCoro::Task<> SyncEngine::pushOutbox() {
+  if (offline_ ? offline_() : isOffline()) co_return;
+  OutboxBox box = co_await recordsBox();
+  if (box->isEmpty()) {
+    co_await pullDelta();
+    co_return;
+  }
+
+  std::vector<SyncQueueRecordPtr> records;
+  for (const store::Value& value : box->values()) {
+    if (auto record = value.object<SyncQueueRecord>()) records.push_back(std::move(record));
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
+                     return compareOutboxRecords(*a, *b);
+                   });
+
+  const std::optional<QString> tenant = co_await requestTenant();
+  std::vector<SyncQueueRecordPtr> batch;
+  std::vector<SyncQueueRecordPtr> multipart;
+  Json mutations = Json::array();
+  for (const SyncQueueRecordPtr& record : records) {
+    if (record->id.isEmpty()) record->id = record->mutationKey();
+    if (!belongsTo(*record, tenant)) continue;  // waits for its own tenant
+    if (record->retryCount >= record->maxRetries || record->status == SyncStatus::failed) {
+      QString reason = record->errorMessage.value_or(QStringLiteral("Max Retries Exceeded"));
+      co_await quarantineMutation(record, std::move(reason));
+      continue;
+    }
+    std::optional<Json> payload = tryParseJson(toStd(record->payload));
+    if (!payload) {
+      QString reason = QStringLiteral("Unreadable payload: not valid JSON");
+      co_await quarantineMutation(record, std::move(reason));
+      continue;
+    }
+    if (isMultipart(*payload)) {
+      multipart.push_back(record);
+      continue;
+    }
+    mutations.push_back(mutationObject(*record, *payload));
+    batch.push_back(record);
+  }
+
+  // A sign-out or another sign-in meanwhile: send nothing under it.
+  if (!batch.empty()) {
+    const std::optional<QString> tenantNow = co_await requestTenant();
+    if (tenantNow != tenant) co_return;
+    const Outcome outcome = co_await pushBatch(std::move(batch), std::move(mutations));
+    if (outcome == Outcome::stop) co_return;
+  }
+  for (const SyncQueueRecordPtr& record : multipart) {
+    const std::optional<QString> tenantNow = co_await requestTenant();
+    if (tenantNow != tenant) co_return;
+    const Outcome outcome = co_await pushMultipart(record);
+    if (outcome == Outcome::stop) co_return;
+  }
+  co_await pullDelta();
+}
+
+QCoro::Task<SyncEngine::Outcome> SyncEngine::pushBatch(std::vector<SyncQueueRecordPtr> batch,
+                                                       Json mutations) {
+  Json body = Json::object();
+  body["mutations"] = std::move(mutations);
+  std::optional<ApiReply> reply;
+  std::exception_ptr failure;
+  try {
+    reply = co_await client_->post(kPushPath, std::move(body));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  std::vector<SyncQueueRecordPtr> delivered;
+  if (failure) {
+    const ApiClientError* error = asClientError(failure);
+    if (!error) std::rethrow_exception(failure);
+    if (isAuthFailure(*error)) {
+      logPaused(error->status());
+      co_return Outcome::stop;
+    }
+    co_await settleBatchFailure(batch, *error, delivered);
+  } else if (reply->status == 200 && textOr(reply->body, "status") == u"success") {
+    const Json& results = member(reply->body, "results");
+    if (!results.is_null() && !results.is_array())
+      throw FormatError("The push reply's \"results\" is not a list.");
+    if (results.is_array()) {
+      for (const Json& result : results) {
+        if (!result.is_object()) throw FormatError("A push result is not an object.");
+      }
+      QHash<QString, SyncQueueRecordPtr> byId;
+      for (const SyncQueueRecordPtr& record : batch) byId.insert(record->id, record);
+      QSet<QString> settled;
+      for (const Json& result : results) {
+        const Json& id = member(result, "mutation_id");
+        if (id.is_null()) continue;
+        const QString key = textFormQ(id);
+        const auto it = byId.constFind(key);
+        if (it == byId.cend() || settled.contains(key)) continue;
+        settled.insert(key);
+        co_await settleResult(it.value(), result, delivered);
+      }
+    }
+  }
+  OutboxBox box = co_await recordsBox();
+  deleteDelivered(box, delivered);
+  co_return Outcome::goOn;
+}
+
+QCoro::Task<> SyncEngine::settleResult(const SyncQueueRecordPtr& record, const Json& result,
+                                       std::vector<SyncQueueRecordPtr>& delivered) {
+  const QString status = textOr(result, "status");
+  if (status == u"COMMITTED" || status == u"IGNORED_IDEMPOTENT" ||
+      status == u"CONFLICT_LWW_DROPPED") {
+    delivered.push_back(record);
+  } else if (status == u"CONFLICT_409" || status == u"CONFLICT") {
+    const bool logged = co_await logConflict(record, result);
+    if (logged) delivered.push_back(record);
+  } else {
+    record->retryCount += 1;
+    record->errorMessage = optionalText(result, "error");
+    if (record->retryCount >= record->maxRetries) record->status = SyncStatus::failed;
+    record->save();
+  }
+}
+
+QCoro::Task<> SyncEngine::settleBatchFailure(const std::vector<SyncQueueRecordPtr>& batch,
+                                             const ApiClientError& error,
+                                             std::vector<SyncQueueRecordPtr>& delivered) {
+  const int status = error.status();
+  const QString message = QString::fromUtf8(error.what());
+  for (const SyncQueueRecordPtr& record : batch) {
+    if (status == 409) {
+      const bool logged = co_await logConflict(record, error.body());
+      if (logged) delivered.push_back(record);
+    } else if (isPermanent(status)) {
+      QString reason = QStringLiteral("Permanent HTTP %1 Error: %2").arg(status).arg(message);
+      const bool moved = co_await quarantineMutation(record, std::move(reason));
+      if (moved) delivered.push_back(record);
+    } else {
+      record->retryCount += 1;
+      record->errorMessage = message;
+      if (record->retryCount < record->maxRetries) {
+        record->save();
+        continue;
+      }
+      QString reason = QStringLiteral("Max Retries Exceeded (%1)").arg(record->retryCount);
+      const bool moved = co_await quarantineMutation(record, std::move(reason));
+      if (moved) {
+        delivered.push_back(record);
+      } else {
+        record->save();  // the next push tries the move again
+      }
+    }
+  }
+}
+
+QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr record) {
+  MultipartForm form;
+  QStringList buffered;
+  QString missing;
+  std::exception_ptr failure;
+  try {
+    const Json payload = parseJson(toStd(record->payload));
+    const Json& data = member(payload, "data");
+    if (!data.is_object())
+      throw FormatError("The form fields of a queued upload are not an object.");
+    for (const auto& [name, value] : data.items()) {
+      if (!value.is_null()) form.addField(fromStd(name), textFormQ(value));
+    }
+    const Json& files = member(payload, "files");
+    if (files.is_object()) {
+      for (const auto& [name, pathValue] : files.items()) {
+        const QString path = textFormQ(pathValue);
+        QFile file(path);
+        if (!file.exists()) {
+          missing = path;
+          break;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+          throw std::runtime_error("Cannot read " + path.toStdString());
+        form.addFile(fromStd(name), QFileInfo(path).fileName(), file.readAll());
+        buffered << path;
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    record->retryCount += 1;
+    record->save();
+    co_return Outcome::goOn;
+  }
+  if (!missing.isEmpty()) {
+    // Never sent without its file.
+    QString reason = QStringLiteral("Buffered file missing: %1").arg(missing);
+    co_await quarantineMutation(record, std::move(reason));
+    co_return Outcome::goOn;
+  }
+
+  RequestOptions options;
+  if (record->tenantId && !record->tenantId->isEmpty())
+    options.headers.emplace_back("X-Tenant-ID", record->tenantId->toUtf8());
+  std::optional<ApiReply> reply;
+  try {
+    reply = co_await client_->upload(record->endpoint, std::move(form), record->method.toUtf8(),
+                                     std::move(options));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  if (!failure) {
+    if (reply->status == 200 || reply->status == 201) {
+      OutboxBox box = co_await recordsBox();
+      box->deleteKey(record->mutationKey().toStdString());
+      for (const QString& path : buffered) QFile::remove(path);
+    }
+    co_return Outcome::goOn;
+  }
+  const ApiClientError* error = asClientError(failure);
+  if (error && isAuthFailure(*error)) {
+    logPaused(error->status());
+    co_return Outcome::stop;
+  }
+  if (error && error->status() == 409) {
+    co_await logConflict(record, error->body());
+  } else if (error && isPermanent(error->status())) {
+    QString reason = QStringLiteral("Permanent Multipart HTTP %1").arg(error->status());
+    co_await quarantineMutation(record, std::move(reason));
+  } else {
+    record->retryCount += 1;
+    record->save();
+  }
+  co_return Outcome::goOn;
+}
+
+void SyncEngine::deleteDelivered(const OutboxBox& box,
+                                 const std::vector<SyncQueueRecordPtr>& delivered) {
+  for (const SyncQueueRecordPtr& record : delivered)
+    box->deleteKey(record->mutationKey().toStdString());
+}
+
+QCoro::Task<bool> SyncEngine::logConflict(SyncQueueRecordPtr record, Json serverResponse) {
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  logWarning(QStringLiteral("Resolving HTTP 409 Conflict: [%1] ID: %2")
+                 .arg(pushedEntityName(*record), pushedRecordId(*record)));
+  std::exception_ptr failure;
+  try {
+    OutboxBox conflicts = co_await boxes_->open(outbox_box::conflicts);
+    conflicts->put(record->mutationKey().toStdString(),
+                   outbox_values::fromJson(conflictLogEntry(*record, serverResponse, nowUs())));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await reportError(QStringLiteral("Failed to execute conflict resolution handler"), failure);
+    co_return false;
+  }
+  const bool moved = co_await quarantineMutation(record, kConflictReason);
+  co_return moved;
+}
+
+QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QString reason) {
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  const QString key = record->mutationKey();
+  std::exception_ptr failure;
+  try {
+    OutboxBox deadLetters = co_await boxes_->open(outbox_box::deadLetters);
+    deadLetters->put(key.toStdString(),
+                     outbox_values::fromJson(deadLetterEntry(*record, reason, nowUs())));
+    OutboxBox records = co_await recordsBox();
+    records->deleteKey(key.toStdString());
+    logWarning(
+        QStringLiteral("Mutation quarantined in Dead Letter Queue: %1 (%2)").arg(key, reason));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await reportError(QStringLiteral("Failed to move mutation to Dead Letter Queue"), failure);
+    co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace hc

@@ -1,0 +1,194 @@
+#pragma once
+// The sync engine: the outbox of server writes that could not be delivered,
+// and the push that delivers them.
+//
+// Repositories hand a write to the outbox when they cannot deliver it (offline,
+// the call failed, the reply was not "success"):
+//
+//   Json payload{{"patient_id", id}, {"chief_complaint", text}};
+//   try {
+//     co_await engine->queueOfflineMutation("appointments/", "POST", payload, 90);
+//     // payload["offline_id"] now names the write; show the offline-saved notice
+//   } catch (const OutboxWriteError& e) {
+//     // nothing was kept: show e.userMessage() instead
+//   }
+//
+// Priorities used by the call sites, higher pushed first: 50 administrative
+// writes, 90 clinical and front-desk writes, 100 admissions, dispensing,
+// account creation and other writes that others wait for.
+//
+// Each queued write is one SyncQueueRecord in "sync_queue_records", stamped
+// with the session's tenant and user. flushOutbox() sends the JSON writes in
+// one batch to "sync/push/" and each write with files on its own to its own
+// endpoint, and settles each by the server's answer: delivered (removed),
+// retried later, logged as a conflict, or set aside in "dead_letter_queue".
+// A record leaves the outbox only once it is delivered or its audit entries
+// are stored.
+//
+// Tenants: a record is pushed only while the session's tenant (the one the
+// request headers carry) is the record's own; records of another tenant wait
+// until that tenant signs in again. Records queued without a tenant (before
+// any sign-in) go with whichever session is active.
+//
+// Authentication: when the server refuses a push with 401 or 403 (also after
+// a failed token refresh, and a redirect, which the client reports as 400),
+// the records stay as they are and the push stops; they go after the next
+// sign-in.
+//
+// One push at a time: a flush requested while one runs returns at once; a
+// write queued after the running push listed the outbox waits for the next
+// trigger (the next enqueue, the network coming back, the background task).
+//
+// The engine is held by std::shared_ptr (the service locator holds the
+// application's); a running push keeps it alive. Main thread only.
+
+#include "core/bilingual.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/offline/outbox_boxes.h"
+#include "core/offline/sync_queue_record.h"
+#include "core/uuid.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace hc {
+
+class ApiClient;
+class ApiClientError;
+class SessionManager;
+
+// An enqueue that did not keep the write: nothing of it waits in the outbox
+// (the caller must not report it as saved). what() is the technical reason.
+class OutboxWriteError : public std::runtime_error {
+ public:
+  OutboxWriteError(const std::string& reason, Bilingual userMessage)
+      : std::runtime_error(reason), userMessage_(std::move(userMessage)) {}
+  const Bilingual& userMessage() const { return userMessage_; }
+
+ private:
+  Bilingual userMessage_;
+};
+
+// What an enqueue stored.
+struct QueuedMutation {
+  QString mutationId;
+  QString offlineId;
+};
+
+// Form field name -> local file path, in order.
+using FormFiles = std::vector<std::pair<QString, QString>>;
+
+class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngine> {
+  Q_OBJECT
+ public:
+  // True when the device has no network now (the connectivity check).
+  using OfflineCheck = std::function<bool()>;
+
+  SyncEngine(std::shared_ptr<ApiClient> client, std::shared_ptr<OutboxBoxes> boxes,
+             SessionManager& session, Clock& clock = appClock(),
+             UuidGenerator uuids = defaultUuidGenerator(), OfflineCheck offline = {},
+             QObject* parent = nullptr);
+  ~SyncEngine() override;
+
+  // --- queueing ---
+
+  // Queues a JSON write. `payload` gets its "offline_id" at once (the one it
+  // has, as text, else a new UUID), before the call first waits. Stores the
+  // record, writes the optimistic local copy and starts a push without waiting
+  // for it. A failure is reported ("Failed to queue offline action") and then
+  // thrown as OutboxWriteError; no push is started then.
+  QCoro::Task<QueuedMutation> queueOfflineMutation(QString endpoint, QString method, Json& payload,
+                                                   int priority);
+
+  // Queues a write with files: each file is copied into the buffer folder and
+  // the record names the copies. Every file must exist: a missing one fails
+  // the call with an OutboxWriteError naming it, before anything is copied.
+  // Copies already made are removed again when a later step fails. Otherwise
+  // as queueOfflineMutation ("Failed to queue multipart action").
+  QCoro::Task<QueuedMutation> queueOfflineMultipartMutation(QString endpoint, QString method,
+                                                            Json& fields, FormFiles files,
+                                                            int priority);
+
+  // Queues a patient created on this machine for "sync/push/" (priority 90,
+  // the bare patient map as payload) and starts a push. Returns the new
+  // mutation id. Failures reach the caller as they are.
+  QCoro::Task<QString> queuePatientInsert(Json patient, QString patientId);
+
+  // Writes the placeholder that lists show until the server has the write: a
+  // patient row at the front of the cached "patients" list for a POST to a
+  // "patients" endpoint, a consultation for a POST to an "appointments"
+  // endpoint. Only for the method given exactly as "POST". Never fails.
+  QCoro::Task<> applyOptimisticLocalCopy(QString endpoint, QString method, Json payload);
+
+  // --- pushing ---
+
+  // Pushes the outbox (see above), then runs the delta pull. Never fails:
+  // failures outside single records are reported ("Sync flush exception").
+  QCoro::Task<> flushOutbox();
+
+  // Stores the conflict entry of `record` and then sets the record aside.
+  // True when both entries were stored (the record has left the outbox).
+  QCoro::Task<bool> logConflict(SyncQueueRecordPtr record, Json serverResponse);
+
+  // Moves `record` into "dead_letter_queue" with `reason`. True when the
+  // dead-letter entry is stored and the record removed from the outbox.
+  QCoro::Task<bool> quarantineMutation(SyncQueueRecordPtr record, QString reason);
+
+  // Pulls server changes since the last watermark; the end of every push.
+  // Not built yet: does nothing.
+  virtual QCoro::Task<> pullDelta();
+
+  bool isSyncing() const { return syncing_; }
+  OutboxBoxes& boxes() const { return *boxes_; }
+
+ private:
+  enum class Outcome { goOn, stop };
+
+  QCoro::Task<> pushOutbox();
+  QCoro::Task<Outcome> pushBatch(std::vector<SyncQueueRecordPtr> batch, Json mutations);
+  QCoro::Task<Outcome> pushMultipart(SyncQueueRecordPtr record);
+  QCoro::Task<> settleResult(const SyncQueueRecordPtr& record, const Json& result,
+                             std::vector<SyncQueueRecordPtr>& delivered);
+  QCoro::Task<> settleBatchFailure(const std::vector<SyncQueueRecordPtr>& batch,
+                                   const ApiClientError& error,
+                                   std::vector<SyncQueueRecordPtr>& delivered);
+  // The tenant that requests carry now: the session's, else its sign-in copy.
+  QCoro::Task<std::optional<QString>> requestTenant();
+  QCoro::Task<OutboxBox> recordsBox();
+  // A record given its fields and the next mutation stamp.
+  SyncQueueRecordPtr newRecord(QString id, const QString& endpoint, const QString& method,
+                               QString payloadText, int priority,
+                               const std::optional<QString>& tenant,
+                               const std::optional<QString>& user, QString offlineId) const;
+  void deleteDelivered(const OutboxBox& box, const std::vector<SyncQueueRecordPtr>& delivered);
+  std::int64_t nowUs() const;
+
+  std::shared_ptr<ApiClient> client_;
+  std::shared_ptr<OutboxBoxes> boxes_;
+  SessionManager& session_;
+  Clock& clock_;
+  UuidGenerator uuids_;
+  OfflineCheck offline_;
+  bool syncing_ = false;
+};
+
+// A microsecond stamp for mutation ids and buffered file names: the clock's
+// time in microseconds, made strictly greater than every stamp handed out
+// before in this process.
+std::int64_t nextMutationStamp(const Clock& clock);
+
+// "<stamp>_<hash of the endpoint>" (the hash is the 32-bit FNV-1a of the
+// endpoint's UTF-8 bytes, in decimal).
+QString mutationIdFor(std::int64_t stamp, const QString& endpoint);
+
+}  // namespace hc
