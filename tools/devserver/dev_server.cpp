@@ -189,10 +189,13 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
   const ServerJson body = request.json();
   if (body.is_object() && body.contains("mutations") && body["mutations"].is_array()) {
     for (const auto& m : body["mutations"]) {
-      results.push_back(
-          {{"mutation_id", m.is_object() ? m.value("mutation_id", ServerJson()) : ServerJson()},
-           {"status", "COMMITTED"},
-           {"error", nullptr}});
+      const ServerJson id = m.is_object() ? m.value("mutation_id", ServerJson()) : ServerJson();
+      // A mutation that arrives again (its reply was lost) is not applied twice.
+      const bool repeat =
+          id.is_string() && !committedMutations_.insert(id.get<std::string>()).second;
+      results.push_back({{"mutation_id", id},
+                         {"status", repeat ? "IGNORED_IDEMPOTENT" : "COMMITTED"},
+                         {"error", nullptr}});
     }
   }
   return Reply::json(200, {{"status", "success"}, {"results", results}});

@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace hc::devserver {
@@ -78,6 +80,7 @@ class DevServer : public QObject {
   std::vector<DemoUser> users_;
   std::map<QString, Session> accessTokens_;
   std::map<QString, long long> refreshTokens_;
+  std::set<std::string> committedMutations_;  // mutation ids the push has applied
 };
 
 }  // namespace hc::devserver

@@ -44,6 +44,9 @@ TEST_F(DevServerTest, SignInProfileRefreshAndEmptySync) {
   const ApiReply pushed = test::await(client->post(
       QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[{"mutation_id":"m-1"}]})")));
   EXPECT_EQ(pushed.body["results"][0]["status"], "COMMITTED");
+  const ApiReply repeated = test::await(client->post(
+      QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[{"mutation_id":"m-1"}]})")));
+  EXPECT_EQ(repeated.body["results"][0]["status"], "IGNORED_IDEMPOTENT");
   const ApiReply pulled = test::await(client->get(QStringLiteral("sync/pull/")));
   EXPECT_EQ(pulled.body["delta"], Json::object());
 
