@@ -1,0 +1,245 @@
+#include "core/offline/patient_local_repository.h"
+#include "outbox_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace hc::test {
+namespace {
+
+using Enqueue = OutboxFixture;
+
+TEST_F(Enqueue, AJsonWriteIsStoredWithTheSessionAndItsOfflineIdentifier) {
+  LogCapture log;
+  Json payload{{"offline_id", 42}, {"amount", 1500.0}};
+  const QueuedMutation q =
+      await(engine->queueOfflineMutation("reception/pos/adhoc-charge/", "put", payload, 100));
+
+  EXPECT_EQ(payload["offline_id"], "42");  // the caller's map holds the text
+  EXPECT_EQ(q.offlineId, "42");
+  EXPECT_TRUE(q.mutationId.endsWith(
+      QStringLiteral("_%1").arg(mutationIdFor(0, "reception/pos/adhoc-charge/").section(u'_', 1))));
+  const auto r = record(q.mutationId);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->id, q.mutationId);
+  EXPECT_EQ(r->endpoint, "reception/pos/adhoc-charge/");
+  EXPECT_EQ(r->method, "PUT");
+  EXPECT_EQ(parseJson(toStd(r->payload)),
+            (Json{{"_is_multipart", false}, {"data", {{"offline_id", "42"}, {"amount", 1500.0}}}}));
+  EXPECT_EQ(r->createdAtUs, clock.nowMs() * 1000);
+  EXPECT_EQ(r->retryCount, 0);
+  EXPECT_EQ(r->maxRetries, 5);
+  EXPECT_EQ(r->priority, 100);
+  EXPECT_EQ(r->status, SyncStatus::pending);
+  EXPECT_EQ(r->tenantId, "tenant-a");
+  EXPECT_EQ(r->userId, "user-7");
+  EXPECT_EQ(r->offlineId, "42");
+  EXPECT_EQ(r->entityName, "revenue");
+  EXPECT_EQ(r->recordId, "42");
+  EXPECT_TRUE(
+      log.contains(LogLevel::warning,
+                   QStringLiteral("⏳ Outbox Action Queued [P100]: reception/pos/adhoc-charge/")));
+  // The enqueue started a push.
+  ASSERT_TRUE(server.waitForRequests(1));
+  EXPECT_EQ(server.received().first().path, "/api/sync/push/");
+  EXPECT_TRUE(waitUntil([&] { return !engine->isSyncing(); }));
+}
+
+TEST_F(Enqueue, WithoutAnOfflineIdentifierTheCallerGetsANewOne) {
+  Json payload{{"patient_id", 5}};
+  const QueuedMutation q =
+      await(engine->queueOfflineMutation("appointments/", "POST", payload, 90));
+  EXPECT_EQ(payload["offline_id"], "uuid-1");
+  EXPECT_EQ(q.offlineId, "uuid-1");
+  EXPECT_EQ(record(q.mutationId)->offlineId, "uuid-1");
+  EXPECT_TRUE(waitUntil([&] { return !engine->isSyncing(); }));
+}
+
+TEST_F(Enqueue, MutationIdentifiersNeverCollideWhileTheClockStandsStill) {
+  offline = true;
+  QSet<QString> ids;
+  for (int i = 0; i < 200; ++i)
+    ids.insert(queue("appointments/", "POST", Json::object()).mutationId);
+  EXPECT_EQ(ids.size(), 200);
+  EXPECT_EQ(box(outbox_box::records)->length(), 200u);
+  // Format: "<microseconds>_<hash>", with the microseconds strictly increasing.
+  qint64 previous = 0;
+  for (const auto& r : records()) {
+    const qint64 stamp = r->id.section(u'_', 0, 0).toLongLong();
+    EXPECT_GE(stamp, clock.nowMs() * 1000);
+    EXPECT_GT(stamp, previous);
+    previous = stamp;
+  }
+}
+
+TEST_F(Enqueue, AFailedEnqueueIsReportedAndThrownAndStartsNoPush) {
+  cipherFails = true;  // the outbox box cannot be opened
+  LogCapture log;
+  Json payload = Json::object();
+  try {
+    await(engine->queueOfflineMutation("appointments/", "POST", payload, 90));
+    FAIL() << "the enqueue did not fail";
+  } catch (const OutboxWriteError& e) {
+    EXPECT_EQ(e.userMessage().en,
+              "The entry could not be saved on this device. Nothing of it was kept; please try "
+              "again.");
+    EXPECT_FALSE(e.userMessage().ar.isEmpty());
+  }
+  EXPECT_TRUE(log.contains(LogLevel::error, "Failed to queue offline action"));
+  EXPECT_FALSE(engine->isSyncing());
+  EXPECT_TRUE(server.received().isEmpty());
+}
+
+TEST_F(Enqueue, PatientPostsPutAPlaceholderRowAtTheFrontOfTheCachedList) {
+  offline = true;
+  box(outbox_box::offlineCache)
+      ->put("patients", outbox_values::fromJson(Json::array({{{"id", "p0"}}})));
+  queue("patients/", "POST", {{"full_name", "Huda"}, {"offline_id", "off-1"}});
+  queue("patients/", "POST",
+        {{"phone", "777"}, {"age", 31}, {"gender", "F"}, {"offline_id", "off-2"}});
+  queue("patients/", "post", {{"offline_id", "off-3"}});  // not exactly "POST": no placeholder
+  queue("patients/5/", "PUT", {{"offline_id", "off-4"}});
+
+  const Json rows = entry(outbox_box::offlineCache, "patients");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (Json{{"id", "off-2"},
+                           {"patient_id", "off-2"},
+                           {"full_name", nullptr},
+                           {"phone", "777"},
+                           {"gender", "F"},
+                           {"age", 31},
+                           {"_is_offline_mock", true}}));
+  EXPECT_EQ(rows[1]["full_name"], "Huda");
+  EXPECT_EQ(rows[1]["gender"], "M");
+  EXPECT_EQ(rows[1]["age"], "");
+  EXPECT_EQ(rows[2], (Json{{"id", "p0"}}));
+  EXPECT_EQ(records().size(), 4u);
+  EXPECT_EQ(record(records()[2]->id)->method, "POST");
+}
+
+TEST_F(Enqueue, AppointmentPostsStoreAConsultationPlaceholderUnderTheNewOfflineId) {
+  offline = true;
+  const QueuedMutation q =
+      queue("appointments/", "POST", {{"patient_id", 12}, {"chief_complaint", "cough"}});
+  const Json placeholder = entry(outbox_box::clinicalRecords, q.offlineId);
+  ASSERT_TRUE(placeholder.is_object());
+  EXPECT_EQ(placeholder["record"], (Json{{"id", toStd(q.offlineId)},
+                                         {"appointment_id", toStd(q.offlineId)},
+                                         {"primary_diagnosis", "cough"},
+                                         {"history_of_present_illness", "cough"},
+                                         {"general_examination", ""},
+                                         {"treatment_notes", ""},
+                                         {"educational_notes", ""}}));
+  EXPECT_EQ(placeholder["patient"], (Json{{"id", 12},
+                                          {"patient_id", 12},
+                                          {"full_name", "Walk-in Patient"},
+                                          {"phone", ""},
+                                          {"gender", "M"}}));
+  EXPECT_EQ(placeholder["vitals"], Json::object());
+  for (const char* list : {"prescriptions", "lab_orders", "radiology_orders", "procedures",
+                           "device_orders", "referrals", "past_records"})
+    EXPECT_EQ(placeholder[list], Json::array()) << list;
+  EXPECT_EQ(record(q.mutationId)->offlineId, q.offlineId);
+}
+
+TEST_F(Enqueue, AMultipartWriteKeepsCopiesOfItsFiles) {
+  offline = true;
+  LogCapture log;
+  const QString source = dir.filePath("scan.pdf");
+  QFile f(source);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("%PDF-1.4 scan");
+  f.close();
+
+  Json fields{{"title", "X-ray"}};
+  const QueuedMutation q = await(engine->queueOfflineMultipartMutation(
+      "patients/upload-external/", "POST", fields, {{"file", source}, {"report", source}}, 90));
+  EXPECT_EQ(fields["offline_id"], toStd(q.offlineId));
+  EXPECT_TRUE(q.mutationId.endsWith("_MULTIPART"));
+  const auto r = record(q.mutationId);
+  const Json payload = parseJson(toStd(r->payload));
+  EXPECT_EQ(payload["_is_multipart"], true);
+  EXPECT_EQ(payload["data"], fields);
+  ASSERT_EQ(payload["files"].size(), 2u);
+  const QString copy1 = fromStd(payload["files"]["file"].get<std::string>());
+  const QString copy2 = fromStd(payload["files"]["report"].get<std::string>());
+  EXPECT_NE(copy1, copy2);  // one stamp per copy
+  for (const QString& copy : {copy1, copy2}) {
+    EXPECT_TRUE(copy.startsWith(dir.filePath("documents/offline_sync_buffers/")));
+    EXPECT_TRUE(copy.endsWith("_scan.pdf"));
+    QFile c(copy);
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), "%PDF-1.4 scan");
+  }
+  EXPECT_TRUE(log.contains(
+      LogLevel::warning,
+      QStringLiteral("⏳ Outbox MULTIPART Action Queued [P90]: patients/upload-external/")));
+}
+
+TEST_F(Enqueue, AMultipartWriteNamingAMissingFileIsNotKept) {
+  offline = true;
+  const QString present = dir.filePath("present.jpg");
+  QFile f(present);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("jpg");
+  f.close();
+
+  Json fields = Json::object();
+  try {
+    await(engine->queueOfflineMultipartMutation(
+        "patients/upload-external/", "POST", fields,
+        {{"photo", present}, {"scan", dir.filePath("gone.pdf")}}, 90));
+    FAIL() << "the enqueue did not fail";
+  } catch (const OutboxWriteError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("gone.pdf"));
+    EXPECT_TRUE(e.userMessage().en.contains("\"gone.pdf\""));
+    EXPECT_TRUE(e.userMessage().ar.contains("\"gone.pdf\""));
+  }
+  EXPECT_TRUE(box(outbox_box::records)->isEmpty());
+  EXPECT_TRUE(QDir(boxes->bufferFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Enqueue, APatientInsertIsQueuedForTheSyncEndpoint) {
+  offline = true;
+  LogCapture log;
+  const QString id = await(engine->queuePatientInsert({{"full_name", "Ali"}}, "pat-9"));
+  EXPECT_NE(id, "pat-9");
+  const auto r = record(id);
+  EXPECT_EQ(r->endpoint, "sync/push/");
+  EXPECT_EQ(r->method, "POST");
+  EXPECT_EQ(parseJson(toStd(r->payload)), (Json{{"full_name", "Ali"}}));
+  EXPECT_EQ(r->priority, 90);
+  EXPECT_EQ(r->offlineId, id);
+  EXPECT_EQ(r->entityName, "patient");
+  EXPECT_EQ(r->recordId, "pat-9");
+  EXPECT_TRUE(log.contains(LogLevel::info, "Outbox Enqueued: patient [INSERT] (ID: pat-9)"));
+}
+
+TEST_F(Enqueue, TheLocalPatientRepositoryStoresThePatientBeforeQueueingIt) {
+  offline = true;
+  PatientLocalRepository repo(
+      engine, [] { return QStringLiteral("pat-new"); },
+      std::make_shared<BoxLocalPatientStore>(boxes));
+  const QString patientId = repo.newPatientId();
+  const QString mutationId = await(
+      repo.insertPatient({{"patient_id", toStd(patientId)}, {"full_name", "Ali"}}, patientId));
+  EXPECT_EQ(entry("patients_ssot", "pat-new")["full_name"], "Ali");
+  EXPECT_EQ(record(mutationId)->recordId, "pat-new");
+
+  // When the local copy cannot be stored, nothing is queued.
+  class FailingStore final : public LocalPatientStore {
+   public:
+    QCoro::Task<> upsertLocal(QString, Json) override {
+      throw std::runtime_error("disk full");
+      co_return;
+    }
+  };
+  PatientLocalRepository failing(
+      engine, [] { return QStringLiteral("x"); }, std::make_shared<FailingStore>());
+  EXPECT_THROW(await(failing.insertPatient(Json::object(), "x")), std::runtime_error);
+  EXPECT_EQ(records().size(), 1u);
+}
+
+}  // namespace
+}  // namespace hc::test

@@ -1,0 +1,479 @@
+#include "outbox_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace hc::test {
+namespace {
+
+using Push = OutboxFixture;
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return path;
+}
+
+TEST_F(Push, AnEmptyOutboxOnlyPullsAndAnOfflineDeviceDoesNothing) {
+  flush();
+  EXPECT_TRUE(server.received().isEmpty());
+  EXPECT_EQ(engine->pulls, 1);
+
+  queueQuietly("appointments/", "POST", Json::object());
+  offline = true;
+  flush();
+  EXPECT_TRUE(server.received().isEmpty());
+  EXPECT_EQ(engine->pulls, 1);
+  EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(Push, TheBatchCarriesEachRecordsMutationObjectInPushOrder) {
+  answerEach("COMMITTED");
+  const auto low = queueQuietly("finance/expenses/", "POST", {{"n", 1}}, 50);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto oldClinical = queueQuietly("appointments/", "PUT", {{"n", 2}}, 90);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto urgent = queueQuietly("ipd/admit/", "POST", {{"n", 3}}, 100);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto newClinical = queueQuietly("appointments/", "POST", {{"n", 4}}, 90);
+  offline = true;
+  const QString patient = await(engine->queuePatientInsert({{"full_name", "Ali"}}, "pat-1"));
+  offline = false;
+  flush();
+
+  const Json m = pushed();
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[0]["mutation_id"], toStd(urgent.mutationId));
+  EXPECT_EQ(m[1]["mutation_id"], toStd(oldClinical.mutationId));
+  EXPECT_EQ(m[2]["mutation_id"], toStd(newClinical.mutationId));
+  EXPECT_EQ(m[3]["mutation_id"], toStd(patient));  // queued last among the 90s
+  EXPECT_EQ(m[4]["mutation_id"], toStd(low.mutationId));
+  EXPECT_EQ(m[1], (Json{{"mutation_id", toStd(oldClinical.mutationId)},
+                        {"entity_name", "appointment"},
+                        {"record_id", toStd(oldClinical.offlineId)},
+                        {"operation", "UPDATE"},
+                        {"payload", {{"n", 2}, {"offline_id", toStd(oldClinical.offlineId)}}},
+                        {"client_timestamp", "2026-01-15T09:00:00.001Z"}}));
+  EXPECT_EQ(m[3]["entity_name"], "patient");
+  EXPECT_EQ(m[3]["record_id"], "pat-1");
+  EXPECT_EQ(m[3]["payload"], (Json{{"full_name", "Ali"}}));
+  const auto request = server.received("POST", "/api/sync/push/").first();
+  EXPECT_EQ(request.signatureValid, true);
+  EXPECT_EQ(request.header("X-Tenant-ID"), "tenant-a");
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(engine->pulls, 1);
+}
+
+TEST_F(Push, AfterARestartTheEntityComesFromTheEndpointAndTheRecordIdFromTheMutation) {
+  answerEach("COMMITTED");
+  const auto put = queueQuietly("appointments/7/", "PUT", {{"n", 1}});
+  offline = true;
+  const QString patient = await(engine->queuePatientInsert({{"full_name", "Ali"}}, "pat-1"));
+  offline = false;
+  restart();
+  flush();
+  const Json m = pushed();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0]["entity_name"], "appointment");
+  EXPECT_EQ(m[0]["record_id"], toStd(put.mutationId));
+  EXPECT_EQ(m[0]["operation"], "UPDATE");
+  EXPECT_EQ(m[1]["entity_name"], "general");
+  EXPECT_EQ(m[1]["record_id"], toStd(patient));
+}
+
+TEST_F(Push, EachResultSettlesItsOwnRecord) {
+  struct Case {
+    const char* status;
+    bool leaves;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {"COMMITTED", true, false},
+      {"IGNORED_IDEMPOTENT", true, false},
+      {"CONFLICT_LWW_DROPPED", true, false},
+      {"CONFLICT_409", true, true},
+      {"CONFLICT", true, true},
+      {"REJECTED", false, false},
+  };
+  std::map<QString, const Case*> byId;
+  for (const Case& c : cases) {
+    const auto q = queueQuietly("reception/pos/adhoc-charge/", "POST", {{"s", c.status}});
+    byId[q.mutationId] = &c;
+  }
+  const auto unanswered = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
+    ServerJson results = ServerJson::array();
+    for (const auto& [id, c] : byId)
+      results.push_back({{"mutation_id", toStd(id)}, {"status", c->status}, {"error", "no stock"}});
+    results.push_back({{"mutation_id", "not-in-the-batch"}, {"status", "COMMITTED"}});
+    results.push_back({{"status", "COMMITTED"}});
+    return Reply::json(200, {{"status", "success"}, {"results", results}});
+  });
+  flush();
+
+  for (const auto& [id, c] : byId) {
+    SCOPED_TRACE(c->status);
+    EXPECT_EQ(record(id) == nullptr, c->leaves);
+    EXPECT_EQ(entry(outbox_box::conflicts, id).is_object(), c->conflict);
+    EXPECT_EQ(entry(outbox_box::deadLetters, id).is_object(), c->conflict);
+  }
+  const auto rejected = std::find_if(byId.begin(), byId.end(), [](const auto& p) {
+    return QLatin1String(p.second->status) == QLatin1String("REJECTED");
+  });
+  const auto r = record(rejected->first);
+  EXPECT_EQ(r->retryCount, 1);
+  EXPECT_EQ(r->errorMessage, "no stock");
+  EXPECT_EQ(r->status, SyncStatus::pending);
+  EXPECT_EQ(record(unanswered.mutationId)->retryCount, 0);  // no result: as it was
+}
+
+TEST_F(Push, ASuccessWithoutResultsChangesNothing) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/",
+            Reply::json(200, {{"status", "success"}, {"results", ServerJson::array()}}));
+  flush();
+  EXPECT_EQ(record(q.mutationId)->retryCount, 0);
+  server.on("POST", "/api/sync/push/", Reply::json(200, {{"status", "pending"}}));
+  flush();
+  EXPECT_EQ(record(q.mutationId)->retryCount, 0);
+  EXPECT_EQ(engine->pulls, 2);
+}
+
+TEST_F(Push, ConflictsAreLoggedWithTheirPolicyAlsoAfterARestart) {
+  const auto charge = queueQuietly("reception/pos/adhoc-charge/", "POST", {{"amount", 10}});
+  const auto lab = queueQuietly("doctor/labs/review/", "PATCH", {{"ok", true}});
+  restart();
+  LogCapture log;
+  const ServerJson body{{"status", "error"}, {"message", "stale"}};
+  server.on("POST", "/api/sync/push/", Reply::json(409, body));
+  clock.advance(std::chrono::seconds(5));
+  flush();
+
+  EXPECT_TRUE(records().empty());
+  const Json c = entry(outbox_box::conflicts, charge.mutationId);
+  EXPECT_EQ(c["mutation_id"], toStd(charge.mutationId));
+  EXPECT_EQ(c["entity_name"], "revenue");
+  EXPECT_EQ(c["record_id"], toStd(charge.mutationId));
+  EXPECT_EQ(c["operation"], "INSERT");
+  EXPECT_EQ(c["client_timestamp"], "2026-01-15T09:00:00.000Z");
+  EXPECT_EQ(parseJson(c["client_payload"].get<std::string>())["data"]["amount"], 10);
+  EXPECT_EQ(c["server_response"], body);
+  EXPECT_EQ(c["resolved_at"], "2026-01-15T09:00:05.000Z");
+  EXPECT_EQ(c["resolution_policy"], "APPEND_ONLY_IMMUTABLE_PRESERVE");
+  EXPECT_EQ(entry(outbox_box::conflicts, lab.mutationId)["resolution_policy"],
+            "SERVER_POST_VERIFICATION_WINS");
+  EXPECT_EQ(entry(outbox_box::conflicts, lab.mutationId)["operation"], "UPDATE");
+  const Json d = entry(outbox_box::deadLetters, charge.mutationId);
+  EXPECT_EQ(d["error_reason"],
+            "Conflict 409: Concurrently modified on another node. Logged in conflicts audit.");
+  EXPECT_EQ(d["endpoint"], "reception/pos/adhoc-charge/");
+  EXPECT_EQ(d["retry_count"], 0);
+  EXPECT_TRUE(log.contains(
+      LogLevel::warning,
+      QStringLiteral("Resolving HTTP 409 Conflict: [revenue] ID: %1").arg(charge.mutationId)));
+}
+
+TEST_F(Push, APermanentStatusSetsTheBatchAside) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", Reply::error(404, "Not found"));
+  flush();
+  EXPECT_TRUE(records().empty());
+  const Json d = entry(outbox_box::deadLetters, q.mutationId);
+  EXPECT_EQ(d["error_reason"],
+            "Permanent HTTP 404 Error: ApiClientError [badResponse]: status code 404 (POST "
+            "sync/push/)");
+  EXPECT_EQ(d["id"], toStd(q.mutationId));
+  EXPECT_EQ(d["method"], "POST");
+  EXPECT_EQ(d["entity_name"], "appointment");
+  EXPECT_EQ(d["record_id"], toStd(q.offlineId));
+  EXPECT_EQ(engine->pulls, 1);
+}
+
+TEST_F(Push, FiveFailuresWithoutAReplyGiveTheRecordUp) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", Reply::drop());
+  for (int i = 1; i <= 4; ++i) {
+    flush();
+    ASSERT_TRUE(record(q.mutationId)) << i;
+    EXPECT_EQ(record(q.mutationId)->retryCount, i);
+  }
+  restart();  // the count is stored
+  flush();
+  EXPECT_FALSE(record(q.mutationId));
+  EXPECT_EQ(entry(outbox_box::deadLetters, q.mutationId)["error_reason"],
+            "Max Retries Exceeded (5)");
+  EXPECT_EQ(entry(outbox_box::deadLetters, q.mutationId)["retry_count"], 5);
+}
+
+TEST_F(Push, TheFifthRejectionMarksTheRecordFailedAndTheNextPushSetsItAside) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
+    return Reply::json(200, {{"status", "success"},
+                             {"results",
+                              {{{"mutation_id", toStd(q.mutationId)},
+                                {"status", "FAILED"},
+                                {"error", "bad doctor id"}}}}});
+  });
+  for (int i = 0; i < 5; ++i) flush();
+  ASSERT_TRUE(record(q.mutationId));
+  EXPECT_EQ(record(q.mutationId)->status, SyncStatus::failed);
+  flush();
+  EXPECT_FALSE(record(q.mutationId));
+  EXPECT_EQ(entry(outbox_box::deadLetters, q.mutationId)["error_reason"], "bad doctor id");
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 5);
+}
+
+TEST_F(Push, AFailedDeadLetterMoveKeepsTheRecordForTheNextPush) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", Reply::drop());
+  for (int i = 0; i < 4; ++i) flush();
+  cipherFails = true;  // "dead_letter_queue" cannot be opened
+  LogCapture log;
+  flush();
+  ASSERT_TRUE(record(q.mutationId));
+  EXPECT_TRUE(log.contains(LogLevel::error, "Failed to move mutation to Dead Letter Queue"));
+  cipherFails = false;
+  restart();
+  EXPECT_EQ(record(q.mutationId)->retryCount, 5);
+  server.clearReceived();
+  flush();
+  EXPECT_FALSE(record(q.mutationId));
+  EXPECT_TRUE(entry(outbox_box::deadLetters, q.mutationId).is_object());
+  EXPECT_TRUE(server.received().isEmpty());  // set aside, not sent again
+}
+
+TEST_F(Push, AuthenticationRefusalsKeepTheRecordsQueuedAndStopThePush) {
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {"401 after a failed refresh", Reply::error(401, "expired")},
+      {"403", Reply::error(403, "forbidden")},
+      {"redirect to a sign-in page", Reply::redirect(302, "/accounts/login/")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage->values.insert(session_keys::accessToken, QStringLiteral("access-1"));
+    storage->values.insert(session_keys::refreshToken, QStringLiteral("refresh-1"));
+    const auto plain = queueQuietly("appointments/", "POST", Json::object());
+    Json fields = Json::object();
+    offline = true;
+    const auto upload = await(
+        engine->queueOfflineMultipartMutation("patients/upload-external/", "POST", fields, {}, 90));
+    offline = false;
+    server.on("POST", "/api/sync/push/", c.reply);
+    server.clearReceived();
+    engine->pulls = 0;
+    flush();
+    ASSERT_TRUE(record(plain.mutationId));
+    EXPECT_EQ(record(plain.mutationId)->retryCount, 0);
+    EXPECT_FALSE(record(plain.mutationId)->errorMessage);
+    EXPECT_EQ(record(upload.mutationId)->retryCount, 0);
+    EXPECT_TRUE(server.received("POST", "/api/patients/upload-external/").isEmpty());
+    EXPECT_EQ(engine->pulls, 0);
+    EXPECT_TRUE(box(outbox_box::deadLetters)->isEmpty());
+    box(outbox_box::records)
+        ->deleteAll({plain.mutationId.toStdString(), upload.mutationId.toStdString()});
+  }
+}
+
+TEST_F(Push, RecordsOfAnotherTenantWaitForTheirTenant) {
+  answerEach("COMMITTED");
+  const auto ofA = queueQuietly("appointments/", "POST", {{"t", "a"}});
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
+  session.setCachedTenantId(std::nullopt);
+  const auto ofB = queueQuietly("appointments/", "POST", {{"t", "b"}});
+  storage->values.remove(session_keys::tenantId);
+  const auto ofNone = queueQuietly("auth/register/", "POST", {{"t", "none"}}, 100);
+
+  // Signed in to B: B's write and the write without a tenant go, A's waits.
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
+  flush();
+  Json m = pushed(0);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0]["mutation_id"], toStd(ofNone.mutationId));
+  EXPECT_EQ(m[1]["mutation_id"], toStd(ofB.mutationId));
+  EXPECT_EQ(server.received("POST", "/api/sync/push/")[0].header("X-Tenant-ID"), "tenant-b");
+  EXPECT_TRUE(record(ofA.mutationId));
+  EXPECT_EQ(record(ofA.mutationId)->retryCount, 0);
+
+  // Nobody signed in, but the sign-in copy of the tenant header names B: A still waits.
+  storage->values.remove(session_keys::tenantId);
+  storage->values.insert(session_keys::tenantHeaderFallback, QStringLiteral("tenant-b"));
+  flush();
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
+
+  // A signs in again.
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-a"));
+  flush();
+  m = pushed(1);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0]["mutation_id"], toStd(ofA.mutationId));
+  EXPECT_EQ(server.received("POST", "/api/sync/push/")[1].header("X-Tenant-ID"), "tenant-a");
+  EXPECT_TRUE(records().empty());
+}
+
+TEST_F(Push, AnUnreadablePayloadIsSetAsideAndTheOthersGoOn) {
+  answerEach("COMMITTED");
+  const auto good = queueQuietly("appointments/", "POST", Json::object());
+  const auto bad = queueQuietly("appointments/", "POST", Json::object(), 100);
+  record(bad.mutationId)->payload = QStringLiteral("{\"_is_multipart\": fal");
+  record(bad.mutationId)->save();
+  restart();
+  flush();
+  EXPECT_TRUE(records().empty());
+  ASSERT_EQ(pushed().size(), 1u);
+  EXPECT_EQ(pushed()[0]["mutation_id"], toStd(good.mutationId));
+  const Json d = entry(outbox_box::deadLetters, bad.mutationId);
+  EXPECT_EQ(d["error_reason"], "Unreadable payload: not valid JSON");
+  EXPECT_EQ(d["payload"], "{\"_is_multipart\": fal");
+}
+
+TEST_F(Push, AMalformedReplyEndsThePushWithoutTouchingRecords) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  Json fields = Json::object();
+  offline = true;
+  const auto upload = await(
+      engine->queueOfflineMultipartMutation("patients/upload-external/", "POST", fields, {}, 90));
+  offline = false;
+  server.on("POST", "/api/sync/push/",
+            Reply::json(200, {{"status", "success"},
+                              {"results",
+                               {{{"mutation_id", toStd(q.mutationId)}, {"status", "COMMITTED"}},
+                                "not an object"}}}));
+  LogCapture log;
+  flush();
+  EXPECT_TRUE(log.contains(LogLevel::error, "Sync flush exception"));
+  EXPECT_TRUE(record(q.mutationId));
+  EXPECT_TRUE(record(upload.mutationId));
+  EXPECT_TRUE(server.received("POST", "/api/patients/upload-external/").isEmpty());
+  EXPECT_EQ(engine->pulls, 0);
+  EXPECT_FALSE(engine->isSyncing());
+}
+
+class MultipartPush : public OutboxFixture {
+ protected:
+  QueuedMutation queueUpload(const QString& file) {
+    Json fields{{"title", "X-ray"}, {"pages", 2}, {"note", nullptr}};
+    offline = true;
+    auto q = await(engine->queueOfflineMultipartMutation("patients/upload-external/", "PUT", fields,
+                                                         {{"file", file}}, 90));
+    offline = false;
+    return q;
+  }
+  QString bufferedCopy(const QueuedMutation& q) {
+    return fromStd(
+        parseJson(toStd(record(q.mutationId)->payload))["files"]["file"].get<std::string>());
+  }
+};
+
+TEST_F(MultipartPush, ADeliveredUploadLeavesWithItsBufferedFile) {
+  const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
+  const QString copy = bufferedCopy(q);
+  // Queued under A, pushed while the session is B's: it waits; back under A it goes.
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
+  flush();
+  EXPECT_TRUE(server.received().isEmpty());
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-a"));
+  server.on("PUT", "/api/patients/upload-external/", Reply::json(201, {{"status", "success"}}));
+  flush();
+
+  const auto requests = server.received("PUT", "/api/patients/upload-external/");
+  ASSERT_EQ(requests.size(), 1);
+  const ReceivedRequest& r = requests.first();
+  EXPECT_EQ(r.header("X-Tenant-ID"), "tenant-a");
+  EXPECT_EQ(r.header("X-Is-Multipart"), "true");
+  EXPECT_EQ(r.signatureValid, true);
+  EXPECT_NE(r.header("X-Correlation-ID"), q.offlineId.toUtf8());
+  EXPECT_TRUE(r.body.contains("name=\"title\"\r\n\r\nX-ray\r\n"));
+  EXPECT_TRUE(r.body.contains("name=\"pages\"\r\n\r\n2\r\n"));
+  EXPECT_TRUE(r.body.contains("name=\"offline_id\"\r\n\r\n" + q.offlineId.toUtf8()));
+  EXPECT_FALSE(r.body.contains("name=\"note\""));
+  EXPECT_TRUE(r.body.contains("filename=\"" + QFileInfo(copy).fileName().toUtf8() + "\""));
+  EXPECT_TRUE(r.body.contains("%PDF"));
+  EXPECT_FALSE(record(q.mutationId));
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(engine->pulls, 2);
+}
+
+TEST_F(MultipartPush, AnUploadAnswered204IsSentAgainNextTime) {
+  const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
+  server.on("PUT", "/api/patients/upload-external/", Reply::text(204, {}));
+  flush();
+  flush();
+  EXPECT_EQ(server.received("PUT", "/api/patients/upload-external/").size(), 2);
+  EXPECT_EQ(record(q.mutationId)->retryCount, 0);
+  EXPECT_TRUE(QFile::exists(bufferedCopy(q)));
+}
+
+TEST_F(MultipartPush, RefusalsSettleTheUploadByStatus) {
+  struct Case {
+    Reply reply;
+    bool stays;
+    int retries;
+    const char* deadLetterReason;  // nullptr: none
+    bool conflict;
+  };
+  const Case cases[] = {
+      {Reply::error(422, "invalid"), false, 0, "Permanent Multipart HTTP 422", false},
+      {Reply::error(409, "stale"), false, 0,
+       "Conflict 409: Concurrently modified on another node. Logged in conflicts audit.", true},
+      {Reply::error(500, "oops"), true, 1, nullptr, false},
+      {Reply::error(403, "forbidden"), true, 0, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.status);
+    const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
+    const QString copy = bufferedCopy(q);
+    server.on("PUT", "/api/patients/upload-external/", c.reply);
+    flush();
+    EXPECT_EQ(record(q.mutationId) != nullptr, c.stays);
+    if (c.stays) {
+      EXPECT_EQ(record(q.mutationId)->retryCount, c.retries);
+    }
+    const Json d = entry(outbox_box::deadLetters, q.mutationId);
+    if (c.deadLetterReason) {
+      EXPECT_EQ(d["error_reason"], c.deadLetterReason);
+    } else {
+      EXPECT_TRUE(d.is_null());
+    }
+    EXPECT_EQ(entry(outbox_box::conflicts, q.mutationId).is_object(), c.conflict);
+    EXPECT_TRUE(QFile::exists(copy));  // a set-aside upload keeps its file
+    box(outbox_box::records)->deleteKey(q.mutationId.toStdString());
+  }
+}
+
+TEST_F(MultipartPush, AnUploadWhoseBufferedFileIsGoneIsSetAsideNotSent) {
+  const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
+  const QString copy = bufferedCopy(q);
+  ASSERT_TRUE(QFile::remove(copy));
+  flush();
+  EXPECT_TRUE(server.received().isEmpty());
+  EXPECT_FALSE(record(q.mutationId));
+  EXPECT_EQ(entry(outbox_box::deadLetters, q.mutationId)["error_reason"],
+            toStd(QStringLiteral("Buffered file missing: %1").arg(copy)));
+}
+
+TEST_F(Push, OnlyOnePushRunsAtATime) {
+  const auto q = queueQuietly("appointments/", "POST", Json::object());
+  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
+    return Reply::json(200, {{"status", "success"},
+                             {"results",
+                              {{{"mutation_id", toStd(q.mutationId)}, {"status", "COMMITTED"}}}}})
+        .after(std::chrono::milliseconds(50));
+  });
+  auto first = engine->flushOutbox();
+  EXPECT_TRUE(engine->isSyncing());
+  await(engine->flushOutbox());  // returns at once
+  EXPECT_TRUE(engine->isSyncing());
+  await(std::move(first));
+  EXPECT_FALSE(engine->isSyncing());
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
+  EXPECT_EQ(engine->pulls, 1);
+}
+
+}  // namespace
+}  // namespace hc::test
