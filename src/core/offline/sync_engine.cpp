@@ -375,8 +375,13 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
 
 void SyncEngine::deleteDelivered(const OutboxBox& box,
                                  const std::vector<SyncQueueRecordPtr>& delivered) {
+  // One append for the whole batch; keys already removed (records set aside)
+  // are skipped.
+  std::vector<store::Key> keys;
+  keys.reserve(delivered.size());
   for (const SyncQueueRecordPtr& record : delivered)
-    box->deleteKey(record->mutationKey().toStdString());
+    keys.emplace_back(record->mutationKey().toStdString());
+  box->deleteAll(keys);
 }
 
 QCoro::Task<bool> SyncEngine::logConflict(SyncQueueRecordPtr record, Json serverResponse) {
