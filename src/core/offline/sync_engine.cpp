@@ -340,9 +340,10 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
   RequestOptions options;
   if (record->tenantId && !record->tenantId->isEmpty())
     options.headers.emplace_back("X-Tenant-ID", record->tenantId->toUtf8());
+  QByteArray method = record->method.toUtf8();
   std::optional<ApiReply> reply;
   try {
-    reply = co_await client_->upload(record->endpoint, std::move(form), record->method.toUtf8(),
+    reply = co_await client_->upload(record->endpoint, std::move(form), std::move(method),
                                      std::move(options));
   } catch (...) {
     failure = std::current_exception();

@@ -186,6 +186,7 @@ TEST_F(Enqueue, AMultipartWriteNamingAMissingFileIsNotKept) {
   f.close();
 
   Json fields = Json::object();
+  LogCapture log;
   try {
     await(engine->queueOfflineMultipartMutation(
         "patients/upload-external/", "POST", fields,
@@ -196,6 +197,7 @@ TEST_F(Enqueue, AMultipartWriteNamingAMissingFileIsNotKept) {
     EXPECT_TRUE(e.userMessage().en.contains("\"gone.pdf\""));
     EXPECT_TRUE(e.userMessage().ar.contains("\"gone.pdf\""));
   }
+  EXPECT_TRUE(log.contains(LogLevel::error, "Failed to queue multipart action"));
   EXPECT_TRUE(box(outbox_box::records)->isEmpty());
   EXPECT_TRUE(QDir(boxes->bufferFolder()).entryList(QDir::Files).isEmpty());
 }

@@ -176,19 +176,24 @@ TEST_F(Push, ConflictsAreLoggedWithTheirPolicyAlsoAfterARestart) {
 }
 
 TEST_F(Push, APermanentStatusSetsTheBatchAside) {
-  const auto q = queueQuietly("appointments/", "POST", Json::object());
-  server.on("POST", "/api/sync/push/", Reply::error(404, "Not found"));
-  flush();
-  EXPECT_TRUE(records().empty());
-  const Json d = entry(outbox_box::deadLetters, q.mutationId);
-  EXPECT_EQ(d["error_reason"],
-            "Permanent HTTP 404 Error: ApiClientError [badResponse]: status code 404 (POST "
-            "sync/push/)");
-  EXPECT_EQ(d["id"], toStd(q.mutationId));
-  EXPECT_EQ(d["method"], "POST");
-  EXPECT_EQ(d["entity_name"], "appointment");
-  EXPECT_EQ(d["record_id"], toStd(q.offlineId));
-  EXPECT_EQ(engine->pulls, 1);
+  // A 400 of the server itself is permanent; only the 400 a redirect becomes waits.
+  for (int status : {400, 404, 422}) {
+    SCOPED_TRACE(status);
+    const auto q = queueQuietly("appointments/", "POST", Json::object());
+    server.on("POST", "/api/sync/push/", Reply::error(status, "Refused"));
+    flush();
+    EXPECT_TRUE(records().empty());
+    const Json d = entry(outbox_box::deadLetters, q.mutationId);
+    EXPECT_EQ(d["error_reason"],
+              toStd(QStringLiteral("Permanent HTTP %1 Error: ApiClientError [badResponse]: status "
+                                   "code %1 (POST sync/push/)")
+                        .arg(status)));
+    EXPECT_EQ(d["id"], toStd(q.mutationId));
+    EXPECT_EQ(d["method"], "POST");
+    EXPECT_EQ(d["entity_name"], "appointment");
+    EXPECT_EQ(d["record_id"], toStd(q.offlineId));
+  }
+  EXPECT_EQ(engine->pulls, 3);
 }
 
 TEST_F(Push, FiveFailuresWithoutAReplyGiveTheRecordUp) {
