@@ -13,9 +13,17 @@ OutboxBoxes::OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QStr
       masterCipher_(std::move(masterCipher)),
       documentsFolder_(std::move(documentsFolder)) {}
 
+OutboxBoxes::OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder)
+    : zorel_(zorel), opener_(std::move(opener)), documentsFolder_(std::move(documentsFolder)) {}
+
 QCoro::Task<OutboxBox> OutboxBoxes::open(QString name) {
   const std::string boxName = name.toStdString();
   if (zorel_.isBoxOpen(boxName)) co_return zorel_.box<store::Value>(boxName);
+  if (opener_) {
+    OutboxBox box = co_await opener_(std::move(name));
+    if (!box) throw StateError("The box opener gave no box.");
+    co_return box;
+  }
   if (!masterCipher_) throw StateError("No master box key source for the outbox boxes.");
   std::shared_ptr<store::BoxCipher> cipher = co_await masterCipher_();
   // Opening a box that another caller opened meanwhile returns that box.

@@ -4,13 +4,15 @@
 //
 // open() is the one way the sync engine and the enqueue functions reach
 // their boxes: it returns the box when it is open already (whoever opened
-// it, with whatever key), else opens it with a new master-key cipher from
-// the cipher source. Every box is opened as Box<store::Value> (the default
-// value type), like the core boxes at start-up, so that both openers agree.
+// it, with whatever key), else has it opened under the master box key: by the
+// process's box opener when one is given (the storage that knows each box's
+// folder and key), else through the store with a new cipher from the cipher
+// source. Every box is a Box<store::Value> (the default value type), like the
+// core boxes at start-up, so that all openers agree.
 //
-// The application builds one over the process's store instance and the
-// master-key cipher of start-up; tests build one over a store of their own in
-// a temporary folder. The store must outlive it. Main thread only.
+// The application builds one over the process's store instance and its box
+// storage; tests build one over a store of their own in a temporary folder
+// and a cipher source. The store must outlive it. Main thread only.
 
 #include <QString>
 
@@ -44,14 +46,18 @@ using BoxCipherSource = std::function<QCoro::Task<std::shared_ptr<store::BoxCiph
 
 using OutboxBox = std::shared_ptr<store::Box<store::Value>>;
 
+// Opens the box `name` (not open yet) under the master box key.
+using OutboxBoxOpener = std::function<QCoro::Task<OutboxBox>(QString name)>;
+
 class OutboxBoxes {
  public:
   // `documentsFolder` is the application documents folder; buffered upload
   // files go to its "offline_sync_buffers" folder.
   OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QString documentsFolder);
+  OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder);
 
-  // The open box `name`, else the box opened with a master-key cipher. Store
-  // and cipher failures reach the caller.
+  // The open box `name`, else the box opened under the master key. Store,
+  // opener and cipher failures reach the caller.
   QCoro::Task<OutboxBox> open(QString name);
 
   store::Zorel& zorel() const { return zorel_; }
@@ -61,6 +67,7 @@ class OutboxBoxes {
  private:
   store::Zorel& zorel_;
   BoxCipherSource masterCipher_;
+  OutboxBoxOpener opener_;
   QString documentsFolder_;
 };
 

@@ -202,6 +202,25 @@ TEST_F(Enqueue, AMultipartWriteNamingAMissingFileIsNotKept) {
   EXPECT_TRUE(QDir(boxes->bufferFolder()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Enqueue, BoxesNotOpenYetComeFromTheProcesssBoxOpener) {
+  // The application's storage opens the boxes (it knows their folder and key);
+  // a box that is open already is used as it is.
+  QStringList asked;
+  auto viaOpener = std::make_shared<OutboxBoxes>(
+      *zorel,
+      [&](QString name) -> QCoro::Task<OutboxBox> {
+        asked << name;
+        co_return zorel->openBox(name.toStdString(), std::make_shared<store::AesBoxCipher>(key));
+      },
+      dir.filePath(QStringLiteral("documents")));
+  box(outbox_box::records);  // opened through the fixture's cipher source
+  await(viaOpener->open(outbox_box::records));
+  await(viaOpener->open(outbox_box::conflicts));
+  await(viaOpener->open(outbox_box::conflicts));
+  EXPECT_EQ(asked, QStringList{outbox_box::conflicts});
+  EXPECT_TRUE(zorel->isBoxOpen(outbox_box::conflicts.toStdString()));
+}
+
 TEST_F(Enqueue, APatientInsertIsQueuedForTheSyncEndpoint) {
   offline = true;
   LogCapture log;
