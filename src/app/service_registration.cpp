@@ -16,9 +16,10 @@ namespace hc {
 
 namespace {
 
-// The outbox's boxes in the process's store. The core boxes are open by the
-// time anything is queued; a box opened later (the conflict log) needs the
-// master-key cipher, which start-up provides once the master key is loaded.
+// The outbox's boxes in the process's store. Start-up opens them with the
+// core boxes; until the process's box storage is handed in here as the
+// opener, a box that is not open yet cannot be opened, and an enqueue then
+// reports its write as not saved.
 std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
   return std::make_shared<OutboxBoxes>(
       store::Zorel::instance(),

@@ -16,7 +16,7 @@ OutboxBoxes::OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QStr
 OutboxBoxes::OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder)
     : zorel_(zorel), opener_(std::move(opener)), documentsFolder_(std::move(documentsFolder)) {}
 
-QCoro::Task<OutboxBox> OutboxBoxes::open(QString name) {
+QCoro::Task<OutboxBox> OutboxBoxes::openOutboxBox(QString name) {
   const std::string boxName = name.toStdString();
   if (zorel_.isBoxOpen(boxName)) co_return zorel_.box<store::Value>(boxName);
   if (opener_) {

@@ -2,7 +2,7 @@
 // Where the outbox keeps its data: the boxes it opens and the folder of
 // buffered upload files.
 //
-// open() is the one way the sync engine and the enqueue functions reach
+// openOutboxBox() is the one way the sync engine and the enqueue functions reach
 // their boxes: it returns the box when it is open already (whoever opened
 // it, with whatever key), else has it opened under the master box key: by the
 // process's box opener when one is given (the storage that knows each box's
@@ -58,7 +58,7 @@ class OutboxBoxes {
 
   // The open box `name`, else the box opened under the master key. Store,
   // opener and cipher failures reach the caller.
-  QCoro::Task<OutboxBox> open(QString name);
+  QCoro::Task<OutboxBox> openOutboxBox(QString name);
 
   store::Zorel& zorel() const { return zorel_; }
   // "<documents folder>/offline_sync_buffers" (not created here).

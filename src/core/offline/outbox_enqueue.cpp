@@ -251,7 +251,7 @@ QCoro::Task<QString> SyncEngine::queuePatientInsert(Json patient, QString patien
 QCoro::Task<> SyncEngine::applyOptimisticLocalCopy(QString endpoint, QString method, Json payload) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   try {
-    OutboxBox cache = co_await boxes_->open(outbox_box::offlineCache);
+    OutboxBox cache = co_await boxes_->openOutboxBox(outbox_box::offlineCache);
     if (method != u"POST") co_return;
     const QString offlineId = textOr(payload, "offline_id");
     const auto orDefault = [&payload](const char* key, Json fallback) -> Json {
@@ -273,7 +273,7 @@ QCoro::Task<> SyncEngine::applyOptimisticLocalCopy(QString endpoint, QString met
       rows.insert(rows.begin(), std::move(row));
       cache->put("patients", outbox_values::fromJson(rows));
     } else if (endpoint.contains(u"appointments")) {
-      OutboxBox records = co_await boxes_->open(outbox_box::clinicalRecords);
+      OutboxBox records = co_await boxes_->openOutboxBox(outbox_box::clinicalRecords);
       const Json key = toStd(offlineId);
       const Json complaint = orDefault("chief_complaint", "");
       Json record = Json::object();

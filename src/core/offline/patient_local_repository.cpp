@@ -18,7 +18,7 @@ BoxLocalPatientStore::BoxLocalPatientStore(std::shared_ptr<OutboxBoxes> boxes)
 
 QCoro::Task<> BoxLocalPatientStore::upsertLocal(QString patientId, Json patient) {
   std::shared_ptr<OutboxBoxes> boxes = boxes_;
-  OutboxBox box = co_await boxes->open(kPatientsBox);
+  OutboxBox box = co_await boxes->openOutboxBox(kPatientsBox);
   box->put(patientId.toStdString(), outbox_values::fromJson(patient));
   logInfo(QStringLiteral("[%1] Local SSOT Upsert committed: %2").arg(kPatientsBox, patientId));
 }

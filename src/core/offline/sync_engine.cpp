@@ -108,7 +108,7 @@ std::int64_t SyncEngine::nowUs() const {
 }
 
 QCoro::Task<OutboxBox> SyncEngine::recordsBox() {
-  return boxes_->open(outbox_box::records);
+  return boxes_->openOutboxBox(outbox_box::records);
 }
 
 QCoro::Task<std::optional<QString>> SyncEngine::requestTenant() {
@@ -391,7 +391,7 @@ QCoro::Task<bool> SyncEngine::logConflict(SyncQueueRecordPtr record, Json server
                  .arg(pushedEntityName(*record), pushedRecordId(*record)));
   std::exception_ptr failure;
   try {
-    OutboxBox conflicts = co_await boxes_->open(outbox_box::conflicts);
+    OutboxBox conflicts = co_await boxes_->openOutboxBox(outbox_box::conflicts);
     conflicts->put(record->mutationKey().toStdString(),
                    outbox_values::fromJson(conflictLogEntry(*record, serverResponse, nowUs())));
   } catch (...) {
@@ -410,7 +410,7 @@ QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QStr
   const QString key = record->mutationKey();
   std::exception_ptr failure;
   try {
-    OutboxBox deadLetters = co_await boxes_->open(outbox_box::deadLetters);
+    OutboxBox deadLetters = co_await boxes_->openOutboxBox(outbox_box::deadLetters);
     deadLetters->put(key.toStdString(),
                      outbox_values::fromJson(deadLetterEntry(*record, reason, nowUs())));
     OutboxBox records = co_await recordsBox();

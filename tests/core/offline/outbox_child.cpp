@@ -100,7 +100,7 @@ QCoro::Task<int> run(QStringList args) {
     pause.exec();
   }
 
-  const hc::OutboxBox box = co_await boxes->open(hc::outbox_box::records);
+  const hc::OutboxBox box = co_await boxes->openOutboxBox(hc::outbox_box::records);
   auto ownLeft = [&] {
     for (const auto& v : box->values()) {
       auto r = v.object<hc::SyncQueueRecord>();

@@ -214,9 +214,9 @@ TEST_F(Enqueue, BoxesNotOpenYetComeFromTheProcesssBoxOpener) {
       },
       dir.filePath(QStringLiteral("documents")));
   box(outbox_box::records);  // opened through the fixture's cipher source
-  await(viaOpener->open(outbox_box::records));
-  await(viaOpener->open(outbox_box::conflicts));
-  await(viaOpener->open(outbox_box::conflicts));
+  await(viaOpener->openOutboxBox(outbox_box::records));
+  await(viaOpener->openOutboxBox(outbox_box::conflicts));
+  await(viaOpener->openOutboxBox(outbox_box::conflicts));
   EXPECT_EQ(asked, QStringList{outbox_box::conflicts});
   EXPECT_TRUE(zorel->isBoxOpen(outbox_box::conflicts.toStdString()));
 }

@@ -90,7 +90,7 @@ class OutboxFixture : public ::testing::Test {
     openStore();
   }
 
-  OutboxBox box(const QString& name) { return await(boxes->open(name)); }
+  OutboxBox box(const QString& name) { return await(boxes->openOutboxBox(name)); }
 
   std::vector<SyncQueueRecordPtr> records() {
     std::vector<SyncQueueRecordPtr> out;
