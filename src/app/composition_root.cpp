@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 
+#include "app/interim_auth_state.h"
 #include "app/service_registration.h"
 #include "core/edition_profile.h"
 #include "core/error_hooks.h"
@@ -12,11 +13,23 @@
 #include "core/storage/encrypted_storage.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "shell/navigation/router_provider.h"
+#include "shell/navigation/ui/root_app.h"
+#include "shell/navigation/ui/screen_registry.h"
+#include "shell/navigation/ui/splash_boot_screen.h"
 
 namespace hc {
+
+namespace {
+
+struct InterfaceParts : QObject {
+  ScreenRegistry registry;
+  InterimAuthState auth;
+  RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
+                          &auth, &InterimAuthState::stateChanged};
+};
+
+}  // namespace
 
 BootstrapSteps buildBootstrapSteps() {
   // The secret store and the session owner exist before any step runs: the
@@ -47,17 +60,20 @@ void startUserInterface(AppWindow& window) {
   installAppTheme();
   LocaleNotifier::instance();
 
-  // Until the router and its splash screen are wired, the window shows the
-  // edition's names and the first frame is released here.
-  auto* root = new QWidget();
-  root->setObjectName(QStringLiteral("rootApp"));
-  auto* layout = new QVBoxLayout(root);
-  auto* title = new QLabel(editionTitleLine(), root);
-  title->setObjectName(QStringLiteral("editionTitleLine"));
-  title->setAlignment(Qt::AlignCenter);
-  layout->addWidget(title);
+  // The screens behind the route table (feature areas add theirs here as they
+  // join the build; every other path shows the placeholder page), the
+  // authentication state and the router built from it. They live as long as
+  // the root that shows them.
+  auto* parts = new InterfaceParts();
+  registerSplashBootScreen(parts->registry, parts->provider);
+  // The facility hydration joins with the pull service; until then the
+  // splash's pre-warm skips it (and logs that it did).
+  setFacilityHydrationHooks({});
+
+  // The splash page releases the first frame when its steps end.
+  auto* root = new RootApp(parts->provider, parts->registry);
+  parts->setParent(root);
   window.setContent(root);
-  FirstFrameHold::instance().release();
 }
 
 }  // namespace hc

@@ -1,19 +1,46 @@
 #include "app/composition_root.h"
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
+#include "core/storage/encrypted_storage.h"
 #include "core/ui/app_window.h"
 #include "core/ui/desktop_window_manager.h"
+#include "shell/navigation/ui/root_app.h"
+#include "shell/navigation/ui/router_pages.h"
+#include "shell/navigation/ui/splash_boot_screen.h"
+#include "support/await.h"
+#include "support/fake_clock.h"
+#include "support/fake_secure_storage.h"
+#include "support/log_capture.h"
 #include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace hc {
 namespace {
 
-TEST(MainWindow, HoldsTheFirstFrameThenShowsTheInterfaceWithTheEditionTitle) {
+// The window holds its first frame through the splash steps; a signed-out
+// user then lands on the sign-in page.
+TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
+  test::FakeClock clock;
+  test::ScopedAppClock scopedClock(clock);
+  test::LogCapture log;
+  QTemporaryDir dir;
+  store::Zorel zorel;
+  EncryptedStorage::Options options;
+  options.secureStorage = std::make_shared<test::FakeSecureStorage>();
+  options.folders = StorageFolders{dir.path() + QStringLiteral("/support"),
+                                   dir.path() + QStringLiteral("/documents")};
+  options.zorel = &zorel;
+  options.clock = &clock;
+  auto storage = std::make_shared<EncryptedStorage>(std::move(options));
+  test::await(storage->openEncryptedStorage());
+  test::await(storage->mountCoreBoxes());
+  installEncryptedStorage(storage);
+
   FirstFrameHold::instance().hold();
   AppWindow window;
   DesktopWindowManager::prepare(window);
@@ -24,12 +51,25 @@ TEST(MainWindow, HoldsTheFirstFrameThenShowsTheInterfaceWithTheEditionTitle) {
   auto* launch = window.findChild<QLabel*>(QStringLiteral("launchScreen"));
   ASSERT_NE(launch, nullptr);
   startUserInterface(window);
+  QTest::qWait(0);  // the splash steps start from the event loop
+  auto* root = qobject_cast<RootApp*>(window.content());
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(qobject_cast<SplashBootScreen*>(root->navigator()->currentPageWidget()), nullptr);
+  EXPECT_TRUE(FirstFrameHold::instance().isHeld());
+  EXPECT_FALSE(window.isContentVisible());
+
+  clock.advance(std::chrono::milliseconds(1040));
+  QTest::qWait(0);
   EXPECT_FALSE(FirstFrameHold::instance().isHeld());
   EXPECT_TRUE(window.isContentVisible());
-  auto* title = window.findChild<QLabel*>(QStringLiteral("editionTitleLine"));
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), editionTitleLine());
+  EXPECT_EQ(root->router().location(), QStringLiteral("/login"));
+  auto* page = qobject_cast<ScreenPlaceholderPage*>(root->navigator()->currentPageWidget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->screenName(), QStringLiteral("LoginScreen"));
+  EXPECT_TRUE(log.allText().contains(QStringLiteral("Facility hydration is not available")));
+  EXPECT_FALSE(log.allText().contains(QStringLiteral("Initialization pipeline execution failure")));
   test::saveScreenshot(window, QStringLiteral("screens"), QStringLiteral("main_window"));
+  installEncryptedStorage(nullptr);
 }
 
 }  // namespace
