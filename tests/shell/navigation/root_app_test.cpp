@@ -85,7 +85,9 @@ TEST_F(RootAppTest, FollowsTheLanguageWithTheDefaultLocaleAndTheToolkitTexts) {
   const bool arabicCatalogue =
       QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ar.qm"_s);
   const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
-  if (arabicCatalogue) EXPECT_NE(cancel, u"Cancel"_s);
+  if (arabicCatalogue) {
+    EXPECT_NE(cancel, u"Cancel"_s);
+  }
 
   test::LogCapture log;  // no session to save the choice in: logged, the switch stays
   test::await(LocaleNotifier::instance().setLanguage(u"en"_s));
