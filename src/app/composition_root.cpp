@@ -11,6 +11,8 @@
 #include "core/session_restore.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
+#include "shell/notifications/notification_screens.h"
+#include "shell/print/print_setup.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,11 +35,16 @@ BootstrapSteps buildBootstrapSteps() {
   return steps;
 }
 
+void registerScreens(ScreenRegistry& registry) {
+  registerNotificationScreens(registry);
+}
+
 void startUserInterface(AppWindow& window) {
   // The theme of the edition and the system's light or dark setting; the
   // saved language (Arabic until it has been read) and its layout direction.
   installAppTheme();
   LocaleNotifier::instance();
+  registerPrinting();
 
   // Until the router and its splash screen are wired, the window shows the
   // edition's names and the first frame is released here.

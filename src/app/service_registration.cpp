@@ -1,5 +1,6 @@
 #include "app/service_registration.h"
 
+#include "core/notifications/push_messaging_service.h"
 #include "core/service_locator.h"
 
 namespace hc {
@@ -16,11 +17,12 @@ namespace hc {
 //
 // or, for a feature area, with the call of its own register<Area>(locator).
 // Repositories that their screens build for themselves are not registered.
-void registerServices([[maybe_unused]] ServiceLocator& locator) {
+void registerServices(ServiceLocator& locator) {
   //  1. the shared HTTP client (createApiClient)
   //  2. ApiService
   //  3. SyncEngine (starts watching connectivity when it is built)
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
+  locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
   //  6. PatientLocalRepository
   //  7. AuthRepository
