@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace hc {
 
 using namespace Qt::StringLiterals;
@@ -54,7 +56,7 @@ void NotificationBell::render(const NotificationCentreState& state) {
 }
 
 QSize NotificationBell::sizeHint() const {
-  return QSize(44, 44);
+  return QSize(48, 48);
 }
 
 void NotificationBell::paintEvent(QPaintEvent* event) {
@@ -74,7 +76,8 @@ void NotificationBell::paintEvent(QPaintEvent* event) {
   const qreal width = std::max(height, textWidth + 8.0);
   // Over the bell's upper end corner: right in left-to-right layouts.
   const QPointF iconCentre = QRectF(rect()).center();
-  const qreal x = isRightToLeft() ? iconCentre.x() - 4 - width : iconCentre.x() + 4;
+  qreal x = isRightToLeft() ? iconCentre.x() - 2 - width : iconCentre.x() + 2;
+  x = std::clamp(x, 0.0, std::max(0.0, this->width() - width));
   const QRectF badge(x, iconCentre.y() - kIconSize / 2.0 - 3, width, height);
   QPainterPath pill;
   pill.addRoundedRect(badge, height / 2, height / 2);

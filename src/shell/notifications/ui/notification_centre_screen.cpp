@@ -208,7 +208,8 @@ void NotificationCentreScreen::render(const NotificationCentreState& state) {
   std::vector<QString> times;
   times.reserve(items.size());
   for (const AppNotification& n : items) times.push_back(relativeTimeLabel(n.createdAt, now, code));
-  list_->setItems(static_cast<int>(items.size()),
+  const int count = static_cast<int>(items.size());
+  list_->setItems(count,
                   [this, items = std::move(items), times = std::move(times)](int i) -> QWidget* {
                     auto* card = new NotificationCard(items[i], times[i]);
                     const AppNotification notification = items[i];
