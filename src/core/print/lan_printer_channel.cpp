@@ -5,8 +5,6 @@
 #include "core/print/esc_pos.h"
 #include "core/print/pos_printer_address.h"
 
-#include <QTimer>
-
 #include <coroutine>
 
 namespace hc {
@@ -17,17 +15,17 @@ namespace {
 // passes, and resumes from the event loop (never inside the socket's own
 // signal):
 //
-//   SocketWait wait(socket, timeout, &QAbstractSocket::connected);
+//   SocketWait wait(clock, socket, timeout, &QAbstractSocket::connected);
 //   co_await wait.finished();
 class SocketWait {
  public:
   template <typename... Signals>
-  SocketWait(QAbstractSocket* socket, std::chrono::milliseconds timeout, Signals... signals)
-      : socket_(socket), timeout_(timeout) {
+  SocketWait(Clock& clock, QAbstractSocket* socket, std::chrono::milliseconds timeout,
+             Signals... signals)
+      : clock_(clock), socket_(socket), timeout_(timeout) {
     (QObject::connect(socket, signals, &context_, [this] { finish(false); }), ...);
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { finish(true); });
   }
+  ~SocketWait() { clock_.cancel(timer_); }
   SocketWait(const SocketWait&) = delete;
   SocketWait& operator=(const SocketWait&) = delete;
 
@@ -44,23 +42,24 @@ class SocketWait {
  private:
   void start(std::coroutine_handle<> handle) {
     handle_ = handle;
-    timer_.start(timeout_);
+    timer_ = clock_.schedule(timeout_, &context_, [this] { finish(true); });
   }
 
   void finish(bool timedOut) {
     if (done_ || !handle_) return;
     done_ = true;
     timedOut_ = timedOut;
-    timer_.stop();
+    clock_.cancel(timer_);
     QObject::disconnect(socket_, nullptr, &context_, nullptr);
     QMetaObject::invokeMethod(
         &context_, [handle = handle_] { handle.resume(); }, Qt::QueuedConnection);
   }
 
+  Clock& clock_;
   QAbstractSocket* socket_;
   std::chrono::milliseconds timeout_;
   QObject context_;
-  QTimer timer_;
+  Clock::TimerId timer_ = 0;
   std::coroutine_handle<> handle_;
   bool done_ = false;
   bool timedOut_ = false;
@@ -69,8 +68,8 @@ class SocketWait {
 }  // namespace
 
 LanPrinterChannel::LanPrinterChannel(std::shared_ptr<SecureStorage> storage, quint16 port,
-                                     std::chrono::milliseconds connectTimeout)
-    : storage_(std::move(storage)), port_(port), connectTimeout_(connectTimeout) {}
+                                     Clock& clock, std::chrono::milliseconds connectTimeout)
+    : storage_(std::move(storage)), port_(port), clock_(clock), connectTimeout_(connectTimeout) {}
 
 LanPrinterChannel::~LanPrinterChannel() {
   dropSocket();
@@ -97,7 +96,7 @@ QCoro::Task<bool> LanPrinterChannel::isConnected() {
   QTcpSocket* socket = socket_.get();
   socket->connectToHost(*address, port_);
   if (socket->state() != QAbstractSocket::ConnectedState) {
-    SocketWait wait(socket, connectTimeout_, &QAbstractSocket::connected,
+    SocketWait wait(clock_, socket, connectTimeout_, &QAbstractSocket::connected,
                     &QAbstractSocket::errorOccurred);
     co_await wait.finished();
   }
@@ -144,7 +143,7 @@ QCoro::Task<> LanPrinterChannel::endJob() {
   QTcpSocket* socket = socket_.get();
   while (socket_.get() == socket && socket->state() == QAbstractSocket::ConnectedState &&
          socket->bytesToWrite() > 0) {
-    SocketWait wait(socket, kWriteTimeout, &QIODevice::bytesWritten,
+    SocketWait wait(clock_, socket, kWriteTimeout, &QIODevice::bytesWritten,
                     &QAbstractSocket::errorOccurred, &QAbstractSocket::disconnected);
     co_await wait.finished();
     if (wait.timedOut()) break;
@@ -155,7 +154,7 @@ QCoro::Task<> LanPrinterChannel::endJob() {
   if (sent) {
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
-      SocketWait wait(socket, kWriteTimeout, &QAbstractSocket::disconnected,
+      SocketWait wait(clock_, socket, kWriteTimeout, &QAbstractSocket::disconnected,
                       &QAbstractSocket::errorOccurred);
       co_await wait.finished();
     }

@@ -2,6 +2,7 @@
 // A thermal printer on the local network: raw ESC/POS over TCP to port 9100
 // of the address stored under "pos_lan_ip".
 
+#include "core/clock.h"
 #include "core/print/thermal_printer_channel.h"
 
 #include <QPointer>
@@ -24,8 +25,10 @@ class LanPrinterChannel final : public ThermalPrinterChannel {
   static constexpr std::chrono::milliseconds kWriteTimeout{10000};
 
   // Reads the address from `storage` at each isConnected(); `port` is the
-  // printer's raw port (9100; tests give a loopback listener's).
+  // printer's raw port (9100; tests give a loopback listener's). The connect
+  // and write time-outs run on `clock`.
   explicit LanPrinterChannel(std::shared_ptr<SecureStorage> storage, quint16 port = kRawPrintPort,
+                             Clock& clock = appClock(),
                              std::chrono::milliseconds connectTimeout = kConnectTimeout);
   ~LanPrinterChannel() override;
 
@@ -50,6 +53,7 @@ class LanPrinterChannel final : public ThermalPrinterChannel {
 
   std::shared_ptr<SecureStorage> storage_;
   quint16 port_;
+  Clock& clock_;
   std::chrono::milliseconds connectTimeout_;
   std::unique_ptr<QTcpSocket> socket_;
 };
