@@ -1,5 +1,6 @@
 #include "app/service_registration.h"
 
+#include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
 #include "core/service_locator.h"
 
@@ -18,7 +19,9 @@ namespace hc {
 // or, for a feature area, with the call of its own register<Area>(locator).
 // Repositories that their screens build for themselves are not registered.
 void registerServices(ServiceLocator& locator) {
-  //  1. the shared HTTP client (createApiClient)
+  //  1. the shared HTTP client
+  locator.registerLazySingleton<ApiClient>(
+      [] { return std::shared_ptr<ApiClient>(createApiClient()); });
   //  2. ApiService
   //  3. SyncEngine (starts watching connectivity when it is built)
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
