@@ -17,6 +17,8 @@
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/navigation/ui/splash_boot_screen.h"
+#include "shell/notifications/notification_screens.h"
+#include "shell/print/print_setup.h"
 
 namespace hc {
 
@@ -54,17 +56,23 @@ BootstrapSteps buildBootstrapSteps() {
   return steps;
 }
 
+void registerScreens(ScreenRegistry& registry) {
+  registerNotificationScreens(registry);
+}
+
 void startUserInterface(AppWindow& window) {
   // The theme of the edition and the system's light or dark setting; the
   // saved language (Arabic until it has been read) and its layout direction.
   installAppTheme();
   LocaleNotifier::instance();
+  registerPrinting();
 
   // The screens behind the route table (feature areas add theirs here as they
   // join the build; every other path shows the placeholder page), the
   // authentication state and the router built from it. They live as long as
   // the root that shows them.
   auto* parts = new InterfaceParts();
+  registerScreens(parts->registry);
   registerSplashBootScreen(parts->registry, parts->provider);
   // The facility hydration joins with the pull service; until then the
   // splash's pre-warm skips it (and logs that it did).

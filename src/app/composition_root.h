@@ -6,9 +6,13 @@
 namespace hc {
 
 class AppWindow;
+class ScreenRegistry;
 
 // The bootstrap steps of this build, in start-up order.
 BootstrapSteps buildBootstrapSteps();
+
+// Adds every area's screens to `registry` (before the first router is built).
+void registerScreens(ScreenRegistry& registry);
 
 // Puts the root interface into the window (after bootstrap succeeded).
 void startUserInterface(AppWindow& window);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/notifications/push_messaging_service.h"
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
@@ -45,7 +46,9 @@ std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
 // or, for a feature area, with the call of its own register<Area>(locator).
 // Repositories that their screens build for themselves are not registered.
 void registerServices(ServiceLocator& locator) {
-  //  1. the shared HTTP client (createApiClient)
+  //  1. the shared HTTP client
+  locator.registerLazySingleton<ApiClient>(
+      [] { return std::shared_ptr<ApiClient>(createApiClient()); });
   //  2. ApiService
   //  3. SyncEngine (starts watching connectivity when it is built)
   locator.registerLazySingleton<SyncEngine>([&locator] {
@@ -53,6 +56,7 @@ void registerServices(ServiceLocator& locator) {
                                         SessionManager::instance(), appClock(), newUuidV4);
   });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
+  locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
   //  6. PatientLocalRepository
   //  7. AuthRepository

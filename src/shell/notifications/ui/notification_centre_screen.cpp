@@ -1,0 +1,269 @@
+#include "shell/notifications/ui/notification_centre_screen.h"
+
+#include "core/async.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/notifications/notification_links.h"
+#include "core/notifications/relative_time.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "shell/navigation/router.h"
+#include "shell/notifications/ui/notification_card.h"
+#include "shell/widgets/ui/separated_list_view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace hc {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Wheel travel past the top of the list that counts as a pull (three notches).
+constexpr int kPullDistance = 3 * 120;
+
+QFont interfaceFont(int pixelSize, bool bold) {
+  QFont font;
+  font.setFamilies(interfaceFontFamilies());
+  font.setPixelSize(pixelSize);
+  font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::ButtonText, color);
+  widget->setPalette(palette);
+}
+
+QToolButton* appBarButton(const QString& objectName, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(22, 22));
+  button->setStyleSheet(
+      u"QToolButton { color: white; border: none; padding: 6px; }"
+      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
+      u" border-radius: 8px; }"_s);
+  return button;
+}
+
+}  // namespace
+
+QColor NotificationCentreScreen::barColor() {
+  return QColor(0x00, 0x88, 0xFE);
+}
+
+const Bilingual& NotificationCentreScreen::titleText() {
+  static const Bilingual text{u"مركز الإشعارات والتنبيهات"_s, u"Notifications & Alerts"_s};
+  return text;
+}
+
+const Bilingual& NotificationCentreScreen::markAllReadText() {
+  static const Bilingual text{u"قراءة الكل"_s, u"Mark all read"_s};
+  return text;
+}
+
+const Bilingual& NotificationCentreScreen::emptyText() {
+  static const Bilingual text{u"لا توجد إشعارات جديدة حالياً."_s, u"No notifications found."_s};
+  return text;
+}
+
+NotificationCentreScreen::NotificationCentreScreen(Router& router,
+                                                   NotificationCentreNotifier* centre, Clock& clock,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      router_(&router),
+      centre_(centre ? centre : &notificationCentre()),
+      clock_(clock) {
+  setObjectName(u"notificationCentreScreen"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // App bar.
+  auto* bar = new QWidget(this);
+  bar->setObjectName(u"notificationAppBar"_s);
+  bar->setAutoFillBackground(true);
+  QPalette barPalette = bar->palette();
+  barPalette.setColor(QPalette::Window, barColor());
+  bar->setPalette(barPalette);
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(8, 0, 8, 0);
+  barRow->setSpacing(4);
+  back_ = appBarButton(u"backButton"_s, bar);
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (router_) router_->pop();
+  });
+  back_->setVisible(router.canPop());
+  barRow->addWidget(back_);
+  title_ = new QLabel(bar);
+  title_->setObjectName(u"notificationTitle"_s);
+  title_->setFont(interfaceFont(18, true));
+  setTextColor(title_, Qt::white);
+  barRow->addWidget(title_, 1);
+  markAllRead_ = appBarButton(u"markAllReadButton"_s, bar);
+  markAllRead_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  markAllRead_->setFont(interfaceFont(14, true));
+  markAllRead_->setIcon(materialIcon(u"done_all", Qt::white));
+  connect(markAllRead_, &QToolButton::clicked, this, [this] {
+    if (centre_) fireAndForget(centre_->markAllRead());
+  });
+  barRow->addWidget(markAllRead_);
+  column->addWidget(bar);
+
+  // Body: progress, empty, list.
+  body_ = new QStackedWidget(this);
+  loading_ = new QWidget(body_);
+  loading_->setObjectName(u"notificationLoading"_s);
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  auto* progress = new QProgressBar(loading_);
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedSize(160, 4);
+  progress->setStyleSheet(
+      u"QProgressBar { border: none; background: %1; border-radius: 2px; }"
+      u"QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
+          withOpacity(barColor(), 0.15).name(QColor::HexArgb), barColor().name()));
+  loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+  body_->addWidget(loading_);
+
+  empty_ = new QWidget(body_);
+  empty_->setObjectName(u"notificationEmpty"_s);
+  auto* emptyColumn = new QVBoxLayout(empty_);
+  emptyColumn->addStretch(1);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyIcon_);
+  emptyColumn->addSpacing(12);
+  emptyLabel_ = new QLabel(empty_);
+  emptyLabel_->setObjectName(u"notificationEmptyText"_s);
+  emptyLabel_->setAlignment(Qt::AlignCenter);
+  emptyLabel_->setWordWrap(true);
+  emptyLabel_->setFont(interfaceFont(16, true));
+  emptyColumn->addWidget(emptyLabel_);
+  emptyColumn->addStretch(1);
+  body_->addWidget(empty_);
+
+  list_ = new SeparatedListView(body_);
+  list_->setObjectName(u"notificationList"_s);
+  list_->viewport()->installEventFilter(this);
+  body_->addWidget(list_);
+  column->addWidget(body_, 1);
+
+  connect(centre_, &NotificationCentreNotifier::stateChanged, this,
+          &NotificationCentreScreen::render);
+  connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+    if (centre_) render(centre_->state());
+  });
+  followLanguage(this, [this] { retranslate(); });
+}
+
+void NotificationCentreScreen::retranslate() {
+  const QString code = currentLanguageCode();
+  title_->setText(titleText().pick(code));
+  markAllRead_->setText(markAllReadText().pick(code));
+  emptyLabel_->setText(emptyText().pick(code));
+  back_->setIcon(materialIcon(isRightToLeft() ? u"arrow_forward" : u"arrow_back", Qt::white));
+  if (centre_) render(centre_->state());
+}
+
+void NotificationCentreScreen::render(const NotificationCentreState& state) {
+  const Theme& theme = currentTheme();
+  markAllRead_->setVisible(state.unreadCount > 0);
+  emptyIcon_->setPixmap(
+      materialIconPixmap(u"notifications_off", theme.colors.subdued, 64, devicePixelRatioF()));
+  setTextColor(emptyLabel_, theme.colors.onSurface);
+
+  if (state.items.empty()) {
+    list_->setItems(0, {});
+    body_->setCurrentWidget(state.isLoading ? loading_ : empty_);
+    return;
+  }
+
+  // Cards are built anew: keep the scroll position and the keyboard focus.
+  const int scroll = list_->verticalScrollBar()->value();
+  std::optional<qint64> focusedId;
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (auto* card = qobject_cast<NotificationCard*>(w); card && list_->isAncestorOf(card)) {
+      focusedId = card->notification().id;
+      break;
+    }
+  }
+  const QDateTime now = clock_.now();
+  const QString code = currentLanguageCode();
+  std::vector<AppNotification> items = state.items;
+  std::vector<QString> times;
+  times.reserve(items.size());
+  for (const AppNotification& n : items) times.push_back(relativeTimeLabel(n.createdAt, now, code));
+  const int count = static_cast<int>(items.size());
+  list_->setItems(count,
+                  [this, items = std::move(items), times = std::move(times)](int i) -> QWidget* {
+                    auto* card = new NotificationCard(items[i], times[i]);
+                    const AppNotification notification = items[i];
+                    connect(card, &NotificationCard::tapped, this,
+                            [this, notification] { openNotification(notification); });
+                    return card;
+                  });
+  body_->setCurrentWidget(list_);
+  list_->verticalScrollBar()->setValue(scroll);
+  if (focusedId) {
+    for (int i = 0; i < list_->builtCount(); ++i) {
+      auto* card = qobject_cast<NotificationCard*>(list_->itemWidget(i));
+      if (card && card->notification().id == *focusedId) {
+        card->setFocus();
+        break;
+      }
+    }
+  }
+}
+
+void NotificationCentreScreen::openNotification(const AppNotification& notification) {
+  if (!notification.isRead && centre_) fireAndForget(centre_->markRead(notification.id));
+  if (!notification.link || notification.link->isEmpty()) return;
+  if (const std::optional<QString> route = routeForNotificationLink(notification.link);
+      route && router_) {
+    router_->push(*route);
+  }
+}
+
+void NotificationCentreScreen::refresh() {
+  overscroll_ = 0;
+  if (centre_) fireAndForget(centre_->load());
+}
+
+void NotificationCentreScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) {
+    refresh();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool NotificationCentreScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    QScrollBar* bar = list_->verticalScrollBar();
+    if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum()) {
+      overscroll_ += wheel->angleDelta().y();
+      if (overscroll_ >= kPullDistance) refresh();
+    } else {
+      overscroll_ = 0;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace hc
