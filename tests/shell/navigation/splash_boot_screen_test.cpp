@@ -38,6 +38,10 @@ class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override { FirstFrameHold::instance().hold(); }
   void TearDown() override {
+    // Steps still waiting on the clock run out, so no page's work is left
+    // suspended when the test ends.
+    clock.advance(10s);
+    settle();
     FirstFrameHold::instance().release();
     testing::resetLocaleNotifier();
   }

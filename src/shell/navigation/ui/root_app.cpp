@@ -40,7 +40,7 @@ void RootApp::showRouter(Router& router) {
   if (navigator_) {
     // The old pages may be the ones whose button changed the state.
     NavigatorHost* old = navigator_;
-    layout_->replaceWidget(old, next);
+    delete layout_->replaceWidget(old, next);  // the layout hands back the old item
     old->hide();
     old->deleteLater();
   } else {
