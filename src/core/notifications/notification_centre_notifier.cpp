@@ -30,6 +30,22 @@ std::unique_ptr<NotificationCentreNotifier>& instanceSlot() {
 
 }  // namespace
 
+// Counts one server call of the notifier for as long as it lives.
+class CallInProgress {
+ public:
+  explicit CallInProgress(NotificationCentreNotifier* notifier) : notifier_(notifier) {
+    ++notifier->callsInProgress_;
+  }
+  ~CallInProgress() {
+    if (notifier_) --notifier_->callsInProgress_;
+  }
+  CallInProgress(const CallInProgress&) = delete;
+  CallInProgress& operator=(const CallInProgress&) = delete;
+
+ private:
+  QPointer<NotificationCentreNotifier> notifier_;
+};
+
 NotificationCentreState NotificationCentreState::copyWith(
     std::optional<bool> newIsLoading, std::optional<std::vector<AppNotification>> newItems,
     std::optional<int> newUnreadCount) const {
@@ -81,6 +97,7 @@ void NotificationCentreNotifier::onSessionEnded() {
 }
 
 QCoro::Task<> NotificationCentreNotifier::load(bool silent) {
+  const CallInProgress call(this);
   QPointer<NotificationCentreNotifier> self(this);
   const quint64 generation = sessionGeneration_;
   if (!silent) setState(state_.copyWith(true));
@@ -108,6 +125,7 @@ QCoro::Task<> NotificationCentreNotifier::load(bool silent) {
 }
 
 QCoro::Task<> NotificationCentreNotifier::markRead(qint64 id) {
+  const CallInProgress call(this);
   QPointer<NotificationCentreNotifier> self(this);
   const quint64 generation = sessionGeneration_;
   std::vector<AppNotification> items = state_.items;
@@ -127,6 +145,7 @@ QCoro::Task<> NotificationCentreNotifier::markRead(qint64 id) {
 }
 
 QCoro::Task<> NotificationCentreNotifier::markAllRead() {
+  const CallInProgress call(this);
   QPointer<NotificationCentreNotifier> self(this);
   const quint64 generation = sessionGeneration_;
   std::vector<AppNotification> items = state_.items;

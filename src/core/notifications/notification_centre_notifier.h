@@ -75,6 +75,10 @@ class NotificationCentreNotifier : public QObject {
   void startPolling();
   bool isPolling() const;
 
+  // The loads and marks whose server call has not come back yet (a screen
+  // or a test that ends waits for 0).
+  int callsInProgress() const { return callsInProgress_; }
+
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.
   void stateChanged(const hc::NotificationCentreState& state);
@@ -93,6 +97,9 @@ class NotificationCentreNotifier : public QObject {
   NotificationCentreState state_;
   // Counts ended sessions: work started in an earlier session drops its result.
   quint64 sessionGeneration_ = 0;
+  int callsInProgress_ = 0;
+
+  friend class CallInProgress;
 };
 
 // The application's notifier, created on first use with the shared server

@@ -51,6 +51,10 @@ class NotificationCentreScreenTest : public test::WidgetTest, public test::Notif
     router = std::make_unique<Router>(appRouterConfig({{true, u"SUPERUSER"_s}, {}, std::nullopt}));
   }
   void TearDown() override {
+    // Let the marks and reloads a tap started come back before the server goes.
+    if (installed) {
+      EXPECT_TRUE(waitUntil([this] { return installed->callsInProgress() == 0; }));
+    }
     testing::installNotificationCentre(nullptr);
     WidgetTest::TearDown();
   }
@@ -59,6 +63,7 @@ class NotificationCentreScreenTest : public test::WidgetTest, public test::Notif
   NotificationCentreNotifier& installCentre(std::size_t expectedItems) {
     testing::installNotificationCentre(makeNotifier());
     NotificationCentreNotifier& centre = notificationCentre();
+    installed = &centre;
     EXPECT_TRUE(waitUntil([&] { return centre.state().items.size() == expectedItems; }));
     return centre;
   }
@@ -71,6 +76,7 @@ class NotificationCentreScreenTest : public test::WidgetTest, public test::Notif
   }
 
   test::ScopedAppClock scopedClock{clock};
+  QPointer<NotificationCentreNotifier> installed;
   ScreenRegistry registry;
   std::unique_ptr<Router> router;
 };
@@ -197,6 +203,7 @@ TEST_F(NotificationCentreScreenTest, LoadingEmptyAndRefresh) {
   server.on("GET", "/api/notifications/",
             Reply::success(ServerJson::array()).after(std::chrono::milliseconds(100)));
   testing::installNotificationCentre(makeNotifier());
+  installed = &notificationCentre();
   NotificationCentreScreen screen(*router);
   screen.resize(600, 500);
   screen.show();
