@@ -1,34 +1,27 @@
 #include "app/service_registration.h"
 
 #include "core/clock.h"
-#include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
+#include "core/offline/patient_local_repository.h"
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
-
-#include "store/zorel.h"
-
-#include <QDir>
-#include <QStandardPaths>
+#include "core/storage/encrypted_storage.h"
 
 namespace hc {
 
 namespace {
 
-// The outbox's boxes in the process's store. Start-up opens them with the
-// core boxes; until the process's box storage is handed in here as the
-// opener, a box that is not open yet cannot be opened, and an enqueue then
-// reports its write as not saved.
+// The outbox's boxes in this process's box storage: the core boxes that
+// start-up opened, any other box through the storage (documents folder,
+// master key); buffered upload files in its documents folder.
 std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
+  EncryptedStorage& storage = encryptedStorage();
   return std::make_shared<OutboxBoxes>(
-      store::Zorel::instance(),
-      []() -> QCoro::Task<std::shared_ptr<store::BoxCipher>> {
-        throw StateError("The master box key is not loaded yet.");
-        co_return std::shared_ptr<store::BoxCipher>();
-      },
-      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+      storage.zorel(),
+      [](QString name) -> QCoro::Task<OutboxBox> { co_return openCacheBox(name).handle(); },
+      storage.documentsFolder());
 }
 
 }  // namespace
@@ -59,6 +52,11 @@ void registerServices(ServiceLocator& locator) {
   locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
   //  6. PatientLocalRepository
+  locator.registerLazySingleton<PatientLocalRepository>([&locator] {
+    return std::make_shared<PatientLocalRepository>(
+        locator.get<SyncEngine>(), newUuidV4,
+        std::make_shared<BoxLocalPatientStore>(processOutboxBoxes()));
+  });
   //  7. AuthRepository
   //  8. ReceptionRepository
   //  9. DoctorEmrRepository
