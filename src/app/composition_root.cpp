@@ -13,6 +13,7 @@
 #include "core/storage/encrypted_storage.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
+#include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -66,6 +67,8 @@ void startUserInterface(AppWindow& window) {
   installAppTheme();
   LocaleNotifier::instance();
   registerPrinting();
+  // The desktop confirms the user with their password (no system prompt).
+  installDesktopDeviceAuthentication(SessionManager::instance(), store::Zorel::instance());
 
   // The screens behind the route table (feature areas add theirs here as they
   // join the build; every other path shows the placeholder page), the

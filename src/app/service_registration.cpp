@@ -7,6 +7,7 @@
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
+#include "shell/auth/auth_repository.h"
 
 #include "store/zorel.h"
 
@@ -59,7 +60,14 @@ void registerServices(ServiceLocator& locator) {
   locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
   //  6. PatientLocalRepository
-  //  7. AuthRepository
+  //  7.
+  locator.registerLazySingleton<AuthRepository>([&locator] {
+    return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
+        .client = *locator.get<ApiClient>(),
+        .session = SessionManager::instance(),
+        .queueMutation = queueOfflineMutationUnavailable,
+    });
+  });
   //  8. ReceptionRepository
   //  9. DoctorEmrRepository
   // 10. IpdRepository
