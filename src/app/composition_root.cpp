@@ -52,7 +52,11 @@ BootstrapSteps buildBootstrapSteps() {
   steps.mountCoreBoxes = [storage] { return storage->mountCoreBoxes(); };
   steps.applySystemChrome = [] {};  // orientation and status bar do not apply to a desktop window
   steps.restoreSecureSession = [] { return restoreSecureSession(SessionManager::instance()); };
-  steps.registerServices = [] { registerServices(serviceLocator()); };
+  steps.registerServices = [] {
+    registerServices(serviceLocator());
+    // The desktop confirms the user with their password (no system prompt).
+    installDesktopDeviceAuthentication(SessionManager::instance(), store::Zorel::instance());
+  };
   steps.installErrorHooks = &installErrorHooks;
   return steps;
 }
@@ -67,8 +71,6 @@ void startUserInterface(AppWindow& window) {
   installAppTheme();
   LocaleNotifier::instance();
   registerPrinting();
-  // The desktop confirms the user with their password (no system prompt).
-  installDesktopDeviceAuthentication(SessionManager::instance(), store::Zorel::instance());
 
   // The screens behind the route table (feature areas add theirs here as they
   // join the build; every other path shows the placeholder page), the

@@ -40,7 +40,10 @@ AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, SessionMa
                                  : PushTokenRegistration(&registerPushTokenUnavailable)) {
   connect(&session_, &SessionManager::sessionEvent, this,
           [this](bool) { setState(AuthState::signedOut()); });
-  fireAndForget(restoreSession());
+  // Started from the event loop, so that whoever created the notifier has
+  // connected to stateChanged before the first change.
+  QMetaObject::invokeMethod(
+      this, [this] { fireAndForget(restoreSession()); }, Qt::QueuedConnection);
 }
 
 void AuthNotifier::setState(AuthState next) {

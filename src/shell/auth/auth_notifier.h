@@ -56,7 +56,7 @@ class AuthNotifier : public QObject {
   Q_OBJECT
  public:
   // Starts in the signed-out state, subscribes to `session`'s events and
-  // starts restoreSession() without waiting. `session` must outlive the
+  // starts restoreSession() from the event loop (not waited for). `session` must outlive the
   // notifier; an empty `registerPush` means registerPushTokenUnavailable.
   AuthNotifier(std::shared_ptr<AuthRepository> repository, SessionManager& session,
                std::shared_ptr<GoogleSignInClient> google, PushTokenRegistration registerPush = {},

@@ -116,6 +116,13 @@ class AuthRepositoryTest : public ::testing::Test {
   }
 
   QString stored(const QString& key) const { return storage->values.value(key); }
+  // What is in secure storage besides the device identifier that every
+  // request to the server sets.
+  QStringList storedSessionKeys() const {
+    QStringList keys = storage->values.keys();
+    keys.removeAll(session_keys::deviceId);
+    return keys;
+  }
 
   // The AppError message a task fails with.
   template <typename T>
@@ -285,7 +292,7 @@ TEST_F(AuthRepositoryTest, GoogleAccountThatNeedsAPhoneStoresNothing) {
               Reply::json(403, {{"requires_phone", true}, {"message", "Phone required"}}));
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(failureOf(repo->signInWithGoogle(kIdToken)), QStringLiteral("INCOMPLETE_PROFILE"));
-  EXPECT_TRUE(storage->values.isEmpty());
+  EXPECT_TRUE(storedSessionKeys().isEmpty());
   EXPECT_TRUE(boxes.profiles().isEmpty());
 }
 
@@ -311,7 +318,7 @@ TEST_F(AuthRepositoryTest, GoogleFailureTexts) {
                                                  QStringLiteral("DOCTOR"))),
               text);
   }
-  EXPECT_TRUE(storage->values.isEmpty());
+  EXPECT_TRUE(storedSessionKeys().isEmpty());
 }
 
 TEST_F(AuthRepositoryTest, GoogleCompletionSendsTheFixedDialCodeAndPersists) {
@@ -444,7 +451,7 @@ TEST_F(AuthRepositoryTest, RegistrationFailureTexts) {
               text);
   }
   EXPECT_TRUE(queued.empty());
-  EXPECT_TRUE(storage->values.isEmpty());
+  EXPECT_TRUE(storedSessionKeys().isEmpty());
 }
 
 // --- session, current user and logout --------------------------------------

@@ -17,6 +17,8 @@ UserProfile user(const QString& name) {
   u.id = 5;
   u.username = name;
   u.role = QStringLiteral("DOCTOR");
+  u.bio = QStringLiteral("Cardiology");  // complete, so that it reads back equal
+  u.consultationFee = 2500;
   u.clinicId = QStringLiteral("c-1");
   return u;
 }
