@@ -267,6 +267,48 @@ TEST_F(AuthRepositoryTest, UnreachableServerFallsBackToo) {
             auth_messages::invalidCredentialsOrUnreachable);
 }
 
+TEST_F(AuthRepositoryTest, DamagedCredentialIsReportedAndNeverAMatch) {
+  storeCredential(QStringLiteral("sara"), kPassword);
+  Json entry = boxes.credentials().get(QStringLiteral("sara"));
+  entry.erase("salt");
+  boxes.credentials().put(QStringLiteral("sara"), entry);
+  goOffline();
+
+  EXPECT_EQ(failureOf(repo->login(QStringLiteral("sara"), kPassword)),
+            auth_messages::offlineNoCredentials);
+  EXPECT_TRUE(
+      log.contains(LogLevel::error, QStringLiteral("Offline credential verification failed")));
+  EXPECT_FALSE(storage->values.contains(session_keys::accessToken));
+}
+
+TEST_F(AuthRepositoryTest, SignInStandsWhenTheCredentialCannotBeStored) {
+  server.on("POST", "/api/token/", Reply::success(sessionData()));
+  boxes.store.box(auth_boxes::offlineCredentials)->close();
+
+  const UserProfile user = test::await(repo->login(QStringLiteral("sara"), kPassword));
+
+  EXPECT_EQ(user.id, 31);
+  EXPECT_EQ(stored(session_keys::accessToken), kAccess);
+  EXPECT_TRUE(log.contains(LogLevel::error, QStringLiteral("Failed to store offline credentials")));
+  EXPECT_TRUE(log.messages(LogLevel::info)
+                  .filter(QStringLiteral("Encrypted offline credentials"))
+                  .isEmpty());
+}
+
+// The saved sign-in is written before the session: a user object of the
+// wrong shape fails the sign-in with the saved sign-in written, but no token
+// and no offline credential stored.
+TEST_F(AuthRepositoryTest, MalformedUserObjectFailsTheSignInBeforeTheSessionIsStored) {
+  ServerJson data = sessionData();
+  data["user_profile"]["clinic_id"] = 12;
+  server.on("POST", "/api/token/", Reply::success(data));
+
+  EXPECT_THROW(test::await(repo->login(QStringLiteral("sara"), kPassword)), FormatError);
+  EXPECT_FALSE(storage->values.contains(session_keys::accessToken));
+  EXPECT_EQ(stored(session_keys::savedUsername), QStringLiteral("sara"));
+  EXPECT_TRUE(boxes.credentials().isEmpty());
+}
+
 // --- Google -------------------------------------------------------------------
 
 TEST_F(AuthRepositoryTest, GoogleSignInPersistsTheSessionAndSetsTheClockOffset) {
