@@ -65,7 +65,13 @@ void registerServices(ServiceLocator& locator) {
     return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
         .client = *locator.get<ApiClient>(),
         .session = SessionManager::instance(),
-        .queueMutation = queueOfflineMutationUnavailable,
+        // A sign-up made offline waits in the outbox.
+        .queueMutation = [&locator](QString endpoint, QString method, Json payload,
+                                    int priority) -> QCoro::Task<> {
+          const std::shared_ptr<SyncEngine> engine = locator.get<SyncEngine>();
+          co_await engine->queueOfflineMutation(std::move(endpoint), std::move(method), payload,
+                                                priority);
+        },
     });
   });
   //  8. ReceptionRepository

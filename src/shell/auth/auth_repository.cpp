@@ -60,11 +60,6 @@ bool isPartnerRole(const QString& role) {
 
 }  // namespace
 
-QCoro::Task<> queueOfflineMutationUnavailable(QString, QString, Json, int) {
-  throw StateError("the outbox is not available");
-  co_return;
-}
-
 Json buildOfflineSession(const UserProfile& user, const UuidGenerator& uuids) {
   const std::string token = kOfflineTokenPrefix + toStd(uuids());
   return Json{{"access", token},

@@ -99,14 +99,11 @@ class AuthRepository {
                                                                            QString loginName) = 0;
 };
 
-// Queues a write in the outbox: endpoint, method, payload, priority.
+// Queues a write in the outbox: endpoint, method, payload, priority. A write
+// the outbox did not keep throws (SyncEngine: OutboxWriteError), and the
+// registration then fails with it.
 using OfflineMutationQueue =
     std::function<QCoro::Task<>(QString endpoint, QString method, Json payload, int priority)>;
-
-// Until the outbox is wired in: fails with StateError, so an offline
-// registration fails instead of being lost.
-QCoro::Task<> queueOfflineMutationUnavailable(QString endpoint, QString method, Json payload,
-                                              int priority);
 
 // The session data of a session built on this machine: both tokens
 // "offline_token_<uuid>", the user's map, and "_is_offline_session": true.

@@ -98,6 +98,7 @@ class AuthRepositoryTest : public ::testing::Test {
         .session = session,
         .queueMutation = [this](QString endpoint, QString method, Json payload,
                                 int priority) -> QCoro::Task<> {
+          if (queueFails) throw std::runtime_error("the outbox did not keep the write");
           queued.push_back({endpoint, method, std::move(payload), priority});
           co_return;
         },
@@ -145,6 +146,7 @@ class AuthRepositoryTest : public ::testing::Test {
   test::IdentityBoxes boxes;
   test::FakeConnectivitySource* connectivity = nullptr;
   std::vector<Queued> queued;
+  bool queueFails = false;
   int uuidCount = 0;
   std::unique_ptr<ApiClient> client;
   std::unique_ptr<ServerAuthRepository> repo;
@@ -477,6 +479,19 @@ TEST_F(AuthRepositoryTest, RegistrationWithTheServerUnreachableIsQueuedAsWell) {
   EXPECT_FALSE(log.contains(LogLevel::warning, QStringLiteral("Offline registration initiated "
                                                               "for: +967771234567 "
                                                               "(HOSPITAL_ADMIN)")));
+}
+
+// A sign-up that the outbox did not keep is no sign-up: nothing is stored
+// and nobody is signed in.
+TEST_F(AuthRepositoryTest, RegistrationTheOutboxDidNotKeepFailsAndSignsNobodyIn) {
+  goOffline();
+  queueFails = true;
+  EXPECT_THROW(test::await(repo->registerAccount(
+                   registration(QStringLiteral("0771234567"), QStringLiteral("DOCTOR")))),
+               std::runtime_error);
+  EXPECT_TRUE(storedSessionKeys().isEmpty());
+  EXPECT_TRUE(boxes.credentials().isEmpty());
+  EXPECT_TRUE(boxes.profiles().isEmpty());
 }
 
 TEST_F(AuthRepositoryTest, RegistrationFailureTexts) {

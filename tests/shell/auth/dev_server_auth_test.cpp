@@ -39,7 +39,7 @@ class DevServerAuthTest : public ::testing::Test {
     repo = std::make_unique<ServerAuthRepository>(ServerAuthRepository::Dependencies{
         .client = *client,
         .session = session,
-        .queueMutation = queueOfflineMutationUnavailable,
+        .queueMutation = {},
         .store = boxes.store,
     });
   }
