@@ -5,6 +5,8 @@
 #include "core/async.h"
 #include "core/error_reporter.h"
 #include "core/errors.h"
+#include "core/network/api_client.h"
+#include "core/notifications/push_registration.h"
 #include "core/security/device_authentication.h"
 #include "core/service_locator.h"
 #include "shell/auth/desktop_google_sign_in_client.h"
@@ -22,11 +24,14 @@ QString failureText(const std::exception_ptr& failure) {
 
 }  // namespace
 
-QCoro::Task<> registerPushTokenUnavailable(std::optional<UserProfile>) {
-  logInfo(QStringLiteral(
-      "No push messaging service is available on the desktop; this device is not registered "
-      "for push messages."));
-  co_return;
+QCoro::Task<> registerPushTokenForUser(std::optional<UserProfile> user) {
+  PushRecipient recipient;
+  if (user) {
+    recipient.role = user->role;
+    recipient.tenant = user->clinicId.value_or(QString());
+  }
+  const std::shared_ptr<ApiClient> client = serviceLocator().get<ApiClient>();
+  co_await registerPushToken(*client, std::move(recipient));
 }
 
 AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, SessionManager& session,
@@ -37,7 +42,7 @@ AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, SessionMa
       session_(session),
       google_(std::move(google)),
       registerPush_(registerPush ? std::move(registerPush)
-                                 : PushTokenRegistration(&registerPushTokenUnavailable)) {
+                                 : PushTokenRegistration(&registerPushTokenForUser)) {
   connect(&session_, &SessionManager::sessionEvent, this,
           [this](bool) { setState(AuthState::signedOut()); });
   // Started from the event loop, so that whoever created the notifier has

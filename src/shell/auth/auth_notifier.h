@@ -37,9 +37,11 @@ namespace hc {
 // may be absent). Failures are logged by the notifier.
 using PushTokenRegistration = std::function<QCoro::Task<>(std::optional<UserProfile> user)>;
 
-// The registration of a platform without a push service: logs that there is
-// none and registers nothing.
-QCoro::Task<> registerPushTokenUnavailable(std::optional<UserProfile> user);
+// The application's registration: registerPushToken (core/notifications/
+// push_registration.h) over the shared server client with the user's role and
+// tenant. On the desktop, which has no push service, it reports that no token
+// could be acquired and sends nothing.
+QCoro::Task<> registerPushTokenForUser(std::optional<UserProfile> user);
 
 namespace auth_notifier_messages {
 inline const QString googleTokenMissing = QStringLiteral("Failed to retrieve Google ID Token");
@@ -57,7 +59,7 @@ class AuthNotifier : public QObject {
  public:
   // Starts in the signed-out state, subscribes to `session`'s events and
   // starts restoreSession() from the event loop (not waited for). `session` must outlive the
-  // notifier; an empty `registerPush` means registerPushTokenUnavailable.
+  // notifier; an empty `registerPush` means registerPushTokenForUser.
   AuthNotifier(std::shared_ptr<AuthRepository> repository, SessionManager& session,
                std::shared_ptr<GoogleSignInClient> google, PushTokenRegistration registerPush = {},
                QObject* parent = nullptr);
