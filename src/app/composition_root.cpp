@@ -13,6 +13,7 @@
 #include "core/storage/encrypted_storage.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
+#include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -51,7 +52,11 @@ BootstrapSteps buildBootstrapSteps() {
   steps.mountCoreBoxes = [storage] { return storage->mountCoreBoxes(); };
   steps.applySystemChrome = [] {};  // orientation and status bar do not apply to a desktop window
   steps.restoreSecureSession = [] { return restoreSecureSession(SessionManager::instance()); };
-  steps.registerServices = [] { registerServices(serviceLocator()); };
+  steps.registerServices = [] {
+    registerServices(serviceLocator());
+    // The desktop confirms the user with their password (no system prompt).
+    installDesktopDeviceAuthentication(SessionManager::instance(), store::Zorel::instance());
+  };
   steps.installErrorHooks = &installErrorHooks;
   return steps;
 }

@@ -8,6 +8,7 @@
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
+#include "shell/auth/auth_repository.h"
 
 namespace hc {
 
@@ -58,6 +59,19 @@ void registerServices(ServiceLocator& locator) {
         std::make_shared<BoxLocalPatientStore>(processOutboxBoxes()));
   });
   //  7. AuthRepository
+  locator.registerLazySingleton<AuthRepository>([&locator] {
+    return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
+        .client = *locator.get<ApiClient>(),
+        .session = SessionManager::instance(),
+        // A sign-up made offline waits in the outbox.
+        .queueMutation = [&locator](QString endpoint, QString method, Json payload,
+                                    int priority) -> QCoro::Task<> {
+          const std::shared_ptr<SyncEngine> engine = locator.get<SyncEngine>();
+          co_await engine->queueOfflineMutation(std::move(endpoint), std::move(method), payload,
+                                                priority);
+        },
+    });
+  });
   //  8. ReceptionRepository
   //  9. DoctorEmrRepository
   // 10. IpdRepository

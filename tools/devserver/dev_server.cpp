@@ -35,6 +35,22 @@ std::string isoNow() {
   return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
+// The "email" claim of an ID token, unchecked (demo only).
+QString emailOfToken(const QString& idToken) {
+  const QStringList parts = idToken.split(u'.');
+  if (parts.size() != 3) return {};
+  const QByteArray payload =
+      QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding);
+  const ServerJson claims = ServerJson::parse(payload.toStdString(), nullptr, false);
+  if (!claims.is_object() || !claims.contains("email") || !claims["email"].is_string()) return {};
+  return QString::fromStdString(claims["email"].get<std::string>()).trimmed().toLower();
+}
+
+QString textOf(const ServerJson& body, const char* key) {
+  if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
+  return QString::fromStdString(body[key].get<std::string>());
+}
+
 Reply unauthorized() {
   return Reply::error(401,
                       QStringLiteral("Authentication credentials were not provided or expired."));
@@ -78,35 +94,25 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), server_(options_.port) {
   server_.setSigningKey(options_.signingKey);
 
-  long long id = 1;
   for (const QString& role : demoRoles()) {
     const QString username = role.toLower().replace(u' ', u'_');
     const bool doctor = role == QLatin1String("DOCTOR") || role == QLatin1String("SURGEON");
-    ServerJson profile = {
-        {"id", id},
-        {"username", username.toStdString()},
-        {"email", (username + QStringLiteral("@demo.invalid")).toStdString()},
-        {"role", role.toStdString()},
-        {"full_name", ("Demo " + titleOf(role)).toStdString()},
-        {"bio", doctor ? "Demo practitioner" : ""},
-        {"consultation_fee", doctor ? 5000 : 0},
-        {"experience_years", doctor ? 8 : 0},
-        {"missing_fields", ServerJson::array()},
-        {"phone_code", "+967"},
-        {"phone_number",
-         QStringLiteral("7000000%1").arg(id, 2, 10, QLatin1Char('0')).toStdString()},
-        {"clinic_id", kFacilityId},
-        {"clinic_facility_type", "hospital"},
-        {"partner_organization_id", isPartnerRole(role) ? ServerJson(kPartnerId) : ServerJson()},
-        {"profile_picture", nullptr},
-        {"doctor_stamp", nullptr},
-    };
-    users_.push_back({id++, username, role, std::move(profile)});
+    addUser(username, role,
+            {{"email", (username + QStringLiteral("@demo.invalid")).toStdString()},
+             {"full_name", ("Demo " + titleOf(role)).toStdString()},
+             {"bio", doctor ? "Demo practitioner" : ""},
+             {"consultation_fee", doctor ? 5000 : 0},
+             {"experience_years", doctor ? 8 : 0},
+             {"phone_number",
+              QStringLiteral("7000000%1").arg(nextId_, 2, 10, QLatin1Char('0')).toStdString()}});
   }
 
   route("POST", QStringLiteral("/api/token/"), &DevServer::login);
   route("POST", QStringLiteral("/api/token/refresh/"), &DevServer::refresh);
   route("GET", QStringLiteral("/api/profile/"), &DevServer::profile);
+  route("POST", QStringLiteral("/api/auth/register/"), &DevServer::registerUser);
+  route("POST", QStringLiteral("/api/auth/google/"), &DevServer::googleSignIn);
+  route("POST", QStringLiteral("/api/auth/google/register/"), &DevServer::googleRegister);
   route("POST", QStringLiteral("/api/sync/push/"), &DevServer::syncPush);
   route("GET", QStringLiteral("/api/sync/pull/"), &DevServer::syncPull);
   route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
@@ -116,6 +122,38 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     Q_EMIT requestLogged(QStringLiteral("%1 %2 -> 404").arg(QString::fromLatin1(r.method), r.path));
     return reply;
   });
+}
+
+DemoUser& DevServer::addUser(const QString& username, const QString& role, ServerJson details) {
+  const long long id = nextId_++;
+  ServerJson profile = {
+      {"id", id},
+      {"username", username.toStdString()},
+      {"email", ""},
+      {"role", role.toStdString()},
+      {"full_name", ""},
+      {"bio", ""},
+      {"consultation_fee", 0},
+      {"experience_years", 0},
+      {"missing_fields", ServerJson::array()},
+      {"phone_code", "+967"},
+      {"phone_number", nullptr},
+      {"clinic_id", kFacilityId},
+      {"clinic_facility_type", "hospital"},
+      {"partner_organization_id", isPartnerRole(role) ? ServerJson(kPartnerId) : ServerJson()},
+      {"profile_picture", nullptr},
+      {"doctor_stamp", nullptr},
+  };
+  for (const auto& [key, value] : details.items()) profile[key] = value;
+  users_.push_back({id, username, role, std::move(profile), {}, {}});
+  return users_.back();
+}
+
+ServerJson DevServer::signInData(const DemoUser& user) {
+  ServerJson data = issueTokens(user.id);
+  data["user_profile"] = user.profile;
+  data["server_timestamp"] = QDateTime::currentMSecsSinceEpoch();
+  return data;
 }
 
 void DevServer::route(const QByteArray& method, const QString& path,
@@ -157,11 +195,9 @@ Reply DevServer::login(const ReceivedRequest& request) {
   const QString password =
       QString::fromStdString(body.is_object() ? body.value("password", "") : "");
   for (const auto& user : users_) {
-    if (user.username != username || password != options_.password) continue;
-    ServerJson data = issueTokens(user.id);
-    data["user_profile"] = user.profile;
-    data["server_timestamp"] = QDateTime::currentMSecsSinceEpoch();
-    return Reply::success(data, QStringLiteral("Signed in."));
+    const QString& expected = user.password.isEmpty() ? options_.password : user.password;
+    if (user.username != username || password != expected) continue;
+    return Reply::success(signInData(user), QStringLiteral("Signed in."));
   }
   return Reply::error(401, QStringLiteral("No active account found with the given credentials"));
 }
@@ -181,6 +217,64 @@ Reply DevServer::profile(const ReceivedRequest& request) {
   const DemoUser* user = bearer(request);
   if (!user) return unauthorized();
   return Reply::success(user->profile);
+}
+
+Reply DevServer::registerUser(const ReceivedRequest& request) {
+  const ServerJson body = request.json();
+  QString phone = textOf(body, "phone");
+  phone.remove(u' ').remove(u'-');
+  const QString code = textOf(body, "phone_code");
+  const QString password = textOf(body, "password");
+  const QString role = textOf(body, "role").trimmed().toUpper();
+  if (phone.isEmpty() || code.isEmpty() || password.isEmpty() || role.isEmpty())
+    return Reply::error(400, QStringLiteral("Phone, dial code, password and role are required."));
+  const QString username = (code + (phone.startsWith(u'0') ? phone.mid(1) : phone)).toLower();
+  for (const auto& user : users_)
+    if (user.username == username)
+      return Reply::error(400, QStringLiteral("A user with this phone number already exists."));
+  const QString fullName =
+      (textOf(body, "first_name") + u' ' + textOf(body, "last_name")).trimmed();
+  DemoUser& user = addUser(username, role,
+                           {{"email", textOf(body, "email").toStdString()},
+                            {"full_name", fullName.toStdString()},
+                            {"phone_code", code.toStdString()},
+                            {"phone_number", phone.toStdString()}});
+  user.password = password;
+  ServerJson data = issueTokens(user.id);
+  data["user_profile"] = user.profile;
+  return Reply::success(data, QStringLiteral("Account created."));
+}
+
+Reply DevServer::googleSignIn(const ReceivedRequest& request) {
+  const QString email = emailOfToken(textOf(request.json(), "idToken"));
+  if (email.isEmpty()) return Reply::error(400, QStringLiteral("Invalid Google token."));
+  for (const auto& user : users_)
+    if (user.googleEmail == email)
+      return Reply::success(signInData(user), QStringLiteral("Signed in."));
+  return Reply::json(200, {{"status", "success"},
+                           {"requires_phone", true},
+                           {"message", "Phone number required to complete sign-up."}});
+}
+
+Reply DevServer::googleRegister(const ReceivedRequest& request) {
+  const ServerJson body = request.json();
+  const QString email = emailOfToken(textOf(body, "idToken"));
+  const QString phone = textOf(body, "phone").trimmed();
+  const QString role = textOf(body, "role").trimmed().toUpper();
+  if (email.isEmpty()) return Reply::error(400, QStringLiteral("Invalid Google token."));
+  if (phone.isEmpty() || role.isEmpty())
+    return Reply::error(400, QStringLiteral("Phone and role are required."));
+  for (const auto& user : users_)
+    if (user.googleEmail == email)
+      return Reply::error(400, QStringLiteral("This Google account is already registered."));
+  DemoUser& user = addUser(email, role,
+                           {{"email", email.toStdString()},
+                            {"phone_code", textOf(body, "phone_code").toStdString()},
+                            {"phone_number", phone.toStdString()}});
+  user.googleEmail = email;
+  ServerJson data = issueTokens(user.id);
+  data["user_profile"] = user.profile;
+  return Reply::success(data, QStringLiteral("Account created."));
 }
 
 Reply DevServer::syncPush(const ReceivedRequest& request) {

@@ -5,7 +5,12 @@
 // A demo facility, one user per role (login name: the role in lower case with
 // "_" for blanks, e.g. "doctor", "gov_quality_assurance"; one shared demo
 // password), the token and refresh endpoints, the profile, and the sync
-// endpoints answering empty (a push commits every mutation). Access tokens
+// endpoints answering empty (a push commits every mutation). Sign-up
+// ("auth/register/") adds a user signed in under the dial code and the phone
+// without its leading 0, with the password given. Google sign-in
+// ("auth/google/") reads the "email" claim of the ID token without checking
+// its signature (demo only): a known e-mail signs in, an unknown one asks
+// for a phone ("requires_phone"), which "auth/google/register/" completes. Access tokens
 // expire after a set time so that the refresh path can be tried by hand.
 // Later features add their demo data here.
 
@@ -28,7 +33,9 @@ struct DemoUser {
   long long id;
   QString username;
   QString role;
-  ServerJson profile;  // the user object of the sign-in reply and of "profile/"
+  ServerJson profile;   // the user object of the sign-in reply and of "profile/"
+  QString password;     // a registered user's own; empty: the demo password
+  QString googleEmail;  // set for users who signed up with Google
 };
 
 struct DevServerOptions {
@@ -66,6 +73,13 @@ class DevServer : public QObject {
   test::Reply login(const test::ReceivedRequest& request);
   test::Reply refresh(const test::ReceivedRequest& request);
   test::Reply profile(const test::ReceivedRequest& request);
+  test::Reply registerUser(const test::ReceivedRequest& request);
+  test::Reply googleSignIn(const test::ReceivedRequest& request);
+  test::Reply googleRegister(const test::ReceivedRequest& request);
+  // A new user with the next id and the given profile fields.
+  DemoUser& addUser(const QString& username, const QString& role, ServerJson details);
+  // The sign-in reply data of a user: tokens and user object.
+  ServerJson signInData(const DemoUser& user);
   test::Reply syncPush(const test::ReceivedRequest& request);
   test::Reply syncPull(const test::ReceivedRequest& request);
   test::Reply syncBootstrap(const test::ReceivedRequest& request);
@@ -78,6 +92,7 @@ class DevServer : public QObject {
   DevServerOptions options_;
   test::LoopbackServer server_;
   std::vector<DemoUser> users_;
+  long long nextId_ = 1;
   std::map<QString, Session> accessTokens_;
   std::map<QString, long long> refreshTokens_;
   std::set<std::string> committedMutations_;  // mutation ids the push has applied

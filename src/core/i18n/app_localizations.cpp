@@ -2,6 +2,7 @@
 
 #include "core/i18n/language.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/i18n/texts/auth_texts.h"
 #include "core/i18n/texts/common_texts.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@ namespace {
 // One line per area.
 const AppTextTable kTables[] = {
     texts::commonTable,
+    texts::authTable,
 };
 
 const QHash<QStringView, const AppText*>& textsByName() {

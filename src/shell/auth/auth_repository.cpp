@@ -1,0 +1,349 @@
+#include "shell/auth/auth_repository.h"
+
+#include "core/app_logger.h"
+#include "core/error_reporter.h"
+#include "core/errors.h"
+#include "core/network/api_client.h"
+#include "core/network/api_client_error.h"
+#include "core/network/api_response.h"
+#include "core/network/server_clock.h"
+#include "core/offline/connectivity_watcher.h"
+#include "core/session_manager.h"
+#include "core/storage/json_box.h"
+#include "shell/navigation/auth_redirect.h"
+
+namespace hc {
+
+namespace {
+
+const QString kCurrentUserKey = QStringLiteral("current_user");
+
+// A reply the server did not mark "success", or one without the data asked for.
+[[noreturn]] void failWith(const QString& message, ErrorType type = ErrorType::validation) {
+  throw AppError(type, message);
+}
+
+// The server's "message" of a reply or error body, when it is a map with one.
+std::optional<QString> bodyMessage(const Json& body) {
+  if (!body.is_object()) return std::nullopt;
+  const Json& message = member(body, "message");
+  if (message.is_null()) return std::nullopt;
+  return textFormQ(message);
+}
+
+// Connection time-out, receive time-out or connection error: the server could
+// not be reached.
+bool serverUnreachable(const ApiClientError& e) {
+  switch (e.kind()) {
+    case ClientFailureKind::connectionTimeout:
+    case ClientFailureKind::receiveTimeout:
+    case ClientFailureKind::connectionError: return true;
+    default: return false;
+  }
+}
+
+// The kind the error mapper gives a failed exchange, carrying `message`.
+AppError clientFailure(const ApiClientError& e, const QString& message) {
+  return AppError(classifyClientError(e).type(), message);
+}
+
+JsonBox userProfilesBox(store::Zorel& store) {
+  return JsonBox(store.box<store::Value>(auth_boxes::userProfiles));
+}
+
+bool isPartnerRole(const QString& role) {
+  static const QStringList partners = {QStringLiteral("PHARMACY"), QStringLiteral("LABORATORY"),
+                                       QStringLiteral("RADIOLOGY"), QStringLiteral("SUPPLIER"),
+                                       QStringLiteral("AGGREGATOR")};
+  return partners.contains(normalizeRole(role));
+}
+
+}  // namespace
+
+Json buildOfflineSession(const UserProfile& user, const UuidGenerator& uuids) {
+  const std::string token = kOfflineTokenPrefix + toStd(uuids());
+  return Json{{"access", token},
+              {"refresh", token},
+              {"user_profile", userProfileToJson(user)},
+              {"_is_offline_session", true}};
+}
+
+ServerAuthRepository::ServerAuthRepository(Dependencies deps)
+    : deps_(std::move(deps)), credentials_(deps_.store, deps_.clock, deps_.random) {}
+
+void ServerAuthRepository::setClockOffsetFrom(const Json& data) {
+  const Json& stamp = member(data, "server_timestamp");
+  if (stamp.is_null()) return;
+  if (const std::optional<long long> ms = readWholeNumber(stamp)) {
+    setServerClockOffsetFromServerTime(*ms, deps_.clock);
+  } else {
+    logWarning(QStringLiteral("Ignored an unreadable server_timestamp: %1").arg(textFormQ(stamp)));
+  }
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::signInOffline(UserProfile user) {
+  co_return co_await persistSession(buildOfflineSession(user, deps_.uuids));
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::login(QString loginName, QString password) {
+  if (isOffline()) {
+    logInfo(QStringLiteral("Offline login attempted for: ") + loginName);
+    const std::optional<UserProfile> stored =
+        co_await verifyOfflineCredentials(password, loginName);
+    if (!stored) failWith(auth_messages::offlineNoCredentials, ErrorType::offline);
+    const Json session = buildOfflineSession(*stored, deps_.uuids);
+    co_await deps_.session.saveLoginCredentials(loginName, password);
+    co_return co_await persistSession(session);
+  }
+
+  // Bodies are built before the co_await: GCC 12 miscompiles brace-built
+  // JSON inside an awaited call.
+  Json body = Json::object();
+  body["username"] = toStd(loginName);
+  body["password"] = toStd(password);
+  std::optional<ApiReply> reply;
+  std::optional<ApiClientError> failure;
+  try {
+    reply = co_await deps_.client.post(QStringLiteral("token/"), std::move(body));
+  } catch (const ApiClientError& e) {
+    failure = e;
+  }
+
+  if (failure) {
+    const ApiClientError& e = *failure;
+    if (serverUnreachable(e)) {
+      const std::optional<UserProfile> stored =
+          co_await verifyOfflineCredentials(password, loginName);
+      if (stored) co_return co_await signInOffline(*stored);
+    }
+    throw clientFailure(
+        e, bodyMessage(e.body()).value_or(auth_messages::invalidCredentialsOrUnreachable));
+  }
+
+  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  if (!envelope.isSuccess() || !envelope.data || envelope.data->is_null())
+    failWith(envelope.message.isEmpty() ? auth_messages::loginFailed : envelope.message,
+             ErrorType::unauthorized);
+  const Json data = *envelope.data;
+  setClockOffsetFrom(data);
+  co_await deps_.session.saveLoginCredentials(loginName, password);
+  UserProfile user = co_await persistSession(data);
+  co_await storeOfflineCredentials(password, user, loginName);
+  co_return user;
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::signInWithGoogle(QString idToken) {
+  Json body = Json::object();
+  body["idToken"] = toStd(idToken);
+  std::optional<ApiReply> reply;
+  std::optional<ApiClientError> failure;
+  try {
+    reply = co_await deps_.client.post(QStringLiteral("auth/google/"), std::move(body));
+  } catch (const ApiClientError& e) {
+    failure = e;
+  }
+
+  if (failure) {
+    const ApiClientError& e = *failure;
+    const Json& errorBody = e.body();
+    if (errorBody.is_object()) {
+      if (member(errorBody, "requires_phone") == Json(true))
+        failWith(auth_messages::incompleteProfile);
+      if (auto message = bodyMessage(errorBody)) throw clientFailure(e, *message);
+    }
+    throw clientFailure(e, auth_messages::googleSignInFailed);
+  }
+
+  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  if (!envelope.isSuccess())
+    failWith(envelope.message.isEmpty() ? auth_messages::googleAuthFailed : envelope.message,
+             ErrorType::unauthorized);
+  if (member(reply->body, "requires_phone") == Json(true))
+    failWith(auth_messages::incompleteProfile);
+  const Json data = envelope.data ? *envelope.data : Json(nullptr);
+  setClockOffsetFrom(data);
+  co_return co_await persistSession(data);
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::registerWithGoogle(QString idToken, QString phone,
+                                                                  QString role) {
+  Json body = Json::object();
+  body["idToken"] = toStd(idToken);
+  body["phone_code"] = "+967";
+  body["phone"] = toStd(phone);
+  body["role"] = toStd(role);
+  std::optional<ApiReply> reply;
+  std::optional<ApiClientError> failure;
+  try {
+    reply = co_await deps_.client.post(QStringLiteral("auth/google/register/"), std::move(body));
+  } catch (const ApiClientError& e) {
+    failure = e;
+  }
+
+  if (failure) {
+    const ApiClientError& e = *failure;
+    throw clientFailure(e, bodyMessage(e.body()).value_or(auth_messages::googleCompletionFailed));
+  }
+
+  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  if (!envelope.isSuccess() || !envelope.data || envelope.data->is_null())
+    failWith(envelope.message.isEmpty() ? auth_messages::googleRegistrationFailed
+                                        : envelope.message);
+  co_return co_await persistSession(*envelope.data);
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::registerAccount(RegistrationRequest r) {
+  QString phone = r.phone;
+  phone.remove(u' ').remove(u'-');
+  const QString localPart = phone.startsWith(u'0') ? phone.mid(1) : phone;
+  const QString loginName = r.phoneCode + localPart;
+  const QString offlineId = deps_.uuids();
+
+  Json payload = Json::object();
+  payload["role"] = toStd(r.role);
+  payload["phone_code"] = toStd(r.phoneCode);
+  payload["phone"] = toStd(phone);
+  payload["password"] = toStd(r.password);
+  payload["first_name"] = toStd(r.firstName);
+  payload["last_name"] = toStd(r.lastName);
+  payload["email"] = toStd(r.email);
+  if (r.specialization && !r.specialization->isEmpty())
+    payload["specialization"] = toStd(*r.specialization);
+  if (r.organizationName && !r.organizationName->isEmpty())
+    payload["organization_name"] = toStd(*r.organizationName);
+  payload["offline_id"] = toStd(offlineId);
+
+  UserProfile local;
+  local.id = deps_.clock.nowMs();
+  local.username = loginName;
+  local.email = r.email;
+  local.role = r.role;
+  local.fullName = (r.firstName + u' ' + r.lastName).trimmed();
+  local.isProfileIncomplete = false;
+  local.phoneCode = r.phoneCode;
+  local.phoneNumber = phone;
+  local.clinicId = offlineId;
+  local.facilityType = normalizeRole(r.role) == QLatin1String("HOSPITAL_ADMIN")
+                           ? QStringLiteral("hospital")
+                           : QStringLiteral("clinic");
+  if (isPartnerRole(r.role)) local.partnerOrganizationId = offlineId;
+
+  if (isOffline()) {
+    logWarning(
+        QStringLiteral("Offline registration initiated for: %1 (%2)").arg(loginName, r.role));
+    co_return co_await queueRegistration(std::move(payload), std::move(local), r.password,
+                                         loginName);
+  }
+
+  std::optional<ApiReply> reply;
+  std::optional<ApiClientError> failure;
+  try {
+    reply = co_await deps_.client.post(QStringLiteral("auth/register/"), payload);
+  } catch (const ApiClientError& e) {
+    failure = e;
+  }
+
+  if (failure) {
+    const ApiClientError& e = *failure;
+    if (serverUnreachable(e))
+      co_return co_await queueRegistration(std::move(payload), std::move(local), r.password,
+                                           loginName);
+    throw clientFailure(e, bodyMessage(e.body()).value_or(auth_messages::registrationServerFailed));
+  }
+
+  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  if (!envelope.isSuccess())
+    failWith(envelope.message.isEmpty() ? auth_messages::registrationFailed : envelope.message);
+  const Json data = envelope.data ? *envelope.data : Json(nullptr);
+  UserProfile user = co_await persistSession(data);
+  co_await storeOfflineCredentials(r.password, user, loginName);
+  co_return user;
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::queueRegistration(Json payload,
+                                                                 UserProfile localUser,
+                                                                 QString password,
+                                                                 QString loginName) {
+  if (!deps_.queueMutation) throw StateError("no outbox to queue the registration in");
+  co_await deps_.queueMutation(QStringLiteral("auth/register/"), QStringLiteral("POST"),
+                               std::move(payload), 100);
+  co_await storeOfflineCredentials(password, localUser, loginName);
+  co_return co_await signInOffline(localUser);
+}
+
+QCoro::Task<UserProfile> ServerAuthRepository::persistSession(Json session) {
+  if (!session.is_object()) throw FormatError("session data: not a map");
+  const QString access = requireText(session, "access");
+  const QString refresh = requireText(session, "refresh");
+  const UserProfile user = userProfileFromJson(requireObject(session, "user_profile"));
+  // The box must be there before anything is written.
+  JsonBox profiles = userProfilesBox(deps_.store);
+
+  co_await deps_.session.saveTokens(access, refresh);
+  if (user.clinicId && !user.clinicId->isEmpty()) {
+    co_await deps_.session.setTenantId(*user.clinicId);
+    co_await deps_.session.storage().write(session_keys::tenantHeaderFallback, *user.clinicId);
+  }
+  co_await deps_.session.setUserRole(user.role);
+  co_await deps_.session.setUserId(QString::number(user.id));
+  profiles.put(kCurrentUserKey, userProfileToJson(user));
+  co_return user;
+}
+
+QCoro::Task<std::optional<UserProfile>> ServerAuthRepository::fetchCurrentUser() {
+  JsonBox profiles = userProfilesBox(deps_.store);
+  const std::optional<Json> stored = profiles.find(kCurrentUserKey);
+  auto storedUser = [&stored]() -> std::optional<UserProfile> {
+    if (!stored) return std::nullopt;
+    return userProfileFromJson(*stored);
+  };
+  if (isOffline()) co_return storedUser();
+
+  std::optional<UserProfile> fresh;
+  try {
+    const ApiReply reply = co_await deps_.client.get(QStringLiteral("profile/"));
+    const auto envelope = parseApiEnvelope(reply.body, [](const Json* d) { return d; });
+    if (envelope.isSuccess() && envelope.data && !envelope.data->is_null()) {
+      UserProfile user = userProfileFromJson(*envelope.data);
+      profiles.put(kCurrentUserKey, userProfileToJson(user));
+      fresh = std::move(user);
+    }
+  } catch (...) {
+    // Unreachable server, refused session, malformed data or a failed write:
+    // the stored user stands.
+  }
+  if (fresh) co_return fresh;
+  co_return storedUser();
+}
+
+QCoro::Task<> ServerAuthRepository::logout() {
+  co_await deps_.session.clearSession();
+  co_await deps_.session.forgetLoginCredentials();
+  co_await deps_.session.storage().remove(session_keys::tenantHeaderFallback);
+}
+
+QCoro::Task<> ServerAuthRepository::storeOfflineCredentials(QString password, UserProfile user,
+                                                            QString loginName) {
+  std::exception_ptr failure;
+  try {
+    credentials_.store(password, user, loginName);
+    logInfo(QStringLiteral("Encrypted offline credentials securely stored for: ") + loginName);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_await reportError(QStringLiteral("Failed to store offline credentials"), failure);
+}
+
+QCoro::Task<std::optional<UserProfile>> ServerAuthRepository::verifyOfflineCredentials(
+    QString password, QString loginName) {
+  std::exception_ptr failure;
+  try {
+    co_return credentials_.verify(password, loginName);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await reportError(QStringLiteral("Offline credential verification failed"), failure);
+  co_return std::nullopt;
+}
+
+}  // namespace hc

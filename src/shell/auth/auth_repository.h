@@ -1,0 +1,149 @@
+#pragma once
+// Turning credentials into a session.
+//
+// AuthRepository is the only code that calls the authentication endpoints:
+// "token/", "auth/google/", "auth/google/register/", "auth/register/" and
+// "profile/". It signs in with a login name and password (online, or offline
+// against the credentials stored on this machine), with a Google ID token,
+// completes a Google sign-up, registers accounts (online, or queued in the
+// outbox while offline), persists the session every sign-in returns, fetches
+// the current user and tears the session down at logout.
+//
+// Operations that "fail with a message" throw AppError (core/network/
+// error_kinds.h) carrying that text, so netErrorMessage shows it as it is.
+// Passwords, tokens and ID tokens never reach a log line or an error report.
+//
+// The interface is what the notifiers use (tests give them a double);
+// ServerAuthRepository is the implementation over the server client, the
+// session and the core boxes "user_profiles" and "offline_user_credentials".
+// Main thread only.
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/network/error_kinds.h"
+#include "core/uuid.h"
+#include "shell/auth/offline_credentials.h"
+#include "shell/auth/user_profile.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hc {
+
+class ApiClient;
+class SessionManager;
+
+// The texts of the failures.
+namespace auth_messages {
+inline const QString offlineNoCredentials = QStringLiteral(
+    "لا يمكن تسجيل الدخول بدون إنترنت. لم يتم العثور على بيانات اعتماد محفوظة لهذا الحساب على "
+    "هذا الجهاز.");
+inline const QString loginFailed = QStringLiteral("Login failed");
+inline const QString invalidCredentialsOrUnreachable =
+    QStringLiteral("بيانات الاعتماد غير صحيحة أو تعذر الاتصال بالخادم.");
+inline const QString incompleteProfile = QStringLiteral("INCOMPLETE_PROFILE");
+inline const QString googleAuthFailed = QStringLiteral("Google Auth Failed");
+inline const QString googleSignInFailed = QStringLiteral("فشل تسجيل الدخول عبر Google.");
+inline const QString googleRegistrationFailed = QStringLiteral("Google Registration failed");
+inline const QString googleCompletionFailed = QStringLiteral("فشل استكمال التسجيل عبر Google.");
+inline const QString registrationFailed = QStringLiteral("Registration failed.");
+inline const QString registrationServerFailed = QStringLiteral("فشل إنشاء الحساب عبر الخادم.");
+}  // namespace auth_messages
+
+// The prefix of the tokens of a session built on this machine.
+inline constexpr char kOfflineTokenPrefix[] = "offline_token_";
+
+// What the sign-up form gives AuthRepository::registerAccount.
+struct RegistrationRequest {
+  QString email{};
+  QString firstName{};
+  QString lastName{};
+  std::optional<QString> organizationName{};
+  QString password{};
+  QString phoneCode{};  // "+967"
+  QString phone{};      // as typed
+  QString role{};
+  std::optional<QString> specialization{};
+};
+
+class AuthRepository {
+ public:
+  virtual ~AuthRepository() = default;
+
+  // Signs in with a login name (trimmed by the caller) and a password (as
+  // typed); the user of the new session.
+  virtual QCoro::Task<UserProfile> login(QString loginName, QString password) = 0;
+  // Fails with "INCOMPLETE_PROFILE" when the account still needs a phone.
+  virtual QCoro::Task<UserProfile> signInWithGoogle(QString idToken) = 0;
+  virtual QCoro::Task<UserProfile> registerWithGoogle(QString idToken, QString phone,
+                                                      QString role) = 0;
+  // Registers an account; offline (or with the server unreachable) the
+  // registration is queued and a local user is signed in.
+  virtual QCoro::Task<UserProfile> registerAccount(RegistrationRequest request) = 0;
+  // Stores the session data {"access", "refresh", "user_profile"}.
+  virtual QCoro::Task<UserProfile> persistSession(Json session) = 0;
+  // The current user from the server, else the stored one; never fails on a
+  // network problem.
+  virtual QCoro::Task<std::optional<UserProfile>> fetchCurrentUser() = 0;
+  // Clears the session, forgets the saved sign-in and the "X-Tenant-ID" entry.
+  virtual QCoro::Task<> logout() = 0;
+  // Never fails: a failure is reported under "Failed to store offline credentials".
+  virtual QCoro::Task<> storeOfflineCredentials(QString password, UserProfile user,
+                                                QString loginName) = 0;
+  // The stored user when the password matches; never fails (a failure is
+  // reported under "Offline credential verification failed").
+  virtual QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString password,
+                                                                           QString loginName) = 0;
+};
+
+// Queues a write in the outbox: endpoint, method, payload, priority. A write
+// the outbox did not keep throws (SyncEngine: OutboxWriteError), and the
+// registration then fails with it.
+using OfflineMutationQueue =
+    std::function<QCoro::Task<>(QString endpoint, QString method, Json payload, int priority)>;
+
+// The session data of a session built on this machine: both tokens
+// "offline_token_<uuid>", the user's map, and "_is_offline_session": true.
+Json buildOfflineSession(const UserProfile& user, const UuidGenerator& uuids = newUuidV4);
+
+class ServerAuthRepository final : public AuthRepository {
+ public:
+  struct Dependencies {
+    ApiClient& client;
+    SessionManager& session;
+    OfflineMutationQueue queueMutation;
+    store::Zorel& store = store::Zorel::instance();
+    Clock& clock = appClock();
+    UuidGenerator uuids = newUuidV4;
+    RandomBytesSource random = secureRandomBytes;
+  };
+  // Everything in `deps` must outlive the repository.
+  explicit ServerAuthRepository(Dependencies deps);
+
+  QCoro::Task<UserProfile> login(QString loginName, QString password) override;
+  QCoro::Task<UserProfile> signInWithGoogle(QString idToken) override;
+  QCoro::Task<UserProfile> registerWithGoogle(QString idToken, QString phone,
+                                              QString role) override;
+  QCoro::Task<UserProfile> registerAccount(RegistrationRequest request) override;
+  QCoro::Task<UserProfile> persistSession(Json session) override;
+  QCoro::Task<std::optional<UserProfile>> fetchCurrentUser() override;
+  QCoro::Task<> logout() override;
+  QCoro::Task<> storeOfflineCredentials(QString password, UserProfile user,
+                                        QString loginName) override;
+  QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString password,
+                                                                   QString loginName) override;
+
+ private:
+  QCoro::Task<UserProfile> signInOffline(UserProfile user);
+  QCoro::Task<UserProfile> queueRegistration(Json payload, UserProfile localUser, QString password,
+                                             QString loginName);
+  void setClockOffsetFrom(const Json& data);
+
+  Dependencies deps_;
+  OfflineCredentialStore credentials_;
+};
+
+}  // namespace hc

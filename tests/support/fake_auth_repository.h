@@ -1,0 +1,97 @@
+#pragma once
+// An auth repository whose answers a test sets: a user, nothing, or a
+// failure per operation. While `gate` is closed every operation waits at it
+// first, so a test can act while a sign-in is under way.
+
+#include "shell/auth/auth_repository.h"
+#include "support/gate.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace hc::test {
+
+class FakeAuthRepository final : public AuthRepository {
+ public:
+  template <typename T>
+  struct Answer {
+    std::optional<T> value;
+    std::exception_ptr failure = std::make_exception_ptr(std::logic_error("not set by the test"));
+
+    void succeed(T v) {
+      value = std::move(v);
+      failure = nullptr;
+    }
+    template <typename E>
+    void fail(E error) {
+      value.reset();
+      failure = std::make_exception_ptr(std::move(error));
+    }
+    T get() const {
+      if (failure) std::rethrow_exception(failure);
+      return *value;
+    }
+  };
+
+  QCoro::Task<UserProfile> login(QString loginName, QString password) override {
+    calls << QStringLiteral("login:") + loginName;
+    lastPassword = password;
+    co_await gate.wait();
+    co_return loginAnswer.get();
+  }
+  QCoro::Task<UserProfile> signInWithGoogle(QString idToken) override {
+    calls << QStringLiteral("signInWithGoogle");
+    idTokens << idToken;
+    co_await gate.wait();
+    co_return googleAnswer.get();
+  }
+  QCoro::Task<UserProfile> registerWithGoogle(QString idToken, QString phone,
+                                              QString role) override {
+    calls << QStringLiteral("registerWithGoogle:%1:%2").arg(phone, role);
+    idTokens << idToken;
+    co_await gate.wait();
+    co_return googleRegistrationAnswer.get();
+  }
+  QCoro::Task<UserProfile> registerAccount(RegistrationRequest) override {
+    calls << QStringLiteral("registerAccount");
+    co_await gate.wait();
+    co_return registrationAnswer.get();
+  }
+  QCoro::Task<UserProfile> persistSession(Json) override {
+    calls << QStringLiteral("persistSession");
+    co_return registrationAnswer.get();
+  }
+  QCoro::Task<std::optional<UserProfile>> fetchCurrentUser() override {
+    calls << QStringLiteral("fetchCurrentUser");
+    co_await gate.wait();
+    co_return currentUserAnswer.get();
+  }
+  QCoro::Task<> logout() override {
+    calls << QStringLiteral("logout");
+    if (logoutFailure) std::rethrow_exception(logoutFailure);
+    co_return;
+  }
+  QCoro::Task<> storeOfflineCredentials(QString, UserProfile, QString) override {
+    calls << QStringLiteral("storeOfflineCredentials");
+    co_return;
+  }
+  QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString, QString) override {
+    calls << QStringLiteral("verifyOfflineCredentials");
+    co_return std::nullopt;
+  }
+
+  Answer<UserProfile> loginAnswer;
+  Answer<UserProfile> googleAnswer;
+  Answer<UserProfile> googleRegistrationAnswer;
+  Answer<UserProfile> registrationAnswer;
+  Answer<std::optional<UserProfile>> currentUserAnswer;
+  std::exception_ptr logoutFailure;
+
+  Gate gate;
+  QStringList calls;
+  QStringList idTokens;
+  QString lastPassword;
+};
+
+}  // namespace hc::test
