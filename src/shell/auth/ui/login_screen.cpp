@@ -42,7 +42,7 @@ QString byCode(const char16_t* ar, const char16_t* en) {
   return Bilingual{QString::fromUtf16(ar), QString::fromUtf16(en)}.pick(currentLanguageCode());
 }
 
-QString tr(const AppText& text) {
+QString appText(const AppText& text) {
   return appLocalizations().text(text);
 }
 
@@ -323,12 +323,12 @@ void LoginScreen::buildForm(QWidget* form) {
   loginName_ = new FormField(u"loginName"_s, u"person"_s, form);
   loginName_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   loginName_->setCheck([](const QString& text) {
-    return text.trimmed().isEmpty() ? tr(texts::identifierRequired) : QString();
+    return text.trimmed().isEmpty() ? appText(texts::identifierRequired) : QString();
   });
   password_ = new FormField(u"password"_s, u"lock"_s, form);
   password_->edit()->setEchoMode(QLineEdit::Password);
   password_->setCheck([](const QString& text) {
-    return text.trimmed().isEmpty() ? tr(texts::passwordRequired) : QString();
+    return text.trimmed().isEmpty() ? appText(texts::passwordRequired) : QString();
   });
   passwordToggle_ = password_->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
   passwordToggle_->setObjectName(u"passwordVisibilityToggle"_s);
@@ -449,14 +449,14 @@ void LoginScreen::retranslate() {
                                        u"Hospital Information & Command System")
                               : byCode(u"المنظومة السحابية المتقدمة للعيادات",
                                        u"Advanced Clinical OS for Private Practice"));
-  loginName_->setLabel(tr(texts::loginIdentifier));
-  password_->setLabel(tr(texts::loginPassword));
-  static_cast<QPushButton*>(forgotButton_)->setText(tr(texts::forgotPassword));
-  signInButton_->setLabel(tr(texts::secureLogin));
-  orLabel_->setText(tr(texts::orDivider));
-  static_cast<QPushButton*>(googleButton_)->setText(tr(texts::signInWithGoogle));
-  noAccount_->setText(tr(texts::noAccount));
-  registerLink_->setText(tr(texts::registerHere));
+  loginName_->setLabel(appText(texts::loginIdentifier));
+  password_->setLabel(appText(texts::loginPassword));
+  static_cast<QPushButton*>(forgotButton_)->setText(appText(texts::forgotPassword));
+  signInButton_->setLabel(appText(texts::secureLogin));
+  orLabel_->setText(appText(texts::orDivider));
+  static_cast<QPushButton*>(googleButton_)->setText(appText(texts::signInWithGoogle));
+  noAccount_->setText(appText(texts::noAccount));
+  registerLink_->setText(appText(texts::registerHere));
   // Shown check messages follow the language too.
   if (loginName_->errorLabel()->isVisibleTo(loginName_)) loginName_->validate();
   if (password_->errorLabel()->isVisibleTo(password_)) password_->validate();

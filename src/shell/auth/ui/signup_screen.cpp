@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tr(const AppText& text) {
+QString appText(const AppText& text) {
   return appLocalizations().text(text);
 }
 
@@ -55,7 +55,7 @@ QFont pixelFont(int pixels, bool bold) {
 }
 
 QString requiredCheck(const QString& text) {
-  return text.trimmed().isEmpty() ? tr(texts::fieldRequired) : QString();
+  return text.trimmed().isEmpty() ? appText(texts::fieldRequired) : QString();
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ QWidget* SignupScreen::buildForm() {
 
   password_ = new FormField(u"signupPassword"_s, u"lock"_s, form);
   password_->setCheck([](const QString& text) {
-    return text.size() < 6 ? tr(texts::passwordTooShort) : QString();
+    return text.size() < 6 ? appText(texts::passwordTooShort) : QString();
   });
   confirm_ = new FormField(u"confirmPassword"_s, u"lock_reset"_s, form);
   passwordToggle_ = password_->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -406,10 +406,10 @@ void SignupScreen::retranslate() {
   back_->setIcon(
       materialIcon(layoutDirection() == Qt::RightToLeft ? u"arrow_forward" : u"arrow_back",
                    currentTheme().colors.onSurface));
-  wideTitle_->setText(tr(texts::joinNetwork));
-  narrowTitle_->setText(tr(texts::joinNetwork));
+  wideTitle_->setText(appText(texts::joinNetwork));
+  narrowTitle_->setText(appText(texts::joinNetwork));
   narrowSubtitle_->setText(ar ? editionTitleLine() : edition.nameEn);
-  registeringAs_->setText(tr(texts::registeringAs));
+  registeringAs_->setText(appText(texts::registeringAs));
   const bool hospital = isHospitalEdition();
   for (auto& [group, header] : groupHeaders_) {
     header->setText(signupGroupHeader(group, hospital).pick(code));
@@ -417,19 +417,19 @@ void SignupScreen::retranslate() {
   for (const SignupRoleCard& card : signupRoleCards()) {
     if (chips_.count(card.role)) chips_[card.role]->setText(card.label.pick(code));
   }
-  workspaceTitle_->setText(tr(texts::workspaceConfiguration));
-  specialtyLabel_->setText(tr(texts::specialization));
-  firstName_->setLabel(tr(texts::firstName));
-  lastName_->setLabel(tr(texts::lastName));
-  email_->setLabel(tr(texts::optionalEmail));
-  email_->setHelper(tr(texts::emailHelper));
-  phone_->setLabel(tr(texts::mobilePhone));
-  phone_->setHelper(tr(texts::phoneIsLogin), true);
-  password_->setLabel(tr(texts::signupPassword));
-  confirm_->setLabel(tr(texts::confirmPassword));
-  submit_->setLabel(tr(texts::registerAndStart));
-  haveAccount_->setText(tr(texts::haveAccount));
-  signInLink_->setText(tr(texts::signInLink));
+  workspaceTitle_->setText(appText(texts::workspaceConfiguration));
+  specialtyLabel_->setText(appText(texts::specialization));
+  firstName_->setLabel(appText(texts::firstName));
+  lastName_->setLabel(appText(texts::lastName));
+  email_->setLabel(appText(texts::optionalEmail));
+  email_->setHelper(appText(texts::emailHelper));
+  phone_->setLabel(appText(texts::mobilePhone));
+  phone_->setHelper(appText(texts::phoneIsLogin), true);
+  password_->setLabel(appText(texts::signupPassword));
+  confirm_->setLabel(appText(texts::confirmPassword));
+  submit_->setLabel(appText(texts::registerAndStart));
+  haveAccount_->setText(appText(texts::haveAccount));
+  signInLink_->setText(appText(texts::signInLink));
   selectRole(role_);
   // Shown check messages follow the language too.
   for (FormField* f : {organisation_, firstName_, lastName_, phone_, password_}) {
@@ -445,7 +445,7 @@ void SignupScreen::selectRole(const QString& role) {
   organisation_->setLabel(organisationNameLabel(role).pick(currentLanguageCode()));
   if (!workspace) organisation_->clearError();
   specialtyRow_->setVisible(role == u"SURGEON");
-  identityTitle_->setText((workspace ? u"3"_s : u"2"_s) + tr(texts::personalIdentity));
+  identityTitle_->setText((workspace ? u"3"_s : u"2"_s) + appText(texts::personalIdentity));
 }
 
 void SignupScreen::setCountry(const DialCountry& country) {
@@ -490,7 +490,7 @@ void SignupScreen::submit() {
     return;
   }
   if (password_->edit()->text() != confirm_->edit()->text()) {
-    showMessage(this, AppMessage{tr(texts::passwordsDiffer), currentTheme().colors.error});
+    showMessage(this, AppMessage{appText(texts::passwordsDiffer), currentTheme().colors.error});
     return;
   }
   RegistrationRequest request{
