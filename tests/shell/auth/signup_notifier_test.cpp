@@ -70,7 +70,10 @@ TEST_F(SignupNotifierTest, SuccessSignsTheUserInThenReportsSuccess) {
 
   ASSERT_EQ(states.size(), 2u);
   EXPECT_TRUE(states[0].isLoading);
-  EXPECT_EQ(states[1], (SignupState{.isLoading = false, .isSuccess = true, .user = user}));
+  EXPECT_EQ(
+      states[1],
+      (SignupState{
+          .isLoading = false, .errorMessage = std::nullopt, .isSuccess = true, .user = user}));
   EXPECT_TRUE(auth.state().isAuthenticated);
   EXPECT_EQ(auth.state().user, user);
   EXPECT_TRUE(log.allText().contains(
