@@ -5,7 +5,9 @@
 // A demo facility, one user per role (login name: the role in lower case with
 // "_" for blanks, e.g. "doctor", "gov_quality_assurance"; one shared demo
 // password), the token and refresh endpoints, the profile, and the sync
-// endpoints answering empty (a push commits every mutation). Access tokens
+// endpoints: a push commits every mutation, the bootstrap hands out demo
+// catalogues, wards, beds, doctors and patients, and a pull returns the
+// patients pushed since the watermark it is given. Access tokens
 // expire after a set time so that the refresh path can be tried by hand.
 // Later features add their demo data here.
 
@@ -52,6 +54,8 @@ class DevServer : public QObject {
   static ServerJson demoFacility();
   // The role codes that have a demo user.
   static const std::vector<QString>& demoRoles();
+  // The reply body of "sync/bootstrap/" without its "server_timestamp".
+  ServerJson bootstrapData() const;
 
  Q_SIGNALS:
   // One line per answered request, "POST /api/token/ -> 200".
@@ -75,7 +79,14 @@ class DevServer : public QObject {
   void route(const QByteArray& method, const QString& path,
              test::Reply (DevServer::*handler)(const test::ReceivedRequest&));
 
+  // A patient row pushed by a client, with the time it was committed.
+  struct PushedPatient {
+    qint64 committedAtMs;
+    ServerJson row;
+  };
+
   DevServerOptions options_;
+  std::vector<PushedPatient> pushedPatients_;
   test::LoopbackServer server_;
   std::vector<DemoUser> users_;
   std::map<QString, Session> accessTokens_;
