@@ -20,6 +20,12 @@
 #include "shell/notifications/notification_screens.h"
 #include "shell/print/print_setup.h"
 
+#include "core/platform/crash_reporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
 namespace hc {
 
 namespace {
@@ -32,6 +38,19 @@ struct InterfaceParts : QObject {
 };
 
 }  // namespace
+
+void applyEditionNames() {
+  selectEditionProfile();
+  const auto& profile = EditionProfile::current();
+  QCoreApplication::setOrganizationName(profile.applicationId);
+  QCoreApplication::setApplicationName(profile.nameEn);
+}
+
+void installCrashReporter() {
+  setCrashReporter(std::make_shared<FileCrashReporter>(
+      QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+          .filePath(QStringLiteral("crash-reports"))));
+}
 
 BootstrapSteps buildBootstrapSteps() {
   // The secret store and the session owner exist before any step runs: the
