@@ -1,37 +1,17 @@
 #include "app/service_registration.h"
 
 #include "core/clock.h"
-#include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
+#include "core/offline/facility_hydration_service.h"
+#include "core/offline/outbox_boxes.h"
+#include "core/offline/patient_local_repository.h"
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
-
-#include "store/zorel.h"
-
-#include <QDir>
-#include <QStandardPaths>
+#include "core/storage/encrypted_storage.h"
 
 namespace hc {
-
-namespace {
-
-// The outbox's boxes in the process's store. Start-up opens them with the
-// core boxes; until the process's box storage is handed in here as the
-// opener, a box that is not open yet cannot be opened, and an enqueue then
-// reports its write as not saved.
-std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
-  return std::make_shared<OutboxBoxes>(
-      store::Zorel::instance(),
-      []() -> QCoro::Task<std::shared_ptr<store::BoxCipher>> {
-        throw StateError("The master box key is not loaded yet.");
-        co_return std::shared_ptr<store::BoxCipher>();
-      },
-      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-}
-
-}  // namespace
 
 // One line per service, in this order: a factory takes the services it needs
 // from the locator (the shared HTTP client first, then SyncEngine), so each
@@ -50,15 +30,25 @@ void registerServices(ServiceLocator& locator) {
   locator.registerLazySingleton<ApiClient>(
       [] { return std::shared_ptr<ApiClient>(createApiClient()); });
   //  2. ApiService
-  //  3. SyncEngine (starts watching connectivity when it is built)
+  //  3. SyncEngine, over the boxes of the process's box storage; it watches
+  //     connectivity from its creation on
   locator.registerLazySingleton<SyncEngine>([&locator] {
-    return std::make_shared<SyncEngine>(locator.get<ApiClient>(), processOutboxBoxes(),
-                                        SessionManager::instance(), appClock(), newUuidV4);
+    auto engine =
+        std::make_shared<SyncEngine>(locator.get<ApiClient>(), outboxBoxesOf(encryptedStorage()),
+                                     SessionManager::instance(), appClock(), newUuidV4);
+    engine->start();
+    return engine;
   });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
   locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
+  locator.registerLazySingleton<FacilityHydrationService>(
+      [&locator] { return std::make_shared<FacilityHydrationService>(locator.get<ApiClient>()); });
   //  6. PatientLocalRepository
+  locator.registerLazySingleton<PatientLocalRepository>([&locator] {
+    return std::make_shared<PatientLocalRepository>(locator.get<SyncEngine>(), newUuidV4,
+                                                    patientSsotRepository());
+  });
   //  7. AuthRepository
   //  8. ReceptionRepository
   //  9. DoctorEmrRepository

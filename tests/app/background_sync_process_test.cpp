@@ -8,7 +8,11 @@
 
 #include "app/composition_root.h"
 #include "core/edition_profile.h"
+#include "core/network/api_client.h"
+#include "core/offline/outbox_boxes.h"
+#include "core/offline/sync_engine.h"
 #include "core/platform/keychain_secure_storage.h"
+#include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "support/await.h"
 #include "support/loopback_server.h"
@@ -64,6 +68,7 @@ class BackgroundSyncProcess : public ::testing::Test {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     applyEditionNames();
+    secure = std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId);
     folders = StorageFolders::standard();
     ASSERT_TRUE(folders.documents.startsWith(home.path())) << folders.documents.toStdString();
     openStore();
@@ -74,8 +79,7 @@ class BackgroundSyncProcess : public ::testing::Test {
   void openStore() {
     zorel = std::make_unique<store::Zorel>();
     EncryptedStorage::Options options;
-    options.secureStorage =
-        std::make_shared<KeychainSecureStorage>(EditionProfile::current().applicationId);
+    options.secureStorage = secure;
     options.folders = folders;
     options.zorel = zorel.get();
     storage = std::make_shared<EncryptedStorage>(std::move(options));
@@ -89,7 +93,7 @@ class BackgroundSyncProcess : public ::testing::Test {
 
   QMap<QString, QByteArray> boxFiles() const {
     QMap<QString, QByteArray> all = filesBelow(folders.documents);
-    const auto edition = filesBelow(storage ? storage->editionFolder() : editionFolder);
+    const auto edition = filesBelow(storage->editionFolder());
     for (auto it = edition.begin(); it != edition.end(); ++it)
       all.insert(QStringLiteral("edition/") + it.key(), it.value());
     return all;
@@ -125,15 +129,14 @@ class BackgroundSyncProcess : public ::testing::Test {
   }
 
   QTemporaryDir home;
+  std::shared_ptr<SecureStorage> secure;
   StorageFolders folders;
-  QString editionFolder;
   std::unique_ptr<store::Zorel> zorel;
   std::shared_ptr<EncryptedStorage> storage;
   test::LoopbackServer server;
 };
 
 TEST_F(BackgroundSyncProcess, FailsWithoutTouchingTheBoxesWhileTheApplicationHoldsThem) {
-  editionFolder = storage->editionFolder();
   const auto before = boxFiles();
   ASSERT_TRUE(before.contains(QStringLiteral("sync_queue_records.zorel")));
 
@@ -145,6 +148,53 @@ TEST_F(BackgroundSyncProcess, FailsWithoutTouchingTheBoxesWhileTheApplicationHol
       << run.output.toStdString();
   EXPECT_TRUE(server.received().isEmpty());
   EXPECT_EQ(boxFiles(), before);
+}
+
+TEST_F(BackgroundSyncProcess, DeliversAQueuedWriteOnceTheBoxesAreFree) {
+  // The application queues a patient while offline, then ends.
+  QString mutationId;
+  {
+    SessionManager session(secure);
+    ApiClientConfig config;
+    config.serverAddress = server.baseUrl();
+    config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+    auto client = std::make_shared<ApiClient>(config, session);
+    auto engine = std::make_shared<SyncEngine>(client, outboxBoxesOf(*storage), session, appClock(),
+                                               defaultUuidGenerator(), [] { return true; });
+    mutationId = await(engine->queuePatientInsert(
+                           {{"patient_id", "p-local"}, {"full_name", "Queued Patient"}}, "p-local"),
+                       60s);
+  }
+  closeStore();
+
+  server.on("POST", "/api/sync/push/", [](const test::ReceivedRequest& r) {
+    test::ServerJson results = test::ServerJson::array();
+    const auto body = r.json();
+    for (const auto& m : body["mutations"])
+      results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
+    return test::Reply::json(200, {{"status", "success"}, {"results", results}});
+  });
+  server.on("GET", "/api/sync/pull/",
+            test::Reply::json(200, {{"status", "success"},
+                                    {"delta", {{"patients", {{{"patient_id", "p-server"}}}}}},
+                                    {"tombstones", test::ServerJson::object()},
+                                    {"server_timestamp", "2026-03-01T09:00:00.000Z"}}));
+
+  const Run run = runTask(QStringLiteral("periodic-sync"));
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  const auto pushes = server.received("POST", "/api/sync/push/");
+  ASSERT_EQ(pushes.size(), 1) << run.output.toStdString();
+  EXPECT_TRUE(pushes[0].signatureValid.value_or(false));
+  const auto mutation = pushes[0].json()["mutations"][0];
+  EXPECT_EQ(mutation["mutation_id"], toStd(mutationId));
+  EXPECT_EQ(mutation["payload"]["full_name"], "Queued Patient");
+  EXPECT_FALSE(server.received("GET", "/api/sync/pull/").isEmpty());
+
+  // What the task left behind, as the application finds it at its next start.
+  openStore();
+  EXPECT_TRUE(storage->coreBox("sync_queue_records").isEmpty());
+  EXPECT_TRUE(storage->openCacheBox("patients_ssot").contains("p-server"));
+  EXPECT_EQ(storage->coreBox("sync_metadata").get("last_synced_at"), "2026-03-01T09:00:00.000Z");
 }
 
 }  // namespace

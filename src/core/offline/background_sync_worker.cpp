@@ -5,7 +5,9 @@
 #include "core/edition_profile.h"
 #include "core/error_reporter.h"
 #include "core/network/api_client.h"
+#include "core/offline/outbox_boxes.h"
 #include "core/offline/outbox_types.h"
+#include "core/offline/sync_engine.h"
 #include "core/platform/keychain_secure_storage.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
@@ -50,6 +52,11 @@ QCoro::Task<bool> runBackgroundSync(QString taskName, Json /*input*/) {
     co_await storage.mountCoreBoxes();
 
     std::shared_ptr<ApiClient> client = createApiClient();
+    auto engine =
+        std::make_shared<SyncEngine>(client, outboxBoxesOf(storage), SessionManager::instance(),
+                                     appClock(), defaultUuidGenerator());
+    engine->start();
+    co_await engine->flushOutbox();
     co_return true;
   } catch (...) {
     failure = std::current_exception();

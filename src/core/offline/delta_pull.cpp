@@ -3,7 +3,7 @@
 #include "core/app_logger.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
-#include "core/storage/encrypted_storage.h"
+#include "core/offline/outbox_boxes.h"
 
 #include <utility>
 #include <vector>
@@ -86,10 +86,10 @@ std::optional<QString> storedWatermark(const JsonBox& metadata) {
   return std::nullopt;
 }
 
-QCoro::Task<> runDeltaPull(ApiClient& client) {
+QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes) {
   std::exception_ptr failure;
   try {
-    JsonBox metadata = openCacheBox(u"sync_metadata");
+    JsonBox metadata(co_await boxes.openOutboxBox(outbox_box::metadata));
     QueryParams query;
     if (const auto watermark = storedWatermark(metadata))
       query.emplace_back(sync_metadata_keys::lastSyncedAt, *watermark);
@@ -98,11 +98,15 @@ QCoro::Task<> runDeltaPull(ApiClient& client) {
     if (reply.status != 200 || member(reply.body, "status") != "success") co_return;
 
     const PullPlan plan = planPull(reply.body);
-    for (const auto& [box, entries] : plan.rows) {
-      if (!entries.empty()) openCacheBox(box).putAll(entries);
+    for (const auto& rows : plan.rows) {
+      if (rows.second.empty()) continue;
+      JsonBox box(co_await boxes.openOutboxBox(rows.first));
+      box.putAll(rows.second);
     }
-    for (const auto& [box, keys] : plan.deletes) {
-      if (!keys.isEmpty()) openCacheBox(box).removeAll(keys);
+    for (const auto& deletes : plan.deletes) {
+      if (deletes.second.isEmpty()) continue;
+      JsonBox box(co_await boxes.openOutboxBox(deletes.first));
+      box.removeAll(deletes.second);
     }
     metadata.put(sync_metadata_keys::lastSyncedAt, toStd(*plan.watermark));
   } catch (...) {

@@ -25,6 +25,7 @@
 namespace hc {
 
 class ApiClient;
+class OutboxBoxes;
 
 namespace sync_metadata_keys {
 inline const QString lastSyncedAt = QStringLiteral("last_synced_at");
@@ -48,12 +49,12 @@ std::optional<QString> watermarkText(const Json& serverTimestamp);
 // The watermark stored in `metadata`, or none.
 std::optional<QString> storedWatermark(const JsonBox& metadata);
 
-// One delta pull through `client`; the boxes come from the storage of this
-// execution context. Never fails: any failure (no reply, an error status, a
-// missing or mistyped member, a box that cannot be written) is logged as the
+// One delta pull through `client` into `boxes` (the sync engine's: the open
+// core boxes, every other box opened under the master key). Never fails: any failure (no reply, an
+// error status, a missing or mistyped member, a box that cannot be written) is logged as the
 // warning "Delta pull failure: <error>" and the watermark stays as it was. A
 // reply other than 200 with "status" "success" writes and logs nothing. The
 // whole reply is checked before the first row is written.
-QCoro::Task<> runDeltaPull(ApiClient& client);
+QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes);
 
 }  // namespace hc

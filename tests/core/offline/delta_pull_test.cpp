@@ -23,7 +23,7 @@ ServerJson pullReply(ServerJson delta, ServerJson tombstones, ServerJson timesta
 
 class DeltaPullTest : public test::SyncFixture {
  protected:
-  void pull() { test::await(runDeltaPull(*client)); }
+  void pull() { test::await(engine->pullDelta()); }
   Json watermark() { return box("sync_metadata").get("last_synced_at"); }
   QStringList sentWatermarks() {
     QStringList sent;

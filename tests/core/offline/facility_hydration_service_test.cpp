@@ -74,7 +74,7 @@ TEST_F(HydrationTest, MissingMembersStillHydrateAndTheNextPullSendsNoWatermark) 
                               {"delta", ServerJson::object()},
                               {"tombstones", ServerJson::object()},
                               {"server_timestamp", "t"}}));
-  test::await(runDeltaPull(*client));
+  test::await(engine->pullDelta());
   EXPECT_TRUE(server.received("GET", "/api/sync/pull/")[0].query.isEmpty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(HydrationTest, ANumericTimestampIsKeptAsTextSoLaterPullsWork) {
                               {"delta", {{"patients", {{{"id", 1}}}}}},
                               {"tombstones", ServerJson::object()},
                               {"server_timestamp", "t2"}}));
-  test::await(runDeltaPull(*client));
+  test::await(engine->pullDelta());
   EXPECT_EQ(server.received("GET", "/api/sync/pull/")[0].queryItem("last_synced_at"), "1772352000");
   EXPECT_TRUE(box("patients_ssot").contains("1"));
   EXPECT_EQ(metadata("last_synced_at"), "t2");
