@@ -6,6 +6,7 @@
 #include "core/error_hooks.h"
 #include "core/first_frame_hold.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/facility_hydration_service.h"
 #include "core/platform/keychain_secure_storage.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
@@ -21,6 +22,12 @@
 #include "shell/notifications/notification_screens.h"
 #include "shell/print/print_setup.h"
 
+#include "core/platform/crash_reporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
 namespace hc {
 
 namespace {
@@ -33,6 +40,19 @@ struct InterfaceParts : QObject {
 };
 
 }  // namespace
+
+void applyEditionNames() {
+  selectEditionProfile();
+  const auto& profile = EditionProfile::current();
+  QCoreApplication::setOrganizationName(profile.applicationId);
+  QCoreApplication::setApplicationName(profile.nameEn);
+}
+
+void installCrashReporter() {
+  setCrashReporter(std::make_shared<FileCrashReporter>(
+      QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+          .filePath(QStringLiteral("crash-reports"))));
+}
 
 BootstrapSteps buildBootstrapSteps() {
   // The secret store and the session owner exist before any step runs: the
@@ -79,9 +99,16 @@ void startUserInterface(AppWindow& window) {
   auto* parts = new InterfaceParts();
   registerScreens(parts->registry);
   registerSplashBootScreen(parts->registry, parts->provider);
-  // The facility hydration joins with the pull service; until then the
-  // splash's pre-warm skips it (and logs that it did).
-  setFacilityHydrationHooks({});
+  // The splash's pre-warm hydrates the facility once per installation.
+  FacilityHydrationHooks hydration;
+  hydration.isFacilityHydrated = []() -> QCoro::Task<bool> {
+    co_return serviceLocator().get<FacilityHydrationService>()->isFacilityHydrated();
+  };
+  hydration.hydrateFacility = []() -> QCoro::Task<> {
+    const auto service = serviceLocator().get<FacilityHydrationService>();
+    co_await service->hydrateFacility();
+  };
+  setFacilityHydrationHooks(std::move(hydration));
 
   // The splash page releases the first frame when its steps end.
   auto* root = new RootApp(parts->provider, parts->registry);

@@ -8,6 +8,13 @@ namespace hc {
 class AppWindow;
 class ScreenRegistry;
 
+// Selects the edition and names the application after it (the configuration,
+// data and documents folders follow these names).
+void applyEditionNames();
+
+// Crash reports go to "crash-reports" in the application's data folder.
+void installCrashReporter();
+
 // The bootstrap steps of this build, in start-up order.
 BootstrapSteps buildBootstrapSteps();
 

@@ -6,38 +6,36 @@
 #include "core/app_settings.h"
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
-#include "core/platform/crash_reporter.h"
+#include "core/offline/background_sync_worker.h"
 #include "core/startup.h"
 #include "core/ui/app_window.h"
 #include "core/ui/desktop_window_manager.h"
 #include "core/ui/guarded_application.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-namespace {
-
-// The configuration folder follows the edition's names.
-void applyEditionNames() {
-  hc::selectEditionProfile();
-  const auto& profile = hc::EditionProfile::current();
-  QCoreApplication::setOrganizationName(profile.applicationId);
-  QCoreApplication::setApplicationName(profile.nameEn);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // For run.sh: the configured server address (an empty line when none).
   if (argc == 2 && std::strcmp(argv[1], "--print-server-address") == 0) {
     QCoreApplication core(argc, argv);
-    applyEditionNames();
+    hc::applyEditionNames();
     std::printf("%s\n", hc::appSettings().serverBaseUrl.toUtf8().constData());
     return 0;
+  }
+
+  // The background sync task, started by the system's scheduler without a
+  // window: "--background-sync <task name>"; exit status 0 or 1.
+  if (argc >= 2 && std::strcmp(argv[1], "--background-sync") == 0) {
+    QCoreApplication core(argc, argv);
+    hc::applyEditionNames();
+    hc::installCrashReporter();
+    if (argc != 3) {
+      std::fprintf(stderr, "usage: %s --background-sync <task name>\n", argv[0]);
+      return 1;
+    }
+    return hc::callbackDispatcher(QString::fromLocal8Bit(argv[2]));
   }
 
   // 1. The binding, with the first frame held back.
@@ -47,13 +45,11 @@ int main(int argc, char** argv) {
   hc::FirstFrameHold::instance().hold();
 
   // 2. The edition.
-  applyEditionNames();
+  hc::applyEditionNames();
   const auto& profile = hc::EditionProfile::current();
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/") + profile.iconAsset));
 
-  hc::setCrashReporter(std::make_shared<hc::FileCrashReporter>(
-      QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-          .filePath(QStringLiteral("crash-reports"))));
+  hc::installCrashReporter();
 
   // 3. The desktop window.
   hc::AppWindow window;

@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
+#include "core/offline/facility_hydration_service.h"
+#include "core/offline/outbox_boxes.h"
 #include "core/offline/patient_local_repository.h"
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
@@ -11,21 +13,6 @@
 #include "shell/auth/auth_repository.h"
 
 namespace hc {
-
-namespace {
-
-// The outbox's boxes in this process's box storage: the core boxes that
-// start-up opened, any other box through the storage (documents folder,
-// master key); buffered upload files in its documents folder.
-std::shared_ptr<OutboxBoxes> processOutboxBoxes() {
-  EncryptedStorage& storage = encryptedStorage();
-  return std::make_shared<OutboxBoxes>(
-      storage.zorel(),
-      [](QString name) -> QCoro::Task<OutboxBox> { co_return openCacheBox(name).handle(); },
-      storage.documentsFolder());
-}
-
-}  // namespace
 
 // One line per service, in this order: a factory takes the services it needs
 // from the locator (the shared HTTP client first, then SyncEngine), so each
@@ -44,19 +31,24 @@ void registerServices(ServiceLocator& locator) {
   locator.registerLazySingleton<ApiClient>(
       [] { return std::shared_ptr<ApiClient>(createApiClient()); });
   //  2. ApiService
-  //  3. SyncEngine (starts watching connectivity when it is built)
+  //  3. SyncEngine, over the boxes of the process's box storage; it watches
+  //     connectivity from its creation on
   locator.registerLazySingleton<SyncEngine>([&locator] {
-    return std::make_shared<SyncEngine>(locator.get<ApiClient>(), processOutboxBoxes(),
-                                        SessionManager::instance(), appClock(), newUuidV4);
+    auto engine =
+        std::make_shared<SyncEngine>(locator.get<ApiClient>(), outboxBoxesOf(encryptedStorage()),
+                                     SessionManager::instance(), appClock(), newUuidV4);
+    engine->start();
+    return engine;
   });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)
   locator.registerLazySingleton<PushMessagingService>(&createPushMessagingService);
   //  5. FacilityHydrationService
+  locator.registerLazySingleton<FacilityHydrationService>(
+      [&locator] { return std::make_shared<FacilityHydrationService>(locator.get<ApiClient>()); });
   //  6. PatientLocalRepository
   locator.registerLazySingleton<PatientLocalRepository>([&locator] {
-    return std::make_shared<PatientLocalRepository>(
-        locator.get<SyncEngine>(), newUuidV4,
-        std::make_shared<BoxLocalPatientStore>(processOutboxBoxes()));
+    return std::make_shared<PatientLocalRepository>(locator.get<SyncEngine>(), newUuidV4,
+                                                    patientSsotRepository());
   });
   //  7. AuthRepository
   locator.registerLazySingleton<AuthRepository>([&locator] {

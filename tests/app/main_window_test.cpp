@@ -1,6 +1,8 @@
 #include "app/composition_root.h"
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
+#include "core/offline/facility_hydration_service.h"
+#include "core/service_locator.h"
 #include "core/storage/encrypted_storage.h"
 #include "core/ui/app_window.h"
 #include "core/ui/desktop_window_manager.h"
@@ -40,6 +42,10 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   test::await(storage->openEncryptedStorage());
   test::await(storage->mountCoreBoxes());
   installEncryptedStorage(storage);
+  // This facility was hydrated before: the splash's pre-warm only checks.
+  storage->coreBox("sync_metadata").put("is_hydrated", true);
+  serviceLocator().registerLazySingleton<FacilityHydrationService>(
+      [] { return std::make_shared<FacilityHydrationService>(nullptr); });
 
   FirstFrameHold::instance().hold();
   AppWindow window;
@@ -66,10 +72,13 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   auto* page = qobject_cast<ScreenPlaceholderPage*>(root->navigator()->currentPageWidget());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->screenName(), QStringLiteral("LoginScreen"));
-  EXPECT_TRUE(log.allText().contains(QStringLiteral("Facility hydration is not available")));
+  EXPECT_TRUE(serviceLocator().isBuilt<FacilityHydrationService>());
+  EXPECT_FALSE(log.allText().contains(QStringLiteral("Starting Initial Facility Hydration")));
+  EXPECT_FALSE(log.allText().contains(QStringLiteral("Pre-warm storage non-fatal check")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Initialization pipeline execution failure")));
   test::saveScreenshot(window, QStringLiteral("screens"), QStringLiteral("main_window"));
   installEncryptedStorage(nullptr);
+  serviceLocator().clear();
 }
 
 }  // namespace

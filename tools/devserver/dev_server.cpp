@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <optional>
+
 namespace hc::devserver {
 
 namespace {
@@ -31,8 +33,20 @@ QString titleOf(const QString& role) {
   return words.join(u' ');
 }
 
-std::string isoNow() {
-  return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+std::string isoText(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The patient row of a pushed mutation: a patient insert (entity "patient",
+// or "general" after the client restarted) whose payload names a patient.
+std::optional<ServerJson> pushedPatientRow(const ServerJson& mutation) {
+  if (!mutation.is_object()) return std::nullopt;
+  const ServerJson entity = mutation.value("entity_name", ServerJson());
+  if (entity != "patient" && entity != "general") return std::nullopt;
+  if (mutation.value("operation", ServerJson()) != "INSERT") return std::nullopt;
+  const ServerJson payload = mutation.value("payload", ServerJson());
+  if (!payload.is_object() || !payload.contains("patient_id")) return std::nullopt;
+  return payload;
 }
 
 // The "email" claim of an ID token, unchecked (demo only).
@@ -287,6 +301,10 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
       // A mutation that arrives again (its reply was lost) is not applied twice.
       const bool repeat =
           id.is_string() && !committedMutations_.insert(id.get<std::string>()).second;
+      if (!repeat) {
+        if (auto row = pushedPatientRow(m))
+          pushedPatients_.push_back({QDateTime::currentMSecsSinceEpoch(), std::move(*row)});
+      }
       results.push_back({{"mutation_id", id},
                          {"status", repeat ? "IGNORED_IDEMPOTENT" : "COMMITTED"},
                          {"error", nullptr}});
@@ -297,15 +315,72 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
 
 Reply DevServer::syncPull(const ReceivedRequest& request) {
   if (!bearer(request)) return unauthorized();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  // Without a readable watermark every pushed patient is a change.
+  const QDateTime since =
+      QDateTime::fromString(request.queryItem(QStringLiteral("last_synced_at")), Qt::ISODateWithMs);
+  ServerJson delta = ServerJson::object();
+  for (const auto& p : pushedPatients_) {
+    if (since.isValid() && p.committedAtMs < since.toMSecsSinceEpoch()) continue;
+    delta["patients"].push_back(p.row);
+  }
   return Reply::json(200, {{"status", "success"},
-                           {"delta", ServerJson::object()},
+                           {"delta", delta},
                            {"tombstones", ServerJson::object()},
-                           {"server_timestamp", isoNow()}});
+                           {"server_timestamp", isoText(now)}});
+}
+
+ServerJson DevServer::bootstrapData() const {
+  ServerJson doctors = ServerJson::array();
+  for (const auto& u : users_) {
+    if (u.role != QLatin1String("DOCTOR") && u.role != QLatin1String("SURGEON")) continue;
+    doctors.push_back({{"id", u.id},
+                       {"full_name", u.profile.at("full_name")},
+                       {"role", u.role.toStdString()},
+                       {"consultation_fee", u.profile.at("consultation_fee")}});
+  }
+  return {
+      {"status", "success"},
+      {"catalogs",
+       {{"medications",
+         {{{"id", 1}, {"name", "Paracetamol 500 mg"}, {"form", "tablet"}},
+          {{"id", 2}, {"name", "Amoxicillin 250 mg"}, {"form", "capsule"}},
+          {{"id", 3}, {"name", "Omeprazole 20 mg"}, {"form", "capsule"}}}},
+        {"diagnoses",
+         {{{"id", 1}, {"code", "J06.9"}, {"name", "Acute upper respiratory infection"}},
+          {{"id", 2}, {"code", "I10"}, {"name", "Essential hypertension"}},
+          {{"id", 3}, {"code", "E11.9"}, {"name", "Type 2 diabetes mellitus"}}}},
+        {"procedures",
+         {{{"id", 1}, {"name", "Wound dressing"}, {"price", 2000}},
+          {{"id", 2}, {"name", "ECG"}, {"price", 3500}}}},
+        {"packages", {{{"id", 1}, {"name", "General check-up"}, {"price", 15000}}}}}},
+      {"infrastructure",
+       {{"wards",
+         {{{"id", 1}, {"name", "General Ward A"}}, {{"id", 2}, {"name", "Surgical Ward B"}}}},
+        {"beds",
+         {{{"id", 1}, {"ward_id", 1}, {"label", "A-1"}, {"is_occupied", false}},
+          {{"id", 2}, {"ward_id", 1}, {"label", "A-2"}, {"is_occupied", true}},
+          {{"id", 3}, {"ward_id", 2}, {"label", "B-1"}, {"is_occupied", false}}}},
+        {"doctors", doctors}}},
+      {"patients",
+       {{{"patient_id", "demo-patient-1"},
+         {"full_name", "أحمد صالح"},
+         {"gender", "M"},
+         {"phone", "+967700100001"},
+         {"age", 46}},
+        {{"patient_id", "demo-patient-2"},
+         {"full_name", "Mona Hassan"},
+         {"gender", "F"},
+         {"phone", "+967700100002"},
+         {"age", 31}}}},
+  };
 }
 
 Reply DevServer::syncBootstrap(const ReceivedRequest& request) {
   if (!bearer(request)) return unauthorized();
-  return Reply::json(200, {{"status", "success"}, {"server_timestamp", isoNow()}});
+  ServerJson body = bootstrapData();
+  body["server_timestamp"] = isoText(QDateTime::currentMSecsSinceEpoch());
+  return Reply::json(200, body);
 }
 
 }  // namespace hc::devserver

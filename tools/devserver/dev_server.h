@@ -5,7 +5,9 @@
 // A demo facility, one user per role (login name: the role in lower case with
 // "_" for blanks, e.g. "doctor", "gov_quality_assurance"; one shared demo
 // password), the token and refresh endpoints, the profile, and the sync
-// endpoints answering empty (a push commits every mutation). Sign-up
+// endpoints: a push commits every mutation, the bootstrap hands out demo
+// catalogues, wards, beds, doctors and patients, and a pull returns the
+// patients pushed since the watermark it is given. Sign-up
 // ("auth/register/") adds a user signed in under the dial code and the phone
 // without its leading 0, with the password given. Google sign-in
 // ("auth/google/") reads the "email" claim of the ID token without checking
@@ -59,6 +61,8 @@ class DevServer : public QObject {
   static ServerJson demoFacility();
   // The role codes that have a demo user.
   static const std::vector<QString>& demoRoles();
+  // The reply body of "sync/bootstrap/" without its "server_timestamp".
+  ServerJson bootstrapData() const;
 
  Q_SIGNALS:
   // One line per answered request, "POST /api/token/ -> 200".
@@ -89,7 +93,14 @@ class DevServer : public QObject {
   void route(const QByteArray& method, const QString& path,
              test::Reply (DevServer::*handler)(const test::ReceivedRequest&));
 
+  // A patient row pushed by a client, with the time it was committed.
+  struct PushedPatient {
+    qint64 committedAtMs;
+    ServerJson row;
+  };
+
   DevServerOptions options_;
+  std::vector<PushedPatient> pushedPatients_;
   test::LoopbackServer server_;
   std::vector<DemoUser> users_;
   long long nextId_ = 1;

@@ -1,6 +1,7 @@
 #include "core/offline/outbox_boxes.h"
 
 #include "core/errors.h"
+#include "core/storage/encrypted_storage.h"
 
 #include "store/zorel.h"
 
@@ -32,6 +33,16 @@ QCoro::Task<OutboxBox> OutboxBoxes::openOutboxBox(QString name) {
 
 QString OutboxBoxes::bufferFolder() const {
   return QDir(documentsFolder_).filePath(QStringLiteral("offline_sync_buffers"));
+}
+
+std::shared_ptr<OutboxBoxes> outboxBoxesOf(EncryptedStorage& storage) {
+  EncryptedStorage* source = &storage;
+  return std::make_shared<OutboxBoxes>(
+      storage.zorel(),
+      [source](QString name) -> QCoro::Task<OutboxBox> {
+        co_return source->openCacheBox(name).handle();
+      },
+      storage.documentsFolder());
 }
 
 }  // namespace hc

@@ -31,6 +31,8 @@ class Value;
 
 namespace hc {
 
+class EncryptedStorage;
+
 // Box names of the sync engine (lower case, as the store keeps them).
 namespace outbox_box {
 inline const QString records = QStringLiteral("sync_queue_records");
@@ -70,5 +72,11 @@ class OutboxBoxes {
   OutboxBoxOpener opener_;
   QString documentsFolder_;
 };
+
+// The outbox boxes of an execution context's box storage: its store
+// instance, its documents folder, and boxes not open yet opened by
+// openCacheBox (master key, documents folder), the one opener of every box
+// the application opens after start-up. `storage` must outlive the result.
+std::shared_ptr<OutboxBoxes> outboxBoxesOf(EncryptedStorage& storage);
 
 }  // namespace hc

@@ -1,39 +1,63 @@
 #include "core/offline/patient_local_repository.h"
 
 #include "core/app_logger.h"
-#include "core/offline/outbox_boxes.h"
-#include "core/offline/outbox_values.h"
 #include "core/offline/sync_engine.h"
 
-#include "store/zorel.h"
+#include <exception>
 
 namespace hc {
 
-namespace {
-const QString kPatientsBox = QStringLiteral("patients_ssot");
-}
-
-BoxLocalPatientStore::BoxLocalPatientStore(std::shared_ptr<OutboxBoxes> boxes)
-    : boxes_(std::move(boxes)) {}
-
-QCoro::Task<> BoxLocalPatientStore::upsertLocal(QString patientId, Json patient) {
-  std::shared_ptr<OutboxBoxes> boxes = boxes_;
-  OutboxBox box = co_await boxes->openOutboxBox(kPatientsBox);
-  box->put(patientId.toStdString(), outbox_values::fromJson(patient));
-  logInfo(QStringLiteral("[%1] Local SSOT Upsert committed: %2").arg(kPatientsBox, patientId));
+SsotRepository<PatientRecord> patientSsotRepository() {
+  return SsotRepository<PatientRecord>(QStringLiteral("patients_ssot"), &patientFromJson,
+                                       &patientToJson);
 }
 
 PatientLocalRepository::PatientLocalRepository(std::shared_ptr<SyncEngine> engine,
                                                UuidGenerator uuids,
-                                               std::shared_ptr<LocalPatientStore> store)
-    : engine_(std::move(engine)), uuids_(std::move(uuids)), store_(std::move(store)) {}
+                                               SsotRepository<PatientRecord> patients)
+    : engine_(std::move(engine)), uuids_(std::move(uuids)), patients_(std::move(patients)) {}
 
-QCoro::Task<QString> PatientLocalRepository::insertPatient(Json patient, QString patientId) {
-  std::shared_ptr<LocalPatientStore> store = store_;
-  std::shared_ptr<SyncEngine> engine = engine_;
-  co_await store->upsertLocal(patientId, patient);
-  const QString mutationId = co_await engine->queuePatientInsert(std::move(patient), patientId);
-  co_return mutationId;
+QCoro::Task<PatientRecord> PatientLocalRepository::registerPatient(PatientRecord draft) {
+  PatientRecord record = std::move(draft);
+  record.patientId = uuids_();
+  patients_.upsertLocal(record.patientId, record);
+
+  const std::shared_ptr<SyncEngine> engine = engine_;
+  std::exception_ptr failure;
+  try {
+    co_await engine->queuePatientInsert(patientToJson(record), record.patientId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Not queued: the local copy must not stand for a saved patient.
+    try {
+      patients_.remove(record.patientId);
+    } catch (...) {
+      logWarning(QStringLiteral("[patients_ssot] Unqueued patient could not be removed: ") +
+                     record.patientId,
+                 std::current_exception());
+    }
+    std::rethrow_exception(failure);
+  }
+  co_return record;
+}
+
+std::vector<PatientRecord> PatientLocalRepository::localPatients() const {
+  return patients_.readAll();
+}
+
+std::vector<PatientRecord> PatientLocalRepository::searchLocal(const QString& query) const {
+  const QString needle = query.trimmed();
+  std::vector<PatientRecord> found;
+  for (PatientRecord& p : patients_.readAll()) {
+    const bool match = needle.isEmpty() || p.fullName.contains(needle, Qt::CaseInsensitive) ||
+                       p.phone.contains(needle, Qt::CaseInsensitive) ||
+                       p.patientId.contains(needle, Qt::CaseInsensitive) ||
+                       p.nationalId.value_or(QString()).contains(needle, Qt::CaseInsensitive);
+    if (match) found.push_back(std::move(p));
+  }
+  return found;
 }
 
 }  // namespace hc

@@ -1,16 +1,19 @@
 #pragma once
-// The front desk's repository of patients created on this machine: the
-// registration stores the new patient locally first and then queues it for
-// the server.
+// The front desk's repository of patients created on this machine: a
+// registration is stored locally first, in "patients_ssot", and then queued
+// for the server; searches read the same box, which also holds the patients
+// that hydration and the delta pull brought in.
 //
 //   auto repo = serviceLocator().get<PatientLocalRepository>();
-//   Json patient = ...;  // the patient's map, with its new identifier
-//   QString mutationId = co_await repo->insertPatient(patient, patientId);
+//   PatientRecord draft;
+//   draft.fullName = name; draft.phone = phone; draft.age = age;
+//   PatientRecord saved = co_await repo->registerPatient(draft);  // saved.patientId is new
 //
-// Where the local copy goes is behind LocalPatientStore, so the local record
-// store of the "_ssot" boxes can take this place without touching callers.
+// Main thread only.
 
 #include "core/json.h"
+#include "core/offline/patient_record.h"
+#include "core/offline/ssot_repository.h"
 #include "core/uuid.h"
 
 #include <QString>
@@ -18,48 +21,43 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <vector>
 
 namespace hc {
 
-class OutboxBoxes;
 class SyncEngine;
 
-// Keeps a patient's map on this machine under its identifier.
-class LocalPatientStore {
- public:
-  virtual ~LocalPatientStore() = default;
-  // Stores `patient` under `patientId`, replacing an earlier row. Failures throw.
-  virtual QCoro::Task<> upsertLocal(QString patientId, Json patient) = 0;
-};
-
-// The "patients_ssot" box, opened like the outbox boxes (master key).
-class BoxLocalPatientStore final : public LocalPatientStore {
- public:
-  explicit BoxLocalPatientStore(std::shared_ptr<OutboxBoxes> boxes);
-  // Logs "[patients_ssot] Local SSOT Upsert committed: <id>".
-  QCoro::Task<> upsertLocal(QString patientId, Json patient) override;
-
- private:
-  std::shared_ptr<OutboxBoxes> boxes_;
-};
+// The local record store of patients: "patients_ssot" read and written with
+// the patient record's JSON reader and writer.
+SsotRepository<PatientRecord> patientSsotRepository();
 
 class PatientLocalRepository {
  public:
   PatientLocalRepository(std::shared_ptr<SyncEngine> engine, UuidGenerator uuids,
-                         std::shared_ptr<LocalPatientStore> store);
+                         SsotRepository<PatientRecord> patients);
 
-  // A new patient identifier (a version-4 UUID).
-  QString newPatientId() const { return uuids_(); }
+  // Registers a patient created at this desk: `draft` gets a new identifier
+  // (a version-4 UUID), is stored in "patients_ssot" and then queued for the
+  // server (SyncEngine::queuePatientInsert with the record's map). Returns the
+  // stored record. Failures reach the caller: when the local copy cannot be
+  // stored nothing is queued, and when the insert cannot be queued the local
+  // copy is removed again, so a patient is never shown as saved without
+  // being on its way to the server.
+  QCoro::Task<PatientRecord> registerPatient(PatientRecord draft);
 
-  // Stores the patient locally, then queues its insert for the server.
-  // Returns the mutation id. A failure of either step reaches the caller; when
-  // the local store fails nothing is queued.
-  QCoro::Task<QString> insertPatient(Json patient, QString patientId);
+  // Every patient of "patients_ssot", in identifier order.
+  std::vector<PatientRecord> localPatients() const;
+  // The patients whose name, phone, identifier or national identifier
+  // contains `query` (ignoring case and surrounding blanks); all of them for
+  // a blank query.
+  std::vector<PatientRecord> searchLocal(const QString& query) const;
+
+  const SsotRepository<PatientRecord>& patients() const { return patients_; }
 
  private:
   std::shared_ptr<SyncEngine> engine_;
   UuidGenerator uuids_;
-  std::shared_ptr<LocalPatientStore> store_;
+  SsotRepository<PatientRecord> patients_;
 };
 
 }  // namespace hc

@@ -10,6 +10,7 @@
 #include "core/network/api_client_error.h"
 #include "core/network/error_kinds.h"
 #include "core/offline/connectivity_watcher.h"
+#include "core/offline/delta_pull.h"
 #include "core/offline/outbox_values.h"
 #include "core/session_manager.h"
 
@@ -120,7 +121,25 @@ QCoro::Task<std::optional<QString>> SyncEngine::requestTenant() {
 }
 
 QCoro::Task<> SyncEngine::pullDelta() {
-  co_return;
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  const std::shared_ptr<ApiClient> client = client_;
+  const std::shared_ptr<OutboxBoxes> boxes = boxes_;
+  co_await runDeltaPull(*client, *boxes);
+}
+
+void SyncEngine::start() {
+  if (started_) return;
+  started_ = true;
+  connect(&ConnectivityWatcher::instance(), &ConnectivityWatcher::connectivityChanged, this,
+          [this](const QStringList& kinds) { fireAndForget(onNetworkRestored(kinds)); });
+}
+
+QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
+  if (isOfflineList(kinds)) co_return;
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  logInfo(QStringLiteral("Active network restored. Initiating delta-pull and outbox flush..."));
+  co_await pullDelta();
+  co_await flushOutbox();
 }
 
 QCoro::Task<> SyncEngine::flushOutbox() {

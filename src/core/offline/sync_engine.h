@@ -144,9 +144,22 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   // dead-letter entry is stored and the record removed from the outbox.
   QCoro::Task<bool> quarantineMutation(SyncQueueRecordPtr record, QString reason);
 
-  // Pulls server changes since the last watermark; the end of every push.
-  // Not built yet: does nothing.
+  // Pulls the server's changes since the last watermark into the local record
+  // boxes (core/offline/delta_pull.h); the end of every push. Never fails.
   virtual QCoro::Task<> pullDelta();
+
+  // --- triggers ---
+
+  // Subscribes the engine to the connectivity stream: every list the watcher
+  // delivers goes to onNetworkRestored(). Lasts as long as the engine; a
+  // second call does nothing.
+  void start();
+
+  // A new list of connection kinds: when it holds no "none", logs "Active
+  // network restored. Initiating delta-pull and outbox flush...", awaits a
+  // delta pull and then a push (which ends with a pull of its own). Every
+  // such list triggers, also a change from one network to another. Never fails.
+  QCoro::Task<> onNetworkRestored(QStringList kinds);
 
   bool isSyncing() const { return syncing_; }
   OutboxBoxes& boxes() const { return *boxes_; }
@@ -180,6 +193,7 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   UuidGenerator uuids_;
   OfflineCheck offline_;
   bool syncing_ = false;
+  bool started_ = false;
 };
 
 // A microsecond stamp for mutation ids and buffered file names: the clock's

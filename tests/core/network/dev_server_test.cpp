@@ -56,6 +56,37 @@ TEST_F(DevServerTest, SignInProfileRefreshAndEmptySync) {
   EXPECT_EQ(failureOf(client->post(QStringLiteral("token/refresh/"), refreshBody)).status(), 401);
 }
 
+TEST_F(DevServerTest, BootstrapAndPullServePushedPatients) {
+  const ApiReply signedIn = test::await(login("receptionist", QStringLiteral("demo-pass")));
+  const Json& data = signedIn.body["data"];
+  test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                 fromStd(data["refresh"].get<std::string>())));
+
+  const Json boot = test::await(client->get(QStringLiteral("sync/bootstrap/"))).body;
+  EXPECT_EQ(boot["status"], "success");
+  EXPECT_TRUE(boot["server_timestamp"].is_string());
+  EXPECT_FALSE(boot["catalogs"]["medications"].empty());
+  EXPECT_FALSE(boot["infrastructure"]["doctors"].empty());
+  EXPECT_TRUE(boot["patients"][0].contains("patient_id"));
+
+  const Json first = test::await(client->get(QStringLiteral("sync/pull/"))).body;
+  EXPECT_EQ(first["delta"], Json::object());
+  const std::string watermark = first["server_timestamp"].get<std::string>();
+
+  test::await(client->post(QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[
+      {"mutation_id":"m-2","entity_name":"patient","record_id":"p-9","operation":"INSERT",
+       "payload":{"patient_id":"p-9","full_name":"New Patient"}}]})")));
+  const Json changed = test::await(client->get(QStringLiteral("sync/pull/"),
+                                               {{"last_synced_at", fromStd(watermark)}}))
+                           .body;
+  ASSERT_EQ(changed["delta"]["patients"].size(), 1u);
+  EXPECT_EQ(changed["delta"]["patients"][0]["patient_id"], "p-9");
+  const Json later = test::await(client->get(QStringLiteral("sync/pull/"),
+                                             {{"last_synced_at", "2999-01-01T00:00:00.000Z"}}))
+                         .body;
+  EXPECT_EQ(later["delta"], Json::object());
+}
+
 TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
   const ApiClientError wrong = failureOf(login("nurse", QStringLiteral("nope")));
   EXPECT_EQ(wrong.status(), 401);

@@ -1,4 +1,3 @@
-#include "core/offline/patient_local_repository.h"
 #include "outbox_fixture.h"
 
 #include <QDir>
@@ -235,31 +234,6 @@ TEST_F(Enqueue, APatientInsertIsQueuedForTheSyncEndpoint) {
   EXPECT_EQ(r->entityName, "patient");
   EXPECT_EQ(r->recordId, "pat-9");
   EXPECT_TRUE(log.contains(LogLevel::info, "Outbox Enqueued: patient [INSERT] (ID: pat-9)"));
-}
-
-TEST_F(Enqueue, TheLocalPatientRepositoryStoresThePatientBeforeQueueingIt) {
-  offline = true;
-  PatientLocalRepository repo(
-      engine, [] { return QStringLiteral("pat-new"); },
-      std::make_shared<BoxLocalPatientStore>(boxes));
-  const QString patientId = repo.newPatientId();
-  const QString mutationId = await(
-      repo.insertPatient({{"patient_id", toStd(patientId)}, {"full_name", "Ali"}}, patientId));
-  EXPECT_EQ(entry("patients_ssot", "pat-new")["full_name"], "Ali");
-  EXPECT_EQ(record(mutationId)->recordId, "pat-new");
-
-  // When the local copy cannot be stored, nothing is queued.
-  class FailingStore final : public LocalPatientStore {
-   public:
-    QCoro::Task<> upsertLocal(QString, Json) override {
-      throw std::runtime_error("disk full");
-      co_return;
-    }
-  };
-  PatientLocalRepository failing(
-      engine, [] { return QStringLiteral("x"); }, std::make_shared<FailingStore>());
-  EXPECT_THROW(await(failing.insertPatient(Json::object(), "x")), std::runtime_error);
-  EXPECT_EQ(records().size(), 1u);
 }
 
 }  // namespace
