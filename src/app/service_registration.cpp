@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/offline/clinical_catalog_repository.h"
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
@@ -64,6 +65,8 @@ void registerServices(ServiceLocator& locator) {
   // 13. SpecialtyClinicalRepository
   // 14. PartnerRepository
   // 15. ClinicalCatalogRepository
+  locator.registerLazySingleton<ClinicalCatalogRepository>(
+      [&locator] { return std::make_shared<ClinicalCatalogRepository>(locator.get<ApiClient>()); });
   // 16. SupportRepository
   // 17. TurnkeyRepository
   // 18. DistributorRepository

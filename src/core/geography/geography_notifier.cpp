@@ -1,11 +1,11 @@
 #include "core/geography/geography_notifier.h"
-#include "core/interim_json_box.h"
 
 #include "core/app_logger.h"
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/service_locator.h"
+#include "core/storage/encrypted_storage.h"
 
 #include <QPointer>
 
@@ -46,24 +46,24 @@ void GeographyNotifier::setState(GeographyState state) {
   Q_EMIT stateChanged(state_);
 }
 
-std::shared_ptr<JsonBox> GeographyNotifier::openCache() {
-  if (!openBox_) throw StateError("INTERIM: no cache-box opener");
-  return openBox_(QString::fromLatin1(kGeographyCacheBox));
+JsonBox GeographyNotifier::openCache() {
+  const QString name = QString::fromLatin1(kGeographyCacheBox);
+  return openBox_ ? openBox_(name) : openCacheBox(name);
 }
 
 QCoro::Task<> GeographyNotifier::loadGeographyTree() {
   QPointer<GeographyNotifier> self(this);
   setState(state_.copyWith(true));
-  std::shared_ptr<JsonBox> box;
+  std::optional<JsonBox> box;
   try {
     box = openCache();
-    const std::optional<Json> cached = box->get(QString::fromLatin1(kGeographyCacheKey));
+    const std::optional<Json> cached = box->find(QString::fromLatin1(kGeographyCacheKey));
     if (cached) {
       if (!cached->is_string()) throw FormatError("The cached geography tree is not text");
       std::vector<GeoCountry> countries =
           geoCountriesFromJson(parseJson(cached->get_ref<const std::string&>()));
       setState(state_.copyWith(false, std::move(countries)));
-      fireAndForget(syncGeographyTree(box));
+      fireAndForget(syncGeographyTree(*box));
       co_return;
     }
   } catch (...) {
@@ -82,10 +82,10 @@ QCoro::Task<> GeographyNotifier::loadGeographyTree() {
     setState(state_.copyWith(false));
     co_return;
   }
-  co_await syncGeographyTree(box);
+  co_await syncGeographyTree(*box);
 }
 
-QCoro::Task<> GeographyNotifier::syncGeographyTree(std::shared_ptr<JsonBox> box) {
+QCoro::Task<> GeographyNotifier::syncGeographyTree(JsonBox box) {
   QPointer<GeographyNotifier> self(this);
   std::exception_ptr failure;
   try {
@@ -95,7 +95,7 @@ QCoro::Task<> GeographyNotifier::syncGeographyTree(std::shared_ptr<JsonBox> box)
       const Json& data = reply.body.contains("data") ? reply.body.at("data") : Json();
       // Parsed before it is stored: a reply that does not parse leaves the cache as it was.
       std::vector<GeoCountry> countries = geoCountriesFromJson(data);
-      box->put(QString::fromLatin1(kGeographyCacheKey), Json(dumpCompact(data)));
+      box.put(QString::fromLatin1(kGeographyCacheKey), Json(dumpCompact(data)));
       setState(state_.copyWith(false, std::move(countries)));
       logInfo(QStringLiteral("Geography Tree Synced."));
     } else {
@@ -111,7 +111,9 @@ QCoro::Task<> GeographyNotifier::syncGeographyTree(std::shared_ptr<JsonBox> box)
 }
 
 namespace testing {
-void setGeographyNotifier(GeographyNotifier* notifier) { overrideNotifier = notifier; }
+void setGeographyNotifier(GeographyNotifier* notifier) {
+  overrideNotifier = notifier;
+}
 }  // namespace testing
 
 }  // namespace hc

@@ -13,6 +13,7 @@
 // lives for the rest of the run; it starts loading on creation. Main thread only.
 
 #include "core/geography/geo_records.h"
+#include "core/storage/json_box.h"
 
 #include <QObject>
 
@@ -26,7 +27,6 @@
 namespace hc {
 
 class ApiClient;
-class JsonBox;
 
 inline constexpr char kGeographyCacheBox[] = "geography_cache";
 inline constexpr char kGeographyCacheKey[] = "tree_data";
@@ -45,10 +45,10 @@ struct GeographyState {
 class GeographyNotifier : public QObject {
   Q_OBJECT
  public:
-  using BoxOpener = std::function<std::shared_ptr<JsonBox>(const QString& name)>;
+  using BoxOpener = std::function<JsonBox(const QString& name)>;
 
   // Builds the notifier without loading; `client` must outlive it. `openBox`
-  // opens the cache box (the application's cache-box opener when empty).
+  // opens the cache box (openCacheBox of the application's storage when empty).
   explicit GeographyNotifier(ApiClient& client, BoxOpener openBox = {}, QObject* parent = nullptr);
   ~GeographyNotifier() override;
 
@@ -61,7 +61,7 @@ class GeographyNotifier : public QObject {
   // The cached tree first, then the server's (see above).
   QCoro::Task<> loadGeographyTree();
   // Asks the server for the tree; stores and shows it when it parses.
-  QCoro::Task<> syncGeographyTree(std::shared_ptr<JsonBox> box);
+  QCoro::Task<> syncGeographyTree(JsonBox box);
 
  Q_SIGNALS:
   // Fires with every new state.
@@ -69,7 +69,7 @@ class GeographyNotifier : public QObject {
 
  private:
   void setState(GeographyState state);
-  std::shared_ptr<JsonBox> openCache();
+  JsonBox openCache();
 
   ApiClient& client_;
   BoxOpener openBox_;

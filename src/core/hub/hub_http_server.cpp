@@ -49,15 +49,23 @@ HubHttpServer::HubHttpServer(Handler handler, HubHttpLimits limits, Clock& clock
   connect(server_, &QTcpServer::newConnection, this, &HubHttpServer::accept);
 }
 
-HubHttpServer::~HubHttpServer() { close(); }
+HubHttpServer::~HubHttpServer() {
+  close();
+}
 
 bool HubHttpServer::listen(const QHostAddress& address, quint16 port) {
   return server_->listen(address, port);
 }
 
-QString HubHttpServer::errorString() const { return server_->errorString(); }
-bool HubHttpServer::isListening() const { return server_->isListening(); }
-quint16 HubHttpServer::port() const { return server_->serverPort(); }
+QString HubHttpServer::errorString() const {
+  return server_->errorString();
+}
+bool HubHttpServer::isListening() const {
+  return server_->isListening();
+}
+quint16 HubHttpServer::port() const {
+  return server_->serverPort();
+}
 
 void HubHttpServer::close() {
   server_->close();

@@ -1,5 +1,4 @@
 #include "core/hub/lan_hub.h"
-#include "core/interim_json_box.h"
 
 #include "core/app_logger.h"
 #include "core/app_settings.h"
@@ -8,6 +7,7 @@
 #include "core/error_reporter.h"
 #include "core/errors.h"
 #include "core/hub/local_hub_token.h"
+#include "core/storage/encrypted_storage.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -54,9 +54,9 @@ class PeerRequestError : public std::runtime_error {
 }  // namespace
 
 const QStringList& hubPeerEntities() {
-  static const QStringList entities{
-      QStringLiteral("patient"), QStringLiteral("appointment"), QStringLiteral("prescription"),
-      QStringLiteral("bed"),     QStringLiteral("ward"),        QStringLiteral("doctor")};
+  static const QStringList entities{QStringLiteral("patient"),      QStringLiteral("appointment"),
+                                    QStringLiteral("prescription"), QStringLiteral("bed"),
+                                    QStringLiteral("ward"),         QStringLiteral("doctor")};
   return entities;
 }
 
@@ -65,11 +65,12 @@ bool isQueueWaiting(const Json& row) {
   return status == u"waiting" || status == u"scheduled";
 }
 
-bool isQueueCurrent(const Json& row) { return textOr(row, "status") == u"with_doctor"; }
+bool isQueueCurrent(const Json& row) {
+  return textOr(row, "status") == u"with_doctor";
+}
 
-std::shared_ptr<JsonBox> LanHub::openBox(const QString& name) {
-  if (options_.openBox) return options_.openBox(name);
-  throw StateError("INTERIM: no cache-box opener");
+JsonBox LanHub::openBox(const QString& name) {
+  return options_.openBox ? options_.openBox(name) : openCacheBox(name);
 }
 
 LanHub::LanHub(LanHubOptions options, QObject* parent)
@@ -85,10 +86,16 @@ LanHub& LanHub::instance() {
   return *hub;
 }
 
-Clock& LanHub::clock() const { return options_.clock ? *options_.clock : appClock(); }
+Clock& LanHub::clock() const {
+  return options_.clock ? *options_.clock : appClock();
+}
 
-quint16 LanHub::httpPort() const { return server_ ? server_->port() : 0; }
-quint16 LanHub::discoveryPort() const { return udp_ ? udp_->localPort() : 0; }
+quint16 LanHub::httpPort() const {
+  return server_ ? server_->port() : 0;
+}
+quint16 LanHub::discoveryPort() const {
+  return udp_ ? udp_->localPort() : 0;
+}
 
 QCoro::Task<> LanHub::start() {
   if (running_) co_return;
@@ -115,8 +122,7 @@ QCoro::Task<> LanHub::start() {
     }
     udp_ = udp;
     connect(udp, &QUdpSocket::readyRead, this, &LanHub::answerDiscovery);
-    logInfo(QStringLiteral("Hospital UDP Auto-Discovery online on port %1")
-                .arg(udp->localPort()));
+    logInfo(QStringLiteral("Hospital UDP Auto-Discovery online on port %1").arg(udp->localPort()));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -156,7 +162,8 @@ void LanHub::answerDiscovery() {
 HubResponse LanHub::handleRequest(const HubRequest& request) {
   HubResponse response = [&] {
     if (request.method == "OPTIONS") return HubResponse{};
-    const QString key = options_.signingKey ? options_.signingKey() : appSettings().requestSigningKey;
+    const QString key =
+        options_.signingKey ? options_.signingKey() : appSettings().requestSigningKey;
     // Without a shared key anyone could compute the token: nothing is served.
     const QByteArray expected =
         key.isEmpty() ? QByteArray() : localHubToken(clock().now(), key).toLatin1();
@@ -177,7 +184,7 @@ HubResponse LanHub::handleRequest(const HubRequest& request) {
 
 HubResponse LanHub::liveQueue() {
   try {
-    const std::vector<Json> rows = openBox(QStringLiteral("appointments_ssot"))->values();
+    const std::vector<Json> rows = openBox(QStringLiteral("appointments_ssot")).values();
     Json current = Json::array();
     Json waiting = Json::array();
     for (const Json& row : rows) {
@@ -203,7 +210,8 @@ HubResponse LanHub::peerMutate(const HubRequest& request) {
     const auto text = strictUtf8(request.body);
     if (!text) throw PeerRequestError("The request body is not valid UTF-8.");
     const auto body = tryParseJson(toStd(*text));
-    if (!body || !body->is_object()) throw PeerRequestError("The request body is not a JSON object.");
+    if (!body || !body->is_object())
+      throw PeerRequestError("The request body is not a JSON object.");
     const std::optional<QString> entity = optionalText(*body, "entity_name");
     const std::optional<QString> recordId = optionalText(*body, "record_id");
     const Json& payload = member(*body, "payload");
@@ -218,7 +226,7 @@ HubResponse LanHub::peerMutate(const HubRequest& request) {
       throw PeerRequestError("The record identifier is out of range.");
     }
     if (entity && recordId) {
-      openBox(entity->toLower() + QStringLiteral("s_ssot"))->put(*recordId, payload);
+      openBox(entity->toLower() + QStringLiteral("s_ssot")).put(*recordId, payload);
     }
     return jsonReply(200, Json{{"status", "success"}, {"peer_ack", true}});
   } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 
 #include "core/hub/hub_http_server.h"
 #include "core/json.h"
+#include "core/storage/json_box.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -38,7 +39,6 @@ class QUdpSocket;
 namespace hc {
 
 class Clock;
-class JsonBox;
 
 inline constexpr quint16 kHubDiscoveryPort = 4545;
 inline constexpr quint16 kHubHttpPort = 4040;
@@ -59,7 +59,7 @@ bool isQueueCurrent(const Json& row);
 
 struct LanHubOptions {
   QHostAddress address = QHostAddress::AnyIPv4;
-  quint16 httpPort = kHubHttpPort;     // 0: the OS chooses (tests)
+  quint16 httpPort = kHubHttpPort;  // 0: the OS chooses (tests)
   quint16 discoveryPort = kHubDiscoveryPort;
   HubHttpLimits limits;
   // The clock of the daily token and of the read time-outs; appClock() when null.
@@ -68,8 +68,8 @@ struct LanHubOptions {
   // every request that needs the token.
   std::function<QString()> signingKey;
   // Opens the hub's boxes ("appointments_ssot" and the peer entities' boxes);
-  // the cache-box opener of the application when empty.
-  std::function<std::shared_ptr<JsonBox>(const QString& name)> openBox;
+  // openCacheBox of the application's storage when empty.
+  std::function<JsonBox(const QString& name)> openBox;
 };
 
 class LanHub : public QObject {
@@ -102,7 +102,7 @@ class LanHub : public QObject {
   void answerDiscovery();
   HubResponse liveQueue();
   HubResponse peerMutate(const HubRequest& request);
-  std::shared_ptr<JsonBox> openBox(const QString& name);
+  JsonBox openBox(const QString& name);
   Clock& clock() const;
 
   LanHubOptions options_;

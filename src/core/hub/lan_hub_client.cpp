@@ -62,12 +62,11 @@ Json listOrEmpty(const Json& data, const char* key) {
 
 QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
   Clock& clock = options.clock ? *options.clock : appClock();
-  std::unique_ptr<QUdpSocket, void (*)(QUdpSocket*)> socket(
-      new QUdpSocket(), [](QUdpSocket* s) {
-        s->disconnect();
-        s->close();
-        s->deleteLater();
-      });
+  std::unique_ptr<QUdpSocket, void (*)(QUdpSocket*)> socket(new QUdpSocket(), [](QUdpSocket* s) {
+    s->disconnect();
+    s->close();
+    s->deleteLater();
+  });
   if (!socket->bind(QHostAddress::AnyIPv4, 0)) co_return std::nullopt;
 
   Completion completion;
@@ -76,9 +75,8 @@ QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
   // The beacon listener: the first reply that reads as the hub's wins.
   QObject::connect(raw, &QUdpSocket::readyRead, raw, [raw, &completion, &found] {
     while (!completion.done && raw->hasPendingDatagrams()) {
-      QByteArray datagram(
-          static_cast<qsizetype>(std::max<qint64>(raw->pendingDatagramSize(), 0)),
-          Qt::Uninitialized);
+      QByteArray datagram(static_cast<qsizetype>(std::max<qint64>(raw->pendingDatagramSize(), 0)),
+                          Qt::Uninitialized);
       QHostAddress sender;
       const qint64 read = raw->readDatagram(datagram.data(), datagram.size(), &sender);
       if (read < 0) continue;
@@ -108,10 +106,7 @@ QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
 }
 
 QueueDisplayHub::QueueDisplayHub(QueueDisplayHost& host, HubClientOptions options, QObject* parent)
-    : QObject(parent),
-      host_(host),
-      options_(options),
-      network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), host_(host), options_(options), network_(new QNetworkAccessManager(this)) {}
 
 QueueDisplayHub::~QueueDisplayHub() = default;
 
@@ -144,8 +139,8 @@ QCoro::Task<> QueueDisplayHub::discoverHubAndFetchQueue() {
   if (!self) co_return;
   if (!hub) {
     // The flag stays set: later offline ticks fetch nothing until the network returns.
-    logWarning(
-        QStringLiteral("Zero-Config: Could not find receptionist local hub on this Wi-Fi network."));
+    logWarning(QStringLiteral(
+        "Zero-Config: Could not find receptionist local hub on this Wi-Fi network."));
     co_return;
   }
   hubAddress_ = hub;

@@ -11,8 +11,8 @@ namespace hc {
 
 QString localHubToken(const QDateTime& now, const QString& signingKey) {
   const QString date = now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QByteArray digest = QCryptographicHash::hash((date + u':' + signingKey).toUtf8(),
-                                                     QCryptographicHash::Sha256);
+  const QByteArray digest =
+      QCryptographicHash::hash((date + u':' + signingKey).toUtf8(), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex().left(16));
 }
 

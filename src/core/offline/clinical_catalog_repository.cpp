@@ -1,9 +1,8 @@
 #include "core/offline/clinical_catalog_repository.h"
-#include "core/interim_json_box.h"
 
 #include "core/app_logger.h"
-#include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/storage/encrypted_storage.h"
 
 #include <map>
 
@@ -11,9 +10,9 @@ namespace hc {
 
 const std::vector<CatalogBoxSource>& formularyCatalogBoxes() {
   static const std::vector<CatalogBoxSource> boxes{
-      {"catalog_meds", "medications"}, {"catalog_diagnoses", "diagnoses"},
+      {"catalog_meds", "medications"},      {"catalog_diagnoses", "diagnoses"},
       {"catalog_procedures", "procedures"}, {"catalog_labs", "labs"},
-      {"catalog_rads", "radiology"}, {"catalog_devices", "devices"}};
+      {"catalog_rads", "radiology"},        {"catalog_devices", "devices"}};
   return boxes;
 }
 
@@ -53,7 +52,7 @@ QCoro::Task<> ClinicalCatalogRepository::syncEssentialFormulary() {
 }
 
 void ClinicalCatalogRepository::storeCatalogRows(const QString& box, const Json& rows) {
-  const auto target = open(box);
+  JsonBox target = open(box);
   std::map<QString, const Json*> byKey;  // later rows with the same key win
   std::vector<QString> order;
   if (rows.is_array()) {
@@ -70,12 +69,12 @@ void ClinicalCatalogRepository::storeCatalogRows(const QString& box, const Json&
   std::vector<std::pair<QString, Json>> entries;
   entries.reserve(order.size());
   for (const QString& key : order) entries.emplace_back(key, *byKey.at(key));
-  target->putAll(std::move(entries));
+  target.putAll(entries);
 }
 
 std::vector<Json> ClinicalCatalogRepository::readCatalogBox(const QString& box) {
   try {
-    std::vector<Json> rows = open(box)->values();
+    std::vector<Json> rows = open(box).values();
     for (const Json& row : rows) {
       if (!row.is_object()) return {};
     }
@@ -85,9 +84,8 @@ std::vector<Json> ClinicalCatalogRepository::readCatalogBox(const QString& box) 
   }
 }
 
-std::shared_ptr<JsonBox> ClinicalCatalogRepository::open(const QString& name) {
-  if (openBox_) return openBox_(name);
-  throw StateError("INTERIM: no cache-box opener");
+JsonBox ClinicalCatalogRepository::open(const QString& name) {
+  return openBox_ ? openBox_(name) : openCacheBox(name);
 }
 
 std::vector<Json> ClinicalCatalogRepository::loadMedicationCatalog() {

@@ -19,6 +19,7 @@
 // A service-locator singleton holding the shared HTTP client. Main thread only.
 
 #include "core/json.h"
+#include "core/storage/json_box.h"
 
 #include <QString>
 
@@ -32,7 +33,6 @@
 namespace hc {
 
 class ApiClient;
-class JsonBox;
 
 inline constexpr char kEssentialFormularyPath[] = "catalog/essential-formulary/";
 
@@ -49,10 +49,10 @@ std::optional<QString> catalogRowKey(const Json& row);
 
 class ClinicalCatalogRepository {
  public:
-  using BoxOpener = std::function<std::shared_ptr<JsonBox>(const QString& name)>;
+  using BoxOpener = std::function<JsonBox(const QString& name)>;
 
-  // `openBox` opens the catalogue boxes (the application's cache-box opener
-  // when empty).
+  // `openBox` opens the catalogue boxes (openCacheBox of the application's
+  // storage when empty).
   explicit ClinicalCatalogRepository(std::shared_ptr<ApiClient> client, BoxOpener openBox = {});
 
   // Fetches the formulary and stores its six lists; never fails: without the
@@ -72,7 +72,7 @@ class ClinicalCatalogRepository {
   std::vector<Json> loadInstrumentCatalog();
 
  private:
-  std::shared_ptr<JsonBox> open(const QString& name);
+  JsonBox open(const QString& name);
 
   std::shared_ptr<ApiClient> client_;
   BoxOpener openBox_;

@@ -38,7 +38,8 @@ TEST(GeoRecordsTest, ReadsTheWholeTree) {
   EXPECT_EQ(countries[0].nameAr, u"اليمن");
   const GeoRegion& region = countries[0].governorates.at(0).regions.at(0);
   EXPECT_EQ(region.nameEn, u"Old City");
-  EXPECT_EQ(region.subregions.at(0), (GeoSubRegion{1000, QStringLiteral("Bab"), QStringLiteral("باب")}));
+  EXPECT_EQ(region.subregions.at(0),
+            (GeoSubRegion{1000, QStringLiteral("Bab"), QStringLiteral("باب")}));
 }
 
 TEST(GeoRecordsTest, IsoCodeMayBeAbsentOrNullButNotAnotherType) {
@@ -117,7 +118,8 @@ TEST_F(GeographyNotifierTest, ServerTreeIsShownAndCachedAsText) {
 
 TEST_F(GeographyNotifierTest, CachedTreeIsShownAtOnceThenRefreshed) {
   cacheTree(Json(dumpCompact(sampleTree("Cached"))));
-  server.on("GET", "/api/catalog/geography/", Reply::success(sampleTree("Fresh")).after(std::chrono::milliseconds(50)));
+  server.on("GET", "/api/catalog/geography/",
+            Reply::success(sampleTree("Fresh")).after(std::chrono::milliseconds(50)));
   test::await(notifier.loadGeographyTree());
   EXPECT_FALSE(notifier.state().isLoading);
   EXPECT_EQ(notifier.state().countries.at(0).nameEn, u"Cached");
@@ -165,9 +167,8 @@ TEST_F(GeographyNotifierTest, RepliesThatAreNotATreeLeaveCacheAndListAsTheyWere)
 
 TEST_F(GeographyNotifierTest, CacheBoxThatCannotBeOpenedEndsTheLoad) {
   server.on("GET", "/api/catalog/geography/", Reply::success(sampleTree()));
-  GeographyNotifier broken(*client, [](const QString&) -> std::shared_ptr<JsonBox> {
-    throw std::runtime_error("box locked");
-  });
+  GeographyNotifier broken(
+      *client, [](const QString&) -> JsonBox { throw std::runtime_error("box locked"); });
   test::await(broken.loadGeographyTree());
   EXPECT_FALSE(broken.state().isLoading);
   EXPECT_TRUE(broken.state().countries.empty());

@@ -3,13 +3,15 @@
 
 #include "support/cache_box_fixture.h"
 
+#include <gtest/gtest.h>
+
 namespace hc::test {
 
 class HubBoxFixture : public ::testing::Test, public CacheBoxFixture {
  protected:
-  std::shared_ptr<JsonBox> openHubBox(const QString& name) { return openCacheBox(name); }
-  void putHubRows(const QString& box, std::vector<std::pair<QString, Json>> rows) {
-    putRows(box, std::move(rows));
+  JsonBox openHubBox(const QString& name) { return openCacheBox(name); }
+  void putHubRows(const QString& box, const std::vector<std::pair<QString, Json>>& rows) {
+    putRows(box, rows);
   }
 };
 

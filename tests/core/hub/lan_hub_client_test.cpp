@@ -231,7 +231,8 @@ TEST_F(QueueDisplayHubTest, RefusedFetchIsLoggedAndShowsNothing) {
   EXPECT_TRUE(host.applied.empty());
   const QStringList warnings = log.messages(LogLevel::warning);
   ASSERT_EQ(warnings.size(), 1);
-  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Local queue fetch error: "))) << warnings[0];
+  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Local queue fetch error: ")))
+      << warnings[0].toStdString();
 }
 
 }  // namespace

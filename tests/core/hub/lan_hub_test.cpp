@@ -128,9 +128,11 @@ TEST_F(LanHubTest, WithoutASigningKeyNothingButOptionsIsServed) {
 }
 
 TEST_F(LanHubTest, UnknownRoutesAndGetOnMutateAre404) {
-  for (const auto& [method, path] : std::vector<std::pair<QByteArray, QString>>{
-           {"GET", "/api/peer/mutate"}, {"PUT", "/api/peer/mutate"}, {"GET", "/api/queue"},
-           {"POST", "/"}}) {
+  for (const auto& [method, path] :
+       std::vector<std::pair<QByteArray, QString>>{{"GET", "/api/peer/mutate"},
+                                                   {"PUT", "/api/peer/mutate"},
+                                                   {"GET", "/api/queue"},
+                                                   {"POST", "/"}}) {
     const HubResponse r = send(method, path, token());
     EXPECT_EQ(r.status, 404) << method.constData() << " " << path.toStdString();
     EXPECT_EQ(*r.body, (Json{{"status", "error"}, {"message", "Unknown local route."}}));
@@ -169,6 +171,8 @@ TEST_F(LanHubTest, PeerWritesOutsideTheKeptBoxesAreRefusedWithoutOpeningABox) {
     EXPECT_EQ(hub.handleRequest(notJson).status, 400) << body.toHex().constData();
   }
   EXPECT_TRUE(opened.isEmpty());
+  EXPECT_FALSE(boxFileExists(QStringLiteral("settings_and_anythings_ssot")));
+  EXPECT_FALSE(boxFileExists(QStringLiteral("sync_queue_records_ssot")));
 }
 
 TEST_F(LanHubTest, PeerWriteWithoutBothNamesIsAcknowledgedAndStoresNothing) {
@@ -191,9 +195,9 @@ TEST_F(LanHubTest, PeerWriteIsStoredUnderTheTextOfItsRecordId) {
   EXPECT_EQ(storedValue("appointments_ssot", "55"), payload);
 
   // Entity names are box names: lower-cased before use.
-  EXPECT_EQ(mutate(Json{{"entity_name", "Patient"}, {"record_id", "p-9"}, {"payload", payload}})
-                .status,
-            200);
+  EXPECT_EQ(
+      mutate(Json{{"entity_name", "Patient"}, {"record_id", "p-9"}, {"payload", payload}}).status,
+      200);
   EXPECT_EQ(storedValue("patients_ssot", "p-9"), payload);
 }
 
@@ -217,9 +221,7 @@ TEST_F(LanHubTest, LiveQueueGroupsTheAppointmentsBox) {
 
 TEST_F(LanHubTest, LiveQueueFailureIs500WithTheErrorText) {
   LanHubOptions o = options();
-  o.openBox = [](const QString&) -> std::shared_ptr<JsonBox> {
-    throw std::runtime_error("box unreadable");
-  };
+  o.openBox = [](const QString&) -> JsonBox { throw std::runtime_error("box unreadable"); };
   LanHub failing(o);
   HubRequest r;
   r.method = "GET";
@@ -272,7 +274,8 @@ TEST_F(LanHubNetworkTest, SecondStartBindsNothingNew) {
 }
 
 TEST_F(LanHubNetworkTest, ServesOverHttpAndClosesEachReply) {
-  const test::RawReply options = rawExchange(hub.httpPort(), httpRequest("OPTIONS", "/api/queue/live"));
+  const test::RawReply options =
+      rawExchange(hub.httpPort(), httpRequest("OPTIONS", "/api/queue/live"));
   EXPECT_EQ(options.status, 200);
   EXPECT_TRUE(options.hasHeaderLine("Access-Control-Allow-Origin: *"));
   EXPECT_TRUE(options.hasHeaderLine("Connection: close"));
@@ -301,8 +304,9 @@ TEST_F(LanHubNetworkTest, BodiesOverOneMebibyteAreRefusedAndNotKept) {
   EXPECT_TRUE(opened.isEmpty());
 
   const test::RawReply chunked = rawExchange(
-      hub.httpPort(), "POST /api/peer/mutate HTTP/1.1\r\nTransfer-Encoding: chunked\r\nX-Local-Token: " +
-                          token() + "\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+      hub.httpPort(),
+      "POST /api/peer/mutate HTTP/1.1\r\nTransfer-Encoding: chunked\r\nX-Local-Token: " + token() +
+          "\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
   EXPECT_EQ(chunked.status, 400);
   const test::RawReply garbage = rawExchange(hub.httpPort(), "HELLO\r\n\r\n");
   EXPECT_EQ(garbage.status, 400);
@@ -355,7 +359,8 @@ TEST(LanHubStartTest, HttpPortTakenLeavesTheHubStoppedAndReportsIt) {
   EXPECT_FALSE(hub.isRunning());
   EXPECT_EQ(hub.httpPort(), 0);
   EXPECT_EQ(hub.discoveryPort(), 0);
-  EXPECT_TRUE(log.contains(LogLevel::error, QStringLiteral("Failed to start local hospital mesh hub")));
+  EXPECT_TRUE(
+      log.contains(LogLevel::error, QStringLiteral("Failed to start local hospital mesh hub")));
 }
 
 TEST(LanHubStartTest, DiscoveryPortTakenKeepsTheServerUpUntilStop) {
@@ -372,7 +377,8 @@ TEST(LanHubStartTest, DiscoveryPortTakenKeepsTheServerUpUntilStop) {
   EXPECT_TRUE(hub.isRunning());
   EXPECT_NE(hub.httpPort(), 0);
   EXPECT_EQ(hub.discoveryPort(), 0);
-  EXPECT_TRUE(log.contains(LogLevel::error, QStringLiteral("Failed to start local hospital mesh hub")));
+  EXPECT_TRUE(
+      log.contains(LogLevel::error, QStringLiteral("Failed to start local hospital mesh hub")));
   // Running: a second start does nothing, the responder stays off.
   test::await(hub.start());
   EXPECT_EQ(hub.discoveryPort(), 0);

@@ -30,22 +30,21 @@ TEST(CatalogRowKeyTest, IdElseCodeElseName) {
 class ClinicalCatalogTest : public test::ClientFixture, public test::CacheBoxFixture {
  protected:
   std::shared_ptr<ApiClient> sharedClient{client.get(), [](ApiClient*) {}};
-  ClinicalCatalogRepository repository{
-      sharedClient, [this](const QString& name) { return openCacheBox(name); }};
+  ClinicalCatalogRepository repository{sharedClient,
+                                       [this](const QString& name) { return openCacheBox(name); }};
   test::LogCapture log;
 };
 
 TEST_F(ClinicalCatalogTest, SyncStoresEachListUnderItsRowKeys) {
   server.on("GET", "/api/catalog/essential-formulary/",
-            Reply::success(Json{
-                {"medications",
-                 {{{"id", 1}, {"name", "Paracetamol"}},
-                  {{"code", "AMX"}, {"name", "Amoxicillin"}},
-                  {{"label", "dropped"}},
-                  "not a row",
-                  {{"id", 1}, {"name", "Paracetamol 500"}}}},
-                {"labs", {{{"name", "CBC"}}}},
-                {"radiology", {{{"id", "r1"}, {"name", "Chest X-ray"}}}}}));
+            Reply::success(Json{{"medications",
+                                 {{{"id", 1}, {"name", "Paracetamol"}},
+                                  {{"code", "AMX"}, {"name", "Amoxicillin"}},
+                                  {{"label", "dropped"}},
+                                  "not a row",
+                                  {{"id", 1}, {"name", "Paracetamol 500"}}}},
+                                {"labs", {{{"name", "CBC"}}}},
+                                {"radiology", {{{"id", "r1"}, {"name", "Chest X-ray"}}}}}));
   test::await(repository.syncEssentialFormulary());
   EXPECT_EQ(repository.loadMedicationCatalog(),
             (std::vector<Json>{{{"id", 1}, {"name", "Paracetamol 500"}},
@@ -55,12 +54,13 @@ TEST_F(ClinicalCatalogTest, SyncStoresEachListUnderItsRowKeys) {
   EXPECT_EQ(repository.loadRadiologyCatalog().size(), 1u);
   EXPECT_TRUE(repository.loadDiagnosisCatalog().empty());
   EXPECT_TRUE(log.contains(
-      LogLevel::info, QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready.")));
+      LogLevel::info,
+      QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready.")));
 }
 
 TEST_F(ClinicalCatalogTest, SyncAddsAndReplacesButNeverRemoves) {
-  putRows("catalog_meds", {{"1", Json{{"id", 1}, {"name", "Old"}}},
-                           {"9", Json{{"id", 9}, {"name", "Withdrawn"}}}});
+  putRows("catalog_meds",
+          {{"1", Json{{"id", 1}, {"name", "Old"}}}, {"9", Json{{"id", 9}, {"name", "Withdrawn"}}}});
   putRows("catalog_labs", {{"CBC", Json{{"name", "CBC"}}}});
   server.on("GET", "/api/catalog/essential-formulary/",
             Reply::success(Json{{"medications", {{{"id", 1}, {"name", "New"}}}}}));
@@ -73,14 +73,15 @@ TEST_F(ClinicalCatalogTest, SyncAddsAndReplacesButNeverRemoves) {
 
 TEST_F(ClinicalCatalogTest, WithoutTheServerTheLoadersKeepTheStoredRows) {
   putRows("catalog_devices", {{"d1", Json{{"id", "d1"}, {"name", "Monitor"}}}});
-  for (const Reply& reply : {Reply::drop(), Reply::error(500, "down"),
-                             Reply::json(200, Json{{"status", "success"}})}) {
+  for (const Reply& reply :
+       {Reply::drop(), Reply::error(500, "down"), Reply::json(200, Json{{"status", "success"}})}) {
     server.on("GET", "/api/catalog/essential-formulary/", reply);
     test::await(repository.syncEssentialFormulary());
     EXPECT_EQ(repository.loadDeviceCatalog().size(), 1u);
   }
-  EXPECT_EQ(log.messages(LogLevel::warning).count(
-                QStringLiteral("Essential Formulary sync skipped (using cached offline database)")),
+  EXPECT_EQ(log.messages(LogLevel::warning)
+                .count(QStringLiteral(
+                    "Essential Formulary sync skipped (using cached offline database)")),
             3);
 }
 
@@ -88,9 +89,8 @@ TEST_F(ClinicalCatalogTest, InstrumentsStayEmptyAndABoxWithAForeignValueReadsEmp
   EXPECT_TRUE(repository.loadInstrumentCatalog().empty());
   putRows("catalog_procedures", {{"a", Json{{"name", "Suture"}}}, {"b", Json("not a row")}});
   EXPECT_TRUE(repository.loadProcedureCatalog().empty());
-  ClinicalCatalogRepository unopenable(sharedClient, [](const QString&) -> std::shared_ptr<JsonBox> {
-    throw std::runtime_error("locked");
-  });
+  ClinicalCatalogRepository unopenable(
+      sharedClient, [](const QString&) -> JsonBox { throw std::runtime_error("locked"); });
   EXPECT_TRUE(unopenable.loadMedicationCatalog().empty());
 }
 

@@ -6,12 +6,12 @@
 #include "core/geography/geography_notifier.h"
 #include "core/network/api_client.h"
 #include "core/session_manager.h"
-#include "support/fake_clock.h"
-#include "support/fake_secure_storage.h"
-#include "support/loopback_server.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "support/cache_box_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_secure_storage.h"
+#include "support/loopback_server.h"
 #include "support/test_output.h"
 #include "widget_test_fixture.h"
 
@@ -44,10 +44,8 @@ Json sampleTree() {
                            {place(1000, "Bab al-Yemen", "باب اليمن"),
                             place(1001, "Suq al-Milh", "سوق الملح")}),
                      place(101, "Ma'ain", "معين", "subregions")}),
-              place(11, "Aden", "عدن", "regions",
-                    {place(110, "Crater", "كريتر", "subregions")})}),
-       place(2, "Oman", "عُمان", "governorates",
-             {place(20, "Muscat", "مسقط", "regions")})});
+              place(11, "Aden", "عدن", "regions", {place(110, "Crater", "كريتر", "subregions")})}),
+       place(2, "Oman", "عُمان", "governorates", {place(20, "Muscat", "مسقط", "regions")})});
 }
 
 struct Report {

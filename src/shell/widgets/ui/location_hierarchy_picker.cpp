@@ -22,7 +22,8 @@ namespace hc {
 namespace {
 
 const Bilingual kCountryLabel{QStringLiteral("الدولة"), QStringLiteral("Country")};
-const Bilingual kGovernorateLabel{QStringLiteral("المحافظة"), QStringLiteral("Governorate / State")};
+const Bilingual kGovernorateLabel{QStringLiteral("المحافظة"),
+                                  QStringLiteral("Governorate / State")};
 const Bilingual kRegionLabel{QStringLiteral("المديرية / المنطقة"),
                              QStringLiteral("Region / District")};
 const Bilingual kSubRegionLabel{QStringLiteral("الحي / القطاع"),

@@ -35,7 +35,8 @@ class LocationHierarchyPicker : public QWidget {
   Q_OBJECT
  public:
   // `notifier` null: the shared one, which starts loading on first use.
-  explicit LocationHierarchyPicker(QWidget* parent = nullptr, GeographyNotifier* notifier = nullptr);
+  explicit LocationHierarchyPicker(QWidget* parent = nullptr,
+                                   GeographyNotifier* notifier = nullptr);
 
   std::optional<qint64> selectedCountry() const { return country_; }
   std::optional<qint64> selectedGovernorate() const { return governorate_; }
