@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
+#include "core/offline/clinical_catalog_repository.h"
 #include "core/offline/facility_hydration_service.h"
 #include "core/offline/outbox_boxes.h"
 #include "core/offline/patient_local_repository.h"
@@ -72,6 +73,8 @@ void registerServices(ServiceLocator& locator) {
   // 13. SpecialtyClinicalRepository
   // 14. PartnerRepository
   // 15. ClinicalCatalogRepository
+  locator.registerLazySingleton<ClinicalCatalogRepository>(
+      [&locator] { return std::make_shared<ClinicalCatalogRepository>(locator.get<ApiClient>()); });
   // 16. SupportRepository
   // 17. TurnkeyRepository
   // 18. DistributorRepository

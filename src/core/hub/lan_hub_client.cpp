@@ -1,0 +1,195 @@
+#include "core/hub/lan_hub_client.h"
+
+#include "core/app_logger.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/hub/local_hub_token.h"
+#include "core/offline/connectivity_watcher.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUdpSocket>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <coroutine>
+
+namespace hc {
+
+namespace {
+
+// Resumes its awaiting coroutine once, when complete() is first called.
+struct Completion {
+  bool done = false;
+  std::coroutine_handle<> waiter;
+
+  void complete() {
+    if (done) return;
+    done = true;
+    if (auto h = std::exchange(waiter, {})) h.resume();
+  }
+};
+
+struct CompletionAwaiter {
+  Completion& completion;
+  bool await_ready() const noexcept { return completion.done; }
+  void await_suspend(std::coroutine_handle<> h) noexcept { completion.waiter = h; }
+  void await_resume() const noexcept {}
+};
+
+std::optional<QString> utf8Text(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+QString addressText(const QHostAddress& address) {
+  bool ipv4 = false;
+  const quint32 v4 = address.toIPv4Address(&ipv4);
+  return ipv4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+Json listOrEmpty(const Json& data, const char* key) {
+  const Json& value = data.is_object() && data.contains(key) ? data.at(key) : Json();
+  return value.is_array() ? value : Json::array();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
+  Clock& clock = options.clock ? *options.clock : appClock();
+  std::unique_ptr<QUdpSocket, void (*)(QUdpSocket*)> socket(new QUdpSocket(), [](QUdpSocket* s) {
+    s->disconnect();
+    s->close();
+    s->deleteLater();
+  });
+  if (!socket->bind(QHostAddress::AnyIPv4, 0)) co_return std::nullopt;
+
+  Completion completion;
+  std::optional<QString> found;
+  QUdpSocket* raw = socket.get();
+  // The beacon listener: the first reply that reads as the hub's wins.
+  QObject::connect(raw, &QUdpSocket::readyRead, raw, [raw, &completion, &found] {
+    while (!completion.done && raw->hasPendingDatagrams()) {
+      QByteArray datagram(static_cast<qsizetype>(std::max<qint64>(raw->pendingDatagramSize(), 0)),
+                          Qt::Uninitialized);
+      QHostAddress sender;
+      const qint64 read = raw->readDatagram(datagram.data(), datagram.size(), &sender);
+      if (read < 0) continue;
+      datagram.truncate(read);
+      const auto text = utf8Text(datagram);
+      if (!text || !text->trimmed().startsWith(QLatin1String(kHubDiscoverReply))) continue;
+      found = addressText(sender);
+      completion.complete();  // resumes the discovery, which may end it: touch nothing after
+      return;
+    }
+  });
+  QObject::connect(raw, &QUdpSocket::errorOccurred, raw,
+                   [&completion](QAbstractSocket::SocketError) { completion.complete(); });
+  const Clock::TimerId wait =
+      clock.schedule(options.discoveryWait, raw, [&completion] { completion.complete(); });
+
+  if (raw->writeDatagram(QByteArray(kHubDiscoverRequest), options.broadcastAddress,
+                         options.discoveryPort) < 0) {
+    clock.cancel(wait);
+    co_return std::nullopt;
+  }
+  CompletionAwaiter awaiter{completion};
+  co_await awaiter;
+  clock.cancel(wait);
+  raw->disconnect();
+  co_return found;
+}
+
+QueueDisplayHub::QueueDisplayHub(QueueDisplayHost& host, HubClientOptions options, QObject* parent)
+    : QObject(parent), host_(host), options_(options), network_(new QNetworkAccessManager(this)) {}
+
+QueueDisplayHub::~QueueDisplayHub() = default;
+
+QCoro::Task<> QueueDisplayHub::refreshLiveQueue() {
+  if (isOffline()) {
+    co_await discoverHubAndFetchQueue();
+  } else {
+    co_await loadQueueFromServer();
+  }
+}
+
+QCoro::Task<> QueueDisplayHub::queueDisplayTick() {
+  const bool offline = isOffline();
+  if (offline && !usingLocalHub_) {
+    co_await discoverHubAndFetchQueue();
+  } else if (offline) {
+    co_await fetchHubQueue();
+  } else if (!usingLocalHub_) {
+    co_await host_.refreshAll();
+  } else {
+    co_await loadQueueFromServer();
+  }
+}
+
+QCoro::Task<> QueueDisplayHub::discoverHubAndFetchQueue() {
+  QPointer<QueueDisplayHub> self(this);
+  usingLocalHub_ = true;
+  Q_EMIT changed();
+  const std::optional<QString> hub = co_await discoverLanHub(options_);
+  if (!self) co_return;
+  if (!hub) {
+    // The flag stays set: later offline ticks fetch nothing until the network returns.
+    logWarning(QStringLiteral(
+        "Zero-Config: Could not find receptionist local hub on this Wi-Fi network."));
+    co_return;
+  }
+  hubAddress_ = hub;
+  Q_EMIT changed();
+  co_await fetchHubQueue();
+}
+
+QCoro::Task<> QueueDisplayHub::fetchHubQueue() {
+  if (!hubAddress_) co_return;
+  QPointer<QueueDisplayHub> self(this);
+  std::exception_ptr failure;
+  try {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(*hubAddress_);
+    url.setPort(options_.httpPort);
+    url.setPath(QLatin1String(kHubQueuePath));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(options_.fetchTimeout.count()));
+    Clock& clock = options_.clock ? *options_.clock : appClock();
+    request.setRawHeader(kHubTokenHeader, localHubToken(clock).toLatin1());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network_->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    QNetworkReply* raw = reply.get();
+    co_await raw;
+    if (!self) co_return;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+      throw SocketError(status ? "The hub answered HTTP " + std::to_string(status)
+                               : toStd(raw->errorString()));
+    }
+    const Json body = parseJson(raw->readAll().toStdString());
+    if (body.is_object() && textOr(body, "status") == u"success") {
+      const Json& data = member(body, "data");
+      const long long total = wholeNumberOr(data, "total", 0);
+      host_.applyHubQueue(listOrEmpty(data, "current"), listOrEmpty(data, "waiting"), total);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) logWarning(QStringLiteral("Local queue fetch error: ") + errorTextQ(failure));
+}
+
+QCoro::Task<> QueueDisplayHub::loadQueueFromServer() {
+  QPointer<QueueDisplayHub> self(this);
+  usingLocalHub_ = false;
+  hubAddress_.reset();
+  Q_EMIT changed();
+  co_await host_.refreshAll();
+}
+
+}  // namespace hc

@@ -1,0 +1,100 @@
+#pragma once
+// The client side of the local-network hub: finding the hub by broadcast and
+// the queue display's use of it while the server cannot be reached.
+//
+//   std::optional<QString> hub = co_await discoverLanHub();   // "192.168.1.20" or none
+//
+// The queue display (the front desk's television screen) holds a
+// QueueDisplayHub and calls refreshLiveQueue() once and queueDisplayTick()
+// every 10 s:
+//
+//   | network | using the hub | tick                           |
+//   |---------|---------------|--------------------------------|
+//   | offline | no            | discoverHubAndFetchQueue()     |
+//   | offline | yes           | fetchHubQueue()                |
+//   | online  | no            | the front desk's refreshAll()  |
+//   | online  | yes           | loadQueueFromServer()          |
+//
+// Main thread only.
+
+#include "core/hub/lan_hub.h"
+#include "core/json.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace hc {
+
+class Clock;
+
+struct HubClientOptions {
+  // Where the discovery request goes; tests use a loopback address.
+  QHostAddress broadcastAddress = QHostAddress::Broadcast;
+  quint16 discoveryPort = kHubDiscoveryPort;
+  quint16 httpPort = kHubHttpPort;
+  std::chrono::milliseconds discoveryWait = kHubDiscoveryWait;
+  // A hub that does not answer within this time counts as a failed fetch.
+  std::chrono::milliseconds fetchTimeout{8000};
+  // The clock of the discovery wait and of the token; appClock() when null.
+  Clock* clock = nullptr;
+};
+
+// Broadcasts "QUENOR_HUB_DISCOVER" and gives the address of the first hub that
+// answers "QUENOR_HUB_HERE", or none after the wait or on a socket error.
+// Never throws.
+QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options = {});
+
+// The front desk's side of the queue display.
+class QueueDisplayHost {
+ public:
+  virtual ~QueueDisplayHost() = default;
+  // Reloads the live queue, the pending tasks and the active shift from the server.
+  virtual QCoro::Task<> refreshAll() = 0;
+  // The queue served by the hub: its rows as the hub sent them (maps) and the total.
+  virtual void applyHubQueue(const Json& currentRows, const Json& waitingRows, long long total) = 0;
+};
+
+class QueueDisplayHub : public QObject {
+  Q_OBJECT
+ public:
+  // `host` must outlive this object.
+  explicit QueueDisplayHub(QueueDisplayHost& host, HubClientOptions options = {},
+                           QObject* parent = nullptr);
+  ~QueueDisplayHub() override;
+
+  bool usingLocalHub() const { return usingLocalHub_; }
+  const std::optional<QString>& hubAddress() const { return hubAddress_; }
+
+  // The display's first refresh: the hub when offline, the server otherwise.
+  QCoro::Task<> refreshLiveQueue();
+  // The display's periodic refresh (see the table above).
+  QCoro::Task<> queueDisplayTick();
+  // Switches to the hub, finds it and fetches its queue.
+  QCoro::Task<> discoverHubAndFetchQueue();
+  // Reads the queue from the known hub (nothing without one).
+  QCoro::Task<> fetchHubQueue();
+  // Leaves the hub and reloads from the server.
+  QCoro::Task<> loadQueueFromServer();
+
+ Q_SIGNALS:
+  // Fires when usingLocalHub or the hub address changes (the screen redraws).
+  void changed();
+
+ private:
+  QueueDisplayHost& host_;
+  HubClientOptions options_;
+  QNetworkAccessManager* network_;
+  bool usingLocalHub_ = false;
+  std::optional<QString> hubAddress_;
+};
+
+}  // namespace hc

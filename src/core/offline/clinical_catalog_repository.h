@@ -1,0 +1,81 @@
+#pragma once
+// The master catalogues kept for offline ordering and search: one box per
+// catalogue, six of them filled from the essential-formulary endpoint.
+//
+//   | box                   | formulary member | loader                  |
+//   |-----------------------|------------------|-------------------------|
+//   | "catalog_meds"        | "medications"    | loadMedicationCatalog   |
+//   | "catalog_diagnoses"   | "diagnoses"      | loadDiagnosisCatalog    |
+//   | "catalog_procedures"  | "procedures"     | loadProcedureCatalog    |
+//   | "catalog_labs"        | "labs"           | loadLabCatalog          |
+//   | "catalog_rads"        | "radiology"      | loadRadiologyCatalog    |
+//   | "catalog_devices"     | "devices"        | loadDeviceCatalog       |
+//   | "catalog_instruments" | (none)           | loadInstrumentCatalog   |
+//
+// A row is kept under its "id" as text, else its "code", else its "name"; a
+// row with none of them is dropped. A sync adds and replaces rows, it never
+// removes one the server stopped sending.
+//
+// A service-locator singleton holding the shared HTTP client. Main thread only.
+
+#include "core/json.h"
+#include "core/storage/json_box.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hc {
+
+class ApiClient;
+
+inline constexpr char kEssentialFormularyPath[] = "catalog/essential-formulary/";
+
+struct CatalogBoxSource {
+  const char* box;
+  const char* member;  // of the formulary's "data"
+};
+// The six catalogue boxes the formulary fills, in the order of the table above.
+const std::vector<CatalogBoxSource>& formularyCatalogBoxes();
+
+// The key of a catalogue row: "id", else "code", else "name", as text; none
+// for a row without them or a value that is not a map.
+std::optional<QString> catalogRowKey(const Json& row);
+
+class ClinicalCatalogRepository {
+ public:
+  using BoxOpener = std::function<JsonBox(const QString& name)>;
+
+  // `openBox` opens the catalogue boxes (openCacheBox of the application's
+  // storage when empty).
+  explicit ClinicalCatalogRepository(std::shared_ptr<ApiClient> client, BoxOpener openBox = {});
+
+  // Fetches the formulary and stores its six lists; never fails: without the
+  // server the boxes keep what they held.
+  QCoro::Task<> syncEssentialFormulary();
+  // Stores the map elements of `rows` under their keys in one batch.
+  void storeCatalogRows(const QString& box, const Json& rows);
+  // The rows of a box in key order; an empty list on any failure.
+  std::vector<Json> readCatalogBox(const QString& box);
+
+  std::vector<Json> loadMedicationCatalog();
+  std::vector<Json> loadDiagnosisCatalog();
+  std::vector<Json> loadProcedureCatalog();
+  std::vector<Json> loadLabCatalog();
+  std::vector<Json> loadRadiologyCatalog();
+  std::vector<Json> loadDeviceCatalog();
+  std::vector<Json> loadInstrumentCatalog();
+
+ private:
+  JsonBox open(const QString& name);
+
+  std::shared_ptr<ApiClient> client_;
+  BoxOpener openBox_;
+};
+
+}  // namespace hc

@@ -1,0 +1,98 @@
+// The master catalogue boxes: row keys, the formulary sync and the loaders.
+
+#include "core/offline/clinical_catalog_repository.h"
+
+#include "core/network/client_fixture.h"
+#include "support/cache_box_fixture.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace hc {
+namespace {
+
+using test::Reply;
+
+TEST(CatalogRowKeyTest, IdElseCodeElseName) {
+  const std::vector<std::pair<Json, std::optional<QString>>> cases{
+      {{{"id", 7}, {"code", "AMX"}, {"name", "Amoxicillin"}}, QStringLiteral("7")},
+      {{{"id", "m-7"}}, QStringLiteral("m-7")},
+      {{{"code", "AMX"}, {"name", "Amoxicillin"}}, QStringLiteral("AMX")},
+      {{{"id", nullptr}, {"code", "AMX"}}, QStringLiteral("AMX")},
+      {{{"name", "Amoxicillin"}}, QStringLiteral("Amoxicillin")},
+      {{{"label", "no key"}}, std::nullopt},
+      {Json::array({1}), std::nullopt},
+      {Json("text"), std::nullopt},
+  };
+  for (const auto& [row, key] : cases) EXPECT_EQ(catalogRowKey(row), key) << row.dump();
+}
+
+class ClinicalCatalogTest : public test::ClientFixture, public test::CacheBoxFixture {
+ protected:
+  std::shared_ptr<ApiClient> sharedClient{client.get(), [](ApiClient*) {}};
+  ClinicalCatalogRepository repository{sharedClient,
+                                       [this](const QString& name) { return openCacheBox(name); }};
+  test::LogCapture log;
+};
+
+TEST_F(ClinicalCatalogTest, SyncStoresEachListUnderItsRowKeys) {
+  server.on("GET", "/api/catalog/essential-formulary/",
+            Reply::success(Json{{"medications",
+                                 {{{"id", 1}, {"name", "Paracetamol"}},
+                                  {{"code", "AMX"}, {"name", "Amoxicillin"}},
+                                  {{"label", "dropped"}},
+                                  "not a row",
+                                  {{"id", 1}, {"name", "Paracetamol 500"}}}},
+                                {"labs", {{{"name", "CBC"}}}},
+                                {"radiology", {{{"id", "r1"}, {"name", "Chest X-ray"}}}}}));
+  test::await(repository.syncEssentialFormulary());
+  EXPECT_EQ(repository.loadMedicationCatalog(),
+            (std::vector<Json>{{{"id", 1}, {"name", "Paracetamol 500"}},
+                               {{"code", "AMX"}, {"name", "Amoxicillin"}}}));
+  EXPECT_EQ(storedValue("catalog_meds", "AMX"), (Json{{"code", "AMX"}, {"name", "Amoxicillin"}}));
+  EXPECT_EQ(repository.loadLabCatalog(), (std::vector<Json>{{{"name", "CBC"}}}));
+  EXPECT_EQ(repository.loadRadiologyCatalog().size(), 1u);
+  EXPECT_TRUE(repository.loadDiagnosisCatalog().empty());
+  EXPECT_TRUE(log.contains(
+      LogLevel::info,
+      QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready.")));
+}
+
+TEST_F(ClinicalCatalogTest, SyncAddsAndReplacesButNeverRemoves) {
+  putRows("catalog_meds",
+          {{"1", Json{{"id", 1}, {"name", "Old"}}}, {"9", Json{{"id", 9}, {"name", "Withdrawn"}}}});
+  putRows("catalog_labs", {{"CBC", Json{{"name", "CBC"}}}});
+  server.on("GET", "/api/catalog/essential-formulary/",
+            Reply::success(Json{{"medications", {{{"id", 1}, {"name", "New"}}}}}));
+  test::await(repository.syncEssentialFormulary());
+  EXPECT_EQ(repository.loadMedicationCatalog(),
+            (std::vector<Json>{{{"id", 1}, {"name", "New"}}, {{"id", 9}, {"name", "Withdrawn"}}}));
+  // A member the reply leaves out leaves its box as it was.
+  EXPECT_EQ(repository.loadLabCatalog(), (std::vector<Json>{{{"name", "CBC"}}}));
+}
+
+TEST_F(ClinicalCatalogTest, WithoutTheServerTheLoadersKeepTheStoredRows) {
+  putRows("catalog_devices", {{"d1", Json{{"id", "d1"}, {"name", "Monitor"}}}});
+  for (const Reply& reply :
+       {Reply::drop(), Reply::error(500, "down"), Reply::json(200, Json{{"status", "success"}})}) {
+    server.on("GET", "/api/catalog/essential-formulary/", reply);
+    test::await(repository.syncEssentialFormulary());
+    EXPECT_EQ(repository.loadDeviceCatalog().size(), 1u);
+  }
+  EXPECT_EQ(log.messages(LogLevel::warning)
+                .count(QStringLiteral(
+                    "Essential Formulary sync skipped (using cached offline database)")),
+            3);
+}
+
+TEST_F(ClinicalCatalogTest, InstrumentsStayEmptyAndABoxWithAForeignValueReadsEmpty) {
+  EXPECT_TRUE(repository.loadInstrumentCatalog().empty());
+  putRows("catalog_procedures", {{"a", Json{{"name", "Suture"}}}, {"b", Json("not a row")}});
+  EXPECT_TRUE(repository.loadProcedureCatalog().empty());
+  ClinicalCatalogRepository unopenable(
+      sharedClient, [](const QString&) -> JsonBox { throw std::runtime_error("locked"); });
+  EXPECT_TRUE(unopenable.loadMedicationCatalog().empty());
+}
+
+}  // namespace
+}  // namespace hc
