@@ -6,6 +6,7 @@
 #include "core/offline/sync_engine.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
+#include "shell/quick_actions/lis_quick_operations.h"
 
 #include "store/zorel.h"
 
@@ -68,7 +69,10 @@ void registerServices(ServiceLocator& locator) {
   // 17. TurnkeyRepository
   // 18. DistributorRepository
   // 19. LabServicesRepository
-  // 20. LisRepository
+  // 20. LisRepository; until the laboratory area registers it, the hub's
+  //     one-tap operations over the shared client:
+  locator.registerLazySingleton<LisQuickOperations>(
+      [&locator] { return std::make_shared<ApiLisQuickOperations>(locator.get<ApiClient>()); });
   // 21. LisReportRepository
   // 22. AccessionRepository
   // 23. BloodBankRepository

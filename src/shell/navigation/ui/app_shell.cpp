@@ -114,8 +114,13 @@ void AppShell::refresh() {
   caption_->setVisible(!bare_ && wide);
   topBar_->setVisible(!bare_ && wide);
   bottomBar_->setVisible(!bare_ && !wide);
-  if (!bare_ && wide) topBar_->setTabs(tabs_, selected_);
-  if (!bare_ && !wide) bottomBar_->setTabs(tabs_, selected_);
+  // The bar's buttons are made again only when what they show changed.
+  const BarState shown{tabs_, selected_, wide, bare_};
+  if (shown != barState_) {
+    barState_ = shown;
+    if (!bare_ && wide) topBar_->setTabs(tabs_, selected_);
+    if (!bare_ && !wide) bottomBar_->setTabs(tabs_, selected_);
+  }
   const bool withHub = !bare_ && showsQuickActionHub(role);
   if (!withHub) hub_->collapseHub();
   hub_->setVisible(withHub);

@@ -70,8 +70,17 @@ class AppShell : public ShellSlot {
   void placeDrawer();
   void goToTab(int index);
 
+  struct BarState {
+    std::vector<NavTab> tabs;
+    int selected = -1;
+    bool wide = false;
+    bool bare = true;
+    bool operator==(const BarState&) const = default;
+  };
+
   Router& router_;
   ShellSession& session_;
+  BarState barState_;
   QString path_;
   std::vector<NavTab> tabs_;
   int selected_ = 0;
