@@ -14,6 +14,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
 #include "shell/navigation/router_provider.h"
+#include "shell/navigation/ui/app_shell.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/navigation/ui/splash_boot_screen.h"
@@ -25,6 +26,7 @@ namespace {
 struct InterfaceParts : QObject {
   ScreenRegistry registry;
   InterimAuthState auth;
+  InterimShellSession session;
   RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
                           &auth, &InterimAuthState::stateChanged};
 };
@@ -71,7 +73,12 @@ void startUserInterface(AppWindow& window) {
   setFacilityHydrationHooks({});
 
   // The splash page releases the first frame when its steps end.
-  auto* root = new RootApp(parts->provider, parts->registry);
+  // The pages of shell routes are shown inside the app shell of each
+  // navigator, over that navigator's router.
+  auto* root = new RootApp(parts->provider, parts->registry, [parts](QWidget* navigator) {
+    Router& router = static_cast<NavigatorHost*>(navigator)->router();
+    return new AppShell(router, parts->session, navigator);
+  });
   parts->setParent(root);
   window.setContent(root);
 }
