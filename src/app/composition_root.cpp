@@ -16,6 +16,7 @@
 #include "core/ui/app_window.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/navigation/router_provider.h"
+#include "shell/navigation/ui/app_shell.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/navigation/ui/splash_boot_screen.h"
@@ -35,6 +36,7 @@ namespace {
 struct InterfaceParts : QObject {
   ScreenRegistry registry;
   InterimAuthState auth;
+  InterimShellSession session;
   RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
                           &auth, &InterimAuthState::stateChanged};
 };
@@ -111,7 +113,12 @@ void startUserInterface(AppWindow& window) {
   setFacilityHydrationHooks(std::move(hydration));
 
   // The splash page releases the first frame when its steps end.
-  auto* root = new RootApp(parts->provider, parts->registry);
+  // The pages of shell routes are shown inside the app shell of each
+  // navigator, over that navigator's router.
+  auto* root = new RootApp(parts->provider, parts->registry, [parts](QWidget* navigator) {
+    Router& router = static_cast<NavigatorHost*>(navigator)->router();
+    return new AppShell(router, parts->session, navigator);
+  });
   parts->setParent(root);
   window.setContent(root);
 }

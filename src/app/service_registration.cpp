@@ -12,6 +12,7 @@
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "shell/auth/auth_repository.h"
+#include "shell/quick_actions/lis_quick_operations.h"
 
 namespace hc {
 
@@ -79,7 +80,10 @@ void registerServices(ServiceLocator& locator) {
   // 17. TurnkeyRepository
   // 18. DistributorRepository
   // 19. LabServicesRepository
-  // 20. LisRepository
+  // 20. LisRepository; until the laboratory area registers it, the hub's
+  //     one-tap operations over the shared client:
+  locator.registerLazySingleton<LisQuickOperations>(
+      [&locator] { return std::make_shared<ApiLisQuickOperations>(locator.get<ApiClient>()); });
   // 21. LisReportRepository
   // 22. AccessionRepository
   // 23. BloodBankRepository

@@ -50,7 +50,17 @@ QPushButton* addButton(QVBoxLayout* layout, const QString& objectName, const Bil
 }  // namespace
 
 ScreenPlaceholderPage::ScreenPlaceholderPage(Router& router, const Page& page, QWidget* parent)
-    : QWidget(parent), screenName_(page.route ? page.route->screen : QString()) {
+    : ScreenPlaceholderPage(page.route ? page.route->screen : QString(), page.state.path,
+                            router.canPop()
+                                ? std::function<void()>([target = QPointer<Router>(&router)] {
+                                    if (target) target->pop();
+                                  })
+                                : std::function<void()>(),
+                            parent) {}
+
+ScreenPlaceholderPage::ScreenPlaceholderPage(const QString& screenName, const QString& location,
+                                             std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent), screenName_(screenName) {
   setObjectName(u"screenPlaceholder"_s);
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();
@@ -60,13 +70,10 @@ ScreenPlaceholderPage::ScreenPlaceholderPage(Router& router, const Page& page, Q
   font.setPointSizeF(font.pointSizeF() * 1.4);
   title->setFont(font);
   addLabel(layout, u"placeholderMessage"_s, bothLanguages(kNotAvailable), this);
-  addLabel(layout, u"placeholderLocation"_s, page.state.path, this);
-  if (router.canPop()) {
-    QPointer<Router> target(&router);
+  addLabel(layout, u"placeholderLocation"_s, location, this);
+  if (onBack) {
     connect(addButton(layout, u"placeholderBack"_s, kBack, this), &QPushButton::clicked, this,
-            [target] {
-              if (target) target->pop();
-            });
+            std::move(onBack));
   }
   layout->addStretch();
 }

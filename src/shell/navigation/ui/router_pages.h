@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace hc {
 
 class Router;
@@ -18,6 +20,11 @@ class ScreenPlaceholderPage : public QWidget {
   Q_OBJECT
  public:
   ScreenPlaceholderPage(Router& router, const Page& page, QWidget* parent = nullptr);
+  // The same page for a target outside the route table (a feature dialog):
+  // `location` is the line under the message; the "Back" button runs `onBack`
+  // and is left out without one.
+  ScreenPlaceholderPage(const QString& screenName, const QString& location,
+                        std::function<void()> onBack, QWidget* parent = nullptr);
 
   const QString& screenName() const { return screenName_; }
 

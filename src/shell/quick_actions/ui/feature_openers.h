@@ -1,0 +1,91 @@
+#pragma once
+// The shared openers of the feature dialogs.
+//
+// The quick-action hub and the feature screens open the same dialogs in the
+// same way through these functions. Each presents its dialog over `context`
+// and returns at once; nothing the dialog returns is used. Unless said
+// otherwise a dialog is shown in a bottom sheet with a transparent background
+// (the dialog draws its own card) that may take the full height. The dialogs
+// come from featureDialogRegistry(); one that no area registered opens the
+// shared placeholder under the dialog's name.
+
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace hc {
+
+// --- openers shared with feature screens --------------------------------------
+// FxConverterDialog, PettyCashDialog, QuickRefundDialog, SafeDropDialog.
+void openFxConverterSheet(QWidget* context);
+void openPettyCashSheet(QWidget* context);
+void openRefundSheet(QWidget* context);
+void openSafeDropSheet(QWidget* context);
+// TubeLabelReprintSheet {specimenId, label}; this sheet keeps its natural
+// height (not scroll-controlled).
+void openTubeLabelReprintSheet(QWidget* context, const QString& label, qint64 specimenId);
+// ClaimScrubberSheet {requisition}.
+void openClaimScrubberSheet(QWidget* context, const QString& requisition);
+// ErToIpdAdmissionDialog {erCaseId, patientName, chiefComplaint}.
+void openErToIpdAdmissionSheet(QWidget* context, const QString& chiefComplaint,
+                               const QString& patientName, qint64 erCaseId);
+// A heavy haptic, then CodeBlueDialog as a centred dialog that a click outside
+// does not close.
+void openCodeBlueDialog(QWidget* context);
+// DischargeBillingDialog {admissionId, patientId, patientName, bedLabel}.
+void openDischargeBillingSheet(QWidget* context, qint64 admissionId, const QString& bedLabel,
+                               const QString& patientId, const QString& patientName);
+// QuickAddReceptionistDialog {arabic}.
+void openAddReceptionistSheet(QWidget* context, bool arabic);
+// MacrosBuilderDialog and OrderSetsDialog {visitId, arabic}.
+void openMacrosSheet(QWidget* context, qint64 visitId, bool arabic);
+void openOrderSetsSheet(QWidget* context, qint64 visitId, bool arabic);
+// CdsCalculatorsDialog.
+void openCdsCalculatorsSheet(QWidget* context);
+
+// --- openers of the hub ------------------------------------------------------
+// QuickPatientSearchDialog as a centred dialog that a click outside closes.
+void openPatientSearchDialog(QWidget* context);
+// StockWriteOffDialog.
+void openStockWriteOffSheet(QWidget* context);
+// MasterSettlementDialog {patientId (may be empty), patientLabel}.
+void openMasterSettlementSheet(QWidget* context, const QString& patientId,
+                               const QString& patientLabel);
+// IcuTelemetryDialog {admissionId, patientLabel}.
+void openIcuTelemetrySheet(QWidget* context, qint64 admissionId, const QString& patientLabel);
+// ImplantLogDialog and SurgeryMilestonesDialog {caseId, caseLabel}.
+void openImplantLogSheet(QWidget* context, qint64 caseId, const QString& caseLabel);
+void openSurgeryMilestonesSheet(QWidget* context, qint64 caseId, const QString& caseLabel);
+// ClinicalDiscountDialog {visitId, patientName "Patient", baseFee 5000.0}.
+void openClinicalDiscountSheet(QWidget* context, qint64 visitId);
+// WhatsAppVisitSummaryDialog {visitId, patientName "Patient"}.
+void openVisitSummarySheet(QWidget* context, qint64 visitId);
+// A medium haptic, then SickLeaveDialog {visitId, patientName "Patient Chart"}.
+void openSickLeaveSheet(QWidget* context, qint64 visitId);
+// SpecialistReferralDialog {visitId, patientId, patientName "Patient File"}.
+void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId);
+// ConsentSignatureDialog {patientId, patientName "Patient Chart",
+// procedure "Surgical Intervention / Clinical Care"}.
+void openConsentSheet(QWidget* context, const QString& patientId);
+// ManualJournalEntryDialog.
+void openJournalEntrySheet(QWidget* context);
+// CommissionPayoutDialog {recordId, payeeName "Surgeon / Partner", amount 0.0,
+// payeeKind "Clinical Partner"}.
+void openCommissionPayoutSheet(QWidget* context, qint64 recordId);
+
+// --- presentation --------------------------------------------------------------
+// The registered dialog `dialog` in a sheet (transparent background;
+// `scrollControlled` lets it take the full height), or the placeholder.
+void presentFeatureSheet(QWidget* context, const QString& dialog,
+                         const DialogArguments& arguments = {}, bool scrollControlled = true);
+// The registered dialog `dialog` in the middle of the window, or the placeholder.
+void presentFeatureDialog(QWidget* context, const QString& dialog, const DialogArguments& arguments,
+                          bool dismissible);
+// An area's own opener `opener` when registered; otherwise the placeholder
+// under the name of the dialog it opens.
+void runAreaOpener(QWidget* context, const QString& opener, const QString& dialog,
+                   const DialogArguments& arguments = {});
+
+}  // namespace hc

@@ -1,0 +1,50 @@
+// Renders the app shell with the drawer and the quick-action hub open, for
+// three roles in Arabic and English, into <build>/test-output/shell/.
+
+#include "shell/navigation/ui/app_shell.h"
+
+#include "shell_test_fixture.h"
+#include "support/test_output.h"
+
+#include <QFileInfo>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class ShellScreenshotTest : public test::ShellTest {};
+
+TEST_F(ShellScreenshotTest, DrawerAndHubOpenForThreeRolesInBothLanguages) {
+  struct Case {
+    const char* name;
+    const char* role;
+    const char* facility;
+    const char* path;
+    int width;
+  };
+  const Case cases[] = {
+      {"doctor", "DOCTOR", "clinic", "/doctor/workspace/57", 1280},
+      {"cashier", "CASHIER", "hospital", "/finance/shifts", 1280},
+      {"lab_tech", "LAB_TECH", "lab", "/lis/dossier/12", 760},
+  };
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const Case& c : cases) {
+      start(ShellUser{u"Dr. Huda Saleh"_s, QString::fromLatin1(c.role), u"14"_s,
+                      QString::fromLatin1(c.facility)},
+            QString::fromLatin1(c.path), c.width, 820);
+      ASSERT_NE(shell()->hub(), nullptr);
+      shell()->hub()->toggleHub();
+      shell()->openDrawer();
+      QCoreApplication::processEvents();
+      const QString path = test::saveScreenshot(
+          *host, u"shell"_s,
+          u"%1_%2"_s.arg(QString::fromLatin1(c.name), QString::fromLatin1(language)));
+      EXPECT_TRUE(QFileInfo(path).size() > 0) << path.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hc
