@@ -1,6 +1,5 @@
 #include "app/composition_root.h"
 
-#include "app/interim_auth_state.h"
 #include "app/service_registration.h"
 #include "core/edition_profile.h"
 #include "core/error_hooks.h"
@@ -14,7 +13,11 @@
 #include "core/storage/encrypted_storage.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
+#include "shell/auth/auth_notifier.h"
+#include "shell/auth/auth_shell_session.h"
+#include "shell/auth/auth_state.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
+#include "shell/auth/ui/sign_in_screens.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/navigation/ui/root_app.h"
@@ -33,12 +36,15 @@ namespace hc {
 
 namespace {
 
+// Built after the services are registered: the auth notifier takes its
+// repository from the locator.
 struct InterfaceParts : QObject {
   ScreenRegistry registry;
-  InterimAuthState auth;
-  InterimShellSession session;
-  RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
-                          &auth, &InterimAuthState::stateChanged};
+  AuthShellSession session{authNotifier()};
+  RouterProvider provider{
+      RouterProvider::Options{[] { return authRedirectInput(authNotifier().state()); },
+                              std::nullopt},
+      &authNotifier(), &AuthNotifier::stateChanged};
 };
 
 }  // namespace
@@ -84,6 +90,7 @@ BootstrapSteps buildBootstrapSteps() {
 }
 
 void registerScreens(ScreenRegistry& registry) {
+  registerSignInScreens(registry);
   registerNotificationScreens(registry);
 }
 
