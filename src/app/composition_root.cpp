@@ -14,8 +14,8 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/app_window.h"
 #include "shell/auth/auth_notifier.h"
+#include "shell/auth/auth_redirect_feed.h"
 #include "shell/auth/auth_shell_session.h"
-#include "shell/auth/auth_state.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/auth/ui/sign_in_screens.h"
 #include "shell/navigation/router_provider.h"
@@ -37,14 +37,14 @@ namespace hc {
 namespace {
 
 // Built after the services are registered: the auth notifier takes its
-// repository from the locator.
+// repository from the locator. The router is rebuilt when the signed-in user
+// or their role changes, not while a sign-in runs or fails.
 struct InterfaceParts : QObject {
   ScreenRegistry registry;
   AuthShellSession session{authNotifier()};
-  RouterProvider provider{
-      RouterProvider::Options{[] { return authRedirectInput(authNotifier().state()); },
-                              std::nullopt},
-      &authNotifier(), &AuthNotifier::stateChanged};
+  AuthRedirectFeed auth{authNotifier()};
+  RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
+                          &auth, &AuthRedirectFeed::changed};
 };
 
 }  // namespace

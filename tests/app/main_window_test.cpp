@@ -2,10 +2,15 @@
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
 #include "core/offline/facility_hydration_service.h"
+#include "core/network/api_client.h"
 #include "core/service_locator.h"
+#include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "core/ui/app_window.h"
 #include "core/ui/desktop_window_manager.h"
+#include "shell/auth/auth_notifier.h"
+#include "shell/auth/auth_repository.h"
+#include "shell/auth/ui/login_screen.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/router_pages.h"
 #include "shell/navigation/ui/splash_boot_screen.h"
@@ -46,6 +51,19 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   storage->coreBox("sync_metadata").put("is_hydrated", true);
   serviceLocator().registerLazySingleton<FacilityHydrationService>(
       [] { return std::make_shared<FacilityHydrationService>(nullptr); });
+  // Nobody signed in on this machine: no saved session.
+  SessionManager::resetInstance();
+  SessionManager::initialize(std::make_shared<test::FakeSecureStorage>());
+  serviceLocator().registerLazySingleton<ApiClient>(
+      [] { return std::shared_ptr<ApiClient>(createApiClient()); });
+  serviceLocator().registerLazySingleton<AuthRepository>([] {
+    return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
+        .client = *serviceLocator().get<ApiClient>(),
+        .session = SessionManager::instance(),
+        .queueMutation = {},
+        .store = zorel,
+    });
+  });
 
   FirstFrameHold::instance().hold();
   AppWindow window;
@@ -69,16 +87,16 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   EXPECT_FALSE(FirstFrameHold::instance().isHeld());
   EXPECT_TRUE(window.isContentVisible());
   EXPECT_EQ(root->router().location(), QStringLiteral("/login"));
-  auto* page = qobject_cast<ScreenPlaceholderPage*>(root->navigator()->currentPageWidget());
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->screenName(), QStringLiteral("LoginScreen"));
+  EXPECT_NE(qobject_cast<LoginScreen*>(root->navigator()->currentPageWidget()), nullptr);
   EXPECT_TRUE(serviceLocator().isBuilt<FacilityHydrationService>());
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Starting Initial Facility Hydration")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Pre-warm storage non-fatal check")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Initialization pipeline execution failure")));
   test::saveScreenshot(window, QStringLiteral("screens"), QStringLiteral("main_window"));
+  delete &authNotifier();
   installEncryptedStorage(nullptr);
   serviceLocator().clear();
+  SessionManager::resetInstance();
 }
 
 }  // namespace
