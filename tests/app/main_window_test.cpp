@@ -56,7 +56,7 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   SessionManager::initialize(std::make_shared<test::FakeSecureStorage>());
   serviceLocator().registerLazySingleton<ApiClient>(
       [] { return std::shared_ptr<ApiClient>(createApiClient()); });
-  serviceLocator().registerLazySingleton<AuthRepository>([] {
+  serviceLocator().registerLazySingleton<AuthRepository>([&zorel] {
     return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
         .client = *serviceLocator().get<ApiClient>(),
         .session = SessionManager::instance(),

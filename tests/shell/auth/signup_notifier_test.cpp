@@ -127,7 +127,11 @@ class SignupThroughServerTest : public ::testing::Test {
     repository = std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
         .client = *client,
         .session = session,
-        .queueMutation = queueOfflineMutationUnavailable,
+        // Online throughout: nothing may be queued.
+        .queueMutation = [](QString endpoint, QString, Json, int) -> QCoro::Task<> {
+          ADD_FAILURE() << "queued " << endpoint.toStdString();
+          co_return;
+        },
         .store = boxes.store,
         .clock = clock,
     });
