@@ -10,6 +10,7 @@
 #include "shell/widgets/clipboard.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>

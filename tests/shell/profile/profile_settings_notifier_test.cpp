@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using test::Reply;
 using test::ServerJson;
+using test::serverProfile;
 
 class ProfileSettingsNotifierTest : public ::testing::Test, public test::ProfileFixture {
  protected:

@@ -29,6 +29,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::Reply;
 using test::ServerJson;
+using test::serverProfile;
 
 class ProfileSettingsScreenTest : public test::WidgetTest, public test::ProfileFixture {
  protected:
@@ -76,7 +77,8 @@ class ProfileSettingsScreenTest : public test::WidgetTest, public test::ProfileF
     edit->selectAll();
     QTest::keyClicks(edit, value);
   }
-  bool shown(const QString& name) const { return find(name)->isVisibleTo(page.get()); }
+  // Shown on its tab (the tab itself may be in the background).
+  bool shown(const QString& name) const { return !find(name)->isHidden(); }
   void save() {
     find<QPushButton>(u"saveProfileButton"_s)->click();
     settle();
