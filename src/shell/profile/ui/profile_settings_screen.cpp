@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/ui/elided_label.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/profile/profile_settings_rules.h"
 #include "shell/profile/ui/avatar_image.h"
@@ -70,6 +71,11 @@ QWidget* captioned(QLabel* caption, QWidget* field, QWidget* parent) {
   column->addWidget(caption);
   column->addWidget(field);
   return box;
+}
+
+// A text for a tab or button, whose "&" would otherwise mark a shortcut.
+QString literal(QString text) {
+  return text.replace(u'&', u"&&"_s);
 }
 
 QString afterLastBackslash(const QString& path) {
@@ -208,11 +214,15 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
   connect(camera, &QToolButton::clicked, this, [this] { pickImage(&pickedAvatar_); });
   headerRow->addWidget(avatarBox);
   auto* headerTexts = new QVBoxLayout();
-  headerName_ = label(u"profileHeaderName"_s, 20, true, header);
-  headerName_->setWordWrap(true);
+  // Names and addresses are often Latin on an Arabic page: these labels align
+  // by the page's direction, not the text's.
+  headerName_ = new ElidedLabel({}, header);
+  headerName_->setObjectName(u"profileHeaderName"_s);
+  headerName_->setFont(interfaceFont(20, QFont::Bold));
   setTextColour(headerName_, Qt::white);
-  headerContact_ = label(u"profileHeaderContact"_s, 13, false, header);
-  headerContact_->setWordWrap(true);
+  headerContact_ = new ElidedLabel({}, header);
+  headerContact_->setObjectName(u"profileHeaderContact"_s);
+  headerContact_->setFont(interfaceFont(13));
   setTextColour(headerContact_, QColor(255, 255, 255, 178));
   headerRole_ = label(u"profileHeaderRole"_s, 11, true, header);
   headerRole_->setStyleSheet(
@@ -431,9 +441,9 @@ void ProfileSettingsScreen::retranslate() {
   const Texts& t = texts();
   title_->setText(t.title.pick(code));
   refresh_->setToolTip(t.sync.pick(code));
-  tabs_->setTabText(0, t.tabPersonal.pick(code));
-  tabs_->setTabText(1, t.tabWorkspace.pick(code));
-  tabs_->setTabText(2, t.tabSecurity.pick(code));
+  tabs_->setTabText(0, literal(t.tabPersonal.pick(code)));
+  tabs_->setTabText(1, literal(t.tabWorkspace.pick(code)));
+  tabs_->setTabText(2, literal(t.tabSecurity.pick(code)));
   tabTitles_[0]->setText(t.personalTitle.pick(code));
   tabTitles_[1]->setText(t.workspaceTitle.pick(code));
   tabTitles_[2]->setText(t.securityTitle.pick(code));
@@ -458,7 +468,7 @@ void ProfileSettingsScreen::retranslate() {
       caption->setText(text->pick(code));
     }
   }
-  save_->setText(t.save.pick(code));
+  save_->setText(literal(t.save.pick(code)));
   render(notifier_->state());
 }
 
@@ -539,7 +549,7 @@ void ProfileSettingsScreen::render(const ProfileSettingsState& state) {
   renderImageRows();
 
   save_->setEnabled(filled_ && !state.isSaving);
-  save_->setText(state.isSaving ? QString() : texts().save.pick(code));
+  save_->setText(state.isSaving ? QString() : literal(texts().save.pick(code)));
   save_->setIcon(state.isSaving ? QIcon() : materialIcon(u"save", Qt::white));
 }
 
@@ -572,12 +582,12 @@ void ProfileSettingsScreen::renderImageRows() {
   };
   stampPreview_->showSource(pickedStamp_ ? pickedStamp_ : stored({"doctor_stamp"}));
   stampPreview_->setVisible(pickedStamp_ || stored({"doctor_stamp"}));
-  stampButton_->setText(pickedStamp_ ? u"Stamp: "_s + afterLastBackslash(*pickedStamp_)
+  stampButton_->setText(pickedStamp_ ? literal(u"Stamp: "_s + afterLastBackslash(*pickedStamp_))
                                      : texts().stamp.pick(code));
   const auto logo = stored({"clinic_logo", "partner_logo"});
   logoPreview_->showSource(pickedLogo_ ? pickedLogo_ : logo);
   logoPreview_->setVisible(pickedLogo_ || logo);
-  logoButton_->setText(pickedLogo_ ? u"Logo: "_s + afterLastBackslash(*pickedLogo_)
+  logoButton_->setText(pickedLogo_ ? literal(u"Logo: "_s + afterLastBackslash(*pickedLogo_))
                                    : texts().logo.pick(code));
 }
 

@@ -32,6 +32,7 @@ namespace hc {
 
 class AuthNotifier;
 class AvatarImage;
+class ElidedLabel;
 
 class ProfileSettingsScreen : public QWidget {
   Q_OBJECT
@@ -83,8 +84,8 @@ class ProfileSettingsScreen : public QWidget {
   QWidget* formPage_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   AvatarImage* avatar_ = nullptr;
-  QLabel* headerName_ = nullptr;
-  QLabel* headerContact_ = nullptr;
+  ElidedLabel* headerName_ = nullptr;
+  ElidedLabel* headerContact_ = nullptr;
   QLabel* headerRole_ = nullptr;
   QLineEdit* firstName_ = nullptr;
   QLineEdit* lastName_ = nullptr;
