@@ -307,7 +307,10 @@ QWidget* RoleHomeScreen::buildFigures(QStringView code) {
     column->addWidget(iconLabel(figure.icon, figure.colour, 26, inner));
     auto* value = elidedLabel(figure.value, 22, true, figure.colour, inner);
     value->setObjectName(u"figureValue"_s);
-    value->setFont(figuresFont(22, QFont::Bold));
+    // Counts in the figures font; words ("ONLINE", "مفتوح") in the interface font.
+    bool isCount = false;
+    figure.value.toLongLong(&isCount);
+    value->setFont(isCount ? figuresFont(22, QFont::Bold) : interfaceFont(20, QFont::Bold));
     column->addWidget(value);
     auto* label = elidedLabel(figure.label, 13, false, theme.colors.subdued, inner);
     label->setObjectName(u"figureLabel"_s);
