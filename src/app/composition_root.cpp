@@ -18,6 +18,7 @@
 #include "shell/auth/auth_shell_session.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/auth/ui/sign_in_screens.h"
+#include "shell/home/ui/home_screens.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/navigation/ui/root_app.h"
@@ -25,6 +26,7 @@
 #include "shell/navigation/ui/splash_boot_screen.h"
 #include "shell/notifications/notification_screens.h"
 #include "shell/print/print_setup.h"
+#include "shell/profile/ui/profile_screens.h"
 
 #include "core/platform/crash_reporter.h"
 
@@ -92,6 +94,8 @@ BootstrapSteps buildBootstrapSteps() {
 void registerScreens(ScreenRegistry& registry) {
   registerSignInScreens(registry);
   registerNotificationScreens(registry);
+  registerHomeScreens(registry);
+  registerProfileScreens(registry);
 }
 
 void startUserInterface(AppWindow& window) {

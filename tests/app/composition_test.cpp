@@ -45,5 +45,18 @@ TEST(Composition, NotificationCentreIsRegisteredUnderItsRouteScreenName) {
   EXPECT_EQ(matched, 1);
 }
 
+TEST(Composition, HomeAndProfileSettingsAreRegisteredUnderTheirRouteScreenNames) {
+  ScreenRegistry registry;
+  registerScreens(registry);
+  for (const Route& route : appRoutes({})) {
+    if (route.pattern.match(QStringLiteral("/home")) ||
+        route.pattern.match(QStringLiteral("/profile/edit"))) {
+      EXPECT_TRUE(registry.contains(route.screen)) << route.screen.toStdString();
+    }
+  }
+  EXPECT_TRUE(registry.contains(QStringLiteral("RoleHomeScreen")));
+  EXPECT_TRUE(registry.contains(QStringLiteral("ProfileSettingsScreen")));
+}
+
 }  // namespace
 }  // namespace hc

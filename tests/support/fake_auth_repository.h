@@ -72,8 +72,10 @@ class FakeAuthRepository final : public AuthRepository {
     if (logoutFailure) std::rethrow_exception(logoutFailure);
     co_return;
   }
-  QCoro::Task<> storeOfflineCredentials(QString, UserProfile, QString) override {
+  QCoro::Task<> storeOfflineCredentials(QString password, UserProfile user,
+                                        QString loginName) override {
     calls << QStringLiteral("storeOfflineCredentials");
+    storedCredentials.push_back({loginName, password, user});
     co_return;
   }
   QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString, QString) override {
@@ -91,6 +93,13 @@ class FakeAuthRepository final : public AuthRepository {
   Gate gate;
   QStringList calls;
   QStringList idTokens;
+  struct StoredCredential {
+    QString loginName;
+    QString password;
+    UserProfile user;
+  };
+  // Every storeOfflineCredentials call, in order.
+  std::vector<StoredCredential> storedCredentials;
   QString lastPassword;
 };
 

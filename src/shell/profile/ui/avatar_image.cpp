@@ -1,0 +1,159 @@
+#include "shell/profile/ui/avatar_image.h"
+
+#include "core/theme/material_icons.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+namespace hc {
+
+namespace {
+
+QNetworkAccessManager& imageNetwork() {
+  static auto* manager = new QNetworkAccessManager();
+  return *manager;
+}
+
+// The images fetched in this session, by address.
+QHash<QString, QPixmap>& imageCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+
+}  // namespace
+
+AvatarImage::AvatarImage(int size, Shape shape, QString fallbackIcon, QWidget* parent)
+    : QWidget(parent), size_(size), shape_(shape), fallbackIcon_(std::move(fallbackIcon)) {
+  setFixedSize(size_, size_);
+}
+
+AvatarImage::~AvatarImage() {
+  if (reply_) reply_->abort();
+}
+
+QSize AvatarImage::sizeHint() const {
+  return {size_, size_};
+}
+
+void AvatarImage::setFallbackColours(QColor icon, QColor background) {
+  iconColour_ = icon;
+  background_ = background;
+  update();
+}
+
+void AvatarImage::setBorder(QColor colour, int width) {
+  border_ = colour;
+  borderWidth_ = width;
+  update();
+}
+
+void AvatarImage::showSource(const std::optional<QString>& source) {
+  if (reply_) reply_->abort();
+  if (!source || source->isEmpty()) {
+    source_.clear();
+    image_ = {};
+    status_ = Status::fallback;
+    update();
+    return;
+  }
+  if (QFileInfo(*source).isFile()) {
+    showFile(*source);
+    return;
+  }
+  fetch(*source);
+}
+
+void AvatarImage::showFile(const QString& path) {
+  if (reply_) reply_->abort();
+  source_ = path;
+  image_ = QPixmap(path);
+  status_ = image_.isNull() ? Status::fallback : Status::shown;
+  update();
+}
+
+void AvatarImage::fetch(const QString& address) {
+  source_ = address;
+  image_ = {};
+  if (const auto it = imageCache().constFind(address); it != imageCache().constEnd()) {
+    image_ = *it;
+    status_ = Status::shown;
+    update();
+    return;
+  }
+  const QUrl url(address);
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != u"http" && url.scheme() != u"https")) {
+    status_ = Status::fallback;
+    update();
+    return;
+  }
+  status_ = Status::loading;
+  QNetworkRequest request(url);
+  request.setTransferTimeout(15000);
+  QNetworkReply* reply = imageNetwork().get(request);
+  reply_ = reply;
+  connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+    reply->deleteLater();
+    if (reply != reply_) return;
+    QPixmap image;
+    if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+    if (image.isNull()) {
+      status_ = Status::fallback;
+    } else {
+      imageCache().insert(address, image);
+      image_ = image;
+      status_ = Status::shown;
+    }
+    update();
+  });
+}
+
+void AvatarImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = QRectF(rect()).adjusted(borderWidth_ / 2.0, borderWidth_ / 2.0,
+                                             -borderWidth_ / 2.0, -borderWidth_ / 2.0);
+  QPainterPath clip;
+  if (shape_ == Shape::circle) {
+    clip.addEllipse(box);
+  } else {
+    clip.addRoundedRect(box, 10, 10);
+  }
+  painter.save();
+  painter.setClipPath(clip);
+  if (status_ == Status::shown && !image_.isNull()) {
+    // Cover: fill the frame, cutting what does not fit.
+    const QSize scaled = image_.size().scaled(box.size().toSize(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(box.center().x() - scaled.width() / 2.0,
+                        box.center().y() - scaled.height() / 2.0, scaled.width(), scaled.height());
+    painter.drawPixmap(target, image_, QRectF(image_.rect()));
+  } else {
+    painter.fillPath(clip, background_);
+    if (status_ == Status::loading) {
+      painter.setPen(QPen(iconColour_, 2));
+      const double r = box.width() / 5;
+      painter.drawArc(QRectF(box.center().x() - r, box.center().y() - r, 2 * r, 2 * r), 0,
+                      270 * 16);
+    } else {
+      const int iconSize = qRound(box.width() * 0.56);
+      const QPixmap icon =
+          materialIconPixmap(fallbackIcon_, iconColour_, iconSize, devicePixelRatioF());
+      painter.drawPixmap(
+          QPointF(box.center().x() - iconSize / 2.0, box.center().y() - iconSize / 2.0), icon);
+    }
+  }
+  painter.restore();
+  if (borderWidth_ > 0) {
+    painter.setPen(QPen(border_, borderWidth_));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(clip);
+  }
+}
+
+}  // namespace hc

@@ -1,0 +1,69 @@
+#pragma once
+// A picture in a round or rounded frame: a local file, an image fetched from
+// an address, or a fallback icon.
+//
+//   auto* avatar = new AvatarImage(85, AvatarImage::Shape::circle, u"person"_s, this);
+//   avatar->showSource(user.profilePicture);  // a local path, an address, or none
+//
+// A text that names an existing local file shows that file. Any other text is
+// fetched as an address (http or https only) through one shared network
+// manager, with a ring drawn while it loads; fetched images are kept in
+// memory for the rest of the session, so the same address is fetched once. A
+// failed fetch, an address of another scheme and an empty text show the
+// fallback icon. Main thread only.
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QNetworkReply;
+
+namespace hc {
+
+class AvatarImage : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Shape { circle, rounded };
+  enum class Status { fallback, loading, shown };
+
+  AvatarImage(int size, Shape shape, QString fallbackIcon, QWidget* parent = nullptr);
+  ~AvatarImage() override;
+
+  // Shows `source` (see above); none shows the fallback.
+  void showSource(const std::optional<QString>& source);
+  // Shows a local file (the fallback when it cannot be read).
+  void showFile(const QString& path);
+
+  void setFallbackColours(QColor icon, QColor background);
+  void setBorder(QColor colour, int width);
+
+  Status status() const { return status_; }
+  // What is shown: the local path or address, empty for the fallback.
+  const QString& source() const { return source_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void fetch(const QString& address);
+
+  int size_;
+  Shape shape_;
+  QString fallbackIcon_;
+  QColor iconColour_{Qt::white};
+  QColor background_{255, 255, 255, 61};
+  QColor border_;
+  int borderWidth_ = 0;
+  Status status_ = Status::fallback;
+  QString source_;
+  QPixmap image_;
+  QPointer<QNetworkReply> reply_;
+};
+
+}  // namespace hc
