@@ -42,23 +42,9 @@ QString byCode(const char16_t* ar, const char16_t* en) {
   return Bilingual{QString::fromUtf16(ar), QString::fromUtf16(en)}.pick(currentLanguageCode());
 }
 
-QString appText(const AppText& text) {
-  return appLocalizations().text(text);
-}
-
-QLabel* styledLabel(QWidget* parent, TextRole role, ColorRole colour = ColorRole::onSurface) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  applyTextStyle(label, role, colour);
-  return label;
-}
-
-QFont pixelFont(int pixels, bool bold) {
-  QFont f = currentTheme().text.bodyMedium.font();
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
+using sign_in_ui::appText;
+using sign_in_ui::pixelFont;
+using sign_in_ui::styledLabel;
 
 // The recovery sheet: a phone or username field and the button that asks
 // support through the messaging service.

@@ -1,6 +1,7 @@
 #include "shell/auth/ui/sign_in_widgets.h"
 
 #include "core/edition_profile.h"
+#include "core/i18n/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -18,6 +19,28 @@
 namespace hc {
 
 using namespace Qt::StringLiterals;
+
+namespace sign_in_ui {
+
+QString appText(const AppText& text) {
+  return appLocalizations().text(text);
+}
+
+QLabel* styledLabel(QWidget* parent, TextRole role, ColorRole colour) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  applyTextStyle(label, role, colour);
+  return label;
+}
+
+QFont pixelFont(int pixels, bool bold) {
+  QFont f = currentTheme().text.bodyMedium.font();
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+}  // namespace sign_in_ui
 
 // --- FormField -----------------------------------------------------------------
 

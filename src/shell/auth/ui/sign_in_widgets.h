@@ -3,6 +3,9 @@
 // its check message, the button that shows a progress ring while busy, the
 // edition's brand panel and a layout that flows cards into rows.
 
+#include "core/theme/theme.h"
+
+#include <QFont>
 #include <QLayout>
 #include <QPushButton>
 #include <QWidget>
@@ -15,6 +18,19 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace hc {
+
+struct AppText;
+
+namespace sign_in_ui {
+
+// The text of `text` in the current language.
+QString appText(const AppText& text);
+// A word-wrapping label in the theme's `role` style and `colour`.
+QLabel* styledLabel(QWidget* parent, TextRole role, ColorRole colour = ColorRole::onSurface);
+// The theme's body font at `pixels`, bold or not.
+QFont pixelFont(int pixels, bool bold);
+
+}  // namespace sign_in_ui
 
 // A label above a line edit, an optional helper line and the check message
 // below it (hidden while the field passes). The check runs only when

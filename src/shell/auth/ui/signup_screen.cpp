@@ -36,23 +36,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString appText(const AppText& text) {
-  return appLocalizations().text(text);
-}
-
-QLabel* styledLabel(QWidget* parent, TextRole role, ColorRole colour = ColorRole::onSurface) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  applyTextStyle(label, role, colour);
-  return label;
-}
-
-QFont pixelFont(int pixels, bool bold) {
-  QFont f = currentTheme().text.bodyMedium.font();
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
+using sign_in_ui::appText;
+using sign_in_ui::pixelFont;
+using sign_in_ui::styledLabel;
 
 QString requiredCheck(const QString& text) {
   return text.trimmed().isEmpty() ? appText(texts::fieldRequired) : QString();
