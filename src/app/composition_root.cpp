@@ -16,6 +16,7 @@
 #include "shell/auth/auth_notifier.h"
 #include "shell/auth/auth_redirect_feed.h"
 #include "shell/auth/auth_shell_session.h"
+#include "shell/auth/sign_in_outbox_flush.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/auth/ui/sign_in_screens.h"
 #include "shell/home/ui/home_screens.h"
@@ -112,6 +113,8 @@ void startUserInterface(AppWindow& window) {
   auto* parts = new InterfaceParts();
   registerScreens(parts->registry);
   registerSplashBootScreen(parts->registry, parts->provider);
+  // Each sign-in resumes the outbox push that a refused session stopped.
+  flushOutboxOnSignIn(parts->auth, [] { return flushRegisteredOutbox(serviceLocator()); });
   // The splash's pre-warm hydrates the facility once per installation.
   FacilityHydrationHooks hydration;
   hydration.isFacilityHydrated = []() -> QCoro::Task<bool> {
