@@ -7,7 +7,7 @@
 namespace hc {
 
 namespace {
-std::unique_ptr<SessionManager>& instanceSlot() {
+std::unique_ptr<SessionManager>& sessionManagerSlot() {
   static std::unique_ptr<SessionManager> instance;
   return instance;
 }
@@ -17,19 +17,23 @@ SessionManager::SessionManager(std::shared_ptr<SecureStorage> storage, QObject* 
     : QObject(parent), storage_(std::move(storage)) {}
 
 SessionManager& SessionManager::instance() {
-  auto& slot = instanceSlot();
+  auto& slot = sessionManagerSlot();
   if (!slot) throw StateError("SessionManager used before it was initialised");
   return *slot;
 }
 
-bool SessionManager::isInitialized() { return instanceSlot() != nullptr; }
+bool SessionManager::isInitialized() {
+  return sessionManagerSlot() != nullptr;
+}
 
 void SessionManager::initialize(std::shared_ptr<SecureStorage> storage) {
-  auto& slot = instanceSlot();
+  auto& slot = sessionManagerSlot();
   if (!slot) slot = std::make_unique<SessionManager>(std::move(storage));
 }
 
-void SessionManager::resetInstance() { instanceSlot().reset(); }
+void SessionManager::resetInstance() {
+  sessionManagerSlot().reset();
+}
 
 QCoro::Task<std::optional<QString>> SessionManager::readAccessToken() {
   auto value = co_await storage_->read(session_keys::accessToken);

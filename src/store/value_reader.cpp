@@ -15,17 +15,17 @@ namespace hc::store {
 
 namespace {
 
-struct DepthGuard {
-  explicit DepthGuard(int& depth) : depth_(depth) {
+struct ReadDepthGuard {
+  explicit ReadDepthGuard(int& depth) : depth_(depth) {
     if (++depth_ > format::kMaxNestingDepth) {
       --depth_;
       throw FormatError("Stored value nests more than " + std::to_string(format::kMaxNestingDepth) +
                         " lists or maps deep.");
     }
   }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+  ~ReadDepthGuard() { --depth_; }
+  ReadDepthGuard(const ReadDepthGuard&) = delete;
+  ReadDepthGuard& operator=(const ReadDepthGuard&) = delete;
   int& depth_;
 };
 
@@ -147,7 +147,7 @@ StringList ValueReader::readStringList() {
 }
 
 List ValueReader::readList() {
-  DepthGuard guard(depth_);
+  ReadDepthGuard guard(depth_);
   const std::uint32_t n = readUint32();
   List out;
   out.reserve(std::min<std::size_t>(n, availableBytes()));
@@ -156,7 +156,7 @@ List ValueReader::readList() {
 }
 
 Map ValueReader::readMap() {
-  DepthGuard guard(depth_);
+  ReadDepthGuard guard(depth_);
   const std::uint32_t n = readUint32();
   Map out;
   out.reserve(std::min<std::size_t>(n, availableBytes() / 2));
@@ -234,7 +234,7 @@ Value ValueReader::readBody(std::uint8_t typeId) {
     throw ZorelError("Cannot read, unknown typeId: " + std::to_string(typeId) +
                      ". Did you forget to register an adapter?");
   }
-  DepthGuard guard(depth_);
+  ReadDepthGuard guard(depth_);
   return resolved->adapter->readValue(*this);
 }
 

@@ -12,17 +12,17 @@ namespace hc::store {
 
 namespace {
 
-struct DepthGuard {
-  explicit DepthGuard(int& depth) : depth_(depth) {
+struct WriteDepthGuard {
+  explicit WriteDepthGuard(int& depth) : depth_(depth) {
     if (++depth_ > format::kMaxNestingDepth) {
       --depth_;
       throw ZorelError("Values cannot nest more than " + std::to_string(format::kMaxNestingDepth) +
                        " lists or maps deep.");
     }
   }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+  ~WriteDepthGuard() { --depth_; }
+  WriteDepthGuard(const WriteDepthGuard&) = delete;
+  WriteDepthGuard& operator=(const WriteDepthGuard&) = delete;
   int& depth_;
 };
 
@@ -143,13 +143,13 @@ void ValueWriter::writeStringList(const StringList& list) {
 }
 
 void ValueWriter::writeList(const List& list) {
-  DepthGuard guard(depth_);
+  WriteDepthGuard guard(depth_);
   writeUint32(checkedCount(list.size()));
   for (const auto& v : list) write(v);
 }
 
 void ValueWriter::writeMap(const Map& map) {
-  DepthGuard guard(depth_);
+  WriteDepthGuard guard(depth_);
   writeUint32(checkedCount(map.size()));
   for (const auto& [k, v] : map) {
     write(k);
@@ -223,7 +223,7 @@ void ValueWriter::write(const Value& value) {
         throw ZorelError("Cannot write, unknown type: " + value.typeName() +
                          ". Did you forget to register an adapter?");
       }
-      DepthGuard guard(depth_);
+      WriteDepthGuard guard(depth_);
       writeByte(resolved->storedId);
       return resolved->adapter->writeValue(*this, value);
     }

@@ -9,7 +9,7 @@ namespace {
 
 using test::Patient;
 
-std::string zorelMessage(const std::function<void()>& f) {
+std::string thrownMessage(const std::function<void()>& f) {
   try {
     f();
   } catch (const ZorelError& e) {
@@ -43,9 +43,9 @@ TEST_F(ZorelObjectTest, AnObjectBelongsToOneBoxUnderOneKey) {
   a->put("r", p);
   EXPECT_EQ(p->box(), a);
   EXPECT_EQ(p->key(), Key("r"));
-  EXPECT_EQ(zorelMessage([&] { b->put("r", p); }),
+  EXPECT_EQ(thrownMessage([&] { b->put("r", p); }),
             "The same instance of an ZorelObject cannot be stored in two different boxes.");
-  EXPECT_EQ(zorelMessage([&] { a->put("other", p); }),
+  EXPECT_EQ(thrownMessage([&] { a->put("other", p); }),
             "The same instance of an ZorelObject cannot be stored with two different keys (\"r\" "
             "and \"other\").");
   EXPECT_FALSE(b->containsKey("r"));
@@ -55,14 +55,14 @@ TEST_F(ZorelObjectTest, AnObjectBelongsToOneBoxUnderOneKey) {
 
 TEST_F(ZorelObjectTest, SaveWritesTheObjectBack) {
   auto p = patient("Sami");
-  EXPECT_EQ(zorelMessage([&] { p->save(); }), "This object is currently not in a box.");
+  EXPECT_EQ(thrownMessage([&] { p->save(); }), "This object is currently not in a box.");
   a->put(1, p);
   p->age = 31;
   p->save();
   a->close();
   a = zorel.openBox("a");
   EXPECT_EQ(a->get(1).object<Patient>()->age, 31);
-  EXPECT_EQ(zorelMessage([&] { p->save(); }), "Box has already been closed.");
+  EXPECT_EQ(thrownMessage([&] { p->save(); }), "Box has already been closed.");
 }
 
 TEST_F(ZorelObjectTest, OverwritingOrDeletingReleasesTheObject) {
@@ -72,7 +72,7 @@ TEST_F(ZorelObjectTest, OverwritingOrDeletingReleasesTheObject) {
   a->put("k", second);
   EXPECT_FALSE(first->isInBox());
   EXPECT_EQ(first->box(), nullptr);
-  EXPECT_EQ(zorelMessage([&] { first->save(); }), "This object is currently not in a box.");
+  EXPECT_EQ(thrownMessage([&] { first->save(); }), "This object is currently not in a box.");
   a->deleteKey("k");
   EXPECT_FALSE(second->isInBox());
   EXPECT_NO_THROW(b->put("k", second));  // released objects may go elsewhere
@@ -108,7 +108,7 @@ TEST_F(ZorelObjectTest, ListsStoreKeysAndResolveLiveObjects) {
   b = zorel.openBox("b");
   auto list = b->get("list").as<std::shared_ptr<ZorelList>>();
   EXPECT_EQ(list->boxName(), "a");
-  EXPECT_EQ(zorelMessage([&] { list->size(); }),
+  EXPECT_EQ(thrownMessage([&] { list->size(); }),
             "To use this list, you have to open the box \"a\" first.");
   a = zorel.openBox("a");
   ASSERT_EQ(list->size(), 3u);
@@ -133,11 +133,11 @@ TEST_F(ZorelObjectTest, ListLinksFollowChanges) {
   EXPECT_EQ(list.size(), 1u);
   EXPECT_EQ(list.at(0), x);
 
-  EXPECT_EQ(zorelMessage([&] { list.add(patient("loose")); }),
+  EXPECT_EQ(thrownMessage([&] { list.add(patient("loose")); }),
             "ZorelObjects needs to be in the box \"a\".");
   auto inB = patient("b");
   b->put(1, inB);
-  EXPECT_EQ(zorelMessage([&] { list.add(inB); }), "ZorelObjects needs to be in the box \"a\".");
+  EXPECT_EQ(thrownMessage([&] { list.add(inB); }), "ZorelObjects needs to be in the box \"a\".");
 
   auto w = patient("w");
   a->put(3, w);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-std::unique_ptr<ThermalPrinterService>& instanceSlot() {
+std::unique_ptr<ThermalPrinterService>& printerServiceSlot() {
   static std::unique_ptr<ThermalPrinterService> service;
   return service;
 }
@@ -51,12 +51,12 @@ ThermalPrinterService::ThermalPrinterService(std::shared_ptr<ThermalPrinterChann
       serverBase_(serverBase ? std::move(serverBase) : std::function<QString()>(&serverWebBase)) {}
 
 ThermalPrinterService& ThermalPrinterService::instance() {
-  auto& slot = instanceSlot();
+  auto& slot = printerServiceSlot();
   if (!slot) {
     static bool releaseRegistered = false;
     if (!releaseRegistered && QCoreApplication::instance()) {
       releaseRegistered = true;
-      qAddPostRoutine([] { instanceSlot().reset(); });
+      qAddPostRoutine([] { printerServiceSlot().reset(); });
     }
     std::shared_ptr<SecureStorage> storage(&SessionManager::instance().storage(),
                                            [](SecureStorage*) {});
@@ -70,7 +70,7 @@ ThermalPrinterService& ThermalPrinterService::instance() {
 }
 
 void ThermalPrinterService::setInstance(std::unique_ptr<ThermalPrinterService> service) {
-  instanceSlot() = std::move(service);
+  printerServiceSlot() = std::move(service);
 }
 
 QCoro::Task<bool> ThermalPrinterService::connected() {

@@ -19,14 +19,14 @@ AppTheme::AppTheme()
 }
 
 namespace {
-std::unique_ptr<AppTheme>& instanceSlot() {
+std::unique_ptr<AppTheme>& themeSlot() {
   static std::unique_ptr<AppTheme> instance;
   return instance;
 }
 }  // namespace
 
 AppTheme& AppTheme::instance() {
-  auto& slot = instanceSlot();
+  auto& slot = themeSlot();
   if (!slot) slot.reset(new AppTheme());
   return *slot;
 }
@@ -51,7 +51,7 @@ Brightness AppTheme::systemBrightness() {
 
 namespace testing {
 void resetAppTheme() {
-  instanceSlot().reset();
+  themeSlot().reset();
 }
 }  // namespace testing
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor hex(const char* text) {
+QColor hexColour(const char* text) {
   return QColor(QLatin1StringView(text));
 }
 
@@ -34,7 +34,7 @@ struct PortalRow {
 std::vector<HomeRouteLink> build(const std::vector<RouteRow>& rows, QStringView code) {
   std::vector<HomeRouteLink> links;
   for (const RouteRow& row : rows) {
-    links.push_back({row.label.pick(code), QString::fromLatin1(row.icon), hex(row.colour),
+    links.push_back({row.label.pick(code), QString::fromLatin1(row.icon), hexColour(row.colour),
                      QString::fromLatin1(row.route)});
   }
   return links;
@@ -45,7 +45,7 @@ std::vector<WebPortalLink> build(const std::vector<PortalRow>& rows, QStringView
   for (const PortalRow& row : rows) {
     links.push_back({row.title.pick(code), row.subtitle.pick(code),
                      QString::fromLatin1(row.webPath), QString::fromLatin1(row.icon),
-                     hex(row.colour), row.roles});
+                     hexColour(row.colour), row.roles});
   }
   return links;
 }

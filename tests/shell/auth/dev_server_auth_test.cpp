@@ -16,7 +16,7 @@
 namespace hc {
 namespace {
 
-QString idTokenFor(const char* email) {
+QString unsignedIdTokenFor(const char* email) {
   const auto part = [](const QByteArray& json) {
     return QString::fromLatin1(
         json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -91,7 +91,7 @@ TEST_F(DevServerAuthTest, SignedUpUserSignsInWithTheirOwnPassword) {
 }
 
 TEST_F(DevServerAuthTest, GoogleSignUpNeedsAPhoneOnce) {
-  const QString token = idTokenFor("g.user@example.com");
+  const QString token = unsignedIdTokenFor("g.user@example.com");
   try {
     test::await(repo->signInWithGoogle(token));
     ADD_FAILURE() << "an unknown Google account signed in";

@@ -41,11 +41,11 @@ using test::Reply;
 using test::ServerJson;
 
 const QString kLogin = QStringLiteral("+967771234567");
-const QString kPassword = QStringLiteral("Pa55:w0rd-7x");
-const QByteArray kAccess = "access-TOKEN-a81f";
+const QString kSyncPassword = QStringLiteral("Pa55:w0rd-7x");
+const QByteArray kSyncAccess = "access-TOKEN-a81f";
 
-ServerJson sessionData() {
-  return {{"access", kAccess.toStdString()},
+ServerJson syncSessionData() {
+  return {{"access", kSyncAccess.toStdString()},
           {"refresh", "refresh-TOKEN-c2d9"},
           {"user_profile",
            {{"id", 31},
@@ -117,10 +117,10 @@ class OfflineSignInSyncTest : public ::testing::Test {
   // The server accepts only the token it issued: a session made on the device
   // is refused, and so is its refresh token.
   void serve() {
-    server.on("POST", "/api/token/", Reply::success(sessionData()));
+    server.on("POST", "/api/token/", Reply::success(syncSessionData()));
     server.on("POST", "/api/token/refresh/", Reply::error(401, QStringLiteral("Token is invalid")));
     server.on("GET", "/api/sync/pull/", [](const ReceivedRequest& r) {
-      if (r.header("Authorization") != "Bearer " + kAccess)
+      if (r.header("Authorization") != "Bearer " + kSyncAccess)
         return Reply::error(401, QStringLiteral("Token is invalid"));
       return Reply::json(200, {{"status", "success"},
                                {"delta", ServerJson::object()},
@@ -128,7 +128,7 @@ class OfflineSignInSyncTest : public ::testing::Test {
                                {"server_timestamp", "2026-01-15T09:00:00Z"}});
     });
     server.on("POST", "/api/sync/push/", [this](const ReceivedRequest& r) {
-      if (r.header("Authorization") != "Bearer " + kAccess)
+      if (r.header("Authorization") != "Bearer " + kSyncAccess)
         return Reply::error(401, QStringLiteral("Token is invalid"));
       ServerJson results = ServerJson::array();
       const ServerJson body = r.json();
@@ -174,7 +174,7 @@ class OfflineSignInSyncTest : public ::testing::Test {
 
 TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnlineSignIn) {
   // Signed in online once: the offline credential is stored. Then signed out.
-  test::await(notifier->login(kLogin, kPassword));
+  test::await(notifier->login(kLogin, kSyncPassword));
   ASSERT_TRUE(notifier->state().isAuthenticated)
       << notifier->state().errorMessage.value_or(QString()).toStdString();
   waitForIdleEngine();
@@ -183,7 +183,7 @@ TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnli
 
   // Offline: signed in with the stored credential, on a session of this machine.
   connectivity->report({connection_kind::none});
-  test::await(notifier->login(kLogin, kPassword));
+  test::await(notifier->login(kLogin, kSyncPassword));
   ASSERT_TRUE(feed->current().signedIn)
       << notifier->state().errorMessage.value_or(QString()).toStdString();
   ASSERT_TRUE(storage->values.value(session_keys::accessToken).startsWith(kOfflineTokenPrefix));
@@ -208,7 +208,7 @@ TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnli
                            QStringLiteral("Outbox push paused until the next sign-in (HTTP 401)")));
 
   // Signed in online: the write goes without another enqueue or network change.
-  test::await(notifier->login(kLogin, kPassword));
+  test::await(notifier->login(kLogin, kSyncPassword));
   ASSERT_TRUE(feed->current().signedIn)
       << notifier->state().errorMessage.value_or(QString()).toStdString();
   ASSERT_TRUE(test::waitUntil([this] { return outboxSize() == 0 && !engine->isSyncing(); }));

@@ -20,14 +20,14 @@
 namespace hc {
 namespace {
 
-const QString kPassword = QStringLiteral("desk-Pass:9");
+const QString kDevicePassword = QStringLiteral("desk-Pass:9");
 
 class PasswordDeviceAuthenticatorTest : public ::testing::Test {
  protected:
   PasswordDeviceAuthenticatorTest() {
     UserProfile u;
     u.username = QStringLiteral("sara");
-    OfflineCredentialStore(boxes.store).store(kPassword, u, QStringLiteral("Sara"));
+    OfflineCredentialStore(boxes.store).store(kDevicePassword, u, QStringLiteral("Sara"));
   }
 
   void saveLoginName(const QString& name) {
@@ -80,7 +80,7 @@ TEST_F(PasswordDeviceAuthenticatorTest, RightPasswordConfirmsAfterAWrongOne) {
   saveLoginName(QStringLiteral(" sara "));
   auto auth = authenticator();
   EXPECT_TRUE(test::await(auth.isSupported()));
-  answers = {QStringLiteral("wrong"), kPassword};
+  answers = {QStringLiteral("wrong"), kDevicePassword};
   EXPECT_TRUE(test::await(auth.authenticate(QStringLiteral("Confirm the discharge"))));
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].reason, QStringLiteral("Confirm the discharge"));
@@ -92,7 +92,7 @@ TEST_F(PasswordDeviceAuthenticatorTest, RightPasswordConfirmsAfterAWrongOne) {
 TEST_F(PasswordDeviceAuthenticatorTest, ThreeWrongPasswordsOrCancellingIsNo) {
   saveLoginName(QStringLiteral("sara"));
   auto auth = authenticator();
-  answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), kPassword};
+  answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), kDevicePassword};
   EXPECT_FALSE(test::await(auth.authenticate(QStringLiteral("r"))));
   EXPECT_EQ(requests.size(), 3u);
 
@@ -111,9 +111,9 @@ TEST_F(PasswordDeviceAuthenticatorTest, GateOverTheDesktopAuthenticatorWarnsWhen
       log.contains(LogLevel::warning, QStringLiteral("Security not enrolled or available.")));
 
   saveLoginName(QStringLiteral("sara"));
-  answers = {kPassword};
+  answers = {kDevicePassword};
   EXPECT_TRUE(test::await(authenticateWithBiometrics(QStringLiteral("r"))));
-  EXPECT_FALSE(log.allText().contains(kPassword));
+  EXPECT_FALSE(log.allText().contains(kDevicePassword));
 }
 
 // --- the dialog ---------------------------------------------------------------
@@ -145,10 +145,10 @@ TEST(PasswordPromptDialogTest, TypedPasswordIsGivenOnConfirm) {
   EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("passwordPromptReason"))->text(),
             QStringLiteral("Confirm the discharge"));
 
-  QTest::keyClicks(field, kPassword);
+  QTest::keyClicks(field, kDevicePassword);
   EXPECT_TRUE(confirm->isEnabled());
   QTest::mouseClick(confirm, Qt::LeftButton);
-  EXPECT_EQ(test::await(std::move(prompt)), kPassword);
+  EXPECT_EQ(test::await(std::move(prompt)), kDevicePassword);
 }
 
 TEST(PasswordPromptDialogTest, EnterConfirmsEscapeCancelsAndARetryShowsTheNote) {

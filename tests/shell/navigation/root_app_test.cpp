@@ -19,7 +19,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-void settle() {
+void settleRoot() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -64,7 +64,7 @@ TEST_F(RootAppTest, EveryNewAuthStateBuildsANewRouterThatStartsAgainAtSplash) {
   // The old router no longer follows the state and goes with its pages.
   ASSERT_TRUE(first);
   EXPECT_EQ(first->location(), u"/login"_s);
-  settle();
+  settleRoot();
   EXPECT_FALSE(first);
   EXPECT_FALSE(firstHost);
 

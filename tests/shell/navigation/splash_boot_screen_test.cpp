@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-void settle() {
+void settleSplash() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
@@ -41,7 +41,7 @@ class SplashTest : public ::testing::Test {
     // Steps still waiting on the clock run out, so no page's work is left
     // suspended when the test ends.
     clock.advance(10s);
-    settle();
+    settleSplash();
     FirstFrameHold::instance().release();
     testing::resetLocaleNotifier();
   }
@@ -65,7 +65,7 @@ class SplashTest : public ::testing::Test {
     root = std::make_unique<RootApp>(*provider, registry);
     root->resize(900, 700);
     root->show();
-    settle();  // the steps start from the event loop
+    settleSplash();  // the steps start from the event loop
   }
 
   SplashBootScreen* splash() const {
@@ -131,11 +131,11 @@ TEST_F(SplashTest, RunsTheFiveTimedStepsInOrderThenHandsOverToTheRedirects) {
       EXPECT_EQ(prewarms, i >= 1 ? 1 : 0);
       // Nothing moves a millisecond before the step's wait is over.
       clock.advance(steps[i].wait - 1ms);
-      settle();
+      settleSplash();
       EXPECT_DOUBLE_EQ(splash()->progress(), steps[i].progress);
       EXPECT_TRUE(FirstFrameHold::instance().isHeld());
       clock.advance(1ms);
-      settle();
+      settleSplash();
     }
     EXPECT_FALSE(FirstFrameHold::instance().isHeld());
     EXPECT_EQ(root->router().location(), c.location);
@@ -145,7 +145,7 @@ TEST_F(SplashTest, RunsTheFiveTimedStepsInOrderThenHandsOverToTheRedirects) {
     provider.reset();
     registry = ScreenRegistry();
     keyLoads = prewarms = 0;
-    settle();
+    settleSplash();
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(SplashTest, AFailedStepReportsAndGoesToLoginAtOnce) {
   test::LogCapture log;
   failKeyLoad = true;
   startApp({false, {}});
-  settle();
+  settleSplash();
   EXPECT_EQ(root->router().location(), u"/login"_s);
   EXPECT_EQ(shownScreen(), u"LoginScreen"_s);
   EXPECT_FALSE(FirstFrameHold::instance().isHeld());
@@ -163,16 +163,16 @@ TEST_F(SplashTest, AFailedStepReportsAndGoesToLoginAtOnce) {
   EXPECT_TRUE(log.allText().contains(u"keystore unavailable"_s));
   // The failed page's timers are gone: nothing navigates later.
   clock.advance(2s);
-  settle();
+  settleSplash();
   EXPECT_EQ(root->router().location(), u"/login"_s);
 }
 
 TEST_F(SplashTest, APageReplacedWhileItsStepsRunLeavesNavigationAndTheHoldToTheNewPage) {
   startApp({false, {}});
   clock.advance(400ms);  // the first page is in its third step
-  settle();
+  settleSplash();
   authState.publish({true, u"LAB_TECH"_s});
-  settle();
+  settleSplash();
   ASSERT_NE(splash(), nullptr);
   EXPECT_EQ(root->router().location(), u"/splash"_s);
   EXPECT_EQ(provider->builds(), 2);
@@ -180,12 +180,12 @@ TEST_F(SplashTest, APageReplacedWhileItsStepsRunLeavesNavigationAndTheHoldToTheN
 
   // The first page's steps end now; it was removed, so nothing happens.
   clock.advance(640ms);
-  settle();
+  settleSplash();
   EXPECT_TRUE(FirstFrameHold::instance().isHeld());
   EXPECT_EQ(root->router().location(), u"/splash"_s);
 
   clock.advance(400ms);  // the new page's steps end
-  settle();
+  settleSplash();
   EXPECT_FALSE(FirstFrameHold::instance().isHeld());
   EXPECT_EQ(root->router().location(), u"/lis/accession"_s);
   EXPECT_EQ(shownScreen(), u"AccessionScreen"_s);

@@ -1,5 +1,6 @@
 #include "shell/notifications/ui/notification_card.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
@@ -22,15 +23,7 @@ constexpr int kRadius = 16;
 constexpr int kBadgeIcon = 22;
 constexpr int kBadgeSize = kBadgeIcon + 20;
 
-QFont interfaceFont(int pixelSize, bool bold) {
-  QFont font;
-  font.setFamilies(interfaceFontFamilies());
-  font.setPixelSize(pixelSize);
-  font.setWeight(bold ? QFont::Bold : QFont::Normal);
-  return font;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
+void setWindowTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
@@ -65,8 +58,8 @@ class TypeChip : public QLabel {
  public:
   TypeChip(const QString& type, const QColor& color, QWidget* parent)
       : QLabel(type, parent), color_(color) {
-    setFont(interfaceFont(10, true));
-    setTextColor(this, color);
+    setFont(interfaceFont(10, QFont::Bold));
+    setWindowTextColor(this, color);
     setContentsMargins(8, 2, 8, 2);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
@@ -112,8 +105,8 @@ NotificationCard::NotificationCard(const AppNotification& notification, const QS
   firstLine->addStretch(1);
   auto* time = new QLabel(timeLabel, this);
   time->setObjectName(u"notificationTime"_s);
-  time->setFont(interfaceFont(11, false));
-  setTextColor(time, theme.colors.subdued);
+  time->setFont(interfaceFont(11, QFont::Normal));
+  setWindowTextColor(time, theme.colors.subdued);
   firstLine->addWidget(time);
   column->addLayout(firstLine);
 
@@ -124,12 +117,12 @@ NotificationCard::NotificationCard(const AppNotification& notification, const QS
   message->setTextInteractionFlags(Qt::NoTextInteraction);
   // 13.5 px with a line height of 1.4; the server's text is escaped, never
   // read as markup.
-  QFont messageFont = interfaceFont(14, !notification.isRead);
+  QFont messageFont = interfaceFont(14, notification.isRead ? QFont::Normal : QFont::Bold);
   messageFont.setPointSizeF(13.5 * 72.0 / logicalDpiY());
   message->setFont(messageFont);
   message->setText(u"<div style=\"line-height:140%;\">%1</div>"_s.arg(
       notification.message.toHtmlEscaped().replace(u'\n', u"<br>"_s)));
-  setTextColor(message, theme.colors.onSurface);
+  setWindowTextColor(message, theme.colors.onSurface);
   column->addWidget(message);
   row->addLayout(column, 1);
 

@@ -4,6 +4,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/notifications/notification_links.h"
 #include "core/notifications/relative_time.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
@@ -30,14 +31,6 @@ using namespace Qt::StringLiterals;
 
 // Wheel travel past the top of the list that counts as a pull (three notches).
 constexpr int kPullDistance = 3 * 120;
-
-QFont interfaceFont(int pixelSize, bool bold) {
-  QFont font;
-  font.setFamilies(interfaceFontFamilies());
-  font.setPixelSize(pixelSize);
-  font.setWeight(bold ? QFont::Bold : QFont::Normal);
-  return font;
-}
 
 void setTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -111,12 +104,12 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   barRow->addWidget(back_);
   title_ = new QLabel(bar);
   title_->setObjectName(u"notificationTitle"_s);
-  title_->setFont(interfaceFont(18, true));
+  title_->setFont(interfaceFont(18, QFont::Bold));
   setTextColor(title_, Qt::white);
   barRow->addWidget(title_, 1);
   markAllRead_ = appBarButton(u"markAllReadButton"_s, bar);
   markAllRead_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  markAllRead_->setFont(interfaceFont(14, true));
+  markAllRead_->setFont(interfaceFont(14, QFont::Bold));
   markAllRead_->setIcon(materialIcon(u"done_all", Qt::white));
   connect(markAllRead_, &QToolButton::clicked, this, [this] {
     if (centre_) fireAndForget(centre_->markAllRead());
@@ -152,7 +145,7 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   emptyLabel_->setObjectName(u"notificationEmptyText"_s);
   emptyLabel_->setAlignment(Qt::AlignCenter);
   emptyLabel_->setWordWrap(true);
-  emptyLabel_->setFont(interfaceFont(16, true));
+  emptyLabel_->setFont(interfaceFont(16, QFont::Bold));
   emptyColumn->addWidget(emptyLabel_);
   emptyColumn->addStretch(1);
   body_->addWidget(empty_);

@@ -5,6 +5,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/print/pos_printer_address.h"
 #include "core/session_manager.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
@@ -25,14 +26,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QColor kTitleIcon(0x00, 0x88, 0xFE);
-
-QFont interfaceFont(int pixelSize, bool bold) {
-  QFont font;
-  font.setFamilies(interfaceFontFamilies());
-  font.setPixelSize(pixelSize);
-  font.setWeight(bold ? QFont::Bold : QFont::Normal);
-  return font;
-}
 
 }  // namespace
 
@@ -94,14 +87,14 @@ LanPrinterSetupDialog::LanPrinterSetupDialog(QWidget* parent,
   titleRow->addWidget(icon);
   title_ = new QLabel(this);
   title_->setObjectName(u"lanPrinterTitle"_s);
-  title_->setFont(interfaceFont(18, true));
+  title_->setFont(interfaceFont(18, QFont::Bold));
   titleRow->addWidget(title_, 1);
   column->addLayout(titleRow);
 
   prompt_ = new QLabel(this);
   prompt_->setObjectName(u"lanPrinterPrompt"_s);
   prompt_->setWordWrap(true);
-  prompt_->setFont(interfaceFont(13, false));
+  prompt_->setFont(interfaceFont(13, QFont::Normal));
   column->addWidget(prompt_);
 
   field_ = new QLineEdit(this);
@@ -128,7 +121,7 @@ LanPrinterSetupDialog::LanPrinterSetupDialog(QWidget* parent,
   save_ = new QPushButton(this);
   save_->setObjectName(u"lanPrinterSaveButton"_s);
   save_->setAutoDefault(false);
-  save_->setFont(interfaceFont(15, true));
+  save_->setFont(interfaceFont(15, QFont::Bold));
   save_->setMinimumHeight(46);
   save_->setCursor(Qt::PointingHandCursor);
   save_->setStyleSheet(
