@@ -162,10 +162,10 @@ TEST(ProfileRulesTest, ColoursAvatarsNamesAndRoleGroups) {
 
   UserProfile user;
   EXPECT_FALSE(resolveAvatarUrl(user, u"https://hc.example.org/"_s));
-  user.profilePicture = u"/media/avatars/7.png"_s;
+  user.profilePicture.emplace(u"/media/avatars/7.png"_s);
   EXPECT_EQ(resolveAvatarUrl(user, u"https://hc.example.org/"_s),
             u"https://hc.example.org/media/avatars/7.png"_s);
-  user.profilePicture = u"https://cdn.example.org/a.png"_s;
+  user.profilePicture.emplace(u"https://cdn.example.org/a.png"_s);
   EXPECT_EQ(resolveAvatarUrl(user, u"https://hc.example.org"_s),
             u"https://cdn.example.org/a.png"_s);
 
