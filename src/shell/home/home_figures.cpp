@@ -38,34 +38,34 @@ struct FigureSpec {
   QColor colour;
 };
 
-QColor hex(const char* text) {
-  return QColor(QLatin1StringView(text));
-}
-
 const std::array<FigureSpec, 4>& specsOf(HomeRoleGroup group) {
   static const std::array<FigureSpec, 4> doctor{{
-      {{u"مرضى اليوم"_s, u"Today's Worklist"_s}, u"people"_s, hex("#0088FE")},
-      {{u"في الانتظار"_s, u"Waiting Room"_s}, u"hourglass_empty"_s, hex("#FF9800")},
-      {{u"تم الكشف"_s, u"Completed"_s}, u"check_circle"_s, hex("#16C60C")},
-      {{u"الإحالات الواردة"_s, u"Incoming Refs"_s}, u"hub"_s, hex("#9C27B0")},
+      {{u"مرضى اليوم"_s, u"Today's Worklist"_s}, u"people"_s, QColor::fromString("#0088FE")},
+      {{u"في الانتظار"_s, u"Waiting Room"_s}, u"hourglass_empty"_s, QColor::fromString("#FF9800")},
+      {{u"تم الكشف"_s, u"Completed"_s}, u"check_circle"_s, QColor::fromString("#16C60C")},
+      {{u"الإحالات الواردة"_s, u"Incoming Refs"_s}, u"hub"_s, QColor::fromString("#9C27B0")},
   }};
   static const std::array<FigureSpec, 4> frontDesk{{
-      {{u"الطابور المباشر"_s, u"Live Queue"_s}, u"format_list_numbered"_s, hex("#FF9800")},
-      {{u"إجمالي اليوم"_s, u"Total Today"_s}, u"today"_s, hex("#0088FE")},
-      {{u"المهام المعلقة"_s, u"Pending Tasks"_s}, u"assignment_late"_s, hex("#FF5252")},
-      {{u"حالة الصندوق"_s, u"Cash Drawer"_s}, u"point_of_sale"_s, hex("#16C60C")},
+      {{u"الطابور المباشر"_s, u"Live Queue"_s},
+       u"format_list_numbered"_s,
+       QColor::fromString("#FF9800")},
+      {{u"إجمالي اليوم"_s, u"Total Today"_s}, u"today"_s, QColor::fromString("#0088FE")},
+      {{u"المهام المعلقة"_s, u"Pending Tasks"_s},
+       u"assignment_late"_s,
+       QColor::fromString("#FF5252")},
+      {{u"حالة الصندوق"_s, u"Cash Drawer"_s}, u"point_of_sale"_s, QColor::fromString("#16C60C")},
   }};
   static const std::array<FigureSpec, 4> inpatient{{
-      {{u"إجمالي الأسرة"_s, u"Total Beds"_s}, u"single_bed"_s, hex("#0088FE")},
-      {{u"الأسرة المشغولة"_s, u"Occupied Beds"_s}, u"bed"_s, hex("#FF5252")},
-      {{u"طوارئ ER"_s, u"Active ER"_s}, u"warning"_s, hex("#FFC107")},
-      {{u"أجنحة المستشفى"_s, u"Active Wards"_s}, u"domain"_s, hex("#16C60C")},
+      {{u"إجمالي الأسرة"_s, u"Total Beds"_s}, u"single_bed"_s, QColor::fromString("#0088FE")},
+      {{u"الأسرة المشغولة"_s, u"Occupied Beds"_s}, u"bed"_s, QColor::fromString("#FF5252")},
+      {{u"طوارئ ER"_s, u"Active ER"_s}, u"warning"_s, QColor::fromString("#FFC107")},
+      {{u"أجنحة المستشفى"_s, u"Active Wards"_s}, u"domain"_s, QColor::fromString("#16C60C")},
   }};
   static const std::array<FigureSpec, 4> general{{
-      {{u"حالة النظام"_s, u"System Status"_s}, u"wifi"_s, hex("#16C60C")},
-      {{u"الأمان والامتثال"_s, u"Security Level"_s}, u"shield"_s, hex("#0088FE")},
-      {{u"العقدة السحابية"_s, u"Cloud Node"_s}, u"cloud_done"_s, hex("#9C27B0")},
-      {{u"إصدار المنظومة"_s, u"OS Version"_s}, u"verified"_s, hex("#16C60C")},
+      {{u"حالة النظام"_s, u"System Status"_s}, u"wifi"_s, QColor::fromString("#16C60C")},
+      {{u"الأمان والامتثال"_s, u"Security Level"_s}, u"shield"_s, QColor::fromString("#0088FE")},
+      {{u"العقدة السحابية"_s, u"Cloud Node"_s}, u"cloud_done"_s, QColor::fromString("#9C27B0")},
+      {{u"إصدار المنظومة"_s, u"OS Version"_s}, u"verified"_s, QColor::fromString("#16C60C")},
   }};
   switch (group) {
     case HomeRoleGroup::doctor: return doctor;

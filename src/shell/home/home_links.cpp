@@ -11,10 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor hexColour(const char* text) {
-  return QColor(QLatin1StringView(text));
-}
-
 struct RouteRow {
   Bilingual label;
   const char* route;
@@ -34,8 +30,8 @@ struct PortalRow {
 std::vector<HomeRouteLink> build(const std::vector<RouteRow>& rows, QStringView code) {
   std::vector<HomeRouteLink> links;
   for (const RouteRow& row : rows) {
-    links.push_back({row.label.pick(code), QString::fromLatin1(row.icon), hexColour(row.colour),
-                     QString::fromLatin1(row.route)});
+    links.push_back({row.label.pick(code), QString::fromLatin1(row.icon),
+                     QColor::fromString(row.colour), QString::fromLatin1(row.route)});
   }
   return links;
 }
@@ -45,7 +41,7 @@ std::vector<WebPortalLink> build(const std::vector<PortalRow>& rows, QStringView
   for (const PortalRow& row : rows) {
     links.push_back({row.title.pick(code), row.subtitle.pick(code),
                      QString::fromLatin1(row.webPath), QString::fromLatin1(row.icon),
-                     hexColour(row.colour), row.roles});
+                     QColor::fromString(row.colour), row.roles});
   }
   return links;
 }

@@ -97,6 +97,12 @@ void applyTextStyle(QWidget* widget, TextRole role, ColorRole color) {
   paintTextStyle(widget, currentTheme());
 }
 
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  widget->setPalette(palette);
+}
+
 void styleAsAppBar(QWidget* bar) {
   markStyle(bar, "appBar");
 }

@@ -13,6 +13,7 @@
 
 #include "core/theme/theme.h"
 
+class QColor;
 class QLabel;
 class QWidget;
 
@@ -27,6 +28,10 @@ void applyThemeToApplication(const Theme& theme);
 
 // The widget's font and text colour from the theme in force.
 void applyTextStyle(QWidget* widget, TextRole role, ColorRole color = ColorRole::onSurface);
+
+// Sets the colour of the widget's own text (and its children's) once; unlike
+// applyTextStyle it does not follow theme changes.
+void setTextColor(QWidget* widget, const QColor& color);
 
 void styleAsAppBar(QWidget* bar);
 void styleAsAppBarTitle(QLabel* title);

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/navigation/router.h"
@@ -47,9 +48,7 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& c
                   QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(interfaceFont(pixelSize, bold ? QFont::Bold : QFont::Normal));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+  setTextColor(label, colour);
   return label;
 }
 
@@ -57,9 +56,7 @@ ElidedLabel* elidedLabel(const QString& text, int pixelSize, bool bold, const QC
                          QWidget* parent) {
   auto* label = new ElidedLabel(text, parent);
   label->setFont(interfaceFont(pixelSize, bold ? QFont::Bold : QFont::Normal));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+  setTextColor(label, colour);
   return label;
 }
 

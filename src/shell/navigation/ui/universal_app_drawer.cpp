@@ -8,6 +8,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "core/ui/language_switch.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/shell_session.h"
@@ -44,9 +45,7 @@ const QString kVersionLine = u"Quenor • Enterprise v1.1.2"_s;
 QLabel* text(const QString& value, const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setTextColor(label, color);
   return label;
 }
 

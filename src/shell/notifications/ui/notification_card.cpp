@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,12 +23,6 @@ using namespace Qt::StringLiterals;
 constexpr int kRadius = 16;
 constexpr int kBadgeIcon = 22;
 constexpr int kBadgeSize = kBadgeIcon + 20;
-
-void setWindowTextColor(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, color);
-  widget->setPalette(palette);
-}
 
 // The level icon in a round badge.
 class LevelBadge : public QWidget {
@@ -59,7 +54,7 @@ class TypeChip : public QLabel {
   TypeChip(const QString& type, const QColor& color, QWidget* parent)
       : QLabel(type, parent), color_(color) {
     setFont(interfaceFont(10, QFont::Bold));
-    setWindowTextColor(this, color);
+    setTextColor(this, color);
     setContentsMargins(8, 2, 8, 2);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
@@ -106,7 +101,7 @@ NotificationCard::NotificationCard(const AppNotification& notification, const QS
   auto* time = new QLabel(timeLabel, this);
   time->setObjectName(u"notificationTime"_s);
   time->setFont(interfaceFont(11, QFont::Normal));
-  setWindowTextColor(time, theme.colors.subdued);
+  setTextColor(time, theme.colors.subdued);
   firstLine->addWidget(time);
   column->addLayout(firstLine);
 
@@ -122,7 +117,7 @@ NotificationCard::NotificationCard(const AppNotification& notification, const QS
   message->setFont(messageFont);
   message->setText(u"<div style=\"line-height:140%;\">%1</div>"_s.arg(
       notification.message.toHtmlEscaped().replace(u'\n', u"<br>"_s)));
-  setWindowTextColor(message, theme.colors.onSurface);
+  setTextColor(message, theme.colors.onSurface);
   column->addWidget(message);
   row->addLayout(column, 1);
 

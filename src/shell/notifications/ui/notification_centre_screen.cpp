@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
 #include "shell/notifications/ui/notification_card.h"
 #include "shell/widgets/ui/separated_list_view.h"
@@ -31,13 +32,6 @@ using namespace Qt::StringLiterals;
 
 // Wheel travel past the top of the list that counts as a pull (three notches).
 constexpr int kPullDistance = 3 * 120;
-
-void setTextColor(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::ButtonText, color);
-  widget->setPalette(palette);
-}
 
 QToolButton* appBarButton(const QString& objectName, QWidget* parent) {
   auto* button = new QToolButton(parent);

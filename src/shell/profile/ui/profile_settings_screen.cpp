@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/profile/profile_settings_rules.h"
@@ -38,12 +39,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QColor kDanger(0xD6, 0x3B, 0x3B);
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
 
 QLabel* label(const QString& objectName, int pixelSize, bool bold, QWidget* parent) {
   auto* text = new QLabel(parent);
@@ -153,7 +148,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(16, 0, 8, 0);
   title_ = label(u"profileTitle"_s, 18, true, bar);
-  setTextColour(title_, Qt::white);
+  setTextColor(title_, Qt::white);
   barRow->addWidget(title_, 1);
   refresh_ = new QToolButton(bar);
   refresh_->setObjectName(u"profileRefreshButton"_s);
@@ -219,11 +214,11 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
   headerName_ = new ElidedLabel({}, header);
   headerName_->setObjectName(u"profileHeaderName"_s);
   headerName_->setFont(interfaceFont(20, QFont::Bold));
-  setTextColour(headerName_, Qt::white);
+  setTextColor(headerName_, Qt::white);
   headerContact_ = new ElidedLabel({}, header);
   headerContact_->setObjectName(u"profileHeaderContact"_s);
   headerContact_->setFont(interfaceFont(13));
-  setTextColour(headerContact_, QColor(255, 255, 255, 178));
+  setTextColor(headerContact_, QColor(255, 255, 255, 178));
   headerRole_ = label(u"profileHeaderRole"_s, 11, true, header);
   headerRole_->setStyleSheet(
       u"QLabel { color: #38BDF8; background: rgba(56,189,248,40); border-radius: 8px;"
@@ -256,7 +251,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
 
   // Personal identity.
   QVBoxLayout* personal = page(0);
-  setTextColour(tabTitles_[0], theme.colors.primary);
+  setTextColor(tabTitles_[0], theme.colors.primary);
   auto* names = new QHBoxLayout();
   firstName_ = lineField(u"firstNameField"_s, u"person"_s, form_);
   lastName_ = lineField(u"lastNameField"_s, u"person"_s, form_);
@@ -277,7 +272,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
 
   // Workspace.
   QVBoxLayout* workspace = page(1);
-  setTextColour(tabTitles_[1], theme.colors.primary);
+  setTextColor(tabTitles_[1], theme.colors.primary);
   doctorBlock_ = new QWidget(form_);
   doctorBlock_->setObjectName(u"doctorBlock"_s);
   auto* doctor = new QVBoxLayout(doctorBlock_);
@@ -374,7 +369,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
 
   // Security.
   QVBoxLayout* security = page(2);
-  setTextColour(tabTitles_[2], kDanger);
+  setTextColor(tabTitles_[2], kDanger);
   const auto passwordField = [this](const QString& name, const QString& icon) {
     QLineEdit* edit = lineField(name, icon, form_);
     edit->setEchoMode(QLineEdit::Password);
