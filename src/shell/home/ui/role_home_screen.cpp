@@ -60,6 +60,19 @@ ElidedLabel* elidedLabel(const QString& text, int pixelSize, bool bold, const QC
   return label;
 }
 
+// A tile's title on one elided line, then its subtitle on two lines at most.
+void addTileTexts(QBoxLayout* into, const QString& title, const QString& subtitle,
+                  QWidget* parent) {
+  const Theme& theme = currentTheme();
+  auto* heading = elidedLabel(title, 14, true, theme.colors.onSurface, parent);
+  heading->setObjectName(u"tileTitle"_s);
+  into->addWidget(heading);
+  auto* detail = textLabel(subtitle, 12, false, theme.colors.subdued, parent);
+  detail->setWordWrap(true);
+  detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
+  into->addWidget(detail);
+}
+
 QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(materialIconPixmap(icon, colour, size, parent->devicePixelRatioF()));
@@ -402,13 +415,7 @@ QWidget* RoleHomeScreen::buildPortalLinks(QStringView code) {
     top->addWidget(copy);
     column->addLayout(top);
     column->addStretch(1);
-    auto* title = elidedLabel(link.title, 14, true, theme.colors.onSurface, inner);
-    title->setObjectName(u"tileTitle"_s);
-    column->addWidget(title);
-    auto* subtitle = textLabel(link.subtitle, 12, false, theme.colors.subdued, inner);
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
-    column->addWidget(subtitle);
+    addTileTexts(column, link.title, link.subtitle, inner);
     auto* card = new AppCard(inner);
     card->setObjectName(u"portalTile:"_s + link.webPath);
     card->setMinimumHeight(128);
@@ -442,13 +449,7 @@ QWidget* RoleHomeScreen::buildGuides(QStringView code) {
     row->addWidget(iconLabel(guide.icon, guide.colour, 28, inner));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* title = elidedLabel(guide.title, 14, true, theme.colors.onSurface, inner);
-    title->setObjectName(u"tileTitle"_s);
-    texts->addWidget(title);
-    auto* subtitle = textLabel(guide.subtitle, 12, false, theme.colors.subdued, inner);
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
-    texts->addWidget(subtitle);
+    addTileTexts(texts, guide.title, guide.subtitle, inner);
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(isRightToLeft() ? u"chevron_left"_s : u"chevron_right"_s,
                              theme.colors.subdued, 22, inner));
