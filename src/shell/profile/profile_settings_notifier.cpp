@@ -330,6 +330,9 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
 
   if (!failure) {
     try {
+      // Offline, or online but the server could not be reached: the change
+      // waits in the outbox.
+      QString queuedMessage = profile_messages::savedOffline;
       if (!isOffline()) {
         // Online: one multipart PATCH.
         std::exception_ptr sendFailure;
@@ -385,20 +388,9 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
         }
 
         logWarning(u"Online update failed, queuing for offline sync"_s, sendFailure);
-        if (files.empty()) {
-          co_await deps_.outbox.queue(kEndpoint, kMethod, payload, kProfilePriority);
-        } else {
-          co_await deps_.outbox.queueMultipart(kEndpoint, kMethod, payload, files,
-                                               kProfilePriority);
-        }
-        if (!self) co_return false;
-        co_await storeOfflineSignIn(newUser, update.newPassword);
-        if (!self) co_return false;
-        setState(state_.copyWith({.successMessage = profile_messages::savedAndQueued}));
-        co_return true;
+        queuedMessage = profile_messages::savedAndQueued;
       }
 
-      // Offline: straight into the outbox.
       if (files.empty()) {
         co_await deps_.outbox.queue(kEndpoint, kMethod, payload, kProfilePriority);
       } else {
@@ -407,7 +399,7 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
       if (!self) co_return false;
       co_await storeOfflineSignIn(newUser, update.newPassword);
       if (!self) co_return false;
-      setState(state_.copyWith({.successMessage = profile_messages::savedOffline}));
+      setState(state_.copyWith({.successMessage = queuedMessage}));
       co_return true;
     } catch (...) {
       failure = std::current_exception();
