@@ -45,12 +45,7 @@ Json dataOf(const Json& body) {
   return Json::object();
 }
 
-bool isSuccessReply(const Json& body) {
-  return body.is_object() && body.contains("status") && body["status"].is_string() &&
-         body["status"].get<std::string>() == "success";
-}
-
-// A value of the map as text, or `fallback` when absent or null.
+// A value of the map, or `fallback` when absent or null.
 Json valueOr(const Json& map, const char* key, Json fallback) {
   if (map.is_object()) {
     if (auto it = map.find(key); it != map.end() && !it->is_null()) return *it;
@@ -194,7 +189,7 @@ QCoro::Task<> ProfileSettingsNotifier::loadProfile() {
   try {
     const ApiReply reply = co_await deps_.client->get(kEndpoint);
     if (!self) co_return;
-    if (isSuccessReply(reply.body)) {
+    if (member(reply.body, "status") == "success") {
       const Json data = dataOf(reply.body);
       const UserProfile user = userProfileFromJson(data);
       userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(user));
@@ -341,11 +336,10 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
         try {
           MultipartForm form = buildForm(payload, files);
           const ApiReply reply = co_await deps_.client->upload(kEndpoint, std::move(form), "PATCH");
-          if (isSuccessReply(reply.body)) {
+          if (member(reply.body, "status") == "success") {
             accepted = dataOf(reply.body);
           } else {
-            const Json message = valueOr(reply.body, "message", "");
-            const QString text = textFormQ(message);
+            const QString text = textOr(reply.body, "message");
             refusal = ServerRefusal{text.isEmpty() ? profile_messages::serverRefused : text};
           }
         } catch (...) {
