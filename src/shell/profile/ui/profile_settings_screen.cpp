@@ -479,22 +479,18 @@ void ProfileSettingsScreen::fillFromProfile(const ProfileSettingsState& state) {
   bio_->setPlainText(user.bio);
   if (state.profile && state.profile->is_object()) {
     const Json& map = *state.profile;
-    const auto text = [&map](const char* key) -> std::optional<QString> {
-      if (auto it = map.find(key); it != map.end() && !it->is_null()) return textFormQ(*it);
-      return std::nullopt;
-    };
-    city_->setText(text("city").value_or(QString()));
-    country_ = text("country").value_or(u"Yemen"_s);
-    fee_->setText(text("doctor_fee").value_or(QString()));
-    if (const auto specialty = text("doctor_specialty");
+    city_->setText(optionalText(map, "city").value_or(QString()));
+    country_ = optionalText(map, "country").value_or(u"Yemen"_s);
+    fee_->setText(optionalText(map, "doctor_fee").value_or(QString()));
+    if (const auto specialty = optionalText(map, "doctor_specialty");
         specialty && isProfileSpecialty(*specialty)) {
       specialty_ = *specialty;
     }
-    std::optional<QString> organisation = text("clinic_name");
-    if (!organisation) organisation = text("partner_name");
+    std::optional<QString> organisation = optionalText(map, "clinic_name");
+    if (!organisation) organisation = optionalText(map, "partner_name");
     organisation_->setText(organisation.value_or(QString()));
-    headerAddress_->setPlainText(text("clinic_address").value_or(QString()));
-    if (const auto colour = text("clinic_primary_color")) brandColour_ = *colour;
+    headerAddress_->setPlainText(optionalText(map, "clinic_address").value_or(QString()));
+    if (const auto colour = optionalText(map, "clinic_primary_color")) brandColour_ = *colour;
   }
   filling_ = false;
   filled_ = true;
@@ -563,20 +559,20 @@ void ProfileSettingsScreen::renderSwatches() {
 
 void ProfileSettingsScreen::renderImageRows() {
   const QString code = currentLanguageCode();
-  const Json profile = notifier_->state().profile.value_or(Json::object());
+  const std::optional<Json>& profile = notifier_->state().profile;
   const auto stored =
       [&profile](std::initializer_list<const char*> keys) -> std::optional<QString> {
-    if (!profile.is_object()) return std::nullopt;
+    if (!profile) return std::nullopt;
     for (const char* key : keys) {
-      if (auto it = profile.find(key); it != profile.end() && !it->is_null()) {
-        const QString text = textFormQ(*it);
-        if (!text.isEmpty()) return text;
+      if (std::optional<QString> text = optionalText(*profile, key); text && !text->isEmpty()) {
+        return text;
       }
     }
     return std::nullopt;
   };
-  stampPreview_->showSource(pickedStamp_ ? pickedStamp_ : stored({"doctor_stamp"}));
-  stampPreview_->setVisible(pickedStamp_ || stored({"doctor_stamp"}));
+  const auto stamp = stored({"doctor_stamp"});
+  stampPreview_->showSource(pickedStamp_ ? pickedStamp_ : stamp);
+  stampPreview_->setVisible(pickedStamp_ || stamp);
   stampButton_->setText(pickedStamp_ ? literal(u"Stamp: "_s + afterLastBackslash(*pickedStamp_))
                                      : texts().stamp.pick(code));
   const auto logo = stored({"clinic_logo", "partner_logo"});
