@@ -53,6 +53,9 @@ void AvatarImage::setBorder(QColor colour, int width) {
 }
 
 void AvatarImage::showSource(const std::optional<QString>& source) {
+  // Pages show their state again on every change: an address already on its
+  // way keeps its request.
+  if (source && *source == source_ && status_ == Status::loading) return;
   if (reply_) reply_->abort();
   if (!source || source->isEmpty()) {
     source_.clear();

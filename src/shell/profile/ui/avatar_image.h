@@ -8,7 +8,8 @@
 // A text that names an existing local file shows that file. Any other text is
 // fetched as an address (http or https only) through one shared network
 // manager, with a ring drawn while it loads; fetched images are kept in
-// memory for the rest of the session, so the same address is fetched once. A
+// memory for the rest of the session, so the same address is fetched once
+// (showing the address that is loading again keeps its request). A
 // failed fetch, an address of another scheme and an empty text show the
 // fallback icon. Main thread only.
 
