@@ -52,11 +52,20 @@ JsonBox GeographyNotifier::openCache() {
 }
 
 QCoro::Task<> GeographyNotifier::loadGeographyTree() {
-  QPointer<GeographyNotifier> self(this);
   setState(state_.copyWith(true));
   std::optional<JsonBox> box;
+  std::exception_ptr failure;
   try {
     box = openCache();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    logWarning(kSyncFailure, failure);
+    setState(state_.copyWith(false));
+    co_return;
+  }
+  try {
     const std::optional<Json> cached = box->find(QString::fromLatin1(kGeographyCacheKey));
     if (cached) {
       if (!cached->is_string()) throw FormatError("The cached geography tree is not text");
@@ -68,19 +77,6 @@ QCoro::Task<> GeographyNotifier::loadGeographyTree() {
     }
   } catch (...) {
     // An unreadable cache is ignored: the server is asked below.
-  }
-  std::exception_ptr failure;
-  if (!box) {
-    try {
-      box = openCache();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (failure) {
-    logWarning(kSyncFailure, failure);
-    setState(state_.copyWith(false));
-    co_return;
   }
   co_await syncGeographyTree(*box);
 }
