@@ -355,6 +355,9 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
     swatch->setCursor(Qt::PointingHandCursor);
     swatch->setIconSize(QSize(16, 16));
     const QString hex = palette[i];
+    swatch->setStyleSheet(
+        u"QToolButton { background: %1; border-radius: 18px; border: none; }"_s.arg(
+            parseHexColour(hex).name()));
     connect(swatch, &QToolButton::clicked, this, [this, hex] {
       brandColour_ = hex;
       edited_ = true;
@@ -549,9 +552,6 @@ void ProfileSettingsScreen::renderSwatches() {
     auto* swatch = swatches_->findChild<QToolButton*>(u"swatch:"_s + hex);
     if (!swatch) continue;
     const bool selected = hex == brandColour_;
-    swatch->setStyleSheet(
-        u"QToolButton { background: %1; border-radius: 18px; border: none; }"_s.arg(
-            parseHexColour(hex).name()));
     swatch->setIcon(selected ? materialIcon(u"check", Qt::white) : QIcon());
     swatch->setProperty("selected", selected);
   }
