@@ -1,8 +1,8 @@
 #include "shell/notifications/ui/notification_bell.h"
 
 #include "core/notifications/app_notification.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
-#include "core/theme/theme.h"
 #include "shell/navigation/router.h"
 
 #include <QPainter>
@@ -66,11 +66,7 @@ void NotificationBell::paintEvent(QPaintEvent* event) {
 
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QFont font;
-  font.setFamilies(interfaceFontFamilies());
-  font.setPixelSize(10);
-  font.setWeight(QFont::Bold);
-  painter.setFont(font);
+  painter.setFont(interfaceFont(10, QFont::Bold));
   const int textWidth = painter.fontMetrics().horizontalAdvance(text);
   const qreal height = 16;
   const qreal width = std::max(height, textWidth + 8.0);
