@@ -11,10 +11,7 @@
 namespace hc {
 
 QByteArray HubRequest::header(QByteArrayView name) const {
-  for (const auto& [key, value] : headers) {
-    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-  }
-  return {};
+  return findHeader(headers, name).value_or(QByteArray());
 }
 
 QByteArray httpReasonPhrase(int status) {

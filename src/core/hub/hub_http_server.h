@@ -17,6 +17,7 @@
 // Main thread only; the handler runs in the main thread and must not throw.
 
 #include "core/json.h"
+#include "core/network/http_headers.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -36,7 +37,7 @@ namespace hc {
 
 class Clock;
 
-using HubHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
+using HubHeaders = HeaderList;
 
 struct HubRequest {
   QByteArray method;  // as sent ("GET", "OPTIONS")

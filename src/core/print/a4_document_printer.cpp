@@ -37,10 +37,7 @@ QByteArray bodyBytes(const Json& body) {
 }
 
 QByteArray contentTypeOf(const HeaderList& headers) {
-  for (const auto& [name, value] : headers) {
-    if (name.compare("content-type", Qt::CaseInsensitive) == 0) return value;
-  }
-  return {};
+  return findHeader(headers, "Content-Type").value_or(QByteArray());
 }
 
 QCoro::Task<PageAnswer> fetchPage(ApiClient& client, QString address) {
