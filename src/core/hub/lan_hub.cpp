@@ -19,14 +19,6 @@ namespace {
 
 const QString kStartFailure = QStringLiteral("Failed to start local hospital mesh hub");
 
-// A peer-supplied value that must be valid UTF-8; nullopt otherwise.
-std::optional<QString> strictUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return std::nullopt;
-  return text;
-}
-
 HubResponse jsonReply(int status, Json body) {
   HubResponse r;
   r.status = status;
@@ -52,6 +44,13 @@ class PeerRequestError : public std::runtime_error {
 };
 
 }  // namespace
+
+std::optional<QString> peerText(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
 
 const QStringList& hubPeerEntities() {
   static const QStringList entities{QStringLiteral("patient"),      QStringLiteral("appointment"),
@@ -153,7 +152,7 @@ void LanHub::answerDiscovery() {
     const qint64 read = udp->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
     if (read < 0) continue;
     datagram.truncate(read);
-    const auto text = strictUtf8(datagram);
+    const auto text = peerText(datagram);
     if (!text || text->trimmed() != QLatin1String(kHubDiscoverRequest)) continue;
     udp->writeDatagram(QByteArray(kHubDiscoverReply), sender, senderPort);
   }
@@ -207,7 +206,7 @@ HubResponse LanHub::liveQueue() {
 HubResponse LanHub::peerMutate(const HubRequest& request) {
   static const QRegularExpression entityPattern(QStringLiteral("^[A-Za-z0-9_]+$"));
   try {
-    const auto text = strictUtf8(request.body);
+    const auto text = peerText(request.body);
     if (!text) throw PeerRequestError("The request body is not valid UTF-8.");
     const auto body = tryParseJson(toStd(*text));
     if (!body || !body->is_object())

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QUdpSocket;
 
@@ -48,6 +49,10 @@ inline constexpr std::chrono::milliseconds kHubDiscoveryWait{3000};
 inline constexpr char kHubTokenHeader[] = "X-Local-Token";
 inline constexpr char kHubQueuePath[] = "/api/queue/live";
 inline constexpr char kHubPeerMutatePath[] = "/api/peer/mutate";
+
+// The text of bytes a peer sent (a datagram, a request body), which must be
+// valid UTF-8; none otherwise.
+std::optional<QString> peerText(QByteArrayView bytes);
 
 // The entity names a peer may write, each into "<entity>s_ssot".
 const QStringList& hubPeerEntities();

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUdpSocket>
 #include <QUrl>
 
@@ -39,13 +38,6 @@ struct CompletionAwaiter {
   void await_suspend(std::coroutine_handle<> h) noexcept { completion.waiter = h; }
   void await_resume() const noexcept {}
 };
-
-std::optional<QString> utf8Text(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return std::nullopt;
-  return text;
-}
 
 QString addressText(const QHostAddress& address) {
   bool ipv4 = false;
@@ -81,7 +73,7 @@ QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
       const qint64 read = raw->readDatagram(datagram.data(), datagram.size(), &sender);
       if (read < 0) continue;
       datagram.truncate(read);
-      const auto text = utf8Text(datagram);
+      const auto text = peerText(datagram);
       if (!text || !text->trimmed().startsWith(QLatin1String(kHubDiscoverReply))) continue;
       found = addressText(sender);
       completion.complete();  // resumes the discovery, which may end it: touch nothing after
