@@ -40,14 +40,22 @@ void prepareA4Printer(QPrinter& printer, const QString& documentName) {
   printer.setDocName(documentName);
 }
 
-int printPdfPages(const QByteArray& document, QPrinter& printer) {
+std::unique_ptr<Poppler::Document> loadPrintablePdf(const QByteArray& document) {
   std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(document);
   if (!pdf) throw FormatError("the document is not a readable PDF");
   if (pdf->isLocked()) throw FormatError("the PDF document is locked");
-  const int pageCount = pdf->numPages();
-  if (pageCount < 1) throw FormatError("the PDF document has no pages");
-  pdf->setRenderHint(Poppler::Document::Antialiasing);
-  pdf->setRenderHint(Poppler::Document::TextAntialiasing);
+  if (pdf->numPages() < 1) throw FormatError("the PDF document has no pages");
+  return pdf;
+}
+
+int printPdfPages(const QByteArray& document, QPrinter& printer) {
+  return printPdfPages(*loadPrintablePdf(document), printer);
+}
+
+int printPdfPages(Poppler::Document& pdf, QPrinter& printer) {
+  const int pageCount = pdf.numPages();
+  pdf.setRenderHint(Poppler::Document::Antialiasing);
+  pdf.setRenderHint(Poppler::Document::TextAntialiasing);
 
   QPainter painter;
   if (!painter.begin(&printer)) throw StateError("the printer cannot be painted on");
@@ -56,7 +64,7 @@ int printPdfPages(const QByteArray& document, QPrinter& printer) {
   const QRectF target(0, 0, area.width(), area.height());
   for (int i = 0; i < pageCount; ++i) {
     if (i > 0) printer.newPage();
-    std::unique_ptr<Poppler::Page> page = pdf->page(i);
+    std::unique_ptr<Poppler::Page> page = pdf.page(i);
     if (!page) continue;
     const QImage image = page->renderToImage(dpi, dpi);
     if (image.isNull()) continue;

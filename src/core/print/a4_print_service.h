@@ -14,6 +14,10 @@
 
 class QPrinter;
 
+namespace Poppler {
+class Document;
+}
+
 namespace hc {
 
 class A4PrintService {
@@ -34,12 +38,18 @@ std::shared_ptr<A4PrintService> setA4PrintService(std::shared_ptr<A4PrintService
 // A4, portrait, 2 cm margins on every side, `documentName` as the job name.
 void prepareA4Printer(QPrinter& printer, const QString& documentName);
 
+// The PDF `document` read with Poppler. Throws FormatError when the bytes are
+// not a readable PDF (damaged, locked, or without pages).
+std::unique_ptr<Poppler::Document> loadPrintablePdf(const QByteArray& document);
+
 // Draws every page of the PDF `document` on `printer` (which must be set up;
 // one printer page per document page, each scaled to fit the printable area
 // and centred), rendered with Poppler at the printer's resolution, at most
 // 300 dpi. Returns the number of pages. Throws FormatError when the bytes are
-// not a readable PDF (damaged, locked, or without pages) and StateError when
-// the printer cannot be painted on.
+// not a readable PDF (loadPrintablePdf) and StateError when the printer
+// cannot be painted on.
 int printPdfPages(const QByteArray& document, QPrinter& printer);
+// The same for a document already read with loadPrintablePdf.
+int printPdfPages(Poppler::Document& pdf, QPrinter& printer);
 
 }  // namespace hc

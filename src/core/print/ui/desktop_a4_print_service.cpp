@@ -1,7 +1,5 @@
 #include "core/print/ui/desktop_a4_print_service.h"
 
-#include "core/errors.h"
-
 #include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
@@ -14,11 +12,7 @@
 namespace hc {
 
 QCoro::Task<bool> DesktopA4PrintService::printPdf(QByteArray document, QString documentName) {
-  {
-    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(document);
-    if (!pdf || pdf->isLocked() || pdf->numPages() < 1)
-      throw FormatError("the document is not a readable PDF");
-  }
+  const std::unique_ptr<Poppler::Document> pdf = loadPrintablePdf(document);
 
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   prepareA4Printer(*printer, documentName);
@@ -28,7 +22,7 @@ QCoro::Task<bool> DesktopA4PrintService::printPdf(QByteArray document, QString d
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   if (result != QDialog::Accepted) co_return false;
-  printPdfPages(document, *printer);
+  printPdfPages(*pdf, *printer);
   co_return true;
 }
 
