@@ -8,14 +8,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The text of a present, non-null member; "" otherwise.
-QString memberText(const Json& map, std::string_view key) {
-  return textOr(map, key);
-}
-
 qint64 idFrom(const Json& map) {
   bool ok = false;
-  const qint64 id = memberText(map, "id").toLongLong(&ok);
+  const qint64 id = textOr(map, "id").toLongLong(&ok);
   return ok ? id : 0;
 }
 
@@ -39,8 +34,8 @@ AppNotification AppNotification::fromJson(const Json& map, const QDateTime& now)
   if (!map.is_object()) throw FormatError("a notification is not a map");
   AppNotification n;
   n.id = idFrom(map);
-  n.title = memberText(map, "title");
-  n.message = memberText(map, "message");
+  n.title = textOr(map, "title");
+  n.message = textOr(map, "message");
 
   if (n.title.isEmpty()) {
     static const QString separator = u": "_s;
@@ -56,7 +51,7 @@ AppNotification AppNotification::fromJson(const Json& map, const QDateTime& now)
   n.type = textOr(map, "notification_type", textOr(map, "type", u"INFO"_s)).toUpper();
   n.link = optionalText(map, "link");
   n.isRead = has(map, "is_read") && readFlagStrictly(map["is_read"]);
-  n.createdAt = parseInstant(memberText(map, "created_at")).value_or(now.toUTC());
+  n.createdAt = parseInstant(textOr(map, "created_at")).value_or(now.toUTC());
   return n;
 }
 
