@@ -83,16 +83,14 @@ void HubHttpServer::accept() {
     Connection* c = connection.get();
     connections_.push_back(std::move(connection));
     c->deadline = clock_.schedule(limits_.readTimeout, socket, [this, socket] {
-      auto it = std::find_if(connections_.begin(), connections_.end(),
-                             [socket](const auto& e) { return e->socket == socket; });
+      auto it = findConnection(socket);
       if (it != connections_.end() && (*it)->stage != Connection::Stage::done) {
         (*it)->deadline = 0;
         drop(socket);
       }
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-      auto it = std::find_if(connections_.begin(), connections_.end(),
-                             [socket](const auto& e) { return e->socket == socket; });
+      auto it = findConnection(socket);
       if (it != connections_.end()) readFrom(**it);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -100,9 +98,13 @@ void HubHttpServer::accept() {
   }
 }
 
+HubHttpServer::Connections::iterator HubHttpServer::findConnection(QTcpSocket* socket) {
+  return std::find_if(connections_.begin(), connections_.end(),
+                      [socket](const auto& e) { return e->socket == socket; });
+}
+
 void HubHttpServer::drop(QTcpSocket* socket) {
-  auto it = std::find_if(connections_.begin(), connections_.end(),
-                         [socket](const auto& e) { return e->socket == socket; });
+  auto it = findConnection(socket);
   if (it == connections_.end()) return;
   clock_.cancel((*it)->deadline);
   connections_.erase(it);

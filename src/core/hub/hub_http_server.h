@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ class HubHttpServer : public QObject {
 
  private:
   struct Connection;
+  using Connections = std::vector<std::unique_ptr<Connection>>;
+  // The open connection of `socket`, or connections_.end().
+  Connections::iterator findConnection(QTcpSocket* socket);
   void accept();
   void readFrom(Connection& c);
   bool parseHead(Connection& c);
@@ -96,7 +100,7 @@ class HubHttpServer : public QObject {
   Clock& clock_;
   HubHeaders commonHeaders_;
   QTcpServer* server_;
-  std::vector<std::unique_ptr<Connection>> connections_;
+  Connections connections_;
 };
 
 // The reason phrase of a status ("OK", "Not Found"; "Status" for others).
