@@ -177,7 +177,6 @@ QCoro::Task<> QueueDisplayHub::fetchHubQueue() {
 }
 
 QCoro::Task<> QueueDisplayHub::loadQueueFromServer() {
-  QPointer<QueueDisplayHub> self(this);
   usingLocalHub_ = false;
   hubAddress_.reset();
   Q_EMIT changed();
