@@ -72,7 +72,7 @@ FacilityHydrationService::FacilityHydrationService(std::shared_ptr<ApiClient> cl
     : client_(std::move(client)) {}
 
 bool FacilityHydrationService::isFacilityHydrated() const {
-  return openCacheBox(u"sync_metadata").get(sync_metadata_keys::isHydrated) == Json(true);
+  return openCacheBox(core_boxes::syncMetadata).get(sync_metadata_keys::isHydrated) == Json(true);
 }
 
 QCoro::Task<bool> FacilityHydrationService::hydrateFacility() {
@@ -89,7 +89,7 @@ QCoro::Task<bool> FacilityHydrationService::hydrateFacility() {
       JsonBox target = openCacheBox(box);
       if (!entries.empty()) target.putAll(entries);
     }
-    JsonBox metadata = openCacheBox(u"sync_metadata");
+    JsonBox metadata = openCacheBox(core_boxes::syncMetadata);
     if (plan.watermark) {
       metadata.put(sync_metadata_keys::lastSyncedAt, toStd(*plan.watermark));
     } else {
