@@ -7,8 +7,8 @@
 #include "core/hub/local_hub_token.h"
 #include "core/offline/connectivity_watcher.h"
 
-#include "hub_box_fixture.h"
 #include "hub_test_support.h"
+#include "support/cache_box_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
 #include "support/log_capture.h"
@@ -88,7 +88,7 @@ class RecordingHost : public QueueDisplayHost {
   std::vector<Json> applied;
 };
 
-class QueueDisplayHubTest : public test::HubBoxFixture {
+class QueueDisplayHubTest : public ::testing::Test, public test::CacheBoxFixture {
  protected:
   QueueDisplayHubTest() {
     AppSettings settings;
@@ -108,13 +108,13 @@ class QueueDisplayHubTest : public test::HubBoxFixture {
     o.httpPort = 0;
     o.discoveryPort = 0;
     o.clock = &clock;
-    o.openBox = [this](const QString& name) { return openHubBox(name); };
+    o.openBox = [this](const QString& name) { return openCacheBox(name); };
     hub = std::make_unique<LanHub>(o);
     test::await(hub->start());
     ASSERT_TRUE(hub->isRunning());
     display = std::make_unique<QueueDisplayHub>(host, clientOptions());
-    putHubRows("appointments_ssot", {{"1", Json{{"id", 1}, {"status", "waiting"}}},
-                                     {"2", Json{{"id", 2}, {"status", "with_doctor"}}}});
+    putRows("appointments_ssot", {{"1", Json{{"id", 1}, {"status", "waiting"}}},
+                                  {"2", Json{{"id", 2}, {"status", "with_doctor"}}}});
   }
 
   HubClientOptions clientOptions() {
@@ -173,7 +173,7 @@ TEST_F(QueueDisplayHubTest, TickFollowsTheNetworkAndTheHubFlag) {
   EXPECT_EQ(host.applied.size(), 1u);
 
   // offline, on the hub: fetch only, from the known address.
-  putHubRows("appointments_ssot", {{"3", Json{{"id", 3}, {"status", "scheduled"}}}});
+  putRows("appointments_ssot", {{"3", Json{{"id", 3}, {"status", "scheduled"}}}});
   test::await(display->queueDisplayTick());
   ASSERT_EQ(host.applied.size(), 2u);
   EXPECT_EQ(host.applied[1].at("total"), 3);

@@ -4,8 +4,8 @@
 #include "core/hub/lan_hub.h"
 #include "core/hub/local_hub_token.h"
 
-#include "hub_box_fixture.h"
 #include "hub_test_support.h"
+#include "support/cache_box_fixture.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
@@ -44,7 +44,7 @@ TEST(LocalHubTokenTest, MatchesOnlyTheSameBytes) {
   EXPECT_FALSE(hubTokenMatches("", ""));
 }
 
-class LanHubTest : public test::HubBoxFixture {
+class LanHubTest : public ::testing::Test, public test::CacheBoxFixture {
  protected:
   LanHubOptions options() {
     LanHubOptions o;
@@ -55,7 +55,7 @@ class LanHubTest : public test::HubBoxFixture {
     o.signingKey = [this] { return signingKey; };
     o.openBox = [this](const QString& name) {
       opened << name;
-      return openHubBox(name);
+      return openCacheBox(name);
     };
     return o;
   }
@@ -202,10 +202,10 @@ TEST_F(LanHubTest, PeerWriteIsStoredUnderTheTextOfItsRecordId) {
 }
 
 TEST_F(LanHubTest, LiveQueueGroupsTheAppointmentsBox) {
-  putHubRows("appointments_ssot", {{"1", Json{{"id", 1}, {"status", "waiting"}}},
-                                   {"2", Json{{"id", 2}, {"status", "scheduled"}}},
-                                   {"3", Json{{"id", 3}, {"status", "with_doctor"}}},
-                                   {"4", Json{{"id", 4}, {"status", "completed"}}}});
+  putRows("appointments_ssot", {{"1", Json{{"id", 1}, {"status", "waiting"}}},
+                                {"2", Json{{"id", 2}, {"status", "scheduled"}}},
+                                {"3", Json{{"id", 3}, {"status", "with_doctor"}}},
+                                {"4", Json{{"id", 4}, {"status", "completed"}}}});
   for (const QByteArray method : {"GET", "POST"}) {
     const HubResponse r = send(method, "/api/queue/live", token());
     ASSERT_EQ(r.status, 200);
