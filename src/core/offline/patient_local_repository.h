@@ -52,8 +52,6 @@ class PatientLocalRepository {
   // a blank query.
   std::vector<PatientRecord> searchLocal(const QString& query) const;
 
-  const SsotRepository<PatientRecord>& patients() const { return patients_; }
-
  private:
   std::shared_ptr<SyncEngine> engine_;
   UuidGenerator uuids_;

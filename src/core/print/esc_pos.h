@@ -22,8 +22,6 @@
 namespace hc {
 
 namespace esc_pos {
-inline constexpr char ESC = 0x1B;
-inline constexpr char GS = 0x1D;
 inline constexpr char LF = 0x0A;
 
 inline const QByteArray initialize{"\x1B\x40", 2};          // ESC @

@@ -35,8 +35,6 @@ class ThermalPrinterService {
   // Replaces the process-wide service (nullptr: the next use creates one).
   static void setInstance(std::unique_ptr<ThermalPrinterService> service);
 
-  ThermalPrinterChannel& channel() const { return *channel_; }
-
   // The fixed receipt: title (size 3, centred); a rule of 32 "="; "Receipt No:
   // <number>", "Date: <date>", "Patient: <name>" (size 1, left); a rule of 32
   // "-"; "Medical Services" / "<amount> YER" (size 1); a rule of "-"; "TOTAL" /
