@@ -4,7 +4,6 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/error_reporter.h"
-#include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_registration.h"
 #include "core/security/device_authentication.h"
@@ -15,14 +14,6 @@
 #include <QPointer>
 
 namespace hc {
-
-namespace {
-
-QString failureText(const std::exception_ptr& failure) {
-  return QString::fromStdString(errorText(failure));
-}
-
-}  // namespace
 
 QCoro::Task<> registerPushTokenForUser(std::optional<UserProfile> user) {
   PushRecipient recipient;
@@ -162,7 +153,7 @@ QCoro::Task<> AuthNotifier::signInWithGoogle() {
     co_await finishSignIn(std::move(*user));
     co_return;
   }
-  if (idToken && failureText(failure).contains(auth_messages::incompleteProfile)) {
+  if (idToken && errorTextQ(failure).contains(auth_messages::incompleteProfile)) {
     setState(state_.copyWith({.isLoading = false,
                               .needsRegistrationCompletion = true,
                               .pendingGoogleIdToken = idToken,
