@@ -49,7 +49,6 @@ void AuthNotifier::setState(AuthState next) {
 }
 
 QCoro::Task<> AuthNotifier::registerPushToken() {
-  QPointer<AuthNotifier> self(this);
   const PushTokenRegistration registration = registerPush_;
   std::exception_ptr failure;
   try {
