@@ -148,7 +148,6 @@ SignupScreen::SignupScreen(SignupNotifier& notifier, QWidget* parent)
 }
 
 void SignupScreen::buildBrandPanel() {
-  const EditionProfile& edition = EditionProfile::current();
   brand_ = new BrandPanel(this);
   auto* column = brand_->column();
   column->addStretch(1);
@@ -170,11 +169,9 @@ void SignupScreen::buildBrandPanel() {
   brandLines_[1] = brand_->addFeatureLine(u"shield"_s);
   brandLines_[2] = brand_->addFeatureLine(u"sync"_s);
   column->addStretch(1);
-  Q_UNUSED(edition);
 }
 
 QWidget* SignupScreen::buildForm() {
-  const Theme& theme = currentTheme();
   const EditionProfile& edition = EditionProfile::current();
   auto* form = new QWidget();
   form->setObjectName(u"signupForm"_s);
@@ -342,7 +339,6 @@ QWidget* SignupScreen::buildForm() {
   for (FormField* f : {organisation_, firstName_, lastName_, email_, phone_, password_, confirm_}) {
     connect(f->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
   }
-  Q_UNUSED(theme);
   return form;
 }
 
