@@ -437,10 +437,10 @@ void LoginScreen::retranslate() {
                                        u"Advanced Clinical OS for Private Practice"));
   loginName_->setLabel(appText(texts::loginIdentifier));
   password_->setLabel(appText(texts::loginPassword));
-  static_cast<QPushButton*>(forgotButton_)->setText(appText(texts::forgotPassword));
+  forgotButton_->setText(appText(texts::forgotPassword));
   signInButton_->setLabel(appText(texts::secureLogin));
   orLabel_->setText(appText(texts::orDivider));
-  static_cast<QPushButton*>(googleButton_)->setText(appText(texts::signInWithGoogle));
+  googleButton_->setText(appText(texts::signInWithGoogle));
   noAccount_->setText(appText(texts::noAccount));
   registerLink_->setText(appText(texts::registerHere));
   // Shown check messages follow the language too.

@@ -24,6 +24,7 @@
 class QAction;
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 
 namespace hc {
@@ -86,10 +87,10 @@ class LoginScreen : public QWidget {
   FormField* loginName_ = nullptr;
   FormField* password_ = nullptr;
   QAction* passwordToggle_ = nullptr;
-  QWidget* forgotButton_ = nullptr;
+  LinkLabel* forgotButton_ = nullptr;
   BusyButton* signInButton_ = nullptr;
   QLabel* orLabel_ = nullptr;
-  QWidget* googleButton_ = nullptr;
+  QPushButton* googleButton_ = nullptr;
   QLabel* noAccount_ = nullptr;
   LinkLabel* registerLink_ = nullptr;
 };

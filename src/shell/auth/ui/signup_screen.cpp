@@ -432,7 +432,7 @@ void SignupScreen::selectRole(const QString& role) {
 
 void SignupScreen::setCountry(const DialCountry& country) {
   country_ = country;
-  static_cast<QPushButton*>(dialButton_)->setText(country.flag + u' ' + country.code + u" ▾"_s);
+  dialButton_->setText(country.flag + u' ' + country.code + u" ▾"_s);
   dialButton_->setAccessibleName(country.name + u' ' + country.code);
 }
 

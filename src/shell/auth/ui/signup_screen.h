@@ -28,6 +28,7 @@ class QAction;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace hc {
@@ -124,7 +125,7 @@ class SignupScreen : public QWidget {
   FormField* firstName_ = nullptr;
   FormField* lastName_ = nullptr;
   FormField* email_ = nullptr;
-  QAbstractButton* dialButton_ = nullptr;
+  QPushButton* dialButton_ = nullptr;
   FormField* phone_ = nullptr;
   FormField* password_ = nullptr;
   FormField* confirm_ = nullptr;
