@@ -446,12 +446,15 @@ void LoginScreen::retranslate() {
   // Shown check messages follow the language too.
   if (loginName_->errorLabel()->isVisibleTo(loginName_)) loginName_->validate();
   if (password_->errorLabel()->isVisibleTo(password_)) password_->validate();
-  togglePasswordShown();
-  togglePasswordShown();
+  updatePasswordToggle();
 }
 
 void LoginScreen::togglePasswordShown() {
   passwordObscured_ = !passwordObscured_;
+  updatePasswordToggle();
+}
+
+void LoginScreen::updatePasswordToggle() {
   password_->edit()->setEchoMode(passwordObscured_ ? QLineEdit::Password : QLineEdit::Normal);
   passwordToggle_->setIcon(materialIcon(passwordObscured_ ? u"visibility_off" : u"visibility",
                                         currentTheme().colors.subdued));

@@ -63,6 +63,7 @@ class LoginScreen : public QWidget {
   void onStateChanged(const AuthState& state);
   void submit();
   void togglePasswordShown();
+  void updatePasswordToggle();
   void openRecoverySheet();
   void openCompletionDialog();
 
