@@ -91,9 +91,8 @@ QCoro::Task<UserProfile> ServerAuthRepository::login(QString loginName, QString 
     const std::optional<UserProfile> stored =
         co_await verifyOfflineCredentials(password, loginName);
     if (!stored) failWith(auth_messages::offlineNoCredentials, ErrorType::offline);
-    const Json session = buildOfflineSession(*stored, deps_.uuids);
     co_await deps_.session.saveLoginCredentials(loginName, password);
-    co_return co_await persistSession(session);
+    co_return co_await signInOffline(*stored);
   }
 
   // Bodies are built before the co_await: GCC 12 miscompiles brace-built
