@@ -31,6 +31,11 @@ std::optional<QString> bodyMessage(const Json& body) {
   return textFormQ(message);
 }
 
+// The reply's envelope, with "data" as it stands (nullptr when absent).
+ApiResponse<const Json*> authEnvelopeOf(const Json& reply) {
+  return parseApiEnvelope(reply, [](const Json* d) { return d; });
+}
+
 // Connection time-out, receive time-out or connection error: the server could
 // not be reached.
 bool serverUnreachable(const ApiClientError& e) {
@@ -119,7 +124,7 @@ QCoro::Task<UserProfile> ServerAuthRepository::login(QString loginName, QString 
         e, bodyMessage(e.body()).value_or(auth_messages::invalidCredentialsOrUnreachable));
   }
 
-  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  const auto envelope = authEnvelopeOf(reply->body);
   if (!envelope.isSuccess() || !envelope.data || envelope.data->is_null())
     failWith(envelope.message.isEmpty() ? auth_messages::loginFailed : envelope.message,
              ErrorType::unauthorized);
@@ -153,7 +158,7 @@ QCoro::Task<UserProfile> ServerAuthRepository::signInWithGoogle(QString idToken)
     throw clientFailure(e, auth_messages::googleSignInFailed);
   }
 
-  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  const auto envelope = authEnvelopeOf(reply->body);
   if (!envelope.isSuccess())
     failWith(envelope.message.isEmpty() ? auth_messages::googleAuthFailed : envelope.message,
              ErrorType::unauthorized);
@@ -184,7 +189,7 @@ QCoro::Task<UserProfile> ServerAuthRepository::registerWithGoogle(QString idToke
     throw clientFailure(e, bodyMessage(e.body()).value_or(auth_messages::googleCompletionFailed));
   }
 
-  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  const auto envelope = authEnvelopeOf(reply->body);
   if (!envelope.isSuccess() || !envelope.data || envelope.data->is_null())
     failWith(envelope.message.isEmpty() ? auth_messages::googleRegistrationFailed
                                         : envelope.message);
@@ -250,7 +255,7 @@ QCoro::Task<UserProfile> ServerAuthRepository::registerAccount(RegistrationReque
     throw clientFailure(e, bodyMessage(e.body()).value_or(auth_messages::registrationServerFailed));
   }
 
-  const auto envelope = parseApiEnvelope(reply->body, [](const Json* d) { return d; });
+  const auto envelope = authEnvelopeOf(reply->body);
   if (!envelope.isSuccess())
     failWith(envelope.message.isEmpty() ? auth_messages::registrationFailed : envelope.message);
   const Json data = envelope.data ? *envelope.data : Json(nullptr);
@@ -301,7 +306,7 @@ QCoro::Task<std::optional<UserProfile>> ServerAuthRepository::fetchCurrentUser()
   std::optional<UserProfile> fresh;
   try {
     const ApiReply reply = co_await deps_.client.get(QStringLiteral("profile/"));
-    const auto envelope = parseApiEnvelope(reply.body, [](const Json* d) { return d; });
+    const auto envelope = authEnvelopeOf(reply.body);
     if (envelope.isSuccess() && envelope.data && !envelope.data->is_null()) {
       UserProfile user = userProfileFromJson(*envelope.data);
       profiles.put(kCurrentUserKey, userProfileToJson(user));
