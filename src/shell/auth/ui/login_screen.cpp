@@ -261,11 +261,11 @@ void LoginScreen::buildBrandPanel() {
   brandTitle_ = new QLabel(brand_);
   brandTitle_->setWordWrap(true);
   brandTitle_->setFont(pixelFont(36, true));
-  brandTitle_->setStyleSheet(u"color: white;"_s);
+  setTextColor(brandTitle_, Qt::white);
   brandTagline_ = new QLabel(brand_);
   brandTagline_->setWordWrap(true);
   brandTagline_->setFont(pixelFont(15, false));
-  brandTagline_->setStyleSheet(u"color: rgba(255, 255, 255, 217);"_s);
+  setTextColor(brandTagline_, QColor(255, 255, 255, 217));
   column->addWidget(brandTitle_);
   column->addWidget(brandTagline_);
   column->addSpacing(12);

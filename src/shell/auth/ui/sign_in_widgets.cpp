@@ -187,7 +187,7 @@ QLabel* BrandPanel::addFeatureLine(const QString& icon, int textPixelSize) {
   QFont f = currentTheme().text.bodyMedium.font();
   f.setPixelSize(textPixelSize);
   text->setFont(f);
-  text->setStyleSheet(u"color: white;"_s);
+  setTextColor(text, Qt::white);
   row->addWidget(tile, 0, Qt::AlignTop);
   row->addWidget(text, 1);
   column_->addLayout(row);

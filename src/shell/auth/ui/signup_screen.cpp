@@ -157,11 +157,11 @@ void SignupScreen::buildBrandPanel() {
   brandTitle_ = new QLabel(brand_);
   brandTitle_->setWordWrap(true);
   brandTitle_->setFont(pixelFont(38, true));
-  brandTitle_->setStyleSheet(u"color: white;"_s);
+  setTextColor(brandTitle_, Qt::white);
   brandDescription_ = new QLabel(brand_);
   brandDescription_->setWordWrap(true);
   brandDescription_->setFont(pixelFont(16, false));
-  brandDescription_->setStyleSheet(u"color: rgba(255, 255, 255, 217);"_s);
+  setTextColor(brandDescription_, QColor(255, 255, 255, 217));
   column->addWidget(brandTitle_);
   column->addWidget(brandDescription_);
   column->addSpacing(12);
