@@ -12,6 +12,7 @@
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/widget_test_fixture.h"
+#include "support/await.h"
 #include "support/fake_auth_repository.h"
 #include "support/fake_google_sign_in_client.h"
 #include "support/fake_url_launcher.h"
@@ -60,6 +61,9 @@ class HomeScreenTest : public WidgetTest, public NotificationFixture {
   void TearDown() override {
     page.reset();
     QCoreApplication::processEvents();
+    // Let the centre's first load come back before the server goes; a load
+    // still waiting then would never finish.
+    EXPECT_TRUE(waitUntil([this] { return centre->callsInProgress() == 0; }));
     centre.reset();
     auth.reset();
     hc::testing::resetEditionProfile();
