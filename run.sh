@@ -13,7 +13,9 @@ if [ "$(uname -s)" = Linux ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
 fi
 
 BUILD_DIR="${HC_BUILD_DIR:-build}"
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+# The compiler cache lives outside the clone, so a fresh clone on the same
+# machine (and CI runs after the first) reuse it.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/healthclient-ccache}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHC_BUILD_TESTS=OFF -DHC_BUILD_BENCH=OFF ${HC_CMAKE_ARGS:-}
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target healthclient devserver

@@ -12,7 +12,9 @@ SANITIZE="${HC_SANITIZE:-ON}"
 BUILD_DIR="${HC_TEST_BUILD_DIR:-build-test}"
 JOBS="$(nproc)"
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+# The compiler cache lives outside the clone, so a fresh clone on the same
+# machine (and CI runs after the first) reuse it.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/healthclient-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja \
