@@ -89,11 +89,6 @@ LabService readLabService() {
   return service;
 }
 
-QString replyValueText(const Json& reply, const char* key) {
-  if (!reply.is_object() || !reply.contains(key)) return u"null"_s;
-  return textFormQ(reply.at(key));
-}
-
 // The requisition operations running now, as "<call>:<requisition>": a tile
 // ignores taps while its own call runs, also across rebuilds of the hub.
 QSet<QString>& runningLabCalls() {
@@ -102,8 +97,7 @@ QSet<QString>& runningLabCalls() {
 }
 
 Run labOperation(LabService service, LabCall call, const char* callName, qint64 recordId,
-                 bool arabic, std::optional<HapticKind> haptic, const char* replyKey,
-                 QString before, QString after) {
+                 bool arabic, std::optional<HapticKind> haptic, QString (*message)(const Json&)) {
   return [=](const HubTileContext& c) {
     const QString key = QString::fromLatin1(callName) + u':' + QString::number(recordId);
     if (runningLabCalls().contains(key)) return;
@@ -125,8 +119,8 @@ Run labOperation(LabService service, LabCall call, const char* callName, qint64 
         showMessage(screen, AppMessage{netErrorMessage(failure, arabic), errorMessageColor(),
                                        kMessageDuration, false});
       } else {
-        showMessage(screen, AppMessage{before + replyValueText(reply, replyKey) + after,
-                                       successMessageColor(), kMessageDuration, true});
+        showMessage(screen,
+                    AppMessage{message(reply), successMessageColor(), kMessageDuration, true});
       }
     });
   };
@@ -298,16 +292,13 @@ void laboratorySet(Builder& b, qint64 pid) {
     b.add(u"Auto-Verify All Normal Results", u"اعتماد وتدقيق كافة النتائج الطبيعية (1-Click)",
           u"verified", kGreen,
           labOperation(lab, &LisQuickOperations::verifyNormalResults, "verify", pid, arabic,
-                       HapticKind::heavyImpact, "verified_normal_count", u"✅ Verified "_s,
-                       u" normal results."_s));
+                       HapticKind::heavyImpact, &normalResultsVerifiedMessage));
     b.add(u"1-Click Draw All Tubes", u"تأكيد سحب كافة أنابيب الطلب", u"bloodtype", QColor(0x9333EA),
           labOperation(lab, &LisQuickOperations::drawAllTubes, "draw", pid, arabic,
-                       HapticKind::selectionClick, "collected_count", u"✅ Collected "_s,
-                       u" tubes."_s));
+                       HapticKind::selectionClick, &tubesCollectedMessage));
     b.add(u"1-Click Receive All in Lab", u"استلام كافة عينات الطلب بالمختبر", u"inbox", kSky,
           labOperation(lab, &LisQuickOperations::receiveAllTubes, "receive", pid, arabic,
-                       HapticKind::selectionClick, "received_count", u"✅ Accessioned "_s,
-                       u" tubes."_s));
+                       HapticKind::selectionClick, &tubesAccessionedMessage));
     b.add(u"Apply Analytical Dilution", u"تطبيق معامل التخفيف (Dilution)", u"water_drop", kBlue,
           areaOpener(u"openDilutionDialog"_s, u"DilutionDialog"_s, requisition));
     b.add(u"Reject Tube & Spool Redraw", u"رفض العينة وإعادة السحب (NCR)", u"delete_forever",
@@ -319,8 +310,7 @@ void laboratorySet(Builder& b, qint64 pid) {
     b.add(u"Recalculate Referral Commission", u"إعادة احتساب عمولة الطبيب المحيل", u"payments",
           kGreen,
           labOperation(lab, &LisQuickOperations::recalculateReferralCommission, "commission", pid,
-                       arabic, std::nullopt, "commission_earned_yer",
-                       u"✅ Commission Recalculated: "_s, u" YER"_s));
+                       arabic, std::nullopt, &commissionRecalculatedMessage));
     b.add(u"Pre-Billing Claim Scrubber", u"فاحص المطالبات التأمينية (Clean Claim)",
           u"verified_user", kGreen,
           opener([pid](QWidget* s) { openClaimScrubberSheet(s, id(pid)); }));
