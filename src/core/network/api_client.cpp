@@ -135,6 +135,7 @@ PreparedRequest ApiClient::prepare(ApiRequest request) const {
     setHeader(out.headers, "Content-Type", "multipart/form-data; boundary=" + boundary);
   }
 
+  out.withoutSession = request.options.withoutSession;
   out.timeouts = config_.timeouts;
   if (request.options.sendTimeout) out.timeouts.send = *request.options.sendTimeout;
   if (request.options.receiveTimeout) out.timeouts.receive = *request.options.receiveTimeout;

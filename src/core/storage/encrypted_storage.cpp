@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <openssl/crypto.h>
 
@@ -344,12 +345,46 @@ QCoro::Task<> EncryptedStorage::mountCoreBoxes() {
 
 // --- boxes by name ------------------------------------------------------------------
 
-JsonBox EncryptedStorage::openCacheBox(QAnyStringView rawName) {
+void EncryptedStorage::setTenantSource(std::function<std::optional<QString>()> source) {
+  tenantSource_ = std::move(source);
+}
+
+std::optional<QString> EncryptedStorage::activeTenant() const {
+  std::optional<QString> tenant = tenantSource_ ? tenantSource_() : std::nullopt;
+  if (tenant && tenant->isEmpty()) tenant.reset();
+  return tenant;
+}
+
+QString EncryptedStorage::tenantFolder(const QString& tenant) const {
+  const QByteArray encoded = QUrl::toPercentEncoding(tenant, "-_", ".~");
+  return QDir(folders_.documents)
+      .filePath(QStringLiteral("tenants/") + QString::fromLatin1(encoded));
+}
+
+JsonBox EncryptedStorage::openCacheBox(QAnyStringView name) {
+  return openTenantCacheBox(name, activeTenant());
+}
+
+JsonBox EncryptedStorage::openTenantCacheBox(QAnyStringView rawName,
+                                             const std::optional<QString>& tenant) {
   const std::string name = lowerCased(rawName);
-  if (core_boxes::isCoreBox(name)) return coreBox(rawName);
+  const bool ofTenant = tenant && !tenant->isEmpty();
+  if (core_boxes::isCoreBox(name) && !(ofTenant && name == core_boxes::syncMetadata))
+    return coreBox(rawName);
   if (!masterCipher_)
     throw StateError("Box \"" + name + "\" cannot be opened before the core boxes are mounted.");
-  return JsonBox(openIn(toPath(folders_.documents), name, masterCipher_));
+  if (!ofTenant) return JsonBox(openIn(toPath(folders_.documents), name, masterCipher_));
+
+  std::unique_ptr<store::Zorel>& tenantStore = tenantStores_[*tenant];
+  if (!tenantStore) {
+    auto fresh = std::make_unique<store::Zorel>();
+    fresh->setLogSink(&logStoreMessage);
+    const std::filesystem::path folder = toPath(tenantFolder(*tenant));
+    std::filesystem::create_directories(folder);
+    fresh->init(folder);
+    tenantStore = std::move(fresh);
+  }
+  return JsonBox(tenantStore->openBox<store::Value>(name, masterCipher_));
 }
 
 JsonBox EncryptedStorage::coreBox(QAnyStringView rawName) const {
