@@ -8,6 +8,7 @@
 #include "core/network/http_transport.h"
 #include "core/network/log_interceptor.h"
 #include "core/network/server_clock.h"
+#include "core/offline/connectivity_watcher.h"
 #include "core/session_manager.h"
 #include "core/startup.h"
 
@@ -15,10 +16,12 @@ namespace hc {
 
 namespace {
 
-QString defaultAppVersion() {
-  if (auto version = appVersionText()) return *version;
-  const PackageInfo info = compiledPackageInfo();
-  return info.version + u'+' + info.buildNumber;
+// Scheme, host and port: an address of another host is not the server's.
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+             b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool isAbsoluteAddress(const QString& path) {
@@ -52,7 +55,7 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       clock_(clock),
       uuids_(std::move(uuids)) {
   baseUrl_ = QUrl(baseText_, QUrl::TolerantMode);
-  if (!config_.appVersion) config_.appVersion = &defaultAppVersion;
+  if (!config_.appVersion) config_.appVersion = &currentAppVersionText;
   if (!config_.clockOffset) config_.clockOffset = &serverClockOffset;
   if (config_.serverAddress.trimmed().isEmpty())
     logWarning(QStringLiteral("No server address is configured; requests cannot reach a server."));
@@ -75,9 +78,52 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       session, *refreshTransport_, clock_, uuids_,
       InterceptorConfig{baseUrl_, config_.signingKey.toUtf8(), config_.refreshTimeouts,
                         config_.appVersion, config_.clockOffset});
+
+  connectivity_ = config_.connectivity;
+  if (connectivity_) {
+    connectivity_->setServerProbe(
+        this, [this]() -> QCoro::Task<bool> { return probeServer(); }, clock_);
+  }
 }
 
 ApiClient::~ApiClient() = default;
+
+void ApiClient::noteExchange(const PreparedRequest& request, const std::exception_ptr& failure) {
+  if (!connectivity_ || !sameOrigin(request.url, baseUrl_)) return;
+  if (!failure) {
+    connectivity_->reportServerAnswered();
+    return;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    if (e.hasReply()) {
+      connectivity_->reportServerAnswered();
+    } else if (e.isUnanswered()) {
+      connectivity_->reportServerSilent();
+    }
+  } catch (...) {
+    // Not an exchange failure: nothing learnt about the server.
+  }
+}
+
+QCoro::Task<bool> ApiClient::probeServer() {
+  PreparedRequest probe;
+  probe.method = "GET";
+  probe.path = baseText_;
+  probe.url = baseUrl_;
+  probe.headers = {{"Accept", "application/json"}};
+  probe.timeouts =
+      Timeouts{config_.probeTimeout, std::chrono::milliseconds(0), config_.probeTimeout};
+  try {
+    co_await transport_->perform(probe);
+    co_return true;
+  } catch (const ApiClientError& e) {
+    co_return e.hasReply();
+  } catch (...) {
+    co_return false;
+  }
+}
 
 PreparedRequest ApiClient::prepare(ApiRequest request) const {
   PreparedRequest out;
@@ -159,11 +205,13 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request) {
     logApiRequest(prepared);
     try {
       ApiReply reply = co_await transport_->perform(prepared);
+      noteExchange(prepared, nullptr);
       logApiReply(prepared, reply);
       co_return reply;
     } catch (...) {
       failure = std::current_exception();
     }
+    noteExchange(prepared, failure);
   }
 
   ErrorOutcome outcome;
@@ -183,6 +231,7 @@ std::unique_ptr<ApiClient> createApiClient() {
   config.serverAddress = settings.serverBaseUrl;
   config.signingKey = settings.requestSigningKey;
   config.pinnedFingerprint = settings.pinnedCertificateSha256;
+  config.connectivity = &ConnectivityWatcher::instance();
   return std::make_unique<ApiClient>(std::move(config), SessionManager::instance());
 }
 

@@ -11,6 +11,11 @@
 //   ApiReply reply = co_await client.post("token/", Json{{"username", u}, {"password", p}});
 //   auto envelope = parseApiEnvelope(reply.body, dataAsList);
 //
+// Every exchange with the API host is reported to the connectivity watcher
+// given in the configuration (createApiClient gives the process-wide one): a
+// reply of any status as "the server answers", a request without an answer as
+// "it does not". The client also serves as the watcher's probe.
+//
 // A reply with a status in 200-299 is returned; anything else throws: an
 // ApiClientError (kind, status, body) for failures of the exchange, whatever
 // else for a failure of the session's storage. classifyNetError turns either
@@ -24,6 +29,7 @@
 #include "core/uuid.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,6 +40,7 @@
 namespace hc {
 
 class ApiInterceptor;
+class ConnectivityWatcher;
 class HttpTransport;
 class SessionManager;
 
@@ -53,6 +60,11 @@ struct ApiClientConfig {
   std::function<QString()> appVersion;
   // The server clock offset in ms; by default serverClockOffset().
   std::function<qint64()> clockOffset;
+  // Told whether the API host answers, and probed by this client; none by
+  // default. Must outlive the client or be deleted before it.
+  ConnectivityWatcher* connectivity = nullptr;
+  // The probe's connect and receive time-outs.
+  std::chrono::milliseconds probeTimeout{std::chrono::seconds(5)};
 };
 
 class ApiClient : public QObject {
@@ -77,8 +89,15 @@ class ApiClient : public QObject {
   // Any request.
   QCoro::Task<ApiReply> send(ApiRequest request);
 
+  // A light, unsigned GET of the API base: true when the server sent a reply
+  // of any status. Never throws.
+  QCoro::Task<bool> probeServer();
+
  private:
   PreparedRequest prepare(ApiRequest request) const;
+  // Tells the connectivity watcher how an exchange with the API host ended
+  // (`failure` null: with a 2xx reply).
+  void noteExchange(const PreparedRequest& request, const std::exception_ptr& failure);
 
   ApiClientConfig config_;
   QUrl baseUrl_;
@@ -88,6 +107,7 @@ class ApiClient : public QObject {
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpTransport> refreshTransport_;
   std::unique_ptr<ApiInterceptor> interceptor_;
+  QPointer<ConnectivityWatcher> connectivity_;
 };
 
 // The API base from the server address setting: trimmed, every final "/"
