@@ -11,6 +11,9 @@
 //   documents folder  <documents>/<application id, e.g. "health.veltaris.hospital">
 //                   every other core box and every cache box, under the
 //                   master key
+// Both folders are their owner's only: made 0700 with 0600 files, and
+// tightened so (with everything inside them) each time they are opened at
+// start.
 // Both keys are 32 random bytes, stored as 44-character URL-safe Base64 texts
 // under "quenor_zorel_key_<edition value name>" and
 // "qnrs_zorel_master_encryption_key_v2". A key once stored is never replaced
