@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -109,6 +110,10 @@ void styleAsAppBar(QWidget* bar) {
 
 void styleAsAppBarTitle(QLabel* title) {
   markStyle(title, "appBarTitle");
+}
+
+void styleAsOutlinedButton(QPushButton* button) {
+  markStyle(button, "outlinedButton");
 }
 
 void styleAsCard(QWidget* card) {
