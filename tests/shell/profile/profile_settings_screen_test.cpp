@@ -258,7 +258,7 @@ TEST_F(ProfileSettingsScreenTest, ScreenshotsInBothLanguages) {
       page.reset();
     }
     // The doctor's workspace tab at the smallest window and the starting size.
-    for (const QSize size : {QSize(960, 608), QSize(1280, 788)}) {
+    for (const QSize size : {QSize(960, 640), QSize(1280, 820)}) {
       open("DOCTOR");
       page->resize(size);
       find<QTabWidget>(u"profileTabs"_s)->setCurrentIndex(1);
