@@ -19,6 +19,9 @@
 // one facility's cached records and sync watermark are never read or written
 // while another facility's user is signed in. The core boxes stay where they
 // are whoever is signed in.
+//
+// Every folder here is its owner's only: made 0700 with 0600 files, and
+// tightened so (with everything inside them) each time it is opened.
 // Both keys are 32 random bytes, stored as 44-character URL-safe Base64 texts
 // under "quenor_zorel_key_<edition value name>" and
 // "qnrs_zorel_master_encryption_key_v2". A key once stored is never replaced

@@ -82,8 +82,10 @@ class AuthRepositoryTest : public ::testing::Test {
   }
 
   std::unique_ptr<ApiClient> makeClient(const QString& address, Clock& c,
-                                        Timeouts timeouts = {20s, 20s, 30s}) {
+                                        Timeouts timeouts = {20s, 20s, 30s},
+                                        ConnectivityWatcher* connectivity = nullptr) {
     ApiClientConfig config;
+    config.connectivity = connectivity;
     config.serverAddress = address;
     config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
     config.appVersion = [] { return QStringLiteral("1.0.0+1"); };
@@ -225,6 +227,30 @@ TEST_F(AuthRepositoryTest, OfflineSignInUsesTheStoredCredentialOfTheNormalisedNa
   EXPECT_EQ(stored(session_keys::savedUsername), QStringLiteral(" sara@example.COM "));
   EXPECT_TRUE(log.contains(LogLevel::info,
                            QStringLiteral("Offline login attempted for:  sara@example.COM ")));
+}
+
+TEST_F(AuthRepositoryTest, AnOsWithoutNetworkDoesNotForceAnOfflineSignInWhileTheServerAnswers) {
+  // A server on the LAN or on loopback, on a machine whose network stack says
+  // "no network"; an offline credential would let an offline sign-in pass.
+  storeCredential(QStringLiteral("sara"), kPassword);
+  goOffline();
+  ConnectivityWatcher& watcher = ConnectivityWatcher::instance();
+  // The shared client reports to the watcher and probes the server for it.
+  client = makeClient(server.baseUrl(), clock, {20s, 20s, 30s}, &watcher);
+  repo = makeRepository(*client);
+  ASSERT_TRUE(test::waitUntil([&] { return watcher.serverReach() == ServerReach::answering; }));
+  server.on("POST", "/api/token/", Reply::success(sessionData()));
+
+  test::await(repo->login(QStringLiteral("sara"), kPassword));
+
+  EXPECT_EQ(server.received("POST", "/api/token/").size(), 1);
+  EXPECT_EQ(stored(session_keys::accessToken), kAccess);  // the server's session
+
+  // Once the server stops answering, the next sign-in uses the credential.
+  watcher.reportServerSilent();
+  test::await(repo->login(QStringLiteral("sara"), kPassword));
+  EXPECT_EQ(server.received("POST", "/api/token/").size(), 1);
+  EXPECT_TRUE(stored(session_keys::accessToken).startsWith(QStringLiteral("offline_token_")));
 }
 
 TEST_F(AuthRepositoryTest, OfflineSignInWithoutAMatchingCredentialFailsInArabic) {
