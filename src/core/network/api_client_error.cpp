@@ -69,6 +69,7 @@ bool ApiClientError::isUnanswered() const {
     case ClientFailureKind::unknown: return causedBySocketFailure();
     case ClientFailureKind::badCertificate:
     case ClientFailureKind::badResponse:
+    case ClientFailureKind::replyTooLarge:
     case ClientFailureKind::cancelled: return false;
   }
   return false;
