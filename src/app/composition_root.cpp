@@ -79,6 +79,8 @@ BootstrapSteps buildBootstrapSteps() {
   EncryptedStorage::Options storageOptions;
   storageOptions.secureStorage = secureStorage;
   auto storage = std::make_shared<EncryptedStorage>(std::move(storageOptions));
+  // Cache boxes belong to the facility of whoever is signed in.
+  storage->setTenantSource([] { return SessionManager::instance().cachedTenantId(); });
   installEncryptedStorage(storage);
 
   BootstrapSteps steps;
@@ -121,7 +123,7 @@ void startUserInterface(AppWindow& window) {
   registerSplashBootScreen(parts->registry, parts->provider);
   // Each sign-in resumes the outbox push that a refused session stopped.
   flushOutboxOnSignIn(parts->auth, [] { return flushRegisteredOutbox(serviceLocator()); });
-  // The splash's pre-warm hydrates the facility once per installation.
+  // The splash's pre-warm hydrates each facility (tenant) once on this machine.
   FacilityHydrationHooks hydration;
   hydration.isFacilityHydrated = []() -> QCoro::Task<bool> {
     co_return serviceLocator().get<FacilityHydrationService>()->isFacilityHydrated();
@@ -129,6 +131,10 @@ void startUserInterface(AppWindow& window) {
   hydration.hydrateFacility = []() -> QCoro::Task<> {
     const auto service = serviceLocator().get<FacilityHydrationService>();
     co_await service->hydrateFacility();
+  };
+  hydration.hasSession = []() -> QCoro::Task<bool> {
+    const std::optional<QString> token = co_await SessionManager::instance().readAccessToken();
+    co_return token && !token->isEmpty();
   };
   setFacilityHydrationHooks(std::move(hydration));
 

@@ -45,7 +45,8 @@ Verdict verdictOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const ApiClientError& e) {
-    if (e.kind() != ClientFailureKind::badResponse) return Verdict::queue;  // no answer
+    // No answer, or none that can be read: the write is kept, not lost.
+    if (e.kind() != ClientFailureKind::badResponse) return Verdict::queue;
     const int status = e.status();
     if ((status >= 500 && status <= 599) || status == 429) return Verdict::queue;
     return Verdict::refuse;

@@ -21,9 +21,11 @@
 //  3. Otherwise the request is sent once (JSON, or a multipart form when
 //     `multipart` is set or files are given).
 //  4. Queued when the server gave no answer or said "try later": no
-//     connection, a time-out, a TLS failure, a cancelled exchange, any 5xx,
-//     429; and a 401 while the session is an offline sign-in's (the server
-//     cannot know its token; the write waits for an online sign-in).
+//     connection, a time-out, a TLS failure, a cancelled exchange, a reply
+//     too large to read, any 5xx, 429. A session of an offline sign-in
+//     queues without asking (the server knows no such token; its 401 would
+//     start a refresh that ends the session); the write waits for an
+//     online sign-in.
 //  5. Refused, and nothing is queued, for any other 4xx (a redirect arrives
 //     as 400) and for a 2xx reply that the check turns down: with
 //     ReplyCheck::envelope unless its "status" is "success", with
