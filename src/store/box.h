@@ -11,7 +11,8 @@
 // taken back out of memory and the error is thrown. Batches reach the file in
 // call order. After a batch, the box compacts its file when the obsolete
 // frames pass the threshold; a compaction failure is reported to the store's
-// log and does not fail the write, which is stored.
+// log (once, while it keeps failing) and does not fail the write, which is
+// stored.
 //
 // Lifetime: a Box stays usable until close() or deleteFromDisk(), or until
 // its Zorel closes; afterwards every operation throws ZorelError "Box has
@@ -122,6 +123,7 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   std::unique_ptr<FileBackend> backend_;
   std::unique_ptr<KeyIndex> index_;
   std::atomic<bool> open_{true};
+  bool compactionFailureLogged_ = false;  // under the store's mutex
 };
 
 template <class E = Value>

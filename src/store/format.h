@@ -85,6 +85,9 @@ inline constexpr std::string_view kCompactionFileExtension = ".zorelc";
 inline constexpr std::string_view kLockFileExtension = ".lock";
 // A box file that held no readable frame is kept as "<name>.zorel.set-aside[-<n>]".
 inline constexpr std::string_view kSetAsideSuffix = ".set-aside";
+// The bytes recovery cuts off a box file (from its first invalid frame to the
+// end) are kept as "<name>.zorel.cut[-<n>]".
+inline constexpr std::string_view kCutSuffix = ".cut";
 
 inline constexpr std::size_t kCompactionMinObsoleteFrames = 60;  // strictly more than this
 inline constexpr double kCompactionObsoleteRatio = 0.15;         // strictly more than this

@@ -1,6 +1,9 @@
 #include "dev_server.h"
 
+#include "areas/areas.h"
+
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <optional>
 
@@ -130,12 +133,17 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
   route("POST", QStringLiteral("/api/sync/push/"), &DevServer::syncPush);
   route("GET", QStringLiteral("/api/sync/pull/"), &DevServer::syncPull);
   route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
+  serveNotifications();
   server_.setFallback([this](const ReceivedRequest& r) {
+    std::optional<Reply> matched = servePattern(r);
     const Reply reply =
-        Reply::error(404, QStringLiteral("Not available on the development server."));
-    Q_EMIT requestLogged(QStringLiteral("%1 %2 -> 404").arg(QString::fromLatin1(r.method), r.path));
+        matched ? *matched
+                : Reply::error(404, QStringLiteral("Not available on the development server."));
+    Q_EMIT requestLogged(
+        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
     return reply;
   });
+  addAreaDemos(*this);
 }
 
 DemoUser& DevServer::addUser(const QString& username, const QString& role, ServerJson details) {
@@ -304,6 +312,7 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
       if (!repeat) {
         if (auto row = pushedPatientRow(m))
           pushedPatients_.push_back({QDateTime::currentMSecsSinceEpoch(), std::move(*row)});
+        for (const auto& listener : pushListeners_) listener(m);
       }
       results.push_back({{"mutation_id", id},
                          {"status", repeat ? "IGNORED_IDEMPOTENT" : "COMMITTED"},
@@ -381,6 +390,113 @@ Reply DevServer::syncBootstrap(const ReceivedRequest& request) {
   ServerJson body = bootstrapData();
   body["server_timestamp"] = isoText(QDateTime::currentMSecsSinceEpoch());
   return Reply::json(200, body);
+}
+
+// --- Notifications ---------------------------------------------------------------
+
+void DevServer::serveNotifications() {
+  struct DemoNotification {
+    long long id;
+    const char* type;
+    const char* message;
+    const char* link;
+    qint64 ageMinutes;
+    bool readAtFirst;
+  };
+  static const DemoNotification demo[] = {
+      {1, "CRITICAL", "Critical value: Potassium 6.8 mmol/L for Mona Hassan",
+       "/ar/clinic/doctor/workspace/57", 12, false},
+      {2, "WARNING", "Low stock: Amoxicillin 250 mg is below its reorder level",
+       "/partners/pharmacy", 95, false},
+      {3, "SUCCESS", "نتائج المختبر: صورة الدم الكاملة لأحمد صالح جاهزة", "/doctor/dashboard",
+       60 * 5, false},
+      {4, "INFO", "Maintenance: the server restarts tonight at 02:00", "", 60 * 24 * 2, true},
+      {5, "INFO", "Welcome: your account is ready", "", 60 * 24 * 10, true},
+  };
+  auto logged = [this](const ReceivedRequest& r, Reply reply) {
+    Q_EMIT requestLogged(
+        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    return reply;
+  };
+  server_.on("GET", QStringLiteral("/api/notifications/"),
+             [this, logged](const ReceivedRequest& r) {
+               const DemoUser* user = bearer(r);
+               if (!user) return logged(r, unauthorized());
+               const std::set<long long>& read = readNotifications_[user->id];
+               const qint64 now = QDateTime::currentMSecsSinceEpoch();
+               ServerJson items = ServerJson::array();
+               for (const DemoNotification& n : demo) {
+                 items.push_back({{"id", n.id},
+                                  {"title", ""},
+                                  {"message", n.message},
+                                  {"notification_type", n.type},
+                                  {"link", *n.link ? ServerJson(n.link) : ServerJson()},
+                                  {"is_read", n.readAtFirst || read.count(n.id) > 0},
+                                  {"created_at", isoText(now - n.ageMinutes * 60 * 1000)}});
+               }
+               return logged(r, Reply::success(items));
+             });
+  server_.on(
+      "POST", QStringLiteral("/api/notifications/"), [this, logged](const ReceivedRequest& r) {
+        const DemoUser* user = bearer(r);
+        if (!user) return logged(r, unauthorized());
+        if (textOf(r.json(), "action") != QLatin1String("mark_all_read"))
+          return logged(r, Reply::error(400, QStringLiteral("Unknown action.")));
+        for (const DemoNotification& n : demo) readNotifications_[user->id].insert(n.id);
+        return logged(r, Reply::success(nullptr, QStringLiteral("All notifications marked read.")));
+      });
+  for (const DemoNotification& n : demo) {
+    const long long id = n.id;
+    server_.on("POST", QStringLiteral("/api/notifications/%1/read/").arg(id),
+               [this, logged, id](const ReceivedRequest& r) {
+                 const DemoUser* user = bearer(r);
+                 if (!user) return logged(r, unauthorized());
+                 readNotifications_[user->id].insert(id);
+                 return logged(r, Reply::success(nullptr));
+               });
+  }
+}
+
+// --- the area files' routes ---
+
+void DevServer::serve(const QByteArray& method, const QString& pattern, AreaHandler handler) {
+  QString path = pattern.startsWith(u'/') ? pattern.mid(1) : pattern;
+  patternRoutes_.push_back({method.toUpper(), path.split(u'/'), std::move(handler)});
+}
+
+void DevServer::serveSignedIn(const QByteArray& method, const QString& pattern,
+                              SignedInHandler handler) {
+  serve(method, pattern,
+        [this, handler = std::move(handler)](const ReceivedRequest& r, const RouteParams& params) {
+          const DemoUser* user = bearer(r);
+          return user ? handler(r, params, *user) : unauthorized();
+        });
+}
+
+void DevServer::onPushedMutation(std::function<void(const ServerJson& mutation)> listener) {
+  pushListeners_.push_back(std::move(listener));
+}
+
+std::optional<Reply> DevServer::servePattern(const ReceivedRequest& request) const {
+  // Split as sent, so that an encoded "/" stays inside its segment.
+  const QByteArray raw = request.rawPath.startsWith('/') ? request.rawPath.mid(1) : request.rawPath;
+  const QList<QByteArray> parts = raw.split('/');
+  for (const PatternRoute& route : patternRoutes_) {
+    if (route.method != request.method.toUpper() || route.segments.size() != parts.size()) continue;
+    RouteParams params;
+    bool matches = true;
+    for (qsizetype i = 0; i < parts.size() && matches; ++i) {
+      const QString part = QUrl::fromPercentEncoding(parts[i]);
+      const QString& expected = route.segments[i];
+      if (expected.startsWith(u':') && !part.isEmpty()) {
+        params[expected.mid(1)] = part;
+      } else {
+        matches = part == expected;
+      }
+    }
+    if (matches) return route.handler(request, params);
+  }
+  return std::nullopt;
 }
 
 }  // namespace hc::devserver

@@ -8,17 +8,52 @@
 #include "core/network/http_transport.h"
 #include "core/network/log_interceptor.h"
 #include "core/network/server_clock.h"
+#include "core/offline/connectivity_watcher.h"
 #include "core/session_manager.h"
 #include "core/startup.h"
 
 namespace hc {
 
+class ApiClientChannel {
+ public:
+  ApiClientChannel(Clock& clock, const CertificateCheck& check, SessionManager& session,
+                   UuidGenerator uuids, InterceptorConfig config)
+      : transport(clock, check),
+        // The refresh client pins the same certificate: a server reached
+        // through the pin must also be reachable for the refresh.
+        refreshTransport(clock, check),
+        interceptor(session, refreshTransport, clock, std::move(uuids), std::move(config)) {}
+
+  // Ends every request in flight with a cancelled failure and every later one
+  // at once.
+  void close() {
+    closed = true;
+    interceptor.close();
+    transport.close();
+    refreshTransport.close();
+  }
+
+  // Tells the connectivity watcher how an exchange with the API host ended
+  // (`failure` null: with a 2xx reply).
+  void noteExchange(const PreparedRequest& request, const std::exception_ptr& failure);
+
+  HttpTransport transport;
+  HttpTransport refreshTransport;
+  ApiInterceptor interceptor;
+  bool closed = false;
+  // Told whether the API host answers; none in most tests.
+  QPointer<ConnectivityWatcher> connectivity;
+  QUrl baseUrl;
+};
+
 namespace {
 
-QString defaultAppVersion() {
-  if (auto version = appVersionText()) return *version;
-  const PackageInfo info = compiledPackageInfo();
-  return info.version + u'+' + info.buildNumber;
+// Scheme, host and port: an address of another host is not the server's.
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+             b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool isAbsoluteAddress(const QString& path) {
@@ -37,6 +72,26 @@ QByteArray encodeQuery(const QueryParams& query) {
 
 }  // namespace
 
+void ApiClientChannel::noteExchange(const PreparedRequest& request,
+                                    const std::exception_ptr& failure) {
+  if (!connectivity || !sameOrigin(request.url, baseUrl)) return;
+  if (!failure) {
+    connectivity->reportServerAnswered();
+    return;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    if (e.hasReply()) {
+      connectivity->reportServerAnswered();
+    } else if (e.isUnanswered()) {
+      connectivity->reportServerSilent();
+    }
+  } catch (...) {
+    // Not an exchange failure: nothing learnt about the server.
+  }
+}
+
 QString normalizeApiBase(const QString& serverAddress) {
   QString base = serverAddress.trimmed();
   while (base.endsWith(u'/')) base.chop(1);
@@ -52,7 +107,7 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       clock_(clock),
       uuids_(std::move(uuids)) {
   baseUrl_ = QUrl(baseText_, QUrl::TolerantMode);
-  if (!config_.appVersion) config_.appVersion = &defaultAppVersion;
+  if (!config_.appVersion) config_.appVersion = &currentAppVersionText;
   if (!config_.clockOffset) config_.clockOffset = &serverClockOffset;
   if (config_.serverAddress.trimmed().isEmpty())
     logWarning(QStringLiteral("No server address is configured; requests cannot reach a server."));
@@ -67,17 +122,41 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       return checkPinnedCertificate(certificate, host, port, pinned);
     };
   }
-  transport_ = std::make_unique<HttpTransport>(clock_, check);
-  // The refresh client pins the same certificate: a server reached through the
-  // pin must also be reachable for the refresh.
-  refreshTransport_ = std::make_unique<HttpTransport>(clock_, check);
-  interceptor_ = std::make_unique<ApiInterceptor>(
-      session, *refreshTransport_, clock_, uuids_,
+  channel_ = std::make_shared<ApiClientChannel>(
+      clock_, check, session, uuids_,
       InterceptorConfig{baseUrl_, config_.signingKey.toUtf8(), config_.refreshTimeouts,
-                        config_.appVersion, config_.clockOffset});
+                        config_.maxReplyBytes, config_.appVersion, config_.clockOffset});
+  channel_->baseUrl = baseUrl_;
+  channel_->connectivity = config_.connectivity;
+  if (channel_->connectivity) {
+    channel_->connectivity->setServerProbe(
+        this, [this]() -> QCoro::Task<bool> { return probeServer(); }, clock_);
+  }
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+  channel_->close();
+}
+
+QCoro::Task<bool> ApiClient::probeServer() {
+  PreparedRequest probe;
+  probe.method = "GET";
+  probe.path = baseText_;
+  probe.url = baseUrl_;
+  probe.headers = {{"Accept", "application/json"}};
+  probe.timeouts =
+      Timeouts{config_.probeTimeout, std::chrono::milliseconds(0), config_.probeTimeout};
+  probe.maxReplyBytes = config_.maxReplyBytes;
+  const std::shared_ptr<ApiClientChannel> channel = channel_;
+  try {
+    co_await channel->transport.perform(probe);
+    co_return true;
+  } catch (const ApiClientError& e) {
+    co_return e.hasReply();
+  } catch (...) {
+    co_return false;
+  }
+}
 
 PreparedRequest ApiClient::prepare(ApiRequest request) const {
   PreparedRequest out;
@@ -112,9 +191,11 @@ PreparedRequest ApiClient::prepare(ApiRequest request) const {
     setHeader(out.headers, "Content-Type", "multipart/form-data; boundary=" + boundary);
   }
 
+  out.withoutSession = request.options.withoutSession;
   out.timeouts = config_.timeouts;
   if (request.options.sendTimeout) out.timeouts.send = *request.options.sendTimeout;
   if (request.options.receiveTimeout) out.timeouts.receive = *request.options.receiveTimeout;
+  out.maxReplyBytes = config_.maxReplyBytes;
   return out;
 }
 
@@ -145,34 +226,49 @@ QCoro::Task<ApiReply> ApiClient::upload(QString path, MultipartForm form, QByteA
 }
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request) {
-  PreparedRequest prepared = prepare(std::move(request));
+  return sendOn(channel_, prepare(std::move(request)));
+}
+
+// Touches nothing of the client: the channel it holds outlives the client.
+QCoro::Task<ApiReply> ApiClient::sendOn(std::shared_ptr<ApiClientChannel> channel,
+                                        PreparedRequest prepared) {
+  const auto cancelled = [&prepared] {
+    return std::make_exception_ptr(
+        ApiClientError(ClientFailureKind::cancelled, prepared.method, prepared.path));
+  };
   std::exception_ptr failure;
   try {
-    prepared = co_await interceptor_->onRequest(prepared);
+    prepared = co_await channel->interceptor.onRequest(prepared);
   } catch (...) {
     // The headers could not be computed (the secure store failed).
     failure = std::make_exception_ptr(ApiClientError(ClientFailureKind::unknown, prepared.method,
                                                      prepared.path, 0, nullptr, {},
                                                      std::current_exception()));
   }
+  if (channel->closed) failure = cancelled();
   if (!failure) {
     logApiRequest(prepared);
     try {
-      ApiReply reply = co_await transport_->perform(prepared);
+      ApiReply reply = co_await channel->transport.perform(prepared);
+      channel->noteExchange(prepared, nullptr);
       logApiReply(prepared, reply);
       co_return reply;
     } catch (...) {
       failure = std::current_exception();
     }
+    channel->noteExchange(prepared, failure);
   }
 
-  ErrorOutcome outcome;
-  try {
-    outcome = co_await interceptor_->onError(prepared, failure);
-  } catch (...) {
-    outcome = ErrorOutcome{std::nullopt, std::current_exception()};
+  ErrorOutcome outcome{std::nullopt, failure};
+  if (!channel->closed) {
+    try {
+      outcome = co_await channel->interceptor.onError(prepared, failure);
+    } catch (...) {
+      outcome = ErrorOutcome{std::nullopt, std::current_exception()};
+    }
   }
   if (outcome.reply) co_return std::move(*outcome.reply);
+  if (channel->closed) outcome.failure = cancelled();
   logApiFailure(prepared, outcome.failure);
   std::rethrow_exception(outcome.failure);
 }
@@ -183,6 +279,8 @@ std::unique_ptr<ApiClient> createApiClient() {
   config.serverAddress = settings.serverBaseUrl;
   config.signingKey = settings.requestSigningKey;
   config.pinnedFingerprint = settings.pinnedCertificateSha256;
+  config.maxReplyBytes = settings.replyLimitBytes();
+  config.connectivity = &ConnectivityWatcher::instance();
   return std::make_unique<ApiClient>(std::move(config), SessionManager::instance());
 }
 

@@ -11,19 +11,28 @@
 //   ApiReply reply = co_await client.post("token/", Json{{"username", u}, {"password", p}});
 //   auto envelope = parseApiEnvelope(reply.body, dataAsList);
 //
+// Every exchange with the API host is reported to the connectivity watcher
+// given in the configuration (createApiClient gives the process-wide one): a
+// reply of any status as "the server answers", a request without an answer as
+// "it does not". The client also serves as the watcher's probe.
+//
 // A reply with a status in 200-299 is returned; anything else throws: an
 // ApiClientError (kind, status, body) for failures of the exchange, whatever
 // else for a failure of the session's storage. classifyNetError turns either
 // into an error kind and a message.
 //
-// The client, its session manager and its clock must outlive every request
-// started on it. Main thread only.
+// The session manager and the clock must outlive every request started on the
+// client. The client itself may go with requests in flight: each of them then
+// ends with a cancelled ApiClientError (a reply still on the wire is aborted;
+// no token refresh starts, and one under way ends without touching the
+// session). Main thread only.
 
 #include "core/clock.h"
 #include "core/network/api_request.h"
 #include "core/uuid.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -33,8 +42,8 @@
 
 namespace hc {
 
-class ApiInterceptor;
-class HttpTransport;
+class ApiClientChannel;
+class ConnectivityWatcher;
 class SessionManager;
 
 struct ApiClientConfig {
@@ -48,11 +57,19 @@ struct ApiClientConfig {
   // The refresh client's: connect and receive 10 s, no send time-out.
   Timeouts refreshTimeouts{std::chrono::seconds(10), std::chrono::milliseconds(0),
                            std::chrono::seconds(10)};
+  // The largest reply body accepted; a larger reply fails the request with
+  // replyTooLarge instead of being read into memory. 0 accepts any size.
+  qint64 maxReplyBytes = qint64{64} * 1024 * 1024;
   // "<version>+<build number>"; by default the version read at start-up, or
   // the compiled one in a context that did not run the start-up sequence.
   std::function<QString()> appVersion;
   // The server clock offset in ms; by default serverClockOffset().
   std::function<qint64()> clockOffset;
+  // Told whether the API host answers, and probed by this client; none by
+  // default. Must outlive the client or be deleted before it.
+  ConnectivityWatcher* connectivity = nullptr;
+  // The probe's connect and receive time-outs.
+  std::chrono::milliseconds probeTimeout{std::chrono::seconds(5)};
 };
 
 class ApiClient : public QObject {
@@ -77,17 +94,24 @@ class ApiClient : public QObject {
   // Any request.
   QCoro::Task<ApiReply> send(ApiRequest request);
 
+  // A light, unsigned GET of the API base: true when the server sent a reply
+  // of any status. Never throws.
+  QCoro::Task<bool> probeServer();
+
  private:
   PreparedRequest prepare(ApiRequest request) const;
+  static QCoro::Task<ApiReply> sendOn(std::shared_ptr<ApiClientChannel> channel,
+                                      PreparedRequest prepared);
 
   ApiClientConfig config_;
   QUrl baseUrl_;
   QString baseText_;
   Clock& clock_;
   UuidGenerator uuids_;
-  std::unique_ptr<HttpTransport> transport_;
-  std::unique_ptr<HttpTransport> refreshTransport_;
-  std::unique_ptr<ApiInterceptor> interceptor_;
+  // The transports, the interceptor and the connectivity report, shared with
+  // the requests in flight so that they outlive the client until each request
+  // has ended.
+  std::shared_ptr<ApiClientChannel> channel_;
 };
 
 // The API base from the server address setting: trimmed, every final "/"

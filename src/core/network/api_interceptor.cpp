@@ -57,8 +57,9 @@ QCoro::Task<PreparedRequest> ApiInterceptor::onRequest(PreparedRequest request) 
   auto turn = co_await requests_.acquire();
 
   const std::optional<QString> token = co_await session_.readAccessToken();
-  std::optional<QString> tenant = co_await session_.readTenantId();
-  if (!tenant) tenant = co_await session_.storage().read(session_keys::tenantHeaderFallback);
+  // The tenant of the signed-in user only: never a copy left by an earlier session.
+  std::optional<QString> tenant;
+  if (!request.withoutSession) tenant = co_await session_.readTenantId();
   std::optional<QString> deviceId = co_await session_.readDeviceId();
   if (!deviceId || deviceId->isEmpty()) {
     deviceId = uuids_();
@@ -73,7 +74,7 @@ QCoro::Task<PreparedRequest> ApiInterceptor::onRequest(PreparedRequest request) 
   setHeader(request.headers, "X-App-Version",
             (config_.appVersion ? config_.appVersion() : QString()).toUtf8());
   setHeader(request.headers, "X-Device-ID", deviceId->toUtf8());
-  if (apiHost && token && !token->isEmpty())
+  if (apiHost && !request.withoutSession && token && !token->isEmpty())
     setHeader(request.headers, "Authorization", "Bearer " + token->toUtf8());
   if (tenant && !tenant->isEmpty()) setHeader(request.headers, "X-Tenant-ID", tenant->toUtf8());
 
@@ -96,7 +97,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
   auto turn = co_await errors_.acquire();
 
   const ApiClientError* error = asClientError(failure);
-  if (!error) co_return passOn(failure);
+  if (!error || closed_) co_return passOn(failure);
   switch (error->kind()) {
     case ClientFailureKind::connectionTimeout:
     case ClientFailureKind::receiveTimeout:
@@ -113,8 +114,9 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
         ClientFailureKind::badResponse, request.method, request.path, 400, std::move(body))));
   }
   // A 401 from another host is not ours to answer: it never gets our tokens.
-  if (status == 401 && !request.url.path().contains(QLatin1String(kRefreshPath)) &&
-      isApiHost(request.url)) {
+  // Neither is one to a request sent without the session.
+  if (status == 401 && !request.withoutSession &&
+      !request.url.path().contains(QLatin1String(kRefreshPath)) && isApiHost(request.url)) {
     co_return co_await refreshAndResend(std::move(request), std::move(failure));
   }
   co_return passOn(failure);
@@ -123,6 +125,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
 QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest request,
                                                            std::exception_ptr failure) {
   const std::optional<QString> refreshToken = co_await session_.readRefreshToken();
+  if (closed_) co_return passOn(failure);
   if (!refreshToken || refreshToken->isEmpty()) {
     co_await session_.clearSession();
     co_return passOn(failure);
@@ -137,6 +140,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest reque
   } catch (...) {
     refreshFailure = std::current_exception();
   }
+  if (closed_) co_return passOn(refreshFailure ? refreshFailure : failure);
   if (refreshFailure) {
     logWarning(QStringLiteral("Token refresh failed"), refreshFailure);
     co_await session_.clearSession();  // a failure here ends the handling with it
@@ -173,6 +177,7 @@ QCoro::Task<> ApiInterceptor::refreshTokens(QString refreshToken) {
   refresh.payload = QByteArray::fromStdString(dumpCompact(body));
   refresh.hasBody = true;
   refresh.timeouts = config_.refreshTimeouts;
+  refresh.maxReplyBytes = config_.maxReplyBytes;
 
   const ApiReply reply = co_await refreshTransport_.perform(refresh);
   const Json& data = member(reply.body, "data");

@@ -2,18 +2,19 @@
 // The request and error sides of the server client.
 //
 // onRequest adds the identification headers (correlation id, app version,
-// device id, bearer token, tenant) and signs every request other than GET:
+// device id, and the session's bearer token and tenant unless the request is
+// sent without the session) and signs every request other than GET:
 // "X-Request-Signature" is the lower-case hex HMAC-SHA256, under the signing
 // key, of "<X-Timestamp>.<body text>" (the body text is exactly the bytes
 // sent; empty for no body and for multipart forms). Requests to any host other
 // than the API's get neither the bearer token nor the signature.
 //
 // onError turns redirects into a 400 failure with the redirect message, and
-// answers a 401 by refreshing the tokens through its own refresh transport and
-// resending the request there. The session is cleared when there is no refresh
-// token, the refresh fails, or the resent request is refused with 401 again; any
-// other failure of the resent request reaches the caller as it is and the new
-// tokens stay.
+// answers a 401 of a request sent with the session by refreshing the tokens
+// through its own refresh transport and resending the request there. The
+// session is cleared when there is no refresh token, the refresh fails, or the
+// resent request is refused with 401 again; any other failure of the resent
+// request reaches the caller as it is and the new tokens stay.
 //
 // Each side handles one event at a time in arrival order: a second request's
 // headers are computed only once the first request has been passed on, and a
@@ -40,6 +41,7 @@ struct InterceptorConfig {
   QUrl apiBase;                         // the normalised API base ("https://host/api/")
   QByteArray signingKey;                // UTF-8 bytes of the request-signing key
   Timeouts refreshTimeouts;             // of the refresh request
+  qint64 maxReplyBytes = 0;             // of the refresh reply; 0: any size
   std::function<QString()> appVersion;  // "<version>+<build number>"
   std::function<qint64()> clockOffset;  // the server clock offset, ms
 };
@@ -63,6 +65,10 @@ class ApiInterceptor {
   // True when `url` is on the API's scheme, host and port.
   bool isApiHost(const QUrl& url) const;
 
+  // The client is going: failures still waiting, or arriving, are passed on
+  // as they are, and a refresh under way ends without touching the session.
+  void close() { closed_ = true; }
+
  private:
   QCoro::Task<ErrorOutcome> refreshAndResend(PreparedRequest request, std::exception_ptr failure);
   QCoro::Task<> refreshTokens(QString refreshToken);
@@ -74,6 +80,7 @@ class ApiInterceptor {
   InterceptorConfig config_;
   SerialQueue requests_;
   SerialQueue errors_;
+  bool closed_ = false;
 };
 
 // Lower-case hex HMAC-SHA256 of `text` under `key`.

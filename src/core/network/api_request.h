@@ -20,8 +20,8 @@ namespace hc {
 // The three time-outs of one exchange; zero means none.
 //  - connect: until the connection (with TLS, the handshake) is established;
 //  - send: the longest pause while the request body is being sent;
-//  - receive: from the end of sending until the reply, and the longest pause
-//    between parts of the reply.
+//  - receive: from the end of sending until the whole reply is in (a reply
+//    trickled in small parts does not restart it).
 struct Timeouts {
   std::chrono::milliseconds connect{0};
   std::chrono::milliseconds send{0};
@@ -44,6 +44,9 @@ struct RequestOptions {
   HeaderList headers;
   std::optional<std::chrono::milliseconds> sendTimeout;
   std::optional<std::chrono::milliseconds> receiveTimeout;
+  // Sent without the signed-in session: no bearer token, no tenant, and a 401
+  // answer ends nothing (an account registered on this machine, for instance).
+  bool withoutSession = false;
 };
 
 struct ApiRequest {
@@ -76,7 +79,10 @@ struct PreparedRequest {
   QByteArray payload;  // the bytes sent; the signed body text unless multipart
   bool hasBody = false;
   bool multipart = false;
+  bool withoutSession = false;  // RequestOptions::withoutSession
   Timeouts timeouts;
+  // The largest reply body accepted, in bytes; 0 accepts any size.
+  qint64 maxReplyBytes = 0;
 };
 
 }  // namespace hc

@@ -4,6 +4,11 @@ namespace hc {
 
 namespace {
 
+// "#RRGGBB" for opaque colours, "#AARRGGBB" otherwise.
+QString css(const QColor& c) {
+  return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
 QString px(int v) {
   return QString::number(v) + QStringLiteral("px");
 }
@@ -15,10 +20,6 @@ QString fontRule(const TextStyle& s) {
 }
 
 }  // namespace
-
-QString cssColor(const QColor& c) {
-  return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
-}
 
 QPalette themePalette(const Theme& theme) {
   const ThemeColors& c = theme.colors;
@@ -53,6 +54,10 @@ QPalette themePalette(const Theme& theme) {
   return p;
 }
 
+QString styleSheetColor(const QColor& color) {
+  return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
 QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage) {
   const ThemeColors& c = theme.colors;
   const ComponentTheme& k = theme.components;
@@ -81,7 +86,7 @@ QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage
            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; "
            "background: none; }\n"
            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-           .arg(px(k.scrollbarThickness), cssColor(k.scrollbarThumb),
+           .arg(px(k.scrollbarThickness), css(k.scrollbarThumb),
                 px(std::min(k.scrollbarRadius, k.scrollbarThickness / 2)));
 
   // App bar and cards.
@@ -91,24 +96,21 @@ QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage
            "QLabel[hcStyle=\"appBarTitle\"] { color: %2; background: transparent; %4 }\n"
            "*[hcStyle=\"card\"] { background-color: %5; border: 1px solid %6; border-radius: %7; "
            "}\n")
-           .arg(cssColor(k.appBarBackground), cssColor(k.appBarForeground), cssColor(k.appBarRule),
-                fontRule(k.appBarTitle), cssColor(k.cardColor), cssColor(k.cardBorder),
-                px(k.cardRadius));
+           .arg(css(k.appBarBackground), css(k.appBarForeground), css(k.appBarRule),
+                fontRule(k.appBarTitle), css(k.cardColor), css(k.cardBorder), px(k.cardRadius));
 
   // Text fields: filled, 12 px outline, 2 px primary when focused (padding
   // shrinks by the extra pixel so the text does not move).
   s += QStringLiteral(
            "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5; "
            "padding: %6 %7; selection-background-color: %8; selection-color: %9; }\n")
-           .arg(fields, cssColor(k.fieldFill), cssColor(c.onSurface), cssColor(k.fieldBorder),
-                px(k.fieldRadius), px(fp.top()), px(fp.left()), cssColor(c.primary),
-                cssColor(c.onPrimary));
+           .arg(fields, css(k.fieldFill), css(c.onSurface), css(k.fieldBorder), px(k.fieldRadius),
+                px(fp.top()), px(fp.left()), css(c.primary), css(c.onPrimary));
   s += QStringLiteral("%1 { border: 2px solid %2; padding: %3 %4; }\n")
-           .arg(onFields(QStringLiteral(":focus")), cssColor(k.fieldFocusBorder), px(fp.top() - 1),
+           .arg(onFields(QStringLiteral(":focus")), css(k.fieldFocusBorder), px(fp.top() - 1),
                 px(fp.left() - 1));
   s += QStringLiteral("%1 { border-color: %2; color: %3; }\n")
-           .arg(onFields(QStringLiteral(":disabled")), cssColor(k.fieldDisabledBorder),
-                cssColor(disabledFg));
+           .arg(onFields(QStringLiteral(":disabled")), css(k.fieldDisabledBorder), css(disabledFg));
   if (!comboArrowImage.isEmpty()) {
     s += QStringLiteral(
              "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
@@ -124,8 +126,8 @@ QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage
   s += QStringLiteral(
            "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3; "
            "padding: %4 %5 %6 %7; min-width: %8; min-height: %9; %10 }\n")
-           .arg(cssColor(k.buttonBackground), cssColor(k.buttonForeground), px(k.buttonRadius),
-                px(bp.top()), px(bp.right()), px(bp.bottom()), px(bp.left()),
+           .arg(css(k.buttonBackground), css(k.buttonForeground), px(k.buttonRadius), px(bp.top()),
+                px(bp.right()), px(bp.bottom()), px(bp.left()),
                 px(std::max(0, minButton.width() - bp.left() - bp.right())),
                 px(std::max(0, minButton.height() - bp.top() - bp.bottom())),
                 fontRule(k.buttonText));
@@ -136,14 +138,24 @@ QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage
            "QPushButton:disabled { background-color: %4; color: %5; }\n"
            "QPushButton[flat=\"true\"] { background-color: transparent; color: %6; }\n"
            "QPushButton[flat=\"true\"]:hover { background-color: %7; }\n")
-           .arg(cssColor(opaqueOver(withOpacity(k.buttonForeground, 0.08), k.buttonBackground)),
-                cssColor(opaqueOver(withOpacity(k.buttonForeground, 0.16), k.buttonBackground)),
-                cssColor(c.outline), cssColor(disabledBg), cssColor(disabledFg),
-                cssColor(c.primary), cssColor(withOpacity(c.primary, 0.08)));
+           .arg(css(opaqueOver(withOpacity(k.buttonForeground, 0.08), k.buttonBackground)),
+                css(opaqueOver(withOpacity(k.buttonForeground, 0.16), k.buttonBackground)),
+                css(c.outline), css(disabledBg), css(disabledFg), css(c.primary),
+                css(withOpacity(c.primary, 0.08)));
 
   s += QStringLiteral(
            "QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px; }\n")
-           .arg(cssColor(c.onSurface), cssColor(c.surface));
+           .arg(css(c.onSurface), css(c.surface));
+
+  // Outlined buttons (styleAsOutlinedButton): the raised button's shape, no
+  // fill, text and border in the primary and outline colours.
+  s += QStringLiteral(
+           "QPushButton[hcStyle=\"outlinedButton\"] { background-color: transparent; color: %1; "
+           "border: 1px solid %2; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:hover { background-color: %3; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:focus { border: 2px solid %1; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:disabled { color: %4; border-color: %4; }\n")
+           .arg(css(c.primary), css(c.outline), css(withOpacity(c.primary, 0.08)), css(disabledFg));
   return s;
 }
 

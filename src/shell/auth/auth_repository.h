@@ -21,6 +21,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/network/error_kinds.h"
+#include "core/session_manager.h"
 #include "core/uuid.h"
 #include "shell/auth/offline_credentials.h"
 #include "shell/auth/user_profile.h"
@@ -34,7 +35,6 @@
 namespace hc {
 
 class ApiClient;
-class SessionManager;
 
 // The texts of the failures.
 namespace auth_messages {
@@ -52,9 +52,6 @@ inline const QString googleCompletionFailed = QStringLiteral("فشل استكم�
 inline const QString registrationFailed = QStringLiteral("Registration failed.");
 inline const QString registrationServerFailed = QStringLiteral("فشل إنشاء الحساب عبر الخادم.");
 }  // namespace auth_messages
-
-// The prefix of the tokens of a session built on this machine.
-inline constexpr char kOfflineTokenPrefix[] = "offline_token_";
 
 // What the sign-up form gives AuthRepository::registerAccount.
 struct RegistrationRequest {
@@ -74,7 +71,9 @@ class AuthRepository {
   virtual ~AuthRepository() = default;
 
   // Signs in with a login name (trimmed by the caller) and a password (as
-  // typed); the user of the new session.
+  // typed); the user of the new session. An account registered offline that
+  // the server has refused since fails the next online sign-in of its login
+  // name once, with the server's reason.
   virtual QCoro::Task<UserProfile> login(QString loginName, QString password) = 0;
   // Fails with "INCOMPLETE_PROFILE" when the account still needs a phone.
   virtual QCoro::Task<UserProfile> signInWithGoogle(QString idToken) = 0;
@@ -141,6 +140,11 @@ class ServerAuthRepository final : public AuthRepository {
   QCoro::Task<UserProfile> queueRegistration(Json payload, UserProfile localUser, QString password,
                                              QString loginName);
   void setClockOffsetFrom(const Json& data);
+  // The server's message about a queued registration of `loginName` that it
+  // refused and that was not shown yet; marks it shown and forgets the
+  // registration's offline sign-in. Never fails (a failure is logged).
+  std::optional<QString> takeRegistrationRefusal(const QString& loginName);
+  std::optional<QString> findRegistrationRefusal(const QString& loginName);
 
   Dependencies deps_;
   OfflineCredentialStore credentials_;

@@ -2,6 +2,7 @@
 
 #include "dev_server.h"
 #include "client_fixture.h"
+#include "core/notifications/app_notification.h"
 
 namespace hc {
 namespace {
@@ -87,6 +88,39 @@ TEST_F(DevServerTest, BootstrapAndPullServePushedPatients) {
   EXPECT_EQ(later["delta"], Json::object());
 }
 
+TEST_F(DevServerTest, NotificationsAreTheUsersOwnAndMarksStick) {
+  auto signIn = [&](const char* user) {
+    const Json data = test::await(login(user, QStringLiteral("demo-pass"))).body["data"];
+    test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                   fromStd(data["refresh"].get<std::string>())));
+  };
+  auto unread = [&] {
+    const Json list = test::await(client->get(QStringLiteral("notifications/"))).body["data"];
+    std::vector<qint64> ids;
+    for (const Json& map : list) {
+      const AppNotification n = AppNotification::fromJson(map, QDateTime::currentDateTimeUtc());
+      EXPECT_GT(n.id, 0);
+      EXPECT_FALSE(n.message.isEmpty());
+      if (!n.isRead) ids.push_back(n.id);
+    }
+    EXPECT_EQ(list.size(), 5u);
+    return ids;
+  };
+
+  signIn("doctor");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 2, 3}));
+  test::await(client->post(QStringLiteral("notifications/2/read/")));
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 3}));
+
+  // Another user's list is untouched; marking all read empties it.
+  signIn("nurse");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 2, 3}));
+  test::await(client->post(QStringLiteral("notifications/"), Json{{"action", "mark_all_read"}}));
+  EXPECT_TRUE(unread().empty());
+  signIn("doctor");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 3}));
+}
+
 TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
   const ApiClientError wrong = failureOf(login("nurse", QStringLiteral("nope")));
   EXPECT_EQ(wrong.status(), 401);
@@ -98,6 +132,42 @@ TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
   client = makeClient(c);
   const ApiClientError unsigned_ = failureOf(login("nurse", QStringLiteral("demo-pass")));
   EXPECT_EQ(unsigned_.body()["message"], "Invalid request signature.");
+}
+
+// The routes of the area files: patterns with parameters, signed-in only
+// routes, and the writes that reach the server through the outbox push.
+TEST_F(DevServerTest, AreaRoutesMatchPatternsAndSeeCommittedPushes) {
+  using test::Reply;
+  dev.serve("GET", QStringLiteral("/api/support/tickets/:id/messages/"),
+            [](const test::ReceivedRequest&, const devserver::DevServer::RouteParams& params) {
+              return Reply::success({{"ticket", params.at(QStringLiteral("id")).toStdString()}});
+            });
+  dev.serveSignedIn("POST", QStringLiteral("/api/support/tickets/:id/close/"),
+                    [](const test::ReceivedRequest&, const devserver::DevServer::RouteParams&,
+                       const devserver::DemoUser& user) {
+                      return Reply::success({{"closed_by", user.username.toStdString()}});
+                    });
+  std::vector<test::ServerJson> pushed;
+  dev.onPushedMutation([&pushed](const test::ServerJson& m) { pushed.push_back(m); });
+
+  const ApiReply messages =
+      test::await(client->get(QStringLiteral("support/tickets/T%2F7/messages/")));
+  EXPECT_EQ(messages.body["data"]["ticket"], "T/7") << "an encoded slash stays in its segment";
+  EXPECT_EQ(failureOf(client->get(QStringLiteral("support/tickets/7/other/"))).status(), 404);
+  EXPECT_EQ(failureOf(client->post(QStringLiteral("support/tickets/7/close/"))).status(), 401);
+
+  const Json data = test::await(login("patient", QStringLiteral("demo-pass"))).body["data"];
+  test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                 fromStd(data["refresh"].get<std::string>())));
+  EXPECT_EQ(test::await(client->post(QStringLiteral("support/tickets/7/close/")))
+                .body["data"]["closed_by"],
+            "patient");
+  const Json batch =
+      Json::parse(R"({"mutations":[{"mutation_id":"m-5","entity_name":"general"}]})");
+  test::await(client->post(QStringLiteral("sync/push/"), batch));
+  test::await(client->post(QStringLiteral("sync/push/"), batch));
+  ASSERT_EQ(pushed.size(), 1u) << "a repeat is not applied twice";
+  EXPECT_EQ(pushed.front()["mutation_id"], "m-5");
 }
 
 }  // namespace

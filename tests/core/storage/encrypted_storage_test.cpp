@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <system_error>
 
 namespace hc {
@@ -163,6 +164,40 @@ TEST_F(StorageTest, FirstStartCreatesBothKeysAndTheTenCoreBoxes) {
   EXPECT_LT(info.indexOf(kGenerated), info.indexOf(kMounted));
   EXPECT_TRUE(log->messages(LogLevel::warning).isEmpty());
   EXPECT_TRUE(log->messages(LogLevel::error).isEmpty());
+}
+
+TEST_F(StorageTest, BoxFoldersAndFilesAreTheOwnersOnlyAndEarlierOnesAreTightened) {
+#ifdef Q_OS_UNIX
+  namespace fs = std::filesystem;
+  const auto mode = [](const QString& path) {
+    return static_cast<unsigned>(fs::status(path.toStdString()).permissions() & fs::perms::mask);
+  };
+  // An earlier version left the documents folder and a box open to others.
+  ASSERT_TRUE(QDir().mkpath(documentsDir() + QStringLiteral("/buffer")));
+  QFile old(documentsDir() + QStringLiteral("/buffer/scan.pdf"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  fs::permissions(documentsDir().toStdString(), fs::perms(0755), fs::perm_options::replace);
+  fs::permissions(old.fileName().toStdString(), fs::perms(0644), fs::perm_options::replace);
+
+  ASSERT_TRUE(startUp());
+
+  for (const QString& folder :
+       {editionDir(), documentsDir(), documentsDir() + QStringLiteral("/buffer")}) {
+    EXPECT_EQ(mode(folder), 0700u) << folder.toStdString();
+  }
+  EXPECT_EQ(mode(old.fileName()), 0600u);
+  for (const QString& folder : {editionDir(), documentsDir()}) {
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+      EXPECT_EQ(mode(folder + u'/' + file), 0600u) << file.toStdString();
+    }
+  }
+  // A box opened later is created the same way.
+  storage->openCacheBox("patients_ssot");
+  EXPECT_EQ(mode(documentsDir() + QStringLiteral("/patients_ssot.zorel")), 0600u);
+#else
+  GTEST_SKIP() << "owner-only permission bits are a POSIX matter";
+#endif
 }
 
 TEST_F(StorageTest, SecondStartReusesTheKeysAndKeepsEveryBoxsContents) {

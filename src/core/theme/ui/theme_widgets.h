@@ -15,15 +15,18 @@
 
 class QColor;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace hc {
 
-// Fonts, the Fusion style, then the theme in force; follows theme changes.
+// Fonts, then the theme in force; follows theme changes.
 void installAppTheme();
 
-// The palette, the base font (body medium) and the style sheet of `theme` on
-// the application, and the theme again on every marked widget.
+// The application's style (Fusion, with push buttons that keep icon and text
+// together, mirrored in right-to-left), the palette, the base font (body
+// medium) and the style sheet of `theme` on the application, and the theme
+// again on every marked widget.
 void applyThemeToApplication(const Theme& theme);
 
 // The widget's font and text colour from the theme in force.
@@ -37,5 +40,8 @@ void styleAsAppBar(QWidget* bar);
 void styleAsAppBarTitle(QLabel* title);
 // Surface, faint border, 16 px corners and the card shadow.
 void styleAsCard(QWidget* card);
+// The outlined button: no fill, primary text (give it a primary icon), a
+// 1 px outline border.
+void styleAsOutlinedButton(QPushButton* button);
 
 }  // namespace hc

@@ -4,6 +4,7 @@
 #include "core/edition_profile.h"
 #include "core/i18n/language.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/connectivity_watcher.h"
 #include "core/offline/ui/offline_saved_banner.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -20,25 +21,22 @@
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
+#include "shell/widgets/ui/run_after_first_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace hc {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Wheel travel past the top of the page that counts as a pull (three notches).
-constexpr int kPullDistance = 3 * 120;
 
 QColor brandBlue() {
   return QColor(0x00, 0x88, 0xFE);
@@ -192,16 +190,29 @@ RoleHomeScreen::RoleHomeScreen(Router& router, AuthNotifier& auth, Options optio
 
   column->addWidget(new OfflineSavedBanner(this));
 
-  scroll_ = new QScrollArea(this);
+  scroll_ = new QScrollArea();
   scroll_->setObjectName(u"homeScroll"_s);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->installEventFilter(this);
-  column->addWidget(scroll_, 1);
+  // The reloads only start: the indicator closes at once and the figures
+  // change when the sources publish.
+  auto* pull = new PullToRefresh(
+      scroll_,
+      [self = QPointer<RoleHomeScreen>(this)]() -> QCoro::Task<> {
+        if (self) self->refreshHomeForRole();
+        co_return;
+      },
+      this);
+  pull->setShortcutScope(this);
+  column->addWidget(pull, 1);
 
   connect(&auth_, &AuthNotifier::stateChanged, this, [this] { rebuild(); });
+  // The status card and the system status follow the connection state.
+  connect(&ConnectivityWatcher::instance(), &ConnectivityWatcher::connectivityChanged, this,
+          [this] { rebuild(); });
   followLanguage(this, [this] { rebuild(); });
+  runAfterFirstFrame(this, [this] { refreshHomeForRole(); });
 }
 
 HomeWidthClass RoleHomeScreen::currentWidthClass() const {
@@ -306,7 +317,7 @@ QWidget* RoleHomeScreen::buildHeader(const AuthState& state, QStringView code) {
 
 QWidget* RoleHomeScreen::buildFigures(QStringView code) {
   const Theme& theme = currentTheme();
-  const HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
+  const HomeFigureValues values = currentValues();
   std::vector<QWidget*> cells;
   int index = 0;
   for (const HomeFigure& figure : homeFigures(group_, values, code)) {
@@ -334,11 +345,16 @@ QWidget* RoleHomeScreen::buildFigures(QStringView code) {
   return box;
 }
 
+HomeFigureValues RoleHomeScreen::currentValues() const {
+  HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
+  values.online = !isOffline();
+  return values;
+}
+
 void RoleHomeScreen::renderFigures() {
   if (!scroll_->widget()) return;
   const QString code = currentLanguageCode();
-  const HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
-  const auto figures = homeFigures(group_, values, code);
+  const auto figures = homeFigures(group_, currentValues(), code);
   for (std::size_t i = 0; i < figures.size(); ++i) {
     auto* card = scroll_->widget()->findChild<AppCard*>(u"homeFigure%1"_s.arg(i));
     if (!card) continue;
@@ -478,8 +494,11 @@ QWidget* RoleHomeScreen::buildStatusCard(QStringView code) {
       Bilingual{u"حالة البث والخدمات السحابية"_s, u"Live System Operations Stream"_s}.pick(code),
       15, true, theme.colors.onSurface, inner));
   header->addStretch(1);
-  auto* pill = textLabel(Bilingual{u"متصل"_s, u"ONLINE"_s}.pick(code), 11, true, Qt::white, inner);
-  pill->setStyleSheet(u"QLabel { background: #16C60C; border-radius: 9px; padding: 2px 10px; }"_s);
+  const bool online = !isOffline();
+  auto* pill = textLabel(homeConnectionText(online).pick(code), 11, true, Qt::white, inner);
+  pill->setObjectName(u"homeStatusPill"_s);
+  pill->setStyleSheet(u"QLabel { background: %1; border-radius: 9px; padding: 2px 10px; }"_s.arg(
+      homeConnectionColour(online).name()));
   header->addWidget(pill);
   column->addLayout(header);
   auto* divider = new QFrame(inner);
@@ -552,47 +571,11 @@ void RoleHomeScreen::copyPortalLink(const QString& webPath) {
 void RoleHomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (currentWidthClass() != widthClass_) rebuild();
-  if (!refreshedOnce_) {
-    refreshedOnce_ = true;
-    // Once, after the first frame has been drawn.
-    QPointer<RoleHomeScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-          if (self) self->refreshHomeForRole();
-        },
-        Qt::QueuedConnection);
-  }
 }
 
 void RoleHomeScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (currentWidthClass() != widthClass_) rebuild();
-}
-
-void RoleHomeScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5) {
-    refreshHomeForRole();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-bool RoleHomeScreen::eventFilter(QObject* watched, QEvent* event) {
-  // Pull to refresh: wheel travel upwards while the page is at its top.
-  if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (scroll_->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-      pull_ += wheel->angleDelta().y();
-      if (pull_ >= kPullDistance) {
-        pull_ = 0;
-        refreshHomeForRole();
-      }
-    } else {
-      pull_ = 0;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace hc

@@ -86,7 +86,7 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
   handle->setFixedSize(50, 5);
   handle->setAttribute(Qt::WA_StyledBackground);
   handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(
-      cssColor(withOpacity(theme.colors.subdued, 0.4))));
+      styleSheetColor(withOpacity(theme.colors.subdued, 0.4))));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   column->addSpacing(20);
 
@@ -96,7 +96,8 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
   search_->addAction(materialIcon(u"search", theme.colors.subdued), QLineEdit::LeadingPosition);
   search_->setStyleSheet(
       u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
-      "border-radius: 12px; padding: 12px 8px; }"_s.arg(cssColor(theme.components.fieldFill)));
+      "border-radius: 12px; padding: 12px 8px; }"_s.arg(
+          styleSheetColor(theme.components.fieldFill)));
   search_->installEventFilter(this);
   if (full) {
     column->addWidget(search_);

@@ -136,7 +136,7 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   edit_->setStyleSheet(
       u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
       "border-radius: 14px; padding: 12px 8px; font-weight: 700; }"_s.arg(
-          cssColor(theme.components.fieldFill)));
+          styleSheetColor(theme.components.fieldFill)));
   leading_ = edit_->addAction(materialIcon(u"search", kBlue), QLineEdit::LeadingPosition);
   leading_->setObjectName(u"patientSearchIcon"_s);
   clear_ =
@@ -161,8 +161,8 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   list_->setStyleSheet(
       u"QListWidget { background: %1; border: 1px solid %2; border-radius: 14px; padding: 2px; }"
       "QListWidget::item { border-bottom: 1px solid %3; }"_s.arg(
-          cssColor(theme.colors.surface), cssColor(theme.colors.faintOutline),
-          cssColor(withOpacity(theme.colors.faintOutline, 0.7))));
+          styleSheetColor(theme.colors.surface), styleSheetColor(theme.colors.faintOutline),
+          styleSheetColor(withOpacity(theme.colors.faintOutline, 0.7))));
   auto* shadow = new QGraphicsDropShadowEffect(list_);
   shadow->setColor(QColor(0, 0, 0, 20));
   shadow->setBlurRadius(12);
@@ -176,7 +176,7 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   strip_->setAttribute(Qt::WA_StyledBackground);
   strip_->setStyleSheet(
       u"#patientConfirmation { background: %1; border: 1px solid %2; "
-      "border-radius: 10px; }"_s.arg(cssColor(kStripFill), cssColor(kStripOutline)));
+      "border-radius: 10px; }"_s.arg(styleSheetColor(kStripFill), styleSheetColor(kStripOutline)));
   auto* stripRow = new QHBoxLayout(strip_);
   stripRow->setContentsMargins(12, 8, 12, 8);
   stripRow->setSpacing(8);
