@@ -34,7 +34,8 @@ FileBackend::FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
     : fs_(std::move(fileSystem)),
       files_(std::move(files)),
       cipher_(std::move(cipher)),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      commit_(fs_, files_.folder) {}
 
 FileBackend::~FileBackend() {
   close();
@@ -89,7 +90,16 @@ void FileBackend::initialize(const TypeRegistry& registry,
   const std::size_t read = f.readAt(0, {image.data(), static_cast<std::size_t>(size)});
   const RecoveryPoint recovery =
       framesFromBytes({image.data(), read}, index, registry, cipher_.get(), store);
+  const bool unusedRoom =
+      recovery.position >= 0 && isUnusedRoom({image.data() + recovery.position,
+                                              read - static_cast<std::size_t>(recovery.position)});
   image.reset();
+  if (unusedRoom) {
+    // Room a durable box wrote ahead and could not cut at its close: no damage.
+    appendOffset_ = static_cast<std::uint64_t>(recovery.position);
+    f.truncate(appendOffset_);
+    return;
+  }
 
   if (recovery.position < 0) {
     appendOffset_ = read;
@@ -204,13 +214,57 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   return lengths;
 }
 
-void FileBackend::appendEncoded() {
-  if (!encoded_) return;
+namespace {
+
+// Bytes of room a durable box writes ahead of its frames at a time: an eighth
+// of the file, within these bounds.
+constexpr std::uint64_t kMinRoom = std::uint64_t{64} << 10;
+constexpr std::uint64_t kMaxRoom = std::uint64_t{8} << 20;
+
+void writeZeros(File& file, std::uint64_t offset, std::uint64_t count) {
+  static const std::uint8_t zeros[64 << 10] = {};
+  while (count > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+    file.writeAt(offset, {zeros, n});
+    offset += n;
+    count -= n;
+  }
+}
+
+}  // namespace
+
+bool isUnusedRoom(std::span<const std::uint8_t> tail) noexcept {
+  return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+void FileBackend::makeRoom(std::size_t batchBytes) {
+  // A flush of bytes written over zeros already on disk leaves the file's
+  // length and blocks alone, and so costs a fraction of one that extends it.
+  if (batchBytes <= room_) return;
+  const std::uint64_t end = appendOffset_ + batchBytes;
+  const std::uint64_t room = std::clamp<std::uint64_t>(end / 8, kMinRoom, kMaxRoom);
+  try {
+    writeZeros(file(), end, room);
+    room_ = batchBytes + room;
+  } catch (const std::exception& e) {
+    // No room (a full disk, say): the batch alone may still fit.
+    room_ = 0;
+    file().truncate(appendOffset_);
+    if (log_)
+      log_(LogLevel::warning,
+           "Box \"" + files_.name + "\": could not write room ahead: " + e.what());
+  }
+}
+
+FlushTicket FileBackend::appendEncoded() {
+  if (!encoded_) return nullptr;
   encoded_ = false;
   const auto bytes = writer_.toBytes();
   try {
+    if (durable_) makeRoom(bytes.size());
     file().writeAt(appendOffset_, bytes);
   } catch (...) {
+    room_ = 0;
     // Cut off whatever part of the batch reached the file, so that it cannot
     // come back at the next open.
     try {
@@ -223,6 +277,8 @@ void FileBackend::appendEncoded() {
     throw;
   }
   appendOffset_ += bytes.size();
+  room_ -= std::min<std::uint64_t>(room_, bytes.size());
+  return durable_ ? commit_.joined(file_) : nullptr;
 }
 
 namespace {
@@ -318,7 +374,9 @@ bool FileBackend::compact(const std::vector<FramePlacement*>& frames) {
   }
   file_.reset();
   file_ = fs_->open(files_.box());
+  commit_.folderChanged();  // the rename reaches the disk with the next flush
   appendOffset_ = file_->size();
+  room_ = 0;
   std::int64_t offset = 0;
   for (FramePlacement* f : written) {
     f->offset = offset;
@@ -328,6 +386,14 @@ bool FileBackend::compact(const std::vector<FramePlacement*>& frames) {
 }
 
 void FileBackend::close() noexcept {
+  commit_.close();
+  if (room_ > 0 && file_) {
+    try {
+      file_->truncate(appendOffset_);  // a box that was not closed has it cut at its next open
+    } catch (...) {
+    }
+  }
+  room_ = 0;
   encoded_ = false;
   writer_.clear(0);
   scratch_.clear(0);
@@ -336,6 +402,7 @@ void FileBackend::close() noexcept {
 }
 
 void FileBackend::deleteFromDisk() {
+  commit_.close();
   file_.reset();
   fs_->remove(files_.box());
   fs_->remove(files_.compaction());
