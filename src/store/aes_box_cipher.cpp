@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -169,12 +170,15 @@ void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
   constexpr std::size_t kLanes = 64;
   if (jobs.size() < kLanes) return BoxCipher::encryptAll(jobs);
 
-  // Fresh IVs for every value in one draw; plain text padded in place.
-  std::vector<std::uint8_t> ivs(jobs.size() * format::kIvSize);
-  secureRandomBytes(ivs);
+  // Fresh IVs for every value, drawn 256 at a time; plain text padded in place.
+  constexpr std::size_t kIvsPerDraw = 256;
+  std::array<std::uint8_t, kIvsPerDraw * format::kIvSize> ivs;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const Job& job = jobs[j];
-    std::memcpy(job.out, ivs.data() + j * format::kIvSize, format::kIvSize);
+    if (j % kIvsPerDraw == 0) {
+      secureRandomBytes({ivs.data(), std::min(kIvsPerDraw, jobs.size() - j) * format::kIvSize});
+    }
+    std::memcpy(job.out, ivs.data() + (j % kIvsPerDraw) * format::kIvSize, format::kIvSize);
     std::uint8_t* body = job.out + format::kIvSize;
     const std::size_t n = job.plain.size();
     const std::size_t padded = kBlock * (n / kBlock + 1);
@@ -204,8 +208,14 @@ void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
     }
     if (active == 0) break;
     for (std::size_t l = 0; l < active; ++l) {
-      for (std::size_t i = 0; i < kBlock; ++i)
-        work[l * kBlock + i] = lanes[l].next[i] ^ lanes[l].chain[i];
+      // Sixteen bytes as two words (a byte loop costs more than the AES round).
+      std::uint64_t p[2];
+      std::uint64_t c[2];
+      std::memcpy(p, lanes[l].next, kBlock);
+      std::memcpy(c, lanes[l].chain, kBlock);
+      p[0] ^= c[0];
+      p[1] ^= c[1];
+      std::memcpy(work.data() + l * kBlock, p, kBlock);
     }
     int written = 0;
     if (EVP_EncryptUpdate(engine_->blocks, work.data(), &written, work.data(),

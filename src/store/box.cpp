@@ -135,7 +135,11 @@ std::shared_ptr<FlushGroup> BoxCore::writeBatch(std::span<std::pair<Key, Value>>
   const bool plainFile = backend_->cipher() == nullptr;
   std::size_t position = 0;
   const std::int64_t start = static_cast<std::int64_t>(backend_->appendOffset());
+  // A batch's keys land in random places of the lookup table: start fetching
+  // each slot a few frames ahead.
+  constexpr std::size_t kPrefetchAhead = 8;
   const bool changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
+    if (i + kPrefetchAhead < entries.size()) index_->prefetch(entries[i + kPrefetchAhead].first);
     Key& key = entries[i].first;
     std::span<const std::uint8_t> encoded;
     if (deletions) {

@@ -5,6 +5,7 @@
 #include "store/type_registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -140,8 +141,8 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   // One buffer serves every batch; a large one is given back afterwards.
   constexpr std::size_t kKeep = std::size_t{1} << 20;
   writer_.reset(&registry, kKeep);
-  scratch_.reset(&registry, kKeep);
   encoded_ = false;
+  sealed_ = false;
   plainValues_.clear();
   if (plainValues_.capacity() > (std::size_t{1} << 16)) plainValues_.shrink_to_fit();
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>>& lengths = lengths_;
@@ -153,65 +154,70 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   for (const auto& [key, value] : entries) {
     estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
+  writer_.ensureCapacity(estimate);
 
   if (cipher_ == nullptr || deletions) {
-    writer_.ensureCapacity(estimate);
     for (const auto& [key, value] : entries) {
       lengths.push_back(
           zorelFrameWriter(writer_, key, deletions ? nullptr : &value, cipher_.get()));
     }
     encoded_ = true;
+    sealed_ = true;
     return lengths;
   }
 
-  // An encrypted batch: the plain typed values first, then the frames around
-  // room for their cipher text, then all values encrypted at once, then the CRCs.
-  scratch_.ensureCapacity(estimate);
+  // An encrypted batch: each frame with its plain typed value where the cipher
+  // text will go (after room for the cipher's prefix) and room for the rest;
+  // seal() encrypts them in place and adds the CRCs.
+  plainValues_.reserve(entries.size());
+  const std::size_t prefix = cipher_->prefixSize();
   for (const auto& [key, value] : entries) {
-    const std::size_t start = scratch_.offset();
-    scratch_.write(value);
-    plainValues_.emplace_back(start, scratch_.offset() - start);
-  }
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Key& key = entries[i].first;
-    const std::size_t length = format::kLengthFieldSize +
-                               (key.isInt() ? 5 : 2 + key.asText().size()) +
-                               cipher_->encryptedSize(plainValues_[i].second) + format::kCrcSize;
-    if (length > std::numeric_limits<std::uint32_t>::max()) {
-      throw ZorelError("A frame cannot be larger than 4294967295 bytes.");
-    }
-    lengths.push_back(static_cast<std::uint32_t>(length));
-    total += length;
-  }
-  writer_.ensureCapacity(total);
-  constexpr std::size_t kJobs = 4096;  // values handed to the cipher at a time
-  std::vector<BoxCipher::Job> jobs;
-  jobs.reserve(std::min(kJobs, entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t start = writer_.offset();
     writer_.ensureCapacity(format::kLengthFieldSize);
     writer_.advance(format::kLengthFieldSize);
-    writer_.patchUint32(start, lengths[i]);
-    writer_.writeKey(entries[i].first);
-    jobs.push_back(BoxCipher::Job{plainValue(i), writer_.cursor()});
-    writer_.advance(lengths[i] - (writer_.offset() - start));
-    if (jobs.size() == kJobs) {
-      cipher_->encryptAll(jobs);
-      jobs.clear();
+    writer_.writeKey(key);
+    writer_.ensureCapacity(prefix);
+    writer_.advance(prefix);
+    const std::size_t plainStart = writer_.offset();
+    writer_.write(value);
+    const std::size_t plainBytes = writer_.offset() - plainStart;
+    const std::size_t rest = cipher_->encryptedSize(plainBytes) - prefix - plainBytes;
+    writer_.ensureCapacity(rest + format::kCrcSize);
+    writer_.advance(rest + format::kCrcSize);
+    const std::size_t length = writer_.offset() - start;
+    if (length > std::numeric_limits<std::uint32_t>::max()) {
+      throw ZorelError("A frame cannot be larger than 4294967295 bytes.");
     }
-  }
-  cipher_->encryptAll(jobs);
-  std::size_t start = 0;
-  for (const std::uint32_t length : lengths) {
-    const auto bytes = writer_.toBytes();
-    writer_.patchUint32(
-        start + length - format::kCrcSize,
-        frameCrc(bytes.data() + start, length - format::kCrcSize, cipher_->keyCrc()));
-    start += length;
+    writer_.patchUint32(start, static_cast<std::uint32_t>(length));
+    lengths.push_back(static_cast<std::uint32_t>(length));
+    plainValues_.emplace_back(plainStart, plainBytes);
   }
   encoded_ = true;
   return lengths;
+}
+
+void FileBackend::seal() {
+  if (!encoded_ || sealed_) return;
+  constexpr std::size_t kJobs = 256;  // values handed to the cipher at a time
+  const std::size_t prefix = cipher_->prefixSize();
+  std::uint8_t* bytes = writer_.cursor() - writer_.offset();
+  std::array<BoxCipher::Job, kJobs> jobs;
+  std::size_t queued = 0;
+  for (const auto& [plainStart, plainBytes] : plainValues_) {
+    jobs[queued++] = BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix};
+    if (queued == kJobs) {
+      cipher_->encryptAll(jobs);
+      queued = 0;
+    }
+  }
+  cipher_->encryptAll({jobs.data(), queued});
+  std::size_t start = 0;
+  for (const std::uint32_t length : lengths_) {
+    writer_.patchUint32(start + length - format::kCrcSize,
+                        frameCrc(bytes + start, length - format::kCrcSize, cipher_->keyCrc()));
+    start += length;
+  }
+  sealed_ = true;
 }
 
 namespace {
@@ -258,6 +264,7 @@ void FileBackend::makeRoom(std::size_t batchBytes) {
 
 FlushTicket FileBackend::appendEncoded() {
   if (!encoded_) return nullptr;
+  seal();
   encoded_ = false;
   const auto bytes = writer_.toBytes();
   try {
@@ -396,7 +403,6 @@ void FileBackend::close() noexcept {
   room_ = 0;
   encoded_ = false;
   writer_.clear(0);
-  scratch_.clear(0);
   file_.reset();
   lock_.reset();
 }

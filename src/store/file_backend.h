@@ -87,6 +87,10 @@ class FileBackend {
   // encoded) when a value cannot be written.
   std::span<const std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries,
                                         bool deletions, const TypeRegistry& registry);
+  // With a cipher, encrypts what encode() produced, in place, and adds the
+  // CRCs; until then plainValue() reads the plain values. appendEncoded()
+  // seals first when it was not done.
+  void seal();
   // Appends what encode() produced in one write. On failure the file is cut
   // back to the append offset and the error passed on. For a durable backend,
   // the ticket to hand to waitFlushed() (else nullptr).
@@ -100,9 +104,9 @@ class FileBackend {
   void discardEncoded() noexcept { encoded_ = false; }
   // What encode() produced (until the next encode()).
   std::span<const std::uint8_t> encodedBytes() const noexcept { return writer_.toBytes(); }
-  // With a cipher: the plain typed value of entry i of the last encode().
+  // With a cipher: the plain typed value of entry i of the last encode(), until seal().
   std::span<const std::uint8_t> plainValue(std::size_t i) const noexcept {
-    return scratch_.toBytes().subspan(plainValues_[i].first, plainValues_[i].second);
+    return writer_.toBytes().subspan(plainValues_[i].first, plainValues_[i].second);
   }
 
   // Rewrites the box file with only `frames` (raw copies, in offset order)
@@ -135,12 +139,12 @@ class FileBackend {
   std::unique_ptr<FileLock> lock_;
   std::shared_ptr<File> file_;  // shared with a flush that runs outside the store's lock
   std::uint64_t appendOffset_ = 0;
-  ValueWriter writer_;   // the batch being written
-  ValueWriter scratch_;  // the plain typed values of an encrypted batch
+  ValueWriter writer_;  // the batch being written
   std::vector<std::pair<std::size_t, std::size_t>,
               large::Allocator<std::pair<std::size_t, std::size_t>>>
       plainValues_;
   bool encoded_ = false;
+  bool sealed_ = false;
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>> lengths_;
   bool compactionScheduled_ = false;
   bool durable_ = false;
