@@ -222,11 +222,6 @@ void FileBackend::seal() {
 
 namespace {
 
-// Bytes of room a durable box writes ahead of its frames at a time: an eighth
-// of the file, within these bounds.
-constexpr std::uint64_t kMinRoom = std::uint64_t{64} << 10;
-constexpr std::uint64_t kMaxRoom = std::uint64_t{8} << 20;
-
 void writeZeros(File& file, std::uint64_t offset, std::uint64_t count) {
   static const std::uint8_t zeros[64 << 10] = {};
   while (count > 0) {
@@ -248,7 +243,9 @@ void FileBackend::makeRoom(std::size_t batchBytes) {
   // length and blocks alone, and so costs a fraction of one that extends it.
   if (batchBytes <= room_) return;
   const std::uint64_t end = appendOffset_ + batchBytes;
-  const std::uint64_t room = std::clamp<std::uint64_t>(end / 8, kMinRoom, kMaxRoom);
+  // Each time the room runs out, one flush extends the file.
+  const std::uint64_t room =
+      std::clamp(end / format::kRoomFileDivisor, format::kMinRoomBytes, format::kMaxRoomBytes);
   try {
     writeZeros(file(), end, room);
     room_ = batchBytes + room;

@@ -86,6 +86,12 @@ inline constexpr std::string_view kLockFileExtension = ".lock";
 // A box file that held no readable frame is kept as "<name>.zorel.set-aside[-<n>]".
 inline constexpr std::string_view kSetAsideSuffix = ".set-aside";
 
+// A durable box writes room of zero bytes ahead of its frames: a quarter of the
+// file, within these bounds. A tail of zero bytes is such room, never damage.
+inline constexpr std::uint64_t kMinRoomBytes = std::uint64_t{256} << 10;
+inline constexpr std::uint64_t kMaxRoomBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kRoomFileDivisor = 4;
+
 inline constexpr std::size_t kCompactionMinObsoleteFrames = 60;  // strictly more than this
 inline constexpr double kCompactionObsoleteRatio = 0.15;         // strictly more than this
 inline constexpr std::size_t kCompactionBufferSize = 64000;
