@@ -124,6 +124,10 @@ void startUserInterface(AppWindow& window) {
     const auto service = serviceLocator().get<FacilityHydrationService>();
     co_await service->hydrateFacility();
   };
+  hydration.hasSession = []() -> QCoro::Task<bool> {
+    const std::optional<QString> token = co_await SessionManager::instance().readAccessToken();
+    co_return token && !token->isEmpty();
+  };
   setFacilityHydrationHooks(std::move(hydration));
 
   // The splash page releases the first frame when its steps end.

@@ -11,6 +11,7 @@
 #include "core/ui/app_window.h"
 #include "core/ui/desktop_window_manager.h"
 #include "core/ui/guarded_application.h"
+#include "core/ui/start_failure_dialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,11 +56,21 @@ int main(int argc, char** argv) {
   hc::AppWindow window;
   hc::DesktopWindowManager::prepare(window);
 
-  // 4. The guarded zone: bootstrap, then the interface.
+  // 4. The guarded zone: bootstrap, then the interface. A start that cannot
+  // go on (the boxes held by a running instance, the secret store out of
+  // reach) tells the user and ends with status 1 instead of waiting forever
+  // behind the launch screen.
   QPointer<hc::AppWindow> target(&window);
   hc::runGuarded([target]() -> QCoro::Task<> {
-    co_await hc::bootstrap(hc::buildBootstrapSteps());
-    if (target) hc::startUserInterface(*target);
+    hc::StartFailureExit onFailure;
+    onFailure.tell = &hc::showStartFailure;
+    // Queued: the failure may come before the event loop runs.
+    onFailure.exit = [](int status) {
+      QMetaObject::invokeMethod(
+          qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+    };
+    const bool started = co_await hc::bootstrapOrExit(hc::buildBootstrapSteps(), onFailure);
+    if (started && target) hc::startUserInterface(*target);
   });
 
   return app.exec();

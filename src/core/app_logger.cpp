@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -123,6 +124,28 @@ void logError(const QString& message, const std::exception_ptr& error) {
 
 void logFatal(const QString& message, const QString& error) {
   appLogger().log(LogLevel::fatal, message, error);
+}
+
+QString linkForLog(const QUrl& link) {
+  if (!link.hasQuery() && !link.hasFragment() && link.userInfo().isEmpty()) return link.toString();
+  return link.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+QString linkForLog(const QString& link) {
+  const QUrl url(link.trimmed(), QUrl::TolerantMode);
+  if (url.isValid()) {
+    if (!url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty()) return link;
+    return linkForLog(url);
+  }
+  // Not a link QUrl reads: keep what comes before any query or fragment,
+  // without a user name or password.
+  static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+  static const QRegularExpression userInfo(
+      QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://)[^/@]*@"));
+  const qsizetype end = link.indexOf(queryOrFragment);
+  QString kept = end < 0 ? link : link.left(end);
+  kept.replace(userInfo, QStringLiteral("\\1"));
+  return kept;
 }
 
 void debugConsole(const QString& line) {

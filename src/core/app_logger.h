@@ -14,6 +14,7 @@
 // (debugConsole), as "[DesktopWindowManager] Initialization skipped: ...".
 
 #include <QString>
+#include <QUrl>
 
 #include <exception>
 #include <functional>
@@ -78,5 +79,12 @@ void debugConsole(const QString& line);
 std::function<void(const QString&)> setDebugConsoleObserver(std::function<void(const QString&)>);
 
 QString errorTextQ(const std::exception_ptr& error);
+
+// A link as it may appear in a log line or an error text: its query, its
+// fragment and any user name or password are left out, since they can carry
+// credentials or tokens ("https://chat.example/777?text=..." gives
+// "https://chat.example/777"). A link without them stays as it was given.
+QString linkForLog(const QString& link);
+QString linkForLog(const QUrl& link);
 
 }  // namespace hc

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <optional>
 
 namespace hc {
 
@@ -47,6 +48,13 @@ void applyFile(AppSettings& settings, const QString& path, const QString& source
   }
 }
 
+std::optional<int> replyLimitOf(const QString& text) {
+  bool ok = false;
+  const int mib = text.trimmed().toInt(&ok);
+  if (!ok || mib < 1 || mib > AppSettings::kMaxReplyLimitMiB) return std::nullopt;
+  return mib;
+}
+
 bool isFingerprint(const QString& text) {
   const auto decoded =
       QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -65,6 +73,7 @@ const std::vector<AppSettingKey>& appSettingKeys() {
       {"google_client_id", "HC_GOOGLE_CLIENT_ID", &AppSettings::googleClientId, false},
       {"support_phone", "HC_SUPPORT_PHONE", &AppSettings::supportPhone, false},
       {"messaging_link_base", "HC_MESSAGING_LINK_BASE", &AppSettings::messagingLinkBase, false},
+      {"reply_limit_mib", "HC_REPLY_LIMIT_MIB", &AppSettings::replyLimitMiB, false},
   };
   return keys;
 }
@@ -92,7 +101,19 @@ AppSettings loadAppSettings(const QString& settingsFile, const QProcessEnvironme
         "is pinned."));
     settings.pinnedCertificateSha256.clear();
   }
+  if (!replyLimitOf(settings.replyLimitMiB)) {
+    logWarning(QStringLiteral("The reply limit \"%1\" is not a whole number of MiB from 1 to %2; "
+                              "%3 MiB is used.")
+                   .arg(settings.replyLimitMiB)
+                   .arg(AppSettings::kMaxReplyLimitMiB)
+                   .arg(AppSettings::kDefaultReplyLimitMiB));
+    settings.replyLimitMiB = AppSettings{}.replyLimitMiB;
+  }
   return settings;
+}
+
+qint64 AppSettings::replyLimitBytes() const {
+  return qint64{replyLimitOf(replyLimitMiB).value_or(kDefaultReplyLimitMiB)} * 1024 * 1024;
 }
 
 const AppSettings& appSettings() {

@@ -9,7 +9,8 @@
 //   3. the environment (HC_SERVER_BASE_URL, ...; a variable that is set, even to
 //      the empty text, wins).
 // The file is a JSON object of texts under the keys of appSettingKeys(). No key
-// or secret is written into the source.
+// or secret is written into the source. The reply ceiling ("reply_limit_mib")
+// is the one value with a default of its own.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -26,6 +27,14 @@ struct AppSettings {
   QString googleClientId;           // the Google sign-in client identifier
   QString supportPhone;             // the support telephone number
   QString messagingLinkBase;        // the messaging service's chat-link base address
+  // The largest server reply the client accepts, in MiB (a whole number from 1
+  // to kMaxReplyLimitMiB); anything else falls back to the default.
+  QString replyLimitMiB = QString::number(kDefaultReplyLimitMiB);
+
+  static constexpr int kDefaultReplyLimitMiB = 64;
+  static constexpr int kMaxReplyLimitMiB = 4096;
+  // replyLimitMiB in bytes.
+  qint64 replyLimitBytes() const;
 
   bool operator==(const AppSettings&) const = default;
 };

@@ -69,15 +69,53 @@ std::string dumpCompact(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// The parser reads strings exactly as nestsDeeperThan does, so on any text it
+// never opens more levels than the scan counted before it stops.
 Json parseJson(std::string_view text) {
+  if (nestsDeeperThan(text, kMaxJsonDepth)) {
+    throw FormatError("Malformed JSON: lists and maps nest more than " +
+                      std::to_string(kMaxJsonDepth) + " levels deep");
+  }
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw FormatError(std::string("Malformed JSON: ") + e.what());
   }
 }
 
 std::optional<Json> tryParseJson(std::string_view text) {
+  if (nestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
   Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;

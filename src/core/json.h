@@ -34,10 +34,21 @@ QString textFormQ(const Json& value);
 // text that is signed and sent.
 std::string dumpCompact(const Json& value);
 
-// Parses JSON text; throws FormatError on malformed input.
+// Lists and maps nest at most this deep in parsed text (the box store's own
+// limit, so whatever parses can also be stored). Deeper text is malformed:
+// building, copying or printing a document thousands of levels deep would run
+// out of stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// The one parse of JSON text from outside (server replies, hub requests and
+// replies, cached JSON, settings). Throws FormatError on malformed input and on
+// nesting deeper than kMaxJsonDepth.
 Json parseJson(std::string_view text);
-// Parses JSON text; nullopt on malformed input.
+// As parseJson; nullopt where parseJson throws.
 std::optional<Json> tryParseJson(std::string_view text);
+// True when lists and maps in `text` open more than `limit` levels deep
+// (brackets inside strings do not count). Reads only as far as it must.
+bool nestsDeeperThan(std::string_view text, int limit);
 
 // --- lenient readers ----------------------------------------------------------
 // These never throw: missing keys, nulls and unreadable values give the fallback.

@@ -41,6 +41,31 @@ struct BootstrapSteps {
 // the system chrome or the error hooks fail.
 QCoro::Task<> bootstrap(BootstrapSteps steps);
 
+// How a start that cannot go on ends.
+struct StartFailureExit {
+  // Shows the notice to the user; returns once it has been read.
+  std::function<void(const QString& notice)> tell;
+  // Ends the application with `status`.
+  std::function<void(int status)> exit;
+};
+
+// Runs bootstrap. When it fails, the failure gets the guarded zone's two fatal
+// reports (both awaited: the process ends next), the user is told what failed
+// and the application exits with status 1. True when start-up went through.
+QCoro::Task<bool> bootstrapOrExit(BootstrapSteps steps, StartFailureExit onFailure);
+
+// What stopped a start, as the user is told.
+enum class StartFailure {
+  alreadyRunning,            // another instance holds the boxes
+  secureStorageUnreachable,  // the system's secret store failed
+  other,
+};
+StartFailure classifyStartFailure(const std::exception_ptr& failure);
+
+// The notice for a failed start: Arabic, a blank line, English (the saved
+// language may be out of reach at this point).
+QString startFailureNotice(const std::exception_ptr& failure);
+
 // The package information of this binary (compile-time version and build number).
 PackageInfo compiledPackageInfo();
 

@@ -182,9 +182,17 @@ void BoxCore::compactIfNeeded() noexcept {
   }
   try {
     compactLocked();
+    compactionFailureLogged_ = false;
   } catch (const std::exception& e) {
-    // The batch that got us here is stored; a later batch tries again.
-    store_->log(LogLevel::error, "Compaction of box \"" + name_ + "\" failed: " + e.what());
+    // The batch that got us here is stored; a later batch tries again. A
+    // failure that repeats with every batch is logged once, until a
+    // compaction succeeds again.
+    if (!compactionFailureLogged_) {
+      store_->log(LogLevel::error, "Compaction of box \"" + name_ + "\" failed: " + e.what() +
+                                       " (further failures of this box are not logged until one "
+                                       "succeeds)");
+      compactionFailureLogged_ = true;
+    }
   }
 }
 

@@ -8,8 +8,8 @@
 // append fails, the batch is taken back out of memory and the error is
 // thrown. Batches reach the file in call order. After a batch, the box
 // compacts its file when the obsolete frames pass the threshold; a compaction
-// failure is reported to the store's log and does not fail the write, which
-// is stored.
+// failure is reported to the store's log (once, while it keeps failing) and
+// does not fail the write, which is stored.
 //
 // When a write returns depends on the box's durability (BoxOptions):
 // - by default, when the append is done: the bytes are with the operating
@@ -146,6 +146,7 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   std::unique_ptr<FileBackend> backend_;
   std::unique_ptr<KeyIndex> index_;
   std::atomic<bool> open_{true};
+  bool compactionFailureLogged_ = false;  // under the store's mutex
 };
 
 template <class E = Value>

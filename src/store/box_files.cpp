@@ -17,6 +17,32 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// "n.zorel<suffix>", numbered "-k" from the second on.
+std::filesystem::path keptFile(const std::filesystem::path& folder, const std::string& name,
+                               std::string_view kept, int k) {
+  std::string suffix(format::kBoxFileExtension);
+  suffix += kept;
+  if (k > 1) {
+    suffix += '-';
+    suffix += std::to_string(k);
+  }
+  return join(folder, name, suffix);
+}
+
+// The box name of "n.zorel<suffix>[-k]"; nullopt for other names.
+std::optional<std::string> keptFileOwner(std::string_view fileName, std::string_view kept) {
+  std::string marker(format::kBoxFileExtension);
+  marker += kept;
+  const auto at = fileName.rfind(marker);
+  if (at == std::string_view::npos || at == 0) return std::nullopt;
+  const std::string_view rest = fileName.substr(at + marker.size());
+  bool numbered = rest.size() > 1 && rest[0] == '-';
+  for (std::size_t i = 1; numbered && i < rest.size(); ++i)
+    numbered = rest[i] >= '0' && rest[i] <= '9';
+  if (!rest.empty() && !numbered) return std::nullopt;
+  return std::string(fileName.substr(0, at));
+}
+
 }  // namespace
 
 std::filesystem::path BoxFiles::box() const {
@@ -32,25 +58,17 @@ std::filesystem::path BoxFiles::lock() const {
 }
 
 std::filesystem::path BoxFiles::setAside(int k) const {
-  std::string suffix(format::kBoxFileExtension);
-  suffix += format::kSetAsideSuffix;
-  if (k > 1) {
-    suffix += '-';
-    suffix += std::to_string(k);
-  }
-  return join(folder, name, suffix);
+  return keptFile(folder, name, format::kSetAsideSuffix, k);
+}
+
+std::filesystem::path BoxFiles::cut(int k) const {
+  return keptFile(folder, name, format::kCutSuffix, k);
 }
 
 std::optional<BoxFiles::Parsed> BoxFiles::parse(std::string_view fileName) {
-  std::string setAside(format::kBoxFileExtension);
-  setAside += format::kSetAsideSuffix;
-  if (const auto at = fileName.rfind(setAside); at != std::string_view::npos && at > 0) {
-    const std::string_view rest = fileName.substr(at + setAside.size());
-    bool numbered = rest.size() > 1 && rest[0] == '-';
-    for (std::size_t i = 1; numbered && i < rest.size(); ++i)
-      numbered = rest[i] >= '0' && rest[i] <= '9';
-    if (rest.empty() || numbered)
-      return Parsed{std::string(fileName.substr(0, at)), Kind::setAside};
+  for (const auto& [kept, kind] : {std::pair{format::kSetAsideSuffix, Kind::setAside},
+                                   std::pair{format::kCutSuffix, Kind::cut}}) {
+    if (auto owner = keptFileOwner(fileName, kept)) return Parsed{std::move(*owner), kind};
   }
   for (const auto& [suffix, kind] : {std::pair{format::kBoxFileExtension, Kind::box},
                                      std::pair{format::kCompactionFileExtension, Kind::compaction},

@@ -6,6 +6,7 @@
 //   n.zorelc                the compaction file, while a compaction runs
 //   n.lock                  the lock file, while the box is open
 //   n.zorel.set-aside[-k]   a box file that held no readable frame, kept aside
+//   n.zorel.cut[-k]         the damaged tail recovery cut off a box file, kept
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +16,7 @@
 namespace hc::store {
 
 struct BoxFiles {
-  enum class Kind { box, compaction, lock, setAside };
+  enum class Kind { box, compaction, lock, setAside, cut };
 
   std::filesystem::path folder;
   std::string name;
@@ -28,6 +29,8 @@ struct BoxFiles {
   std::filesystem::path lock() const;
   // The k-th name for a set-aside box file (k = 1: no number).
   std::filesystem::path setAside(int k) const;
+  // The k-th name for the bytes cut off a damaged box file (k = 1: no number).
+  std::filesystem::path cut(int k) const;
 
   struct Parsed {
     std::string name;

@@ -91,32 +91,63 @@ void FileBackend::initialize(const TypeRegistry& registry,
   const std::size_t read = f.readAt(0, {image.data(), static_cast<std::size_t>(size)});
   const RecoveryPoint recovery =
       framesFromBytes({image.data(), read}, index, registry, cipher_.get(), store);
-  const bool unusedRoom =
-      recovery.position >= 0 && isUnusedRoom({image.data() + recovery.position,
-                                              read - static_cast<std::size_t>(recovery.position)});
-  image.reset();
-  if (unusedRoom) {
+  if (recovery.position >= 0 &&
+      isUnusedRoom(
+          {image.data() + recovery.position, read - static_cast<std::size_t>(recovery.position)})) {
     // Room a durable box wrote ahead and could not cut at its close: no damage.
+    image.reset();
     appendOffset_ = static_cast<std::uint64_t>(recovery.position);
     f.truncate(appendOffset_);
     return;
   }
 
   if (recovery.position < 0) {
+    image.reset();
     appendOffset_ = read;
     if (read != size) f.truncate(read);
     return;
   }
-  if (recovery.position == 0) return setAside(recovery.damage);
+  if (recovery.position == 0) {
+    image.reset();
+    return setAside(recovery.damage);
+  }
   const auto cut = static_cast<std::uint64_t>(recovery.position);
+  // Whole frames may follow the damaged one: keep everything from it on for
+  // recovery by hand before the box file loses it.
+  const std::string kept = keepCutBytes({image.data() + cut, read - cut});
+  image.reset();
   if (log_) {
     log_(LogLevel::warning, "Recovering corrupted box.");
     log_(LogLevel::warning, "Box \"" + files_.name + "\": " + describe(recovery.damage) +
                                 " at byte " + std::to_string(cut) + " of " + std::to_string(size) +
-                                "; the file was cut back to " + std::to_string(cut) + " bytes.");
+                                "; the file was cut back to " + std::to_string(cut) + " bytes" +
+                                (kept.empty() ? "." : " and the cut bytes kept as " + kept + "."));
   }
   f.truncate(cut);
   appendOffset_ = cut;
+}
+
+std::string FileBackend::keepCutBytes(std::span<const std::uint8_t> bytes) {
+  int k = 1;
+  std::filesystem::path path;
+  try {
+    while (fs_->exists(files_.cut(k))) ++k;
+    path = files_.cut(k);
+    std::unique_ptr<File> out = fs_->create(path);
+    out->writeAt(0, bytes);
+    out->sync();
+    return path.filename().string();
+  } catch (const std::exception& e) {
+    if (log_) {
+      log_(LogLevel::error, "Box \"" + files_.name + "\": the " + std::to_string(bytes.size()) +
+                                " damaged bytes could not be kept before the cut: " + e.what());
+    }
+    try {
+      if (!path.empty()) fs_->remove(path);
+    } catch (...) {
+    }
+    return {};
+  }
 }
 
 void FileBackend::setAside(FrameDamage damage) {

@@ -4,10 +4,10 @@
 // Opening takes the box's lock first (so nothing below races another holder),
 // then applies the restore rules of an interrupted compaction, then opens the
 // box file. initialize() reads the whole file once into the key index and
-// repairs it: a damaged tail is cut off at the first invalid frame; a
-// non-empty file with no valid frame at all is set aside next to the box and
-// the box opens empty. Afterwards each write batch is one append at the
-// append offset; a failed append is cut back off the file.
+// repairs it: a damaged tail is cut off at the first invalid frame, its bytes
+// first kept beside the box ("<name>.zorel.cut[-k]"); a non-empty file with no
+// valid frame at all is set aside next to the box and the box opens empty. Afterwards each write
+// batch is one append at the append offset; a failed append is cut back off the file.
 //
 // A durable backend has every batch flushed to disk before the writer goes on
 // (waitFlushed(), with one flush for all writers that wait at once; see
@@ -128,6 +128,9 @@ class FileBackend {
   FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
               std::shared_ptr<BoxCipher> cipher, LogSink log);
   void setAside(FrameDamage damage);
+  // Writes `bytes` to the next free "<name>.zorel.cut[-k]"; its file name, or
+  // empty (logged) when it could not be written.
+  std::string keepCutBytes(std::span<const std::uint8_t> bytes);
   File& file();
   // Writes zeros past the end of a batch of `batchBytes` unless the room suffices.
   void makeRoom(std::size_t batchBytes);

@@ -85,6 +85,9 @@ inline constexpr std::string_view kCompactionFileExtension = ".zorelc";
 inline constexpr std::string_view kLockFileExtension = ".lock";
 // A box file that held no readable frame is kept as "<name>.zorel.set-aside[-<n>]".
 inline constexpr std::string_view kSetAsideSuffix = ".set-aside";
+// The bytes recovery cuts off a box file (from its first invalid frame to the
+// end) are kept as "<name>.zorel.cut[-<n>]".
+inline constexpr std::string_view kCutSuffix = ".cut";
 
 // A durable box writes room of zero bytes ahead of its frames: a quarter of the
 // file, within these bounds. A tail of zero bytes is such room, never damage.

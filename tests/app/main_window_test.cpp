@@ -30,7 +30,8 @@ namespace hc {
 namespace {
 
 // The window holds its first frame through the splash steps; a signed-out
-// user then lands on the sign-in page.
+// user then lands on the sign-in page. The facility was never hydrated, but
+// without a session the hydration waits for the first sign-in.
 TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   test::FakeClock clock;
   test::ScopedAppClock scopedClock(clock);
@@ -47,10 +48,8 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   test::await(storage->openEncryptedStorage());
   test::await(storage->mountCoreBoxes());
   installEncryptedStorage(storage);
-  // This facility was hydrated before: the splash's pre-warm only checks.
-  storage->coreBox("sync_metadata").put("is_hydrated", true);
   serviceLocator().registerLazySingleton<FacilityHydrationService>(
-      [] { return std::make_shared<FacilityHydrationService>(nullptr); });
+      [] { return std::make_shared<FacilityHydrationService>(serviceLocator().get<ApiClient>()); });
   // Nobody signed in on this machine: no saved session.
   SessionManager::resetInstance();
   SessionManager::initialize(std::make_shared<test::FakeSecureStorage>());
@@ -90,6 +89,9 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   EXPECT_NE(qobject_cast<LoginScreen*>(root->navigator()->currentPageWidget()), nullptr);
   EXPECT_TRUE(serviceLocator().isBuilt<FacilityHydrationService>());
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Starting Initial Facility Hydration")));
+  EXPECT_FALSE(log.allText().contains(QStringLiteral("Failed to complete Initial Hydration")));
+  EXPECT_TRUE(log.contains(LogLevel::info,
+                           QStringLiteral("Facility hydration waits for the first sign-in.")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Pre-warm storage non-fatal check")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Initialization pipeline execution failure")));
   test::saveScreenshot(window, QStringLiteral("screens"), QStringLiteral("main_window"));

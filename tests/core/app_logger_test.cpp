@@ -6,6 +6,8 @@
 namespace hc {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 TEST(AppLogger, FramesEntriesWith120CharacterDividers) {
   const QString framed =
       AppLogger::frame(LogEntry{LogLevel::error, QStringLiteral("Sync failed"), QStringLiteral("boom")});
@@ -47,6 +49,25 @@ TEST(AppLogger, LevelsReachObserversAndTheSink) {
   EXPECT_EQ(capture.entries()[2].error, QStringLiteral("err"));
   EXPECT_EQ(capture.entries()[3].level, LogLevel::fatal);
   EXPECT_EQ(sunk.size(), 4);
+}
+
+TEST(AppLogger, LinksAreLoggedWithoutQueryFragmentOrCredentials) {
+  const std::pair<QString, QString> cases[] = {
+      {u"https://chat.example/777?text=Your%20password%20is%205521"_s,
+       u"https://chat.example/777"_s},
+      {u"https://portal.example/clinic/#token=abc"_s, u"https://portal.example/clinic/"_s},
+      {u"https://nurse:s3cret@portal.example/a/"_s, u"https://portal.example/a/"_s},
+      {u"chatapp://send?phone=777&text=pin"_s, u"chatapp://send"_s},
+      {u"sync/pull/?last_synced_at=x"_s, u"sync/pull/"_s},
+      {u"http://[::1?token=abc"_s, u"http://[::1"_s},
+      {u"http://u:p@[::1/x"_s, u"http://[::1/x"_s},
+      // Nothing to leave out: the text as given.
+      {u" https://portal.example "_s, u" https://portal.example "_s},
+      {u"tel:+96777123"_s, u"tel:+96777123"_s},
+  };
+  for (const auto& [link, logged] : cases)
+    EXPECT_EQ(linkForLog(link), logged) << link.toStdString();
+  EXPECT_EQ(linkForLog(QUrl(u"https://h.example/p?q=1"_s)), u"https://h.example/p"_s);
 }
 
 TEST(AppLogger, DebugConsoleLinesBypassTheLogger) {

@@ -66,6 +66,33 @@ TEST_F(AppSettingsTest, MalformedInputIsSkippedWithAWarning) {
   EXPECT_EQ(log.messages(LogLevel::warning).size(), 3);
 }
 
+TEST_F(AppSettingsTest, ReplyLimitIsAWholeNumberOfMebibytesWithADefault) {
+  constexpr qint64 kMiB = 1024 * 1024;
+  EXPECT_EQ(AppSettings{}.replyLimitBytes(), 64 * kMiB);
+  struct Case {
+    QString value;
+    qint64 bytes;
+    bool warned;
+  };
+  const Case cases[] = {
+      {QStringLiteral("8"), 8 * kMiB, false},
+      {QStringLiteral(" 4096 "), 4096 * kMiB, false},
+      {QStringLiteral("0"), 64 * kMiB, true},
+      {QStringLiteral("-3"), 64 * kMiB, true},
+      {QStringLiteral("4097"), 64 * kMiB, true},
+      {QStringLiteral("lots"), 64 * kMiB, true},
+      {QStringLiteral("99999999999"), 64 * kMiB, true},
+  };
+  for (const auto& c : cases) {
+    test::LogCapture log;
+    env.insert(QStringLiteral("HC_REPLY_LIMIT_MIB"), c.value);
+    EXPECT_EQ(loadAppSettings(QString(), env).replyLimitBytes(), c.bytes) << c.value.toStdString();
+    EXPECT_EQ(log.messages(LogLevel::warning).size(), c.warned ? 1 : 0) << c.value.toStdString();
+  }
+  const QString file = writeFile(R"({"reply_limit_mib": 16})");
+  EXPECT_EQ(loadAppSettings(file, QProcessEnvironment()).replyLimitBytes(), 16 * kMiB);
+}
+
 TEST_F(AppSettingsTest, ValidFingerprintIsKept) {
   const QString pin = QString::fromLatin1(QByteArray(32, '\x5a').toBase64());
   env.insert(QStringLiteral("HC_PINNED_CERTIFICATE_SHA256"), pin);

@@ -37,6 +37,49 @@ TEST(JsonParse, MalformedTextIsAFormatError) {
   EXPECT_TRUE(tryParseJson("[]").has_value());
 }
 
+std::string nested(int depth, char open = '[', const std::string& inner = "") {
+  const char close = open == '[' ? ']' : '}';
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open == '[' ? "[" : "{\"k\":";
+  text += inner.empty() ? (open == '[' ? "" : "1") : inner;
+  text.append(static_cast<std::size_t>(depth), close);
+  return text;
+}
+
+TEST(JsonParse, NestingIsBoundedAtTheStoresDepth) {
+  struct Case {
+    std::string text;
+    bool parses;
+  };
+  const Case cases[] = {
+      {nested(kMaxJsonDepth), true},
+      {nested(kMaxJsonDepth, '{'), true},
+      {nested(kMaxJsonDepth + 1), false},
+      {nested(kMaxJsonDepth + 1, '{'), false},
+      // A hostile body of 100,000 levels, closed or left open.
+      {nested(100'000), false},
+      {std::string(100'000, '['), false},
+      // Brackets inside strings, escaped quotes included, are text.
+      {nested(kMaxJsonDepth, '[', "\"" + std::string(1000, '[') + "\\\"[[[\""), true},
+      {"[\"\\\\\"," + nested(kMaxJsonDepth - 1) + "]", true},
+      {"[\"\\\\\"," + nested(kMaxJsonDepth) + "]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    EXPECT_EQ(tryParseJson(c.text).has_value(), c.parses);
+    if (c.parses) {
+      EXPECT_NO_THROW(parseJson(c.text));
+    } else {
+      EXPECT_THROW(parseJson(c.text), FormatError);
+    }
+  }
+}
+
+TEST(JsonParse, NumberOutOfRangeIsAFormatError) {
+  EXPECT_THROW(parseJson("[1e500]"), FormatError);
+  EXPECT_FALSE(tryParseJson("[1e500]").has_value());
+}
+
 TEST(JsonLenient, NumbersFromNumbersAndTexts) {
   Json doc = parseJson(R"({"i":3,"r":2.75,"t":" 12.5 ","bad":"12a","b":true,"n":null})");
   EXPECT_DOUBLE_EQ(numberOr(doc, "i"), 3.0);

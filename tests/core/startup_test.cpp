@@ -1,9 +1,12 @@
 #include "core/app_logger.h"
 #include "core/async.h"
+#include "core/edition_profile.h"
 #include "core/error_hooks.h"
+#include "core/platform/secure_storage.h"
 #include "core/startup.h"
 #include "core/ui/desktop_window_manager.h"
 #include "core/ui/guarded_application.h"
+#include "core/ui/start_failure_dialog.h"
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace hc {
@@ -99,6 +103,65 @@ TEST_F(BootstrapTest, CoreBoxFailureEndsStartUpInTheZoneWithTwoFatalReports) {
   setUncaughtErrorHandler({});
 }
 
+QCoro::Task<> throwOnMount(std::exception_ptr failure) {
+  std::rethrow_exception(failure);
+  co_return;
+}
+
+// A second start while the first holds the boxes, and a secret store out of
+// reach, used to log their fatal reports and then wait behind the launch
+// screen for ever.
+TEST_F(BootstrapTest, AStartThatCannotGoOnTellsTheUserWhyAndExitsWithStatusOne) {
+  struct Case {
+    std::exception_ptr failure;
+    QString arabic;
+    QString english;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::system_error(
+           std::make_error_code(std::errc::resource_unavailable_try_again),
+           "The box is in use elsewhere; cannot lock /home/u/.local/share/x/sync_queue.lock")),
+       QStringLiteral("المنظومة قيد التشغيل بالفعل على هذا الجهاز."),
+       QStringLiteral("The application is already running on this computer.")},
+      {std::make_exception_ptr(SecureStorageError("Secure storage read of \"master\" failed")),
+       QStringLiteral("تعذر الوصول إلى مخزن الأسرار في النظام"),
+       QStringLiteral("The system's secret store cannot be reached")},
+      {std::make_exception_ptr(std::runtime_error("disk on fire")),
+       QStringLiteral("تعذر بدء تشغيل المنظومة."),
+       QStringLiteral("The application could not start.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english.toStdString());
+    LogCapture caseLog;
+    ScopedCrashReporter caseReporter;
+    QStringList order;
+    auto steps = recordingSteps(order);
+    steps.mountCoreBoxes = [&c] { return throwOnMount(c.failure); };
+    QStringList told;
+    QList<int> exits;
+    const bool started = test::await(bootstrapOrExit(
+        steps, {[&](const QString& notice) { told << notice; }, [&](int s) { exits << s; }}));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(order.contains(QStringLiteral("chrome")));
+    EXPECT_EQ(caseLog.messages(LogLevel::fatal),
+              (QStringList{QStringLiteral("Fatal Application Error"),
+                           QStringLiteral("Uncaught Application Startup Exception")}));
+    EXPECT_EQ(caseReporter->reports.size(), 2u);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(c.arabic)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\n\n") + c.english)) << told[0].toStdString();
+    EXPECT_EQ(exits, QList<int>{1});
+  }
+
+  QStringList order;
+  QStringList told;
+  QList<int> exits;
+  EXPECT_TRUE(test::await(bootstrapOrExit(
+      recordingSteps(order), {[&](const QString& n) { told << n; }, [&](int s) { exits << s; }})));
+  EXPECT_TRUE(told.isEmpty());
+  EXPECT_TRUE(exits.isEmpty());
+}
+
 TEST_F(BootstrapTest, LaterUncaughtErrorsAlsoGiveTwoFatalReports) {
   runGuarded([]() -> QCoro::Task<> { co_return; });
   fireAndForget(failStep(QStringLiteral("screen failure")));
@@ -132,6 +195,16 @@ TEST_F(BootstrapTest, QtCriticalMessagesAreFrameworkErrors) {
   testing::uninstallErrorHooks();
   EXPECT_EQ(log.messages(LogLevel::error), QStringList{kFrameworkErrorContext});
   EXPECT_EQ(reporter->reports.size(), 1u);
+}
+
+TEST(StartFailureDialog, ShowsTheNoticeUnderTheEditionsNames) {
+  const QString notice = startFailureNotice(std::make_exception_ptr(
+      std::system_error(std::make_error_code(std::errc::operation_would_block), "lock")));
+  const auto box = makeStartFailureDialog(notice);
+  EXPECT_EQ(box->text(), notice);
+  EXPECT_EQ(box->windowTitle(), editionTitleLine());
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
 }
 
 TEST(DesktopWindow, OptionsAndReadyCallback) {

@@ -261,6 +261,30 @@ TEST_F(CompactionTest, AFailedCompactionDoesNotFailTheWriteThatTriggeredIt) {
   EXPECT_EQ(box->get(1), Value("next"));
 }
 
+TEST_F(CompactionTest, ACompactionThatKeepsFailingIsLoggedOncePerBoxUntilOneSucceeds) {
+  auto box = boxWith(100);
+  bool failing = true;
+  fs->beforeRename = [&failing](const std::filesystem::path& from) {
+    if (failing && from.extension() == ".zorelc")
+      throw std::system_error(std::make_error_code(std::errc::io_error), "rename");
+  };
+  const auto failures = [this] {
+    int n = 0;
+    for (const std::string& line : log.lines())
+      n += line.find("Compaction of box \"box\" failed") != std::string::npos;
+    return n;
+  };
+  overwrite(*box, 100);  // 40 batches past the threshold, each trying again
+  EXPECT_EQ(failures(), 1);
+  failing = false;
+  box->put(1, "compacts");
+  EXPECT_EQ(box->obsoleteFrames(), 0u);
+  failing = true;
+  overwrite(*box, 70);  // a new run of failures is reported again, once
+  EXPECT_EQ(failures(), 2);
+  fs->beforeRename = nullptr;
+}
+
 TEST_F(CompactionTest, AnExplicitCompactionReportsItsFailure) {
   auto box = boxWith(10);
   overwrite(*box, 5);

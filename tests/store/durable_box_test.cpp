@@ -175,25 +175,34 @@ TEST_F(DurableBoxTest, RoomWrittenAheadIsCutAtCloseAndIsNoDamageAfterACrash) {
   EXPECT_TRUE(test::ByteVector(open.begin() + static_cast<std::ptrdiff_t>(frames), open.end()) ==
               test::ByteVector(open.size() - frames, 0));
 
+  const test::ByteVector room(open.begin() + static_cast<std::ptrdiff_t>(frames), open.end());
+  test::ByteVector damagedRoom = open;
+  damagedRoom[frames + 20] = 7;
   struct Case {
     const char* what;
+    test::ByteVector image;
+    std::size_t entries;
     bool damaged;
   };
-  for (const Case c : {Case{"room untouched", false}, Case{"a byte set in the room", true}}) {
+  const std::vector<Case> cases{
+      {"frames, then the room", open, entries.size(), false},
+      {"nothing but room: the first batch never reached the disk", room, 0, false},
+      {"a byte set in the room", damagedRoom, entries.size(), true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir other;
-    test::ByteVector image = open;
-    if (c.damaged) image[frames + 20] = 7;
-    test::writeFile(other / "box.zorel", image);
+    test::writeFile(other / "box.zorel", c.image);
     test::LogLines otherLog;
     Zorel reader;
     reader.setLogSink(otherLog.sink());
     reader.init(other.path());
     auto copy = reader.openBox("box");
-    EXPECT_EQ(copy->length(), entries.size());
+    EXPECT_EQ(copy->length(), c.entries);
     EXPECT_EQ(otherLog.contains("Recovering corrupted box."), c.damaged);
-    EXPECT_FALSE(otherLog.contains("set aside"));
-    EXPECT_EQ(std::filesystem::file_size(other / "box.zorel"), frames);
+    EXPECT_EQ(std::filesystem::exists(other / "box.zorel.cut"), c.damaged);
+    EXPECT_FALSE(std::filesystem::exists(other / "box.zorel.set-aside"));
+    EXPECT_EQ(std::filesystem::file_size(other / "box.zorel"), c.entries == 0 ? 0 : frames);
   }
 }
 

@@ -67,6 +67,54 @@ TEST_F(RecoveryTest, ADamagedFrameEndsTheBoxThere) {
   EXPECT_TRUE(log.contains("CRC mismatch"));
 }
 
+// One flipped bit early in a box must not throw away every frame after it.
+TEST_F(RecoveryTest, BytesCutOffADamagedBoxAreKeptBesideIt) {
+  std::vector<std::pair<Key, Value>> entries;
+  for (int i = 0; i < 40; ++i) entries.emplace_back(i, "entry " + std::to_string(i));
+  const ByteVector bytes = boxFileWith(entries);
+  const auto frames = test::framesOf(bytes);
+  const auto damaged = static_cast<std::size_t>(frames[2].offset);
+  test::flipByte(file("box.zorel"), damaged + 6);
+  const ByteVector flipped = readFile(file("box.zorel"));
+
+  auto box = zorel.openBox("box");
+  EXPECT_EQ(box->length(), 2u);
+  EXPECT_EQ(readFile(file("box.zorel.cut")), ByteVector(flipped.begin() + damaged, flipped.end()));
+  EXPECT_TRUE(log.contains("cut bytes kept as box.zorel.cut"));
+  // Repaired by hand: the frames after the damaged one read again.
+  box->close();
+  const ByteVector kept = readFile(file("box.zorel.cut"));
+  const std::size_t second = frames[3].offset - frames[2].offset;
+  ByteVector repaired(flipped.begin(), flipped.begin() + damaged);
+  repaired.insert(repaired.end(), kept.begin() + second, kept.end());
+  test::writeFile(file("box.zorel"), repaired);
+  EXPECT_EQ(zorel.openBox("box")->length(), 39u);
+  zorel.box("box")->close();
+
+  // A second cut does not overwrite the first.
+  test::appendBytes(file("box.zorel"), ByteVector{0x0E, 0x00, 0x00});
+  zorel.openBox("box")->close();
+  EXPECT_EQ(readFile(file("box.zorel.cut-2")), (ByteVector{0x0E, 0x00, 0x00}));
+  EXPECT_EQ(readFile(file("box.zorel.cut")), kept);
+}
+
+TEST_F(RecoveryTest, ACutWhoseBytesCannotBeKeptStillOpensTheBox) {
+  auto failing = std::make_shared<test::FaultyFileSystem>();
+  Zorel other;
+  other.setLogSink(log.sink());
+  other.init(dir.path(), failing);
+  const ByteVector good = boxFileWith({{"a", 1}});
+  test::appendBytes(file("box.zorel"), ByteVector{0x0E, 0x00, 0x00});
+  failing->beforeWrite = [](const std::filesystem::path& path, std::size_t&) {
+    if (path.filename().string().find(".cut") != std::string::npos)
+      throw std::system_error(std::make_error_code(std::errc::no_space_on_device), "write");
+  };
+  EXPECT_EQ(other.openBox("box")->get("a"), Value(1));
+  EXPECT_EQ(readFile(file("box.zorel")), good);
+  EXPECT_TRUE(log.contains("could not be kept before the cut"));
+  EXPECT_FALSE(std::filesystem::exists(file("box.zorel.cut")));
+}
+
 // Cutting the last frames at every byte offset always opens to the last whole frame.
 TEST_F(RecoveryTest, ATornTailIsCutAtEveryOffset) {
   const ByteVector bytes =
@@ -86,6 +134,7 @@ TEST_F(RecoveryTest, ATornTailIsCutAtEveryOffset) {
       }
     }
     auto box = zorel.openBox("box");
+    std::filesystem::remove(file("box.zorel.cut"));  // the cut tail, kept beside the box
     ASSERT_EQ(box->length(), whole);
     EXPECT_EQ(box->get(frames[whole - 1].key), frames[whole - 1].value);
     box->close();
@@ -208,13 +257,17 @@ TEST(BoxFiles, NamesAndTheirInverse) {
   EXPECT_EQ(files.compaction(), std::filesystem::path("/home/settings.zorelc"));
   EXPECT_EQ(files.lock(), std::filesystem::path("/home/settings.lock"));
   EXPECT_EQ(files.setAside(2), std::filesystem::path("/home/settings.zorel.set-aside-2"));
-  for (const auto& path :
-       {files.box(), files.compaction(), files.lock(), files.setAside(1), files.setAside(3)}) {
+  EXPECT_EQ(files.cut(1), std::filesystem::path("/home/settings.zorel.cut"));
+  EXPECT_EQ(files.cut(3), std::filesystem::path("/home/settings.zorel.cut-3"));
+  for (const auto& path : {files.box(), files.compaction(), files.lock(), files.setAside(1),
+                           files.setAside(3), files.cut(1), files.cut(2)}) {
     const auto parsed = BoxFiles::parse(path.filename().string());
     ASSERT_TRUE(parsed) << path;
     EXPECT_EQ(parsed->name, "settings");
   }
   EXPECT_EQ(BoxFiles::parse("settings.zorel.set-aside")->kind, BoxFiles::Kind::setAside);
+  EXPECT_EQ(BoxFiles::parse("settings.zorel.cut-2")->kind, BoxFiles::Kind::cut);
+  EXPECT_FALSE(BoxFiles::parse("settings.zorel.cutx"));
   EXPECT_EQ(BoxFiles::parse("a.b.lock")->name, "a.b");
   EXPECT_FALSE(BoxFiles::parse("notes.txt"));
 }

@@ -13,6 +13,31 @@
 
 namespace hc {
 
+class ApiClientChannel {
+ public:
+  ApiClientChannel(Clock& clock, const CertificateCheck& check, SessionManager& session,
+                   UuidGenerator uuids, InterceptorConfig config)
+      : transport(clock, check),
+        // The refresh client pins the same certificate: a server reached
+        // through the pin must also be reachable for the refresh.
+        refreshTransport(clock, check),
+        interceptor(session, refreshTransport, clock, std::move(uuids), std::move(config)) {}
+
+  // Ends every request in flight with a cancelled failure and every later one
+  // at once.
+  void close() {
+    closed = true;
+    interceptor.close();
+    transport.close();
+    refreshTransport.close();
+  }
+
+  HttpTransport transport;
+  HttpTransport refreshTransport;
+  ApiInterceptor interceptor;
+  bool closed = false;
+};
+
 namespace {
 
 QString defaultAppVersion() {
@@ -67,17 +92,15 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       return checkPinnedCertificate(certificate, host, port, pinned);
     };
   }
-  transport_ = std::make_unique<HttpTransport>(clock_, check);
-  // The refresh client pins the same certificate: a server reached through the
-  // pin must also be reachable for the refresh.
-  refreshTransport_ = std::make_unique<HttpTransport>(clock_, check);
-  interceptor_ = std::make_unique<ApiInterceptor>(
-      session, *refreshTransport_, clock_, uuids_,
+  channel_ = std::make_shared<ApiClientChannel>(
+      clock_, check, session, uuids_,
       InterceptorConfig{baseUrl_, config_.signingKey.toUtf8(), config_.refreshTimeouts,
-                        config_.appVersion, config_.clockOffset});
+                        config_.maxReplyBytes, config_.appVersion, config_.clockOffset});
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+  channel_->close();
+}
 
 PreparedRequest ApiClient::prepare(ApiRequest request) const {
   PreparedRequest out;
@@ -115,6 +138,7 @@ PreparedRequest ApiClient::prepare(ApiRequest request) const {
   out.timeouts = config_.timeouts;
   if (request.options.sendTimeout) out.timeouts.send = *request.options.sendTimeout;
   if (request.options.receiveTimeout) out.timeouts.receive = *request.options.receiveTimeout;
+  out.maxReplyBytes = config_.maxReplyBytes;
   return out;
 }
 
@@ -145,20 +169,30 @@ QCoro::Task<ApiReply> ApiClient::upload(QString path, MultipartForm form, QByteA
 }
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request) {
-  PreparedRequest prepared = prepare(std::move(request));
+  return sendOn(channel_, prepare(std::move(request)));
+}
+
+// Touches nothing of the client: the channel it holds outlives the client.
+QCoro::Task<ApiReply> ApiClient::sendOn(std::shared_ptr<ApiClientChannel> channel,
+                                        PreparedRequest prepared) {
+  const auto cancelled = [&prepared] {
+    return std::make_exception_ptr(
+        ApiClientError(ClientFailureKind::cancelled, prepared.method, prepared.path));
+  };
   std::exception_ptr failure;
   try {
-    prepared = co_await interceptor_->onRequest(prepared);
+    prepared = co_await channel->interceptor.onRequest(prepared);
   } catch (...) {
     // The headers could not be computed (the secure store failed).
     failure = std::make_exception_ptr(ApiClientError(ClientFailureKind::unknown, prepared.method,
                                                      prepared.path, 0, nullptr, {},
                                                      std::current_exception()));
   }
+  if (channel->closed) failure = cancelled();
   if (!failure) {
     logApiRequest(prepared);
     try {
-      ApiReply reply = co_await transport_->perform(prepared);
+      ApiReply reply = co_await channel->transport.perform(prepared);
       logApiReply(prepared, reply);
       co_return reply;
     } catch (...) {
@@ -166,13 +200,16 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request) {
     }
   }
 
-  ErrorOutcome outcome;
-  try {
-    outcome = co_await interceptor_->onError(prepared, failure);
-  } catch (...) {
-    outcome = ErrorOutcome{std::nullopt, std::current_exception()};
+  ErrorOutcome outcome{std::nullopt, failure};
+  if (!channel->closed) {
+    try {
+      outcome = co_await channel->interceptor.onError(prepared, failure);
+    } catch (...) {
+      outcome = ErrorOutcome{std::nullopt, std::current_exception()};
+    }
   }
   if (outcome.reply) co_return std::move(*outcome.reply);
+  if (channel->closed) outcome.failure = cancelled();
   logApiFailure(prepared, outcome.failure);
   std::rethrow_exception(outcome.failure);
 }
@@ -183,6 +220,7 @@ std::unique_ptr<ApiClient> createApiClient() {
   config.serverAddress = settings.serverBaseUrl;
   config.signingKey = settings.requestSigningKey;
   config.pinnedFingerprint = settings.pinnedCertificateSha256;
+  config.maxReplyBytes = settings.replyLimitBytes();
   return std::make_unique<ApiClient>(std::move(config), SessionManager::instance());
 }
 

@@ -16,8 +16,11 @@
 // else for a failure of the session's storage. classifyNetError turns either
 // into an error kind and a message.
 //
-// The client, its session manager and its clock must outlive every request
-// started on it. Main thread only.
+// The session manager and the clock must outlive every request started on the
+// client. The client itself may go with requests in flight: each of them then
+// ends with a cancelled ApiClientError (a reply still on the wire is aborted;
+// no token refresh starts, and one under way ends without touching the
+// session). Main thread only.
 
 #include "core/clock.h"
 #include "core/network/api_request.h"
@@ -33,8 +36,7 @@
 
 namespace hc {
 
-class ApiInterceptor;
-class HttpTransport;
+class ApiClientChannel;
 class SessionManager;
 
 struct ApiClientConfig {
@@ -48,6 +50,9 @@ struct ApiClientConfig {
   // The refresh client's: connect and receive 10 s, no send time-out.
   Timeouts refreshTimeouts{std::chrono::seconds(10), std::chrono::milliseconds(0),
                            std::chrono::seconds(10)};
+  // The largest reply body accepted; a larger reply fails the request with
+  // replyTooLarge instead of being read into memory. 0 accepts any size.
+  qint64 maxReplyBytes = qint64{64} * 1024 * 1024;
   // "<version>+<build number>"; by default the version read at start-up, or
   // the compiled one in a context that did not run the start-up sequence.
   std::function<QString()> appVersion;
@@ -79,15 +84,17 @@ class ApiClient : public QObject {
 
  private:
   PreparedRequest prepare(ApiRequest request) const;
+  static QCoro::Task<ApiReply> sendOn(std::shared_ptr<ApiClientChannel> channel,
+                                      PreparedRequest prepared);
 
   ApiClientConfig config_;
   QUrl baseUrl_;
   QString baseText_;
   Clock& clock_;
   UuidGenerator uuids_;
-  std::unique_ptr<HttpTransport> transport_;
-  std::unique_ptr<HttpTransport> refreshTransport_;
-  std::unique_ptr<ApiInterceptor> interceptor_;
+  // The transports and the interceptor, shared with the requests in flight so
+  // that they outlive the client until each request has ended.
+  std::shared_ptr<ApiClientChannel> channel_;
 };
 
 // The API base from the server address setting: trimmed, every final "/"

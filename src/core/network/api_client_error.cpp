@@ -1,5 +1,6 @@
 #include "core/network/api_client_error.h"
 
+#include "core/app_logger.h"
 #include "core/errors.h"
 
 namespace hc {
@@ -15,7 +16,7 @@ std::string describe(ClientFailureKind kind, const QByteArray& method, const QSt
   text += clientFailureKindName(kind);
   text += "]";
   if (status != 0) text += ": status code " + std::to_string(status);
-  text += " (" + method.toStdString() + " " + path.toStdString() + ")";
+  text += " (" + method.toStdString() + " " + linkForLog(path).toStdString() + ")";
   if (cause) text += ": " + errorText(cause);
   return text;
 }
@@ -31,6 +32,7 @@ const char* clientFailureKindName(ClientFailureKind kind) {
     case ClientFailureKind::badResponse: return "badResponse";
     case ClientFailureKind::cancelled: return "cancelled";
     case ClientFailureKind::connectionError: return "connectionError";
+    case ClientFailureKind::replyTooLarge: return "replyTooLarge";
     case ClientFailureKind::unknown: return "unknown";
   }
   return "unknown";

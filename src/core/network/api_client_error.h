@@ -27,6 +27,7 @@ enum class ClientFailureKind {
   badResponse,        // a reply with a status outside 200-299 (redirects included)
   cancelled,          // the request was aborted before it ended
   connectionError,    // the server could not be reached
+  replyTooLarge,      // the reply body passed the client's size ceiling
   unknown,            // anything else; cause() tells what
 };
 

@@ -96,7 +96,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
   auto turn = co_await errors_.acquire();
 
   const ApiClientError* error = asClientError(failure);
-  if (!error) co_return passOn(failure);
+  if (!error || closed_) co_return passOn(failure);
   switch (error->kind()) {
     case ClientFailureKind::connectionTimeout:
     case ClientFailureKind::receiveTimeout:
@@ -123,6 +123,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
 QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest request,
                                                            std::exception_ptr failure) {
   const std::optional<QString> refreshToken = co_await session_.readRefreshToken();
+  if (closed_) co_return passOn(failure);
   if (!refreshToken || refreshToken->isEmpty()) {
     co_await session_.clearSession();
     co_return passOn(failure);
@@ -137,6 +138,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest reque
   } catch (...) {
     refreshFailure = std::current_exception();
   }
+  if (closed_) co_return passOn(refreshFailure ? refreshFailure : failure);
   if (refreshFailure) {
     logWarning(QStringLiteral("Token refresh failed"), refreshFailure);
     co_await session_.clearSession();  // a failure here ends the handling with it
@@ -173,6 +175,7 @@ QCoro::Task<> ApiInterceptor::refreshTokens(QString refreshToken) {
   refresh.payload = QByteArray::fromStdString(dumpCompact(body));
   refresh.hasBody = true;
   refresh.timeouts = config_.refreshTimeouts;
+  refresh.maxReplyBytes = config_.maxReplyBytes;
 
   const ApiReply reply = co_await refreshTransport_.perform(refresh);
   const Json& data = member(reply.body, "data");

@@ -40,6 +40,7 @@ struct InterceptorConfig {
   QUrl apiBase;                         // the normalised API base ("https://host/api/")
   QByteArray signingKey;                // UTF-8 bytes of the request-signing key
   Timeouts refreshTimeouts;             // of the refresh request
+  qint64 maxReplyBytes = 0;             // of the refresh reply; 0: any size
   std::function<QString()> appVersion;  // "<version>+<build number>"
   std::function<qint64()> clockOffset;  // the server clock offset, ms
 };
@@ -63,6 +64,10 @@ class ApiInterceptor {
   // True when `url` is on the API's scheme, host and port.
   bool isApiHost(const QUrl& url) const;
 
+  // The client is going: failures still waiting, or arriving, are passed on
+  // as they are, and a refresh under way ends without touching the session.
+  void close() { closed_ = true; }
+
  private:
   QCoro::Task<ErrorOutcome> refreshAndResend(PreparedRequest request, std::exception_ptr failure);
   QCoro::Task<> refreshTokens(QString refreshToken);
@@ -74,6 +79,7 @@ class ApiInterceptor {
   InterceptorConfig config_;
   SerialQueue requests_;
   SerialQueue errors_;
+  bool closed_ = false;
 };
 
 // Lower-case hex HMAC-SHA256 of `text` under `key`.

@@ -20,8 +20,8 @@ namespace hc {
 // The three time-outs of one exchange; zero means none.
 //  - connect: until the connection (with TLS, the handshake) is established;
 //  - send: the longest pause while the request body is being sent;
-//  - receive: from the end of sending until the reply, and the longest pause
-//    between parts of the reply.
+//  - receive: from the end of sending until the whole reply is in (a reply
+//    trickled in small parts does not restart it).
 struct Timeouts {
   std::chrono::milliseconds connect{0};
   std::chrono::milliseconds send{0};
@@ -77,6 +77,8 @@ struct PreparedRequest {
   bool hasBody = false;
   bool multipart = false;
   Timeouts timeouts;
+  // The largest reply body accepted, in bytes; 0 accepts any size.
+  qint64 maxReplyBytes = 0;
 };
 
 }  // namespace hc

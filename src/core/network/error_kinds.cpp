@@ -34,6 +34,10 @@ const Bilingual kConnectionError{
 const Bilingual kSocketUnknown{
     QStringLiteral("لا يوجد اتصال بالإنترنت. تم تفعيل الحفظ المحلي في وضع عدم الاتصال."),
     QStringLiteral("No internet connection. Offline storage mode active.")};
+const Bilingual kReplyTooLarge{
+    QStringLiteral("رد الخادم أكبر من الحد الذي تقبله المنظومة. يرجى المحاولة لاحقاً."),
+    QStringLiteral("The server's reply is larger than this application accepts. Please try "
+                   "again later.")};
 const Bilingual kUnknown{QStringLiteral("تعذر إتمام العملية. يرجى المحاولة لاحقاً."),
                          QStringLiteral("Unable to complete the operation. Please try again.")};
 
@@ -160,6 +164,7 @@ AppError classifyClientError(const ApiClientError& error, bool arabic) {
     case ClientFailureKind::cancelled: return make(ErrorType::cancelled, kCancelled, arabic);
     case ClientFailureKind::connectionError:
       return make(ErrorType::offline, kConnectionError, arabic);
+    case ClientFailureKind::replyTooLarge: return make(ErrorType::server, kReplyTooLarge, arabic);
     case ClientFailureKind::unknown:
       if (error.causedBySocketFailure()) return make(ErrorType::offline, kSocketUnknown, arabic);
       return make(ErrorType::unknown, kUnknown, arabic);

@@ -32,6 +32,7 @@ struct Exchange {
   Clock::TimerId timer = 0;
   bool timerArmed = false;
   std::optional<ClientFailureKind> timedOut;
+  bool tooLarge = false;
 
   void disarm() {
     if (timerArmed) clock.cancel(timer);
@@ -102,7 +103,21 @@ HttpTransport::HttpTransport(Clock& clock, CertificateCheck check, QObject* pare
   manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+void HttpTransport::close() {
+  closed_ = true;
+  // The manager parents its replies.
+  QList<QPointer<QNetworkReply>> inFlight;
+  for (QNetworkReply* reply :
+       manager_.findChildren<QNetworkReply*>(QString(), Qt::FindDirectChildrenOnly)) {
+    inFlight.append(reply);
+  }
+  for (const QPointer<QNetworkReply>& reply : inFlight) {
+    if (reply && reply->isRunning()) reply->abort();
+  }
+}
+
 QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
+  if (closed_) throw ApiClientError(ClientFailureKind::cancelled, request.method, request.path);
   if (!isSupportedAddress(request.url)) {
     throw ApiClientError(
         ClientFailureKind::connectionError, request.method, request.path, 0, nullptr, {},
@@ -135,12 +150,24 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   // Emitted once the request head is written: the connection stands. The body
   // may still be on its way, so only the upload progress ends the sending.
   QObject::connect(raw, &QNetworkReply::requestSent, raw, [ex] { ex->onConnected(ex); });
+  // The receive time-out covers the whole reply: it starts once, when the
+  // reply begins (or the body has been sent), and parts arriving do not
+  // restart it.
   auto receiving = [ex] {
     ex->onConnected(ex);
-    ex->arm(Phase::receiving, ex);  // restarts on every part of the reply
+    if (ex->phase != Phase::receiving) ex->arm(Phase::receiving, ex);
   };
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
   QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
+  if (request.maxReplyBytes > 0) {
+    const qint64 ceiling = request.maxReplyBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [ex, ceiling](qint64 received, qint64 total) {
+                       if (ex->tooLarge || (received <= ceiling && total <= ceiling)) return;
+                       ex->tooLarge = true;
+                       if (ex->reply) ex->reply->abort();
+                     });
+  }
   if (check_) {
     const CertificateCheck check = check_;
     QObject::connect(raw, &QNetworkReply::sslErrors, raw,
@@ -161,6 +188,13 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
 
   if (ex->timedOut) throw ApiClientError(*ex->timedOut, request.method, request.path);
+  if (ex->tooLarge) {
+    throw ApiClientError(ClientFailureKind::replyTooLarge, request.method, request.path, 0, nullptr,
+                         {},
+                         std::make_exception_ptr(FormatError("The reply is larger than " +
+                                                             std::to_string(request.maxReplyBytes) +
+                                                             " bytes; it was not read")));
+  }
 
   if (status != 0 && !isNetworkLayerError(error)) {
     HeaderList headers;

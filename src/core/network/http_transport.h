@@ -25,12 +25,19 @@ class HttpTransport : public QObject {
   // Sends `request` with its time-outs. Gives the reply when its status is in
   // 200-299; otherwise throws ApiClientError (badResponse with status, body and
   // headers for any other status, a redirect included).
+  // A reply past request.maxReplyBytes fails with replyTooLarge. After close()
+  // fails with cancelled at once.
   QCoro::Task<ApiReply> perform(PreparedRequest request);
+
+  // Aborts every exchange in flight, each of which then fails with cancelled
+  // (its caller is resumed before close() returns), and refuses later ones.
+  void close();
 
  private:
   Clock& clock_;
   CertificateCheck check_;
   QNetworkAccessManager manager_;
+  bool closed_ = false;
 };
 
 // The reply body as the client hands it on: JSON when it parses, else the text,

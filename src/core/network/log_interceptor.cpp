@@ -16,8 +16,9 @@ QString headerLines(const HeaderList& headers) {
   return out;
 }
 
+// The query is left out: it can carry search terms and tokens.
 QString target(const PreparedRequest& request) {
-  return QString::fromLatin1(request.method) + u' ' + request.url.toString(QUrl::FullyEncoded);
+  return QString::fromLatin1(request.method) + u' ' + linkForLog(request.url);
 }
 
 }  // namespace

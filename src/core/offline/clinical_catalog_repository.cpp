@@ -35,12 +35,28 @@ QCoro::Task<> ClinicalCatalogRepository::syncEssentialFormulary() {
     const ApiReply reply = co_await client_->get(QString::fromLatin1(kEssentialFormularyPath));
     if (reply.body.is_object() && textOr(reply.body, "status") == u"success") {
       const Json& data = requireObject(reply.body, "data");
+      // Each catalogue is stored on its own: one that cannot be stored leaves
+      // the others to be updated, and the failures are reported together.
+      QStringList failed;
       for (const CatalogBoxSource& source : formularyCatalogBoxes()) {
         static const Json none = Json::array();
         const Json& rows = data.contains(source.member) ? data.at(source.member) : none;
-        storeCatalogRows(QString::fromLatin1(source.box), rows);
+        const QString box = QString::fromLatin1(source.box);
+        try {
+          storeCatalogRows(box, rows);
+        } catch (...) {
+          failed << box + QStringLiteral(": ") + errorTextQ(std::current_exception());
+        }
       }
-      logInfo(QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready."));
+      if (failed.isEmpty()) {
+        logInfo(QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready."));
+      } else {
+        logWarning(QStringLiteral("Essential Formulary sync kept the cached rows of %1 of %2 "
+                                  "catalogues, which could not be stored: %3")
+                       .arg(failed.size())
+                       .arg(formularyCatalogBoxes().size())
+                       .arg(failed.join(QStringLiteral("; "))));
+      }
     }
   } catch (...) {
     failure = std::current_exception();

@@ -54,7 +54,7 @@ QCoro::Task<PageAnswer> fetchPage(ApiClient& client, QString address) {
 
 QCoro::Task<bool> openInBrowser(const PrintPageOpener& opener, QString address) {
   if (!opener) {
-    logWarning(u"No browser launcher is installed; cannot open "_s + address);
+    logWarning(u"No browser launcher is installed; cannot open "_s + linkForLog(address));
     co_return false;
   }
   co_return co_await opener(std::move(address));
@@ -110,7 +110,8 @@ QCoro::Task<bool> printA4Document(QString address, A4PrintContext context) {
     if (!context.printer) throw StateError("no A4 print service is installed");
     const PageAnswer page = co_await fetchPage(*context.client, address);
     if (!isPdfReply(page.body, page.contentType)) {
-      logInfo(u"Web template detected. Opening HTML report via URL launcher: "_s + address);
+      logInfo(u"Web template detected. Opening HTML report via URL launcher: "_s +
+              linkForLog(address));
       co_return co_await openInBrowser(context.openPage, address);
     }
     const qint64 now = (context.clock ? *context.clock : appClock()).nowMs();

@@ -50,7 +50,7 @@ QUrl phoneDialerLink(QStringView phone) {
 QCoro::Task<bool> openExternalUrl(QString url) {
   const QString trimmed = url.trimmed();
   if (trimmed.isEmpty()) co_return false;
-  const QString refused = u"Could not launch web URL: "_s + url;
+  const QString refused = u"Could not launch web URL: "_s + linkForLog(url);
   const QUrl address(trimmed, QUrl::StrictMode);
   if (!isLaunchableUrl(address)) {
     logWarning(refused);
@@ -68,7 +68,8 @@ QCoro::Task<bool> openExternalUrl(QString url) {
     stack = currentStackTrace();
   }
   if (failure) {
-    co_await reportError(u"Exception launching web URL: "_s + url, failure, std::move(stack));
+    co_await reportError(u"Exception launching web URL: "_s + linkForLog(url), failure,
+                         std::move(stack));
     co_return false;
   }
   logWarning(refused);

@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_connectivity_source.h"
 #include "support/log_capture.h"
+#include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,26 @@ TEST_F(QueueDisplayHubTest, RefusedFetchIsLoggedAndShowsNothing) {
   test::LogCapture log;
   test::await(late.discoverHubAndFetchQueue());
   EXPECT_EQ(late.hubAddress(), QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(host.applied.empty());
+  const QStringList warnings = log.messages(LogLevel::warning);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Local queue fetch error: ")))
+      << warnings[0].toStdString();
+}
+
+TEST_F(QueueDisplayHubTest, DeeplyNestedQueueFromAnImpostorIsLoggedAndShowsNothing) {
+  setOnline(false);
+  // Whoever answers the discovery first is asked for the queue.
+  test::LoopbackServer impostor;
+  const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+  impostor.on("GET", "/api/queue/live",
+              test::Reply::text(200, R"({"status":"success","data":{"waiting":)" + deep + "}}",
+                                "application/json"));
+  HubClientOptions o = clientOptions();
+  o.httpPort = impostor.port();
+  QueueDisplayHub fooled(host, o);
+  test::LogCapture log;
+  test::await(fooled.discoverHubAndFetchQueue());
   EXPECT_TRUE(host.applied.empty());
   const QStringList warnings = log.messages(LogLevel::warning);
   ASSERT_EQ(warnings.size(), 1);

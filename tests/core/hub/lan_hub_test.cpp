@@ -312,6 +312,19 @@ TEST_F(LanHubNetworkTest, BodiesOverOneMebibyteAreRefusedAndNotKept) {
   EXPECT_EQ(garbage.status, 400);
 }
 
+TEST_F(LanHubNetworkTest, DeeplyNestedBodyIsRefusedAndTheHubServesOn) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const QByteArray body = QByteArray::fromStdString(
+      R"({"entity_name":"patient","record_id":"p1","payload":{"rows":)" + deep + "}}");
+  const test::RawReply r =
+      rawExchange(hub.httpPort(), httpRequest("POST", "/api/peer/mutate", token(), body));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.json().value("status", ""), "error");
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(rawExchange(hub.httpPort(), httpRequest("GET", "/api/queue/live", token())).status,
+            200);
+}
+
 TEST_F(LanHubNetworkTest, StopCutsOpenConnectionsAndFreesThePorts) {
   QTcpSocket pending;
   bool cut = false;

@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 #include "core/network/api_interceptor.h"
+#include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
 #include "core/network/server_clock.h"
 #include "core/startup.h"
@@ -243,6 +244,29 @@ TEST_F(ApiClientTest, NonSuccessStatusesFailWithStatusBodyAndKind) {
   EXPECT_EQ(
       classifyClientError(b, false).message(),
       QStringLiteral("Temporary cloud server error. Our engineering team has been notified."));
+}
+
+TEST_F(ApiClientTest, DeeplyNestedReplyIsMalformedNotACrash) {
+  const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+  server.on("GET", "/api/list/",
+            Reply::text(200, R"({"status":"success","data":)" + deep + "}", "application/json"));
+  server.on("GET", "/api/refused/",
+            Reply::text(400, R"({"message":)" + deep + "}", "application/json"));
+
+  const ApiReply reply = test::await(client->get(QStringLiteral("list/")));
+  EXPECT_TRUE(reply.body.is_string());
+  std::exception_ptr failure;
+  try {
+    parseApiEnvelope(reply.body, dataAsList);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  EXPECT_EQ(classifyNetError(failure, false).type(), ErrorType::validation);
+
+  const ApiClientError refused = failureOf(client->get(QStringLiteral("refused/")));
+  EXPECT_EQ(refused.status(), 400);
+  EXPECT_TRUE(refused.body().is_string());
+  EXPECT_EQ(classifyClientError(refused, false).type(), ErrorType::validation);
 }
 
 TEST_F(ApiClientTest, AppVersionFallsBackToTheCompiledVersionBeforeStartUp) {

@@ -6,12 +6,55 @@
 #include "core/network/error_kinds.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 namespace hc {
 namespace {
 
 using namespace std::chrono_literals;
 using test::Reply;
+
+// Answers every request 200 with `body`, written `chunk` bytes at a time every
+// `interval`; without a length the end of the body is the end of the connection.
+class TrickleServer : public QTcpServer {
+ public:
+  TrickleServer(QByteArray body, int chunk, std::chrono::milliseconds interval, bool withLength)
+      : body_(std::move(body)), chunk_(chunk), interval_(interval), withLength_(withLength) {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) serve(socket);
+    });
+  }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+ private:
+  void serve(QTcpSocket* socket) {
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool()) return;
+      socket->setProperty("answered", true);
+      QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+      head += withLength_ ? "Content-Length: " + QByteArray::number(body_.size()) + "\r\n"
+                          : QByteArray("Connection: close\r\n");
+      socket->write(head + "\r\n");
+      auto* timer = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+        socket->write(body_.mid(*sent, chunk_));
+        *sent += chunk_;
+        if (*sent < body_.size()) return;
+        timer->stop();
+        if (!withLength_) socket->disconnectFromHost();
+      });
+      timer->start(interval_);
+    });
+  }
+
+  QByteArray body_;
+  int chunk_;
+  std::chrono::milliseconds interval_;
+  bool withLength_;
+};
 
 class ApiClientTimeoutTest : public test::ClientFixture {
  protected:
@@ -43,6 +86,41 @@ TEST_F(ApiClientTimeoutTest, SlowButSteadyReplyIsNotATimeout) {
   server.on("GET", "/api/slow/", Reply::success(nullptr).after(100ms));
   auto c = clientWith(server.baseUrl(), {5s, 5s, 2s});
   EXPECT_EQ(test::await(c->get(QStringLiteral("slow/"))).status, 200);
+}
+
+TEST_F(ApiClientTimeoutTest, ReplyTrickledInSmallPartsHitsTheReceiveTimeoutOverTheWhole) {
+  // Each byte comes well within the time-out; the whole reply does not.
+  TrickleServer trickle(R"({"status":"success"})", 1, 60ms, true);
+  auto c = clientWith(trickle.baseUrl(), {5s, 5s, 400ms});
+  const ApiClientError e = failureOf(c->get(QStringLiteral("slow/")));
+  EXPECT_EQ(e.kind(), ClientFailureKind::receiveTimeout);
+}
+
+TEST_F(ApiClientTimeoutTest, ReplyPastTheSizeCeilingFailsWithoutBeingRead) {
+  struct Case {
+    const char* name;
+    bool withLength;
+  };
+  for (const Case& c : {Case{"announced length", true}, Case{"length unknown", false}}) {
+    SCOPED_TRACE(c.name);
+    TrickleServer big(QByteArray(64 * 1024, 'x'), 4096, 1ms, c.withLength);
+    ApiClientConfig capped = config();
+    capped.serverAddress = big.baseUrl();
+    capped.maxReplyBytes = 16 * 1024;
+    ApiClient cappedClient(std::move(capped), session, systemClock());
+    const ApiClientError e = failureOf(cappedClient.get(QStringLiteral("big/")));
+    EXPECT_EQ(e.kind(), ClientFailureKind::replyTooLarge);
+    EXPECT_EQ(classifyNetError(std::make_exception_ptr(e), false).type(), ErrorType::server);
+    EXPECT_EQ(classifyNetError(std::make_exception_ptr(e), true).message(),
+              QStringLiteral("رد الخادم أكبر من الحد الذي تقبله المنظومة. يرجى المحاولة لاحقاً."));
+  }
+  // At the ceiling the reply is read whole.
+  TrickleServer fits(QByteArray(R"("xx")"), 4, 1ms, true);
+  ApiClientConfig exact = config();
+  exact.serverAddress = fits.baseUrl();
+  exact.maxReplyBytes = 4;
+  ApiClient exactClient(std::move(exact), session, systemClock());
+  EXPECT_EQ(test::await(exactClient.get(QStringLiteral("small/"))).body, "xx");
 }
 
 TEST_F(ApiClientTimeoutTest, ServerThatStopsReadingTheBodyHitsTheSendTimeout) {

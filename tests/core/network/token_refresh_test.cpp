@@ -214,7 +214,8 @@ TEST_F(TokenRefreshTest, LogLinesNeverCarryTokensOrTheSigningKey) {
   refreshAnswers(Reply::success({{"access", toStd(kNewAccess)}, {"refresh", toStd(kNewRefresh)}}));
   test::await(postOrder());
   server.on("GET", "/api/a/", Reply::error(403, QStringLiteral("no")));
-  (void)failureOf(client->get(QStringLiteral("a/")));
+  (void)failureOf(
+      client->get(QStringLiteral("a/"), {{QStringLiteral("token"), QStringLiteral("q-9d1e")}}));
   // And the path where the refresh fails and the session ends.
   ordersAccept(QStringLiteral("never"));
   (void)failureOf(postOrder());
@@ -223,11 +224,54 @@ TEST_F(TokenRefreshTest, LogLinesNeverCarryTokensOrTheSigningKey) {
   EXPECT_TRUE(text.contains(QStringLiteral("HTTP request: POST ")));
   EXPECT_TRUE(text.contains(QStringLiteral("Authorization: <masked>")));
   EXPECT_TRUE(text.contains(QStringLiteral("HTTP failure: GET ")));
-  for (const QString& secret : {kOldAccess, kOldRefresh, kNewAccess, kNewRefresh,
-                                QString::fromLatin1(test::LoopbackServer::testSigningKey())})
+  // Nor queries, which can carry tokens and search terms.
+  for (const QString& secret :
+       {kOldAccess, kOldRefresh, kNewAccess, kNewRefresh,
+        QString::fromLatin1(test::LoopbackServer::testSigningKey()), QStringLiteral("q-9d1e")})
     EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
   // Bodies are not written either.
   EXPECT_FALSE(text.contains(QStringLiteral("cbc")));
+}
+
+// --- the client going with requests out ----------------------------------------
+
+struct Outcome {
+  bool done = false;
+  std::optional<ClientFailureKind> kind;
+};
+
+QCoro::Task<> recordOutcome(QCoro::Task<ApiReply> task, Outcome& out) {
+  try {
+    co_await std::move(task);
+  } catch (const ApiClientError& e) {
+    out.kind = e.kind();
+  } catch (...) {
+  }
+  out.done = true;
+}
+
+TEST_F(TokenRefreshTest, RequestsOutWhenTheClientGoesEndCancelledAndKeepTheSession) {
+  server.on("GET", "/api/stalled/", Reply::stall());
+  ordersAccept(kNewAccess);
+  refreshAnswers(Reply::stall());
+
+  Outcome onTheWire;
+  Outcome refreshing;
+  Outcome justSent;
+  auto first = recordOutcome(client->get(QStringLiteral("stalled/")), onTheWire);
+  auto second = recordOutcome(postOrder(), refreshing);
+  ASSERT_TRUE(server.waitForRequests(3));  // the two requests and the refresh
+  auto third = recordOutcome(client->get(QStringLiteral("stalled/")), justSent);
+
+  client.reset();
+
+  for (Outcome* o : {&onTheWire, &refreshing, &justSent}) {
+    EXPECT_TRUE(test::waitUntil([o] { return o->done; }, std::chrono::seconds(2)));
+    EXPECT_EQ(o->kind, ClientFailureKind::cancelled);
+  }
+  EXPECT_EQ(stored(session_keys::accessToken), kOldAccess);
+  EXPECT_EQ(stored(session_keys::refreshToken), kOldRefresh);
+  EXPECT_EQ(signedOut.count(), 0);
 }
 
 }  // namespace

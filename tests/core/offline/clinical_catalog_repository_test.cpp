@@ -85,6 +85,30 @@ TEST_F(ClinicalCatalogTest, WithoutTheServerTheLoadersKeepTheStoredRows) {
             3);
 }
 
+TEST_F(ClinicalCatalogTest, ACatalogueThatCannotBeStoredLeavesTheOthersUpdated) {
+  putRows("catalog_meds", {{"1", Json{{"id", 1}, {"name", "Old"}}}});
+  // A key over the store's limit fails the whole batch of its catalogue.
+  const std::string overlong(300, 'k');
+  server.on("GET", "/api/catalog/essential-formulary/",
+            Reply::success(Json{{"medications", {{{"id", 1}, {"name", "New"}}, {{"id", overlong}}}},
+                                {"diagnoses", {{{"code", "J10"}}}},
+                                {"devices", {{{"id", overlong}}}},
+                                {"labs", {{{"name", "CBC"}}}}}));
+  test::await(repository.syncEssentialFormulary());
+
+  EXPECT_EQ(repository.loadMedicationCatalog(), (std::vector<Json>{{{"id", 1}, {"name", "Old"}}}));
+  EXPECT_EQ(repository.loadDiagnosisCatalog().size(), 1u);
+  EXPECT_EQ(repository.loadLabCatalog().size(), 1u);
+  const QStringList warnings = log.messages(LogLevel::warning);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(QStringLiteral("2 of 6"))) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains(QStringLiteral("catalog_meds: ")));
+  EXPECT_TRUE(warnings[0].contains(QStringLiteral("catalog_devices: ")));
+  EXPECT_FALSE(log.contains(
+      LogLevel::info,
+      QStringLiteral("✅ Essential Formulary Pack cached. Offline Search Engine ready.")));
+}
+
 TEST_F(ClinicalCatalogTest, InstrumentsStayEmptyAndABoxWithAForeignValueReadsEmpty) {
   EXPECT_TRUE(repository.loadInstrumentCatalog().empty());
   putRows("catalog_procedures", {{"a", Json{{"name", "Suture"}}}, {"b", Json("not a row")}});

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,7 +111,9 @@ class SamplePage : public QWidget {
     auto* save = new QPushButton(pick(u"حفظ", u"Save"), body);
     save->setObjectName(QStringLiteral("raisedButton"));
     save->setIcon(materialIcon(u"save", theme.colors.onPrimary));
-    buttons->addWidget(save);
+    // Wider than its label, to show where icon and text sit.
+    save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttons->addWidget(save, 2);
     auto* disabled = new QPushButton(pick(u"إرسال", u"Send"), body);
     disabled->setEnabled(false);
     buttons->addWidget(disabled);
@@ -140,6 +143,40 @@ class SamplePage : public QWidget {
     column->addWidget(scroll, 1);
   }
 };
+
+// Where the label of `button` has ink (its icon or its text), by column, away
+// from the rounded ends: the first and last such column and the widest run of
+// blank columns between them.
+struct LabelInk {
+  int first = -1;
+  int last = -1;
+  int widestGap = 0;
+};
+
+LabelInk labelInk(QPushButton* button) {
+  const QImage image = button->grab().toImage();
+  const QColor background(image.pixel(image.width() / 2, 3));
+  const auto inked = [&](int x) {
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+      const QColor c(image.pixel(x, y));
+      if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+              std::abs(c.blue() - background.blue()) >
+          120) {
+        return true;
+      }
+    }
+    return false;
+  };
+  LabelInk ink;
+  int previous = -1;
+  for (int x = 16; x < image.width() - 16; ++x) {
+    if (!inked(x)) continue;
+    if (ink.first < 0) ink.first = x;
+    if (previous >= 0) ink.widestGap = std::max(ink.widestGap, x - previous - 1);
+    previous = ink.last = x;
+  }
+  return ink;
+}
 
 class ThemeScreenshotTest : public ::testing::Test {
  protected:
@@ -195,6 +232,12 @@ TEST_F(ThemeScreenshotTest, SamplePageInBothThemesAndLanguagesForTwoEditions) {
         auto* save = page.findChild<QPushButton*>(QStringLiteral("raisedButton"));
         const QPoint saveEdge = save->mapTo(&page, QPoint(save->width() / 2, 3));
         EXPECT_EQ(QColor(shot.pixel(saveEdge)), theme.colors.primary);
+        // Icon and text sit together in the middle of the button, in either
+        // direction: no wide blank between them, the pair centred.
+        const LabelInk ink = labelInk(save);
+        ASSERT_GE(ink.first, 0);
+        EXPECT_LE(ink.widestGap, 8) << ink.first << ".." << ink.last;
+        EXPECT_NEAR((ink.first + ink.last) / 2.0, save->width() / 2.0, 4.0);
         EXPECT_EQ(page.layoutDirection(), isArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
         test::saveScreenshot(page, QStringLiteral("theme"), name);
       }

@@ -232,6 +232,7 @@ class PrewarmTest : public ::testing::Test {
   struct Hydration {
     bool hydrated = false;
     bool failCheck = false;
+    bool signedIn = true;
     int started = 0;
   };
   static FacilityHydrationHooks hooksFor(std::shared_ptr<Hydration> h) {
@@ -242,7 +243,8 @@ class PrewarmTest : public ::testing::Test {
             [h]() -> QCoro::Task<> {
               ++h->started;
               co_return;
-            }};
+            },
+            [h]() -> QCoro::Task<bool> { co_return h->signedIn; }};
   }
 
   QTemporaryDir dir;
@@ -286,6 +288,16 @@ TEST_F(PrewarmTest, StartsTheHydrationOnlyWhenNeededAndNeverFails) {
 
   test::await(prewarmStorage(*storage, {}));
   EXPECT_TRUE(log.allText().contains(u"Facility hydration is not available"_s));
+
+  // The first start, before anyone signed in: the server would refuse it.
+  auto signedOut = std::make_shared<Hydration>();
+  signedOut->signedIn = false;
+  test::await(prewarmStorage(*storage, hooksFor(signedOut)));
+  EXPECT_EQ(signedOut->started, 0);
+  EXPECT_TRUE(log.contains(LogLevel::info, u"Facility hydration waits for the first sign-in."_s));
+  signedOut->signedIn = true;  // the splash after the sign-in starts it
+  test::await(prewarmStorage(*storage, hooksFor(signedOut)));
+  EXPECT_EQ(signedOut->started, 1);
 
   // A key that cannot be read is only a warning too.
   auto lockedSecrets = std::make_shared<test::FakeSecureStorage>();

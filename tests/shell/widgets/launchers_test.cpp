@@ -129,6 +129,21 @@ TEST_F(LaunchersTest, ExternalUrlRefusalsAnswerFalse) {
   EXPECT_TRUE(launcher->calls.isEmpty());
 }
 
+TEST_F(LaunchersTest, RefusedAndFailedLaunchesLogTheLinkWithoutItsQuery) {
+  test::ScopedCrashReporter reporter;
+  const QString withCredentials = u"https://chat.example/777?text=PIN%20493021#pw=Nour-2291"_s;
+  launcher->canLaunchAnswer = [](const QUrl&) { return false; };
+  EXPECT_FALSE(test::await(openExternalUrl(withCredentials)));
+  launcher->canLaunchThrows = true;
+  EXPECT_FALSE(test::await(openExternalUrl(withCredentials)));
+  EXPECT_EQ(log.messages(LogLevel::warning),
+            QStringList{u"Could not launch web URL: https://chat.example/777"_s});
+  EXPECT_EQ(log.messages(LogLevel::error),
+            QStringList{u"Exception launching web URL: https://chat.example/777"_s});
+  for (const QString& secret : {u"493021"_s, u"Nour-2291"_s})
+    EXPECT_FALSE(log.allText().contains(secret)) << secret.toStdString();
+}
+
 TEST_F(LaunchersTest, PlatformFailuresAreReportedNotThrown) {
   test::ScopedCrashReporter reporter;
   launcher->canLaunchThrows = true;

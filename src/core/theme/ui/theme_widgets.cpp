@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -60,6 +64,36 @@ QString comboArrowImage(const Theme& theme) {
   return path;
 }
 
+// Fusion, with push-button labels that keep their icon and text together in
+// both directions. Qt places a button's icon and then puts the text on the
+// side it chose for the button's direction (left or right of the icon), but
+// leaves that side open to mirroring: under a right-to-left application the
+// painter mirrors it again and throws the text to the far edge of the button.
+// The side is meant as it stands.
+class ThemeStyle final : public QProxyStyle {
+ public:
+  explicit ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+  void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                    bool enabled, const QString& text, QPalette::ColorRole role) const override {
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
+    if ((horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight) && painter &&
+        qobject_cast<QPushButton*>(dynamic_cast<QWidget*>(painter->device()))) {
+      flags |= Qt::AlignAbsolute;
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+  }
+};
+
+// Makes ThemeStyle the application's style (once; again if another replaced it).
+void useThemeStyle() {
+  static QPointer<QStyle> installed;
+  if (installed) return;
+  auto* style = new ThemeStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(style);
+  installed = style;
+}
+
 void markStyle(QWidget* widget, const char* kind) {
   widget->setProperty(kStyleProperty, QString::fromLatin1(kind));
   widget->setAttribute(Qt::WA_StyledBackground, true);
@@ -73,14 +107,13 @@ void installAppTheme() {
   loadAppFonts();
   loadMaterialIconFont();
   AppTheme& appTheme = AppTheme::instance();  // reads the system setting before our palette
-  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-    QApplication::setStyle(fusion);
   applyThemeToApplication(appTheme.theme());
   QObject::connect(&appTheme, &AppTheme::themeChanged, &appTheme,
                    [] { applyThemeToApplication(currentTheme()); });
 }
 
 void applyThemeToApplication(const Theme& theme) {
+  useThemeStyle();
   QApplication::setPalette(themePalette(theme));
   QFont base = theme.text.bodyMedium.font();
   QApplication::setFont(base);

@@ -19,11 +19,13 @@ class QWidget;
 
 namespace hc {
 
-// Fonts, the Fusion style, then the theme in force; follows theme changes.
+// Fonts, then the theme in force; follows theme changes.
 void installAppTheme();
 
-// The palette, the base font (body medium) and the style sheet of `theme` on
-// the application, and the theme again on every marked widget.
+// The application's style (Fusion, with push buttons that keep icon and text
+// together, mirrored in right-to-left), the palette, the base font (body
+// medium) and the style sheet of `theme` on the application, and the theme
+// again on every marked widget.
 void applyThemeToApplication(const Theme& theme);
 
 // The widget's font and text colour from the theme in force.

@@ -305,7 +305,13 @@ QCoro::Task<> prewarmStorage(EncryptedStorage& storage, FacilityHydrationHooks h
       logInfo(QStringLiteral("Facility hydration is not available in this build; skipped."));
     } else {
       const bool hydrated = co_await hydration.isFacilityHydrated();
-      if (!hydrated) fireAndForget(startHydration(hydration.hydrateFacility));
+      bool signedIn = true;
+      if (!hydrated && hydration.hasSession) signedIn = co_await hydration.hasSession();
+      if (!hydrated && !signedIn) {
+        logInfo(QStringLiteral("Facility hydration waits for the first sign-in."));
+      } else if (!hydrated) {
+        fireAndForget(startHydration(hydration.hydrateFacility));
+      }
     }
   } catch (...) {
     failure = std::current_exception();

@@ -38,6 +38,10 @@ struct FacilityHydrationHooks {
   // Hydrates the facility; started by the pre-warm, never awaited. Its own
   // failures are its concern.
   std::function<QCoro::Task<>()> hydrateFacility;
+  // Whether a session is stored. Without one the server would refuse the
+  // hydration: it waits for the splash that follows the first sign-in. When
+  // empty, the hydration does not wait for a session.
+  std::function<QCoro::Task<bool>()> hasSession;
 
   bool isSet() const { return isFacilityHydrated && hydrateFacility; }
 };
@@ -48,7 +52,7 @@ const FacilityHydrationHooks& facilityHydrationHooks();
 // Opens any of "sync_queue_records", "emr_offline_cache" and "user_profiles"
 // that is not open, through the storage's own openers (each box keeps its
 // folder and key), then starts the hydration when the facility is not
-// hydrated yet. Never fails: a failure is logged as the warning "Pre-warm
+// hydrated yet and a session is stored. Never fails: a failure is logged as the warning "Pre-warm
 // storage non-fatal check: <error>".
 QCoro::Task<> prewarmStorage(EncryptedStorage& storage, FacilityHydrationHooks hydration);
 
