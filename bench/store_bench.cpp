@@ -751,9 +751,10 @@ int main(int argc, char** argv) {
   inChild("SinglePuts", "single-puts", kSinglePuts, 0, false, 5);
   // Every record written twice: half the frames of the file are obsolete.
   inChild("Compaction", "compaction", 0, kRecords, true, 3);
-  // Synced writes: each takes a flush to the disk, so one iteration says enough.
+  // Synced writes: 10,000 flushes to the disk take seconds, so one iteration says enough;
+  // the 100 of the batches take a fraction of that.
   inChild("DurablePuts", "durable-puts", kSinglePuts, 0, false, 1);
-  inChild("DurableBatches", "durable-batches", kDurableBatches * kDurableBatchSize, 0, false, 1);
+  inChild("DurableBatches", "durable-batches", kDurableBatches * kDurableBatchSize, 0, false, 5);
   inChild("DurableThreads", "durable-threads", kSinglePuts, 0, false, 1);
 
   benchmark::Initialize(&argc, argv);

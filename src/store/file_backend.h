@@ -12,7 +12,7 @@
 // A durable backend has every batch flushed to disk before the writer goes on
 // (waitFlushed(), with one flush for all writers that wait at once; see
 // group_commit.h). It keeps room written ahead of its frames: zero bytes
-// past the append offset (a quarter of the file, from 256 KiB to 16 MiB),
+// past the append offset (a quarter of the file, from 1 MiB to 16 MiB),
 // so that a flush seldom has to extend the file. Closing cuts the room off; at open, a tail of zero
 // bytes after the last frame is such room and is cut without a word.
 //

@@ -91,7 +91,7 @@ inline constexpr std::string_view kCutSuffix = ".cut";
 
 // A durable box writes room of zero bytes ahead of its frames: a quarter of the
 // file, within these bounds. A tail of zero bytes is such room, never damage.
-inline constexpr std::uint64_t kMinRoomBytes = std::uint64_t{256} << 10;
+inline constexpr std::uint64_t kMinRoomBytes = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kMaxRoomBytes = std::uint64_t{16} << 20;
 inline constexpr std::uint64_t kRoomFileDivisor = 4;
 
