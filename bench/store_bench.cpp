@@ -20,7 +20,6 @@
 #include "store/zorel.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 #include <lmdb.h>
@@ -552,34 +551,6 @@ struct Measured {
   double cpuSeconds = 0;
 };
 
-// With HC_BENCH_PERF_CTL naming the control FIFO of `perf record --control
-// fifo:<ctl>,<ack> -D -1`, a profile covers only the measured stretch.
-class PerfControl {
- public:
-  PerfControl() {
-    const char* ctl = std::getenv("HC_BENCH_PERF_CTL");
-    const char* ack = std::getenv("HC_BENCH_PERF_ACK");
-    if (ctl) ctl_ = ::open(ctl, O_WRONLY | O_CLOEXEC);
-    if (ack) ack_ = ::open(ack, O_RDONLY | O_CLOEXEC);
-  }
-  ~PerfControl() {
-    if (ctl_ >= 0) ::close(ctl_);
-    if (ack_ >= 0) ::close(ack_);
-  }
-  PerfControl(const PerfControl&) = delete;
-  PerfControl& operator=(const PerfControl&) = delete;
-  void send(const char* command) {
-    if (ctl_ < 0) return;
-    (void)!::write(ctl_, command, std::strlen(command));
-    char reply[8];
-    if (ack_ >= 0) (void)!::read(ack_, reply, sizeof reply);
-  }
-
- private:
-  int ctl_ = -1;
-  int ack_ = -1;
-};
-
 class Stopwatch {
  public:
   void start() {
@@ -592,10 +563,8 @@ class Stopwatch {
     measured_.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
     measured_.cpuSeconds += cpuNow() - cpu_;
-    perf_.send("disable\n");
   }
   void resume() {
-    perf_.send("enable\n");
     wall_ = std::chrono::steady_clock::now();
     cpu_ = cpuNow();
   }
@@ -607,7 +576,6 @@ class Stopwatch {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   }
-  PerfControl perf_;
   std::chrono::steady_clock::time_point wall_;
   double cpu_ = 0;
   Measured measured_;
