@@ -9,11 +9,11 @@
 //   store_bench                       run everything
 //   store_bench --benchmark_filter=X  the usual Google Benchmark flags
 //
-// Writes, reopens and compactions run in a fresh process (this binary started
-// again with --child), so that they start from an untouched heap as they do
-// in a process that has just started; point reads run warm in this one.
-// bench/README.md has the figures of the development machine and ratios.py
-// turns a JSON run (--benchmark_format=json) into the ratio table.
+// Everything but point reads runs in a fresh process (this binary started
+// again with --child), so that it starts from an untouched heap as it does in
+// a process that has just started; point reads run warm in this one.
+// bench/take_figures.sh takes the figures of bench/README.md, and ratios.py
+// turns JSON runs (--benchmark_out_format=json) into its tables.
 
 #include "store/format.h"
 #include "store/frame.h"
