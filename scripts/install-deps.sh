@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-color-emoji
   # running the application without a desktop session
   xvfb xauth dbus dbus-user-session gnome-keyring libsecret-tools
+  # the window-manager check on X11
+  libxcb1-dev
 )
 
 missing=()

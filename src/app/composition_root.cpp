@@ -75,6 +75,8 @@ BootstrapSteps buildBootstrapSteps() {
   EncryptedStorage::Options storageOptions;
   storageOptions.secureStorage = secureStorage;
   auto storage = std::make_shared<EncryptedStorage>(std::move(storageOptions));
+  // Cache boxes belong to the facility of whoever is signed in.
+  storage->setTenantSource([] { return SessionManager::instance().cachedTenantId(); });
   installEncryptedStorage(storage);
 
   BootstrapSteps steps;
@@ -115,7 +117,7 @@ void startUserInterface(AppWindow& window) {
   registerSplashBootScreen(parts->registry, parts->provider);
   // Each sign-in resumes the outbox push that a refused session stopped.
   flushOutboxOnSignIn(parts->auth, [] { return flushRegisteredOutbox(serviceLocator()); });
-  // The splash's pre-warm hydrates the facility once per installation.
+  // The splash's pre-warm hydrates each facility (tenant) once on this machine.
   FacilityHydrationHooks hydration;
   hydration.isFacilityHydrated = []() -> QCoro::Task<bool> {
     co_return serviceLocator().get<FacilityHydrationService>()->isFacilityHydrated();

@@ -13,6 +13,7 @@
 #include "core/storage/encrypted_storage.h"
 #include "shell/auth/auth_repository.h"
 #include "shell/quick_actions/lis_quick_operations.h"
+#include "shell/widgets/ui/set_aside_notice.h"
 
 namespace hc {
 
@@ -40,6 +41,8 @@ void registerServices(ServiceLocator& locator) {
         std::make_shared<SyncEngine>(locator.get<ApiClient>(), outboxBoxesOf(encryptedStorage()),
                                      SessionManager::instance(), appClock(), newUuidV4);
     engine->start();
+    // Changes set aside for good are announced in the window's message bar.
+    announceSetAsideChanges(*engine);
     return engine;
   });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)

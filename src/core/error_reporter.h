@@ -11,7 +11,9 @@
 namespace hc {
 
 // Logs `error` at level error under `context` and, when the failure is of kind
-// server or unknown, hands it to the crash reporter. Never fails.
+// server or unknown, hands it to the crash reporter. A platform service that
+// this platform does not offer (PlatformUnavailableError) is expected: logged
+// as a warning, never reported. Never fails.
 QCoro::Task<> reportError(QString context, std::exception_ptr error, std::string stackTrace = {});
 
 // One fatal log entry (message and error, no stack trace), then the crash

@@ -28,6 +28,14 @@ class TimeoutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A platform service that this platform does not offer (push messaging on
+// the desktop). Expected, not a defect: reportError logs it as a warning and
+// never sends it to the crash reporter.
+class PlatformUnavailableError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A programming error detected at run time (a call in the wrong state).
 class StateError : public std::logic_error {
  public:

@@ -1,6 +1,7 @@
 #include "core/session_manager.h"
 
 #include "core/errors.h"
+#include "core/network/server_clock.h"
 
 #include <vector>
 
@@ -80,6 +81,12 @@ QCoro::Task<> SessionManager::setTenantId(QString tenantId) {
   co_await storage_->write(session_keys::tenantId, tenantId);
 }
 
+QCoro::Task<> SessionManager::clearTenantId() {
+  cachedTenantId_.reset();
+  co_await storage_->remove(session_keys::tenantId);
+  co_await storage_->remove(session_keys::tenantHeaderFallback);
+}
+
 QCoro::Task<> SessionManager::setUserRole(QString role) {
   cachedUserRole_ = role;
   co_await storage_->write(session_keys::userRole, role);
@@ -110,11 +117,14 @@ QCoro::Task<> SessionManager::clearSession() {
   cachedAccessToken_.reset();
   cachedTenantId_.reset();
   cachedUserRole_.reset();
-  // All six deletions start together; every one is awaited before the verdict.
+  // The offset was measured at this session's sign-in.
+  setServerClockOffset(0);
+  // All deletions start together; every one is awaited before the verdict.
   std::vector<QCoro::Task<>> deletions;
   for (const QString& key :
        {session_keys::accessToken, session_keys::refreshToken, session_keys::tenantId,
-        session_keys::userRole, session_keys::userId, session_keys::sessionExpiry}) {
+        session_keys::tenantHeaderFallback, session_keys::userRole, session_keys::userId,
+        session_keys::sessionExpiry}) {
     deletions.push_back(storage_->remove(key));
   }
   std::exception_ptr failure;

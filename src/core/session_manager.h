@@ -29,6 +29,8 @@ inline const QString sessionExpiry = QStringLiteral("session_expiry");
 inline const QString savedUsername = QStringLiteral("saved_username");
 inline const QString savedPassword = QStringLiteral("saved_password");
 inline const QString deviceId = QStringLiteral("device_id");
+// A copy of "tenant_id" written and deleted with it; requests never read it,
+// so a tenant cannot outlive the session of the user it belongs to.
 inline const QString tenantHeaderFallback = QStringLiteral("X-Tenant-ID");
 inline const QString languageCode = QStringLiteral("app_language_code");
 }  // namespace session_keys
@@ -52,10 +54,10 @@ class SessionManager : public QObject {
 
   SecureStorage& storage() const { return *storage_; }
 
-  QCoro::Task<std::optional<QString>> readAccessToken();   // fills the cache
+  QCoro::Task<std::optional<QString>> readAccessToken();  // fills the cache
   QCoro::Task<std::optional<QString>> readRefreshToken();
-  QCoro::Task<std::optional<QString>> readTenantId();      // fills the cache
-  QCoro::Task<std::optional<QString>> readUserRole();      // fills the cache
+  QCoro::Task<std::optional<QString>> readTenantId();  // fills the cache
+  QCoro::Task<std::optional<QString>> readUserRole();  // fills the cache
   QCoro::Task<std::optional<QString>> readUserId();
   QCoro::Task<std::optional<QString>> readDeviceId();
   QCoro::Task<> setDeviceId(QString deviceId);
@@ -63,6 +65,9 @@ class SessionManager : public QObject {
   // Caches the access token, then writes "access_token", then "refresh_token".
   QCoro::Task<> saveTokens(QString accessToken, QString refreshToken);
   QCoro::Task<> setTenantId(QString tenantId);
+  // Drops the cached tenant and deletes "tenant_id" and its sign-in copy
+  // "X-Tenant-ID": a session whose user has no facility carries no tenant.
+  QCoro::Task<> clearTenantId();
   QCoro::Task<> setUserRole(QString role);
   QCoro::Task<> setUserId(QString userId);
 
@@ -71,9 +76,12 @@ class SessionManager : public QObject {
   QCoro::Task<std::optional<LoginCredentials>> readLoginCredentials();
   QCoro::Task<> forgetLoginCredentials();
 
-  // Drops the caches, deletes the six session entries together and then emits
-  // sessionEvent(true). The saved sign-in, "device_id" and "X-Tenant-ID" stay.
-  // When a deletion fails, the failure reaches the caller and nothing is emitted.
+  // Drops the caches, deletes the session entries (the tokens, the tenant and
+  // its sign-in copy "X-Tenant-ID", role, user id, expiry) together, resets
+  // the server clock offset and then emits sessionEvent(true). The saved
+  // sign-in and "device_id" stay. A session the server ended leaves nothing
+  // of its tenant or clock behind for the next user. When a deletion fails,
+  // the failure reaches the caller and nothing is emitted.
   QCoro::Task<> clearSession();
 
   const std::optional<QString>& cachedAccessToken() const { return cachedAccessToken_; }

@@ -22,15 +22,23 @@ std::optional<QString> g_version;
 
 QCoro::Task<> reportZoneError(std::exception_ptr error, std::string stackTrace) {
   co_await reportFatalError(QStringLiteral("Fatal Application Error"), error, stackTrace);
-  fireAndForget(
-      reportFatalError(QStringLiteral("Uncaught Application Startup Exception"), error, stackTrace));
+  fireAndForget(reportFatalError(QStringLiteral("Uncaught Application Startup Exception"), error,
+                                 stackTrace));
 }
 }  // namespace
 
-std::optional<QString> appVersionText() { return g_version; }
+std::optional<QString> appVersionText() {
+  return g_version;
+}
 
 PackageInfo compiledPackageInfo() {
   return PackageInfo{QStringLiteral(HC_APP_VERSION), QStringLiteral(HC_BUILD_NUMBER)};
+}
+
+QString currentAppVersionText() {
+  if (g_version) return *g_version;
+  const PackageInfo info = compiledPackageInfo();
+  return info.version + QLatin1Char('+') + info.buildNumber;
 }
 
 QCoro::Task<> bootstrap(BootstrapSteps steps) {
@@ -164,7 +172,9 @@ void runGuarded(std::function<QCoro::Task<>()> body) {
 }
 
 namespace testing {
-void resetAppVersion() { g_version.reset(); }
+void resetAppVersion() {
+  g_version.reset();
+}
 }  // namespace testing
 
 }  // namespace hc

@@ -24,6 +24,10 @@ struct PackageInfo {
 
 // "<version>+<build number>", absent until bootstrap has read it.
 std::optional<QString> appVersionText();
+// The version text every report of this process carries (request headers,
+// crash reports): appVersionText(), or the compiled one in a context that did
+// not run the start-up sequence.
+QString currentAppVersionText();
 
 struct BootstrapSteps {
   // Reads the package information; throws when it cannot.

@@ -54,6 +54,8 @@ class FileSystem {
   virtual void remove(const std::filesystem::path& path) = 0;
   // Moves `from` to `to`, replacing `to`.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Creates `path` and its missing parents; the folders it creates are
+  // readable by their owner only.
   virtual void createDirectories(const std::filesystem::path& path) = 0;
   // Flushes the entries of `folder` (files created, renamed or deleted in it)
   // to stable storage. The default does nothing: for file systems whose
@@ -61,6 +63,9 @@ class FileSystem {
   virtual void syncFolder(const std::filesystem::path& folder) { (void)folder; }
 };
 
+// The platform's file system. Box, compaction and lock files are created
+// readable and writable by their owner only (0600), folders 0700: boxes hold
+// clinical data, encrypted or not.
 std::shared_ptr<FileSystem> nativeFileSystem();
 
 }  // namespace hc::store

@@ -13,6 +13,9 @@ namespace hc::store {
 
 namespace {
 
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& path,
                              int error = errno) {
   throw std::system_error(error, std::generic_category(), what + " " + path.string());
@@ -97,13 +100,13 @@ class PosixLock final : public FileLock {
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> open(const std::filesystem::path& path) override {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
     if (fd < 0) throwErrno("Cannot open", path);
     return std::make_unique<PosixFile>(fd, path);
   }
 
   std::unique_ptr<File> create(const std::filesystem::path& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
     if (fd < 0) throwErrno("Cannot create", path);
     return std::make_unique<PosixFile>(fd, path);
   }
@@ -112,7 +115,7 @@ class PosixFileSystem final : public FileSystem {
     // A holder deletes the lock file before releasing it. Whoever locked the
     // old file meanwhile finds that the path no longer names it, and retries.
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
       if (fd < 0) throwErrno("Cannot open the lock file", path);
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -159,9 +162,18 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void createDirectories(const std::filesystem::path& path) override {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error) throw std::system_error(error, "Cannot create the folder " + path.string());
+    // Each missing folder is made with the owner-only mode: parents that exist
+    // already (the user's data folder) are left as they are.
+    std::filesystem::path partial;
+    for (const auto& part : path) {
+      partial /= part;
+      if (partial == partial.root_path()) continue;
+      if (::mkdir(partial.c_str(), kFolderMode) == 0 || errno == EEXIST) continue;
+      throwErrno("Cannot create the folder", partial);
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      throwErrno("Cannot create the folder", path, ENOTDIR);
   }
 };
 

@@ -19,7 +19,7 @@ class SessionManagerTest : public ::testing::Test {
   SessionManager session{storage};
 };
 
-TEST_F(SessionManagerTest, ClearSessionDeletesTheSessionAndKeepsSignInDeviceAndTenantFallback) {
+TEST_F(SessionManagerTest, ClearSessionDeletesTheSessionWithItsTenantCopyAndKeepsSignInAndDevice) {
   await(session.saveTokens(QStringLiteral("acc"), QStringLiteral("ref")));
   await(session.setTenantId(QStringLiteral("t1")));
   await(session.setUserRole(QStringLiteral("DOCTOR")));
@@ -36,9 +36,8 @@ TEST_F(SessionManagerTest, ClearSessionDeletesTheSessionAndKeepsSignInDeviceAndT
   EXPECT_EQ(events.count(), 1);
   EXPECT_TRUE(events.at(0).at(0).toBool());
   EXPECT_EQ(storage->values.keys(),
-            (QStringList{QStringLiteral("X-Tenant-ID"), QStringLiteral("app_language_code"),
-                         QStringLiteral("device_id"), QStringLiteral("saved_password"),
-                         QStringLiteral("saved_username")}));
+            (QStringList{QStringLiteral("app_language_code"), QStringLiteral("device_id"),
+                         QStringLiteral("saved_password"), QStringLiteral("saved_username")}));
   EXPECT_FALSE(session.cachedAccessToken());
   EXPECT_FALSE(session.cachedTenantId());
   EXPECT_FALSE(session.cachedUserRole());
@@ -80,9 +79,10 @@ TEST_F(SessionManagerTest, WritesInOrderAndFillsCaches) {
   await(session.saveTokens(QStringLiteral("a"), QStringLiteral("r")));
   await(session.setTenantId(QStringLiteral("t")));
   await(session.setUserRole(QStringLiteral("LAB_ADMIN")));
-  EXPECT_EQ(storage->calls,
-            (QStringList{QStringLiteral("write:access_token"), QStringLiteral("write:refresh_token"),
-                         QStringLiteral("write:tenant_id"), QStringLiteral("write:user_role")}));
+  EXPECT_EQ(
+      storage->calls,
+      (QStringList{QStringLiteral("write:access_token"), QStringLiteral("write:refresh_token"),
+                   QStringLiteral("write:tenant_id"), QStringLiteral("write:user_role")}));
   EXPECT_EQ(session.cachedAccessToken(), QStringLiteral("a"));
   EXPECT_EQ(session.cachedTenantId(), QStringLiteral("t"));
   EXPECT_EQ(session.cachedUserRole(), QStringLiteral("LAB_ADMIN"));

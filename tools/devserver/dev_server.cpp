@@ -130,6 +130,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
   route("POST", QStringLiteral("/api/sync/push/"), &DevServer::syncPush);
   route("GET", QStringLiteral("/api/sync/pull/"), &DevServer::syncPull);
   route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
+  serveNotifications();
   server_.setFallback([this](const ReceivedRequest& r) {
     const Reply reply =
         Reply::error(404, QStringLiteral("Not available on the development server."));
@@ -381,6 +382,71 @@ Reply DevServer::syncBootstrap(const ReceivedRequest& request) {
   ServerJson body = bootstrapData();
   body["server_timestamp"] = isoText(QDateTime::currentMSecsSinceEpoch());
   return Reply::json(200, body);
+}
+
+// --- Notifications ---------------------------------------------------------------
+
+void DevServer::serveNotifications() {
+  struct DemoNotification {
+    long long id;
+    const char* type;
+    const char* message;
+    const char* link;
+    qint64 ageMinutes;
+    bool readAtFirst;
+  };
+  static const DemoNotification demo[] = {
+      {1, "CRITICAL", "Critical value: Potassium 6.8 mmol/L for Mona Hassan",
+       "/ar/clinic/doctor/workspace/57", 12, false},
+      {2, "WARNING", "Low stock: Amoxicillin 250 mg is below its reorder level",
+       "/partners/pharmacy", 95, false},
+      {3, "SUCCESS", "نتائج المختبر: صورة الدم الكاملة لأحمد صالح جاهزة", "/doctor/dashboard",
+       60 * 5, false},
+      {4, "INFO", "Maintenance: the server restarts tonight at 02:00", "", 60 * 24 * 2, true},
+      {5, "INFO", "Welcome: your account is ready", "", 60 * 24 * 10, true},
+  };
+  auto logged = [this](const ReceivedRequest& r, Reply reply) {
+    Q_EMIT requestLogged(
+        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    return reply;
+  };
+  server_.on("GET", QStringLiteral("/api/notifications/"),
+             [this, logged](const ReceivedRequest& r) {
+               const DemoUser* user = bearer(r);
+               if (!user) return logged(r, unauthorized());
+               const std::set<long long>& read = readNotifications_[user->id];
+               const qint64 now = QDateTime::currentMSecsSinceEpoch();
+               ServerJson items = ServerJson::array();
+               for (const DemoNotification& n : demo) {
+                 items.push_back({{"id", n.id},
+                                  {"title", ""},
+                                  {"message", n.message},
+                                  {"notification_type", n.type},
+                                  {"link", *n.link ? ServerJson(n.link) : ServerJson()},
+                                  {"is_read", n.readAtFirst || read.count(n.id) > 0},
+                                  {"created_at", isoText(now - n.ageMinutes * 60 * 1000)}});
+               }
+               return logged(r, Reply::success(items));
+             });
+  server_.on(
+      "POST", QStringLiteral("/api/notifications/"), [this, logged](const ReceivedRequest& r) {
+        const DemoUser* user = bearer(r);
+        if (!user) return logged(r, unauthorized());
+        if (textOf(r.json(), "action") != QLatin1String("mark_all_read"))
+          return logged(r, Reply::error(400, QStringLiteral("Unknown action.")));
+        for (const DemoNotification& n : demo) readNotifications_[user->id].insert(n.id);
+        return logged(r, Reply::success(nullptr, QStringLiteral("All notifications marked read.")));
+      });
+  for (const DemoNotification& n : demo) {
+    const long long id = n.id;
+    server_.on("POST", QStringLiteral("/api/notifications/%1/read/").arg(id),
+               [this, logged, id](const ReceivedRequest& r) {
+                 const DemoUser* user = bearer(r);
+                 if (!user) return logged(r, unauthorized());
+                 readNotifications_[user->id].insert(id);
+                 return logged(r, Reply::success(nullptr));
+               });
+  }
 }
 
 }  // namespace hc::devserver

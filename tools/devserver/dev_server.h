@@ -14,6 +14,9 @@
 // its signature (demo only): a known e-mail signs in, an unknown one asks
 // for a phone ("requires_phone"), which "auth/google/register/" completes. Access tokens
 // expire after a set time so that the refresh path can be tried by hand.
+// "notifications/" lists a few demo notifications of each user, read and
+// unread; "notifications/<id>/read/" and {"action": "mark_all_read"} mark
+// them read for that user.
 // Later features add their demo data here.
 
 #include "support/loopback_server.h"
@@ -87,6 +90,8 @@ class DevServer : public QObject {
   test::Reply syncPush(const test::ReceivedRequest& request);
   test::Reply syncPull(const test::ReceivedRequest& request);
   test::Reply syncBootstrap(const test::ReceivedRequest& request);
+  // The notification centre's endpoints and demo notifications.
+  void serveNotifications();
   // The signed-in user of a request, or nullptr (expired or unknown token).
   const DemoUser* bearer(const test::ReceivedRequest& request) const;
   ServerJson issueTokens(long long userId);
@@ -106,7 +111,8 @@ class DevServer : public QObject {
   long long nextId_ = 1;
   std::map<QString, Session> accessTokens_;
   std::map<QString, long long> refreshTokens_;
-  std::set<std::string> committedMutations_;  // mutation ids the push has applied
+  std::set<std::string> committedMutations_;                    // mutation ids the push has applied
+  std::map<long long, std::set<long long>> readNotifications_;  // user id -> ids read
 };
 
 }  // namespace hc::devserver

@@ -8,6 +8,7 @@
 #include "core/network/http_transport.h"
 #include "core/network/log_interceptor.h"
 #include "core/network/server_clock.h"
+#include "core/offline/connectivity_watcher.h"
 #include "core/session_manager.h"
 #include "core/startup.h"
 
@@ -32,18 +33,27 @@ class ApiClientChannel {
     refreshTransport.close();
   }
 
+  // Tells the connectivity watcher how an exchange with the API host ended
+  // (`failure` null: with a 2xx reply).
+  void noteExchange(const PreparedRequest& request, const std::exception_ptr& failure);
+
   HttpTransport transport;
   HttpTransport refreshTransport;
   ApiInterceptor interceptor;
   bool closed = false;
+  // Told whether the API host answers; none in most tests.
+  QPointer<ConnectivityWatcher> connectivity;
+  QUrl baseUrl;
 };
 
 namespace {
 
-QString defaultAppVersion() {
-  if (auto version = appVersionText()) return *version;
-  const PackageInfo info = compiledPackageInfo();
-  return info.version + u'+' + info.buildNumber;
+// Scheme, host and port: an address of another host is not the server's.
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+             b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool isAbsoluteAddress(const QString& path) {
@@ -62,6 +72,26 @@ QByteArray encodeQuery(const QueryParams& query) {
 
 }  // namespace
 
+void ApiClientChannel::noteExchange(const PreparedRequest& request,
+                                    const std::exception_ptr& failure) {
+  if (!connectivity || !sameOrigin(request.url, baseUrl)) return;
+  if (!failure) {
+    connectivity->reportServerAnswered();
+    return;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    if (e.hasReply()) {
+      connectivity->reportServerAnswered();
+    } else if (e.isUnanswered()) {
+      connectivity->reportServerSilent();
+    }
+  } catch (...) {
+    // Not an exchange failure: nothing learnt about the server.
+  }
+}
+
 QString normalizeApiBase(const QString& serverAddress) {
   QString base = serverAddress.trimmed();
   while (base.endsWith(u'/')) base.chop(1);
@@ -77,7 +107,7 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       clock_(clock),
       uuids_(std::move(uuids)) {
   baseUrl_ = QUrl(baseText_, QUrl::TolerantMode);
-  if (!config_.appVersion) config_.appVersion = &defaultAppVersion;
+  if (!config_.appVersion) config_.appVersion = &currentAppVersionText;
   if (!config_.clockOffset) config_.clockOffset = &serverClockOffset;
   if (config_.serverAddress.trimmed().isEmpty())
     logWarning(QStringLiteral("No server address is configured; requests cannot reach a server."));
@@ -96,10 +126,36 @@ ApiClient::ApiClient(ApiClientConfig config, SessionManager& session, Clock& clo
       clock_, check, session, uuids_,
       InterceptorConfig{baseUrl_, config_.signingKey.toUtf8(), config_.refreshTimeouts,
                         config_.maxReplyBytes, config_.appVersion, config_.clockOffset});
+  channel_->baseUrl = baseUrl_;
+  channel_->connectivity = config_.connectivity;
+  if (channel_->connectivity) {
+    channel_->connectivity->setServerProbe(
+        this, [this]() -> QCoro::Task<bool> { return probeServer(); }, clock_);
+  }
 }
 
 ApiClient::~ApiClient() {
   channel_->close();
+}
+
+QCoro::Task<bool> ApiClient::probeServer() {
+  PreparedRequest probe;
+  probe.method = "GET";
+  probe.path = baseText_;
+  probe.url = baseUrl_;
+  probe.headers = {{"Accept", "application/json"}};
+  probe.timeouts =
+      Timeouts{config_.probeTimeout, std::chrono::milliseconds(0), config_.probeTimeout};
+  probe.maxReplyBytes = config_.maxReplyBytes;
+  const std::shared_ptr<ApiClientChannel> channel = channel_;
+  try {
+    co_await channel->transport.perform(probe);
+    co_return true;
+  } catch (const ApiClientError& e) {
+    co_return e.hasReply();
+  } catch (...) {
+    co_return false;
+  }
 }
 
 PreparedRequest ApiClient::prepare(ApiRequest request) const {
@@ -135,6 +191,7 @@ PreparedRequest ApiClient::prepare(ApiRequest request) const {
     setHeader(out.headers, "Content-Type", "multipart/form-data; boundary=" + boundary);
   }
 
+  out.withoutSession = request.options.withoutSession;
   out.timeouts = config_.timeouts;
   if (request.options.sendTimeout) out.timeouts.send = *request.options.sendTimeout;
   if (request.options.receiveTimeout) out.timeouts.receive = *request.options.receiveTimeout;
@@ -193,11 +250,13 @@ QCoro::Task<ApiReply> ApiClient::sendOn(std::shared_ptr<ApiClientChannel> channe
     logApiRequest(prepared);
     try {
       ApiReply reply = co_await channel->transport.perform(prepared);
+      channel->noteExchange(prepared, nullptr);
       logApiReply(prepared, reply);
       co_return reply;
     } catch (...) {
       failure = std::current_exception();
     }
+    channel->noteExchange(prepared, failure);
   }
 
   ErrorOutcome outcome{std::nullopt, failure};
@@ -221,6 +280,7 @@ std::unique_ptr<ApiClient> createApiClient() {
   config.signingKey = settings.requestSigningKey;
   config.pinnedFingerprint = settings.pinnedCertificateSha256;
   config.maxReplyBytes = settings.replyLimitBytes();
+  config.connectivity = &ConnectivityWatcher::instance();
   return std::make_unique<ApiClient>(std::move(config), SessionManager::instance());
 }
 

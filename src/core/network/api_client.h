@@ -11,6 +11,11 @@
 //   ApiReply reply = co_await client.post("token/", Json{{"username", u}, {"password", p}});
 //   auto envelope = parseApiEnvelope(reply.body, dataAsList);
 //
+// Every exchange with the API host is reported to the connectivity watcher
+// given in the configuration (createApiClient gives the process-wide one): a
+// reply of any status as "the server answers", a request without an answer as
+// "it does not". The client also serves as the watcher's probe.
+//
 // A reply with a status in 200-299 is returned; anything else throws: an
 // ApiClientError (kind, status, body) for failures of the exchange, whatever
 // else for a failure of the session's storage. classifyNetError turns either
@@ -27,6 +32,7 @@
 #include "core/uuid.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +43,7 @@
 namespace hc {
 
 class ApiClientChannel;
+class ConnectivityWatcher;
 class SessionManager;
 
 struct ApiClientConfig {
@@ -58,6 +65,11 @@ struct ApiClientConfig {
   std::function<QString()> appVersion;
   // The server clock offset in ms; by default serverClockOffset().
   std::function<qint64()> clockOffset;
+  // Told whether the API host answers, and probed by this client; none by
+  // default. Must outlive the client or be deleted before it.
+  ConnectivityWatcher* connectivity = nullptr;
+  // The probe's connect and receive time-outs.
+  std::chrono::milliseconds probeTimeout{std::chrono::seconds(5)};
 };
 
 class ApiClient : public QObject {
@@ -82,6 +94,10 @@ class ApiClient : public QObject {
   // Any request.
   QCoro::Task<ApiReply> send(ApiRequest request);
 
+  // A light, unsigned GET of the API base: true when the server sent a reply
+  // of any status. Never throws.
+  QCoro::Task<bool> probeServer();
+
  private:
   PreparedRequest prepare(ApiRequest request) const;
   static QCoro::Task<ApiReply> sendOn(std::shared_ptr<ApiClientChannel> channel,
@@ -92,8 +108,9 @@ class ApiClient : public QObject {
   QString baseText_;
   Clock& clock_;
   UuidGenerator uuids_;
-  // The transports and the interceptor, shared with the requests in flight so
-  // that they outlive the client until each request has ended.
+  // The transports, the interceptor and the connectivity report, shared with
+  // the requests in flight so that they outlive the client until each request
+  // has ended.
   std::shared_ptr<ApiClientChannel> channel_;
 };
 

@@ -60,4 +60,19 @@ bool ApiClientError::causedBySocketFailure() const {
   }
 }
 
+bool ApiClientError::isUnanswered() const {
+  switch (kind_) {
+    case ClientFailureKind::connectionTimeout:
+    case ClientFailureKind::sendTimeout:
+    case ClientFailureKind::receiveTimeout:
+    case ClientFailureKind::connectionError: return true;
+    case ClientFailureKind::unknown: return causedBySocketFailure();
+    case ClientFailureKind::badCertificate:
+    case ClientFailureKind::badResponse:
+    case ClientFailureKind::replyTooLarge:
+    case ClientFailureKind::cancelled: return false;
+  }
+  return false;
+}
+
 }  // namespace hc

@@ -55,6 +55,10 @@ class ApiClientError : public std::runtime_error {
   const std::exception_ptr& cause() const { return cause_; }
   // True for an unknown failure caused by a socket failure.
   bool causedBySocketFailure() const;
+  // True when the server gave no answer at all: it could not be reached, the
+  // connection broke, or a time-out ran out before a reply. A reply of any
+  // status, a rejected certificate and a cancelled request are answers.
+  bool isUnanswered() const;
 
  private:
   ClientFailureKind kind_;

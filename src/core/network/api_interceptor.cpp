@@ -57,8 +57,9 @@ QCoro::Task<PreparedRequest> ApiInterceptor::onRequest(PreparedRequest request) 
   auto turn = co_await requests_.acquire();
 
   const std::optional<QString> token = co_await session_.readAccessToken();
-  std::optional<QString> tenant = co_await session_.readTenantId();
-  if (!tenant) tenant = co_await session_.storage().read(session_keys::tenantHeaderFallback);
+  // The tenant of the signed-in user only: never a copy left by an earlier session.
+  std::optional<QString> tenant;
+  if (!request.withoutSession) tenant = co_await session_.readTenantId();
   std::optional<QString> deviceId = co_await session_.readDeviceId();
   if (!deviceId || deviceId->isEmpty()) {
     deviceId = uuids_();
@@ -73,7 +74,7 @@ QCoro::Task<PreparedRequest> ApiInterceptor::onRequest(PreparedRequest request) 
   setHeader(request.headers, "X-App-Version",
             (config_.appVersion ? config_.appVersion() : QString()).toUtf8());
   setHeader(request.headers, "X-Device-ID", deviceId->toUtf8());
-  if (apiHost && token && !token->isEmpty())
+  if (apiHost && !request.withoutSession && token && !token->isEmpty())
     setHeader(request.headers, "Authorization", "Bearer " + token->toUtf8());
   if (tenant && !tenant->isEmpty()) setHeader(request.headers, "X-Tenant-ID", tenant->toUtf8());
 
@@ -113,8 +114,9 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
         ClientFailureKind::badResponse, request.method, request.path, 400, std::move(body))));
   }
   // A 401 from another host is not ours to answer: it never gets our tokens.
-  if (status == 401 && !request.url.path().contains(QLatin1String(kRefreshPath)) &&
-      isApiHost(request.url)) {
+  // Neither is one to a request sent without the session.
+  if (status == 401 && !request.withoutSession &&
+      !request.url.path().contains(QLatin1String(kRefreshPath)) && isApiHost(request.url)) {
     co_return co_await refreshAndResend(std::move(request), std::move(failure));
   }
   co_return passOn(failure);

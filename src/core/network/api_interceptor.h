@@ -2,18 +2,19 @@
 // The request and error sides of the server client.
 //
 // onRequest adds the identification headers (correlation id, app version,
-// device id, bearer token, tenant) and signs every request other than GET:
+// device id, and the session's bearer token and tenant unless the request is
+// sent without the session) and signs every request other than GET:
 // "X-Request-Signature" is the lower-case hex HMAC-SHA256, under the signing
 // key, of "<X-Timestamp>.<body text>" (the body text is exactly the bytes
 // sent; empty for no body and for multipart forms). Requests to any host other
 // than the API's get neither the bearer token nor the signature.
 //
 // onError turns redirects into a 400 failure with the redirect message, and
-// answers a 401 by refreshing the tokens through its own refresh transport and
-// resending the request there. The session is cleared when there is no refresh
-// token, the refresh fails, or the resent request is refused with 401 again; any
-// other failure of the resent request reaches the caller as it is and the new
-// tokens stay.
+// answers a 401 of a request sent with the session by refreshing the tokens
+// through its own refresh transport and resending the request there. The
+// session is cleared when there is no refresh token, the refresh fails, or the
+// resent request is refused with 401 again; any other failure of the resent
+// request reaches the caller as it is and the new tokens stay.
 //
 // Each side handles one event at a time in arrival order: a second request's
 // headers are computed only once the first request has been passed on, and a

@@ -44,6 +44,9 @@ struct RequestOptions {
   HeaderList headers;
   std::optional<std::chrono::milliseconds> sendTimeout;
   std::optional<std::chrono::milliseconds> receiveTimeout;
+  // Sent without the signed-in session: no bearer token, no tenant, and a 401
+  // answer ends nothing (an account registered on this machine, for instance).
+  bool withoutSession = false;
 };
 
 struct ApiRequest {
@@ -76,6 +79,7 @@ struct PreparedRequest {
   QByteArray payload;  // the bytes sent; the signed body text unless multipart
   bool hasBody = false;
   bool multipart = false;
+  bool withoutSession = false;  // RequestOptions::withoutSession
   Timeouts timeouts;
   // The largest reply body accepted, in bytes; 0 accepts any size.
   qint64 maxReplyBytes = 0;

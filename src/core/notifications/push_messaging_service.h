@@ -5,8 +5,11 @@
 // The service locator holds one PushMessagingService (registered with
 // createPushMessagingService). The desktop build has no push service: the
 // factory throws PushUnavailableError, so every request for the service fails
-// and acquirePushToken reports that once per attempt and answers none. Tests
+// and acquirePushToken logs that as a warning once per attempt (no crash
+// report: it is expected) and answers none. Tests
 // hand out a token with test::FakePushMessagingService.
+
+#include "core/errors.h"
 
 #include <QString>
 
@@ -19,9 +22,9 @@
 
 namespace hc {
 
-class PushUnavailableError : public std::runtime_error {
+class PushUnavailableError : public PlatformUnavailableError {
  public:
-  using std::runtime_error::runtime_error;
+  using PlatformUnavailableError::PlatformUnavailableError;
 };
 
 class PushMessagingService {
@@ -43,9 +46,9 @@ std::shared_ptr<PushMessagingService> createPushMessagingService();
 using PushServiceProvider = std::function<std::shared_ptr<PushMessagingService>()>;
 PushServiceProvider locatorPushService();
 
-// The device token, or nullopt when there is none. Any failure (no push
-// service on this platform included) goes to reportError under "Failed to
-// acquire FCM token" and answers nullopt; an empty token counts as none.
+// The device token, or nullopt when there is none. Any failure goes to
+// reportError under "Failed to acquire FCM token" (no push service on this
+// platform: a warning only) and answers nullopt; an empty token counts as none.
 // Never throws.
 QCoro::Task<std::optional<QString>> acquirePushToken(PushServiceProvider service);
 

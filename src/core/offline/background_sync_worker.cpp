@@ -35,7 +35,9 @@ EncryptedStorage& contextStorage() {
                                               &SessionManager::instance().storage());
     EncryptedStorage::Options options;
     options.secureStorage = std::move(secure);
-    installEncryptedStorage(std::make_shared<EncryptedStorage>(std::move(options)));
+    auto storage = std::make_shared<EncryptedStorage>(std::move(options));
+    storage->setTenantSource([] { return SessionManager::instance().cachedTenantId(); });
+    installEncryptedStorage(std::move(storage));
   }
   return encryptedStorage();
 }

@@ -86,10 +86,11 @@ std::optional<QString> storedWatermark(const JsonBox& metadata) {
   return std::nullopt;
 }
 
-QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes) {
+QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes, std::optional<QString> tenant,
+                           TenantStillCurrent stillCurrent) {
   std::exception_ptr failure;
   try {
-    JsonBox metadata(co_await boxes.openOutboxBox(outbox_box::metadata));
+    JsonBox metadata(co_await boxes.openTenantBox(outbox_box::metadata, tenant));
     QueryParams query;
     if (const auto watermark = storedWatermark(metadata))
       query.emplace_back(sync_metadata_keys::lastSyncedAt, *watermark);
@@ -98,14 +99,20 @@ QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes) {
     if (reply.status != 200 || member(reply.body, "status") != "success") co_return;
 
     const PullPlan plan = planPull(reply.body);
+    bool current = true;
+    if (stillCurrent) current = co_await stillCurrent();
+    if (!current) {
+      logWarning(QStringLiteral("Delta pull dropped: the session changed tenant meanwhile"));
+      co_return;
+    }
     for (const auto& rows : plan.rows) {
       if (rows.second.empty()) continue;
-      JsonBox box(co_await boxes.openOutboxBox(rows.first));
+      JsonBox box(co_await boxes.openTenantBox(rows.first, tenant));
       box.putAll(rows.second);
     }
     for (const auto& deletes : plan.deletes) {
       if (deletes.second.isEmpty()) continue;
-      JsonBox box(co_await boxes.openOutboxBox(deletes.first));
+      JsonBox box(co_await boxes.openTenantBox(deletes.first, tenant));
       box.removeAll(deletes.second);
     }
     metadata.put(sync_metadata_keys::lastSyncedAt, toStd(*plan.watermark));

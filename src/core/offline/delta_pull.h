@@ -9,8 +9,8 @@
 //    "tombstones": {<entity name>: [<identifier>, ...]},
 //    "server_timestamp": "<text>"}
 //
-// The watermark lives in "sync_metadata" under "last_synced_at" and moves only
-// after a complete pull. SyncEngine::pullDelta runs it; the facility hydration
+// The watermark lives in the tenant's "sync_metadata" under "last_synced_at"
+// and moves only after a complete pull. SyncEngine::pullDelta runs it; the facility hydration
 // shares the row keys and the metadata keys.
 
 #include "core/json.h"
@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace hc {
@@ -49,12 +50,20 @@ std::optional<QString> watermarkText(const Json& serverTimestamp);
 // The watermark stored in `metadata`, or none.
 std::optional<QString> storedWatermark(const JsonBox& metadata);
 
-// One delta pull through `client` into `boxes` (the sync engine's: the open
-// core boxes, every other box opened under the master key). Never fails: any failure (no reply, an
-// error status, a missing or mistyped member, a box that cannot be written) is logged as the
+// Whether the session still holds the tenant a pull was asked for.
+using TenantStillCurrent = std::function<QCoro::Task<bool>()>;
+
+// One delta pull of `tenant` (the session's when the request was made; none:
+// no tenant) through `client` into that tenant's boxes and watermark, opened
+// through `boxes`. Never fails: any failure (no reply, an error status, a
+// missing or mistyped member, a box that cannot be written) is logged as the
 // warning "Delta pull failure: <error>" and the watermark stays as it was. A
 // reply other than 200 with "status" "success" writes and logs nothing. The
-// whole reply is checked before the first row is written.
-QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes);
+// whole reply is checked before the first row is written; when
+// `stillCurrent` says the session moved to another tenant meanwhile, nothing
+// is written.
+QCoro::Task<> runDeltaPull(ApiClient& client, OutboxBoxes& boxes,
+                           std::optional<QString> tenant = std::nullopt,
+                           TenantStillCurrent stillCurrent = {});
 
 }  // namespace hc

@@ -79,17 +79,23 @@ QCoro::Task<bool> FacilityHydrationService::hydrateFacility() {
   logInfo(QStringLiteral("Starting Initial Facility Hydration & Catalog Pre-population..."));
   std::exception_ptr failure;
   try {
+    EncryptedStorage& storage = encryptedStorage();
+    const std::optional<QString> tenant = storage.activeTenant();
     const ApiReply reply = co_await client_->get(QStringLiteral("sync/bootstrap/"));
     if (reply.status != 200 || member(reply.body, "status") != "success") {
       logWarning(QStringLiteral("Bootstrap hydration API responded with non-success state."));
       co_return false;
     }
     const HydrationPlan plan = planHydration(reply.body);
+    if (storage.activeTenant() != tenant) {
+      logWarning(QStringLiteral("Hydration dropped: the session changed tenant meanwhile"));
+      co_return false;
+    }
     for (const auto& [box, entries] : plan.boxes) {
-      JsonBox target = openCacheBox(box);
+      JsonBox target = storage.openTenantCacheBox(box, tenant);
       if (!entries.empty()) target.putAll(entries);
     }
-    JsonBox metadata = openCacheBox(core_boxes::syncMetadata);
+    JsonBox metadata = storage.openTenantCacheBox(core_boxes::syncMetadata, tenant);
     if (plan.watermark) {
       metadata.put(sync_metadata_keys::lastSyncedAt, toStd(*plan.watermark));
     } else {

@@ -1,5 +1,5 @@
 #pragma once
-// The facility hydration: once per installation, the facility's catalogues,
+// The facility hydration: once per facility on this machine, its catalogues,
 // infrastructure and patients are loaded from the bootstrap endpoint into the
 // local boxes, so the application works offline from its first day.
 //
@@ -15,7 +15,10 @@
 // Every member but "status" may be missing. The splash screen starts
 // hydrateFacility() when isFacilityHydrated() is false; "is_hydrated" is set
 // only by a hydration that wrote everything, so a failed one is tried again at
-// the next start. One instance per execution context (service locator).
+// the next start. Boxes and flag are the signed-in tenant's (each facility is
+// hydrated into its own boxes); a reply that arrives after another tenant
+// signed in is not written. One instance per execution context (service
+// locator).
 
 #include <qcoro/qcorotask.h>
 

@@ -14,8 +14,12 @@ OutboxBoxes::OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QStr
       masterCipher_(std::move(masterCipher)),
       documentsFolder_(std::move(documentsFolder)) {}
 
-OutboxBoxes::OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder)
-    : zorel_(zorel), opener_(std::move(opener)), documentsFolder_(std::move(documentsFolder)) {}
+OutboxBoxes::OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder,
+                         TenantBoxOpener tenantOpener)
+    : zorel_(zorel),
+      opener_(std::move(opener)),
+      tenantOpener_(std::move(tenantOpener)),
+      documentsFolder_(std::move(documentsFolder)) {}
 
 QCoro::Task<OutboxBox> OutboxBoxes::openOutboxBox(QString name) {
   const std::string boxName = name.toStdString();
@@ -32,6 +36,13 @@ QCoro::Task<OutboxBox> OutboxBoxes::openOutboxBox(QString name) {
       boxName, std::move(cipher), store::BoxOptions{.durable = core_boxes::isDurableBox(boxName)});
 }
 
+QCoro::Task<OutboxBox> OutboxBoxes::openTenantBox(QString name, std::optional<QString> tenant) {
+  if (!tenantOpener_) co_return co_await openOutboxBox(std::move(name));
+  OutboxBox box = co_await tenantOpener_(std::move(name), std::move(tenant));
+  if (!box) throw StateError("The box opener gave no box.");
+  co_return box;
+}
+
 QString OutboxBoxes::bufferFolder() const {
   return QDir(documentsFolder_).filePath(QStringLiteral("offline_sync_buffers"));
 }
@@ -40,10 +51,14 @@ std::shared_ptr<OutboxBoxes> outboxBoxesOf(EncryptedStorage& storage) {
   EncryptedStorage* source = &storage;
   return std::make_shared<OutboxBoxes>(
       storage.zorel(),
+      // The outbox's own boxes belong to the machine, not to a tenant.
       [source](QString name) -> QCoro::Task<OutboxBox> {
-        co_return source->openCacheBox(name).handle();
+        co_return source->openTenantCacheBox(name, std::nullopt).handle();
       },
-      storage.documentsFolder());
+      storage.documentsFolder(),
+      [source](QString name, std::optional<QString> tenant) -> QCoro::Task<OutboxBox> {
+        co_return source->openTenantCacheBox(name, tenant).handle();
+      });
 }
 
 }  // namespace hc

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hc::store {
 class BoxCipher;
@@ -52,17 +53,27 @@ using OutboxBox = std::shared_ptr<store::Box<store::Value>>;
 
 // Opens the box `name` (not open yet) under the master box key.
 using OutboxBoxOpener = std::function<QCoro::Task<OutboxBox>(QString name)>;
+// Opens the record box `name` of a tenant (none: the shared one).
+using TenantBoxOpener =
+    std::function<QCoro::Task<OutboxBox>(QString name, std::optional<QString> tenant)>;
 
 class OutboxBoxes {
  public:
   // `documentsFolder` is the application documents folder; buffered upload
   // files go to its "offline_sync_buffers" folder.
   OutboxBoxes(store::Zorel& zorel, BoxCipherSource masterCipher, QString documentsFolder);
-  OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder);
+  OutboxBoxes(store::Zorel& zorel, OutboxBoxOpener opener, QString documentsFolder,
+              TenantBoxOpener tenantOpener = {});
 
   // The open box `name`, else the box opened under the master key. Store,
   // opener and cipher failures reach the caller.
   QCoro::Task<OutboxBox> openOutboxBox(QString name);
+
+  // A box the delta pull writes, of `tenant`: the local record boxes and
+  // "sync_metadata" (the watermark) are kept apart per tenant by the box
+  // storage (EncryptedStorage::openTenantCacheBox). Without a tenant opener
+  // (a bare store) it is openOutboxBox(name).
+  QCoro::Task<OutboxBox> openTenantBox(QString name, std::optional<QString> tenant);
 
   store::Zorel& zorel() const { return zorel_; }
   // "<documents folder>/offline_sync_buffers" (not created here).
@@ -72,13 +83,14 @@ class OutboxBoxes {
   store::Zorel& zorel_;
   BoxCipherSource masterCipher_;
   OutboxBoxOpener opener_;
+  TenantBoxOpener tenantOpener_;
   QString documentsFolder_;
 };
 
 // The outbox boxes of an execution context's box storage: its store
-// instance, its documents folder, and boxes not open yet opened by
-// openCacheBox (master key, documents folder), the one opener of every box
-// the application opens after start-up. `storage` must outlive the result.
+// instance, its documents folder, boxes not open yet opened by the storage
+// (master key, documents folder; the shared ones for the outbox's own
+// boxes, the tenant's for openTenantBox). `storage` must outlive the result.
 std::shared_ptr<OutboxBoxes> outboxBoxesOf(EncryptedStorage& storage);
 
 }  // namespace hc

@@ -22,12 +22,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace hc {
 
 namespace {
 
 const QString kPushPath = QStringLiteral("sync/push/");
+constexpr std::chrono::milliseconds kFirstBackoff{5000};
+constexpr std::chrono::milliseconds kLongestBackoff{5 * 60 * 1000};
 const QString kConflictReason = QStringLiteral(
     "Conflict 409: Concurrently modified on another node. Logged in conflicts audit.");
 
@@ -60,9 +63,18 @@ bool isAuthFailure(const ApiClientError& error) {
   return error.status() == 401 || error.status() == 403 || isRedirectFailure(error);
 }
 
+// No answer from the server (no connection, refused, name resolution, TLS,
+// time-out, cancelled), or an answer that says "try later": nothing the
+// server decided about the records.
+bool isUnanswered(const ApiClientError& error) {
+  const int status = error.status();
+  return !error.hasReply() || status == 429 || status == 502 || status == 503 || status == 504;
+}
+
+// A record goes only under the tenant it was queued under (none included).
 bool belongsTo(const SyncQueueRecord& record, const std::optional<QString>& tenant) {
-  if (!record.tenantId || record.tenantId->isEmpty()) return true;
-  return tenant && *tenant == *record.tenantId;
+  const QString own = record.tenantId.value_or(QString());
+  return own == tenant.value_or(QString());
 }
 
 bool isMultipart(const Json& payload) {
@@ -89,6 +101,35 @@ void logPaused(int status) {
   logWarning(QStringLiteral("Outbox push paused until the next sign-in (HTTP %1)").arg(status));
 }
 
+// The stored payload text without the registration's password (an empty text
+// when it cannot be read, since it may hold one).
+QString withoutPassword(const QString& payloadText) {
+  std::optional<Json> payload = tryParseJson(toStd(payloadText));
+  if (!payload || !payload->is_object()) return {};
+  if (payload->contains("data") && payload->at("data").is_object()) {
+    payload->at("data").erase("password");
+  }
+  payload->erase("password");
+  return fromStd(dumpCompact(*payload));
+}
+
+// Rewrites the outbox file without the frames of removed records, so that a
+// registration's password leaves the disk too. A failure only leaves them
+// until the next compaction.
+void compactOutbox(const OutboxBox& box) {
+  try {
+    box->compact();
+  } catch (...) {
+    logWarning(QStringLiteral("Outbox compaction failed"), std::current_exception());
+  }
+}
+
+// What the server said about a refused registration.
+QString refusalText(const Json& body) {
+  const std::optional<QString> message = extractApiErrorMessage(body);
+  return message && !message->isEmpty() ? *message : QStringLiteral("Registration failed.");
+}
+
 }  // namespace
 
 SyncEngine::SyncEngine(std::shared_ptr<ApiClient> client, std::shared_ptr<OutboxBoxes> boxes,
@@ -104,6 +145,17 @@ SyncEngine::SyncEngine(std::shared_ptr<ApiClient> client, std::shared_ptr<Outbox
 
 SyncEngine::~SyncEngine() = default;
 
+bool isRegistrationEndpoint(const QString& endpoint) {
+  QString path = endpoint.trimmed();
+  while (path.startsWith(u'/')) path.remove(0, 1);
+  return path == kRegistrationEndpoint;
+}
+
+bool isQueuedRegistration(const SyncQueueRecord& record) {
+  return isRegistrationEndpoint(record.endpoint) &&
+         record.method.toUpper() == QLatin1String("POST");
+}
+
 std::int64_t SyncEngine::nowUs() const {
   return clock_.nowMs() * 1000;
 }
@@ -113,9 +165,8 @@ QCoro::Task<OutboxBox> SyncEngine::recordsBox() {
 }
 
 QCoro::Task<std::optional<QString>> SyncEngine::requestTenant() {
-  // The same choice the request headers make.
+  // The same choice the request headers make: the signed-in user's tenant.
   std::optional<QString> tenant = co_await session_.readTenantId();
-  if (!tenant) tenant = co_await session_.storage().read(session_keys::tenantHeaderFallback);
   if (tenant && tenant->isEmpty()) tenant.reset();
   co_return tenant;
 }
@@ -124,7 +175,41 @@ QCoro::Task<> SyncEngine::pullDelta() {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   const std::shared_ptr<ApiClient> client = client_;
   const std::shared_ptr<OutboxBoxes> boxes = boxes_;
-  co_await runDeltaPull(*client, *boxes);
+  std::optional<QString> tenant = co_await requestTenant();
+  // The pull's rows go to the tenant it asked for, and only while that tenant
+  // is still signed in. Built before the co_await (no temporaries inside it).
+  TenantStillCurrent stillCurrent = [this, tenant]() -> QCoro::Task<bool> {
+    const std::optional<QString> now = co_await requestTenant();
+    co_return now == tenant;
+  };
+  co_await runDeltaPull(*client, *boxes, std::move(tenant), std::move(stillCurrent));
+}
+
+bool SyncEngine::isBackingOff() const {
+  return backoffUntilMs_ && clock_.nowMs() < *backoffUntilMs_;
+}
+
+void SyncEngine::resetBackoff() {
+  backoffStep_ = 0;
+  backoffUntilMs_.reset();
+  if (backoffTimer_) clock_.cancel(*backoffTimer_);
+  backoffTimer_.reset();
+}
+
+void SyncEngine::backOff(const QString& what) {
+  std::chrono::milliseconds delay = kFirstBackoff;
+  for (int i = 0; i < backoffStep_ && delay < kLongestBackoff; ++i) delay *= 2;
+  delay = std::min(delay, kLongestBackoff);
+  ++backoffStep_;
+  backoffUntilMs_ = clock_.nowMs() + delay.count();
+  if (backoffTimer_) clock_.cancel(*backoffTimer_);
+  backoffTimer_ = clock_.schedule(delay, this, [this] {
+    backoffTimer_.reset();
+    fireAndForget(flushOutbox());
+  });
+  logWarning(QStringLiteral("Outbox push got no answer (%1); next try in %2 s")
+                 .arg(what)
+                 .arg(delay.count() / 1000));
 }
 
 void SyncEngine::start() {
@@ -137,14 +222,17 @@ void SyncEngine::start() {
 QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
   if (isOfflineList(kinds)) co_return;
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  resetBackoff();  // a new network: the server may answer at once
   logInfo(QStringLiteral("Active network restored. Initiating delta-pull and outbox flush..."));
   co_await pullDelta();
   co_await flushOutbox();
 }
 
 QCoro::Task<> SyncEngine::flushOutbox() {
-  if (syncing_) co_return;
+  // While backing off, the push that ends the wait is scheduled already.
+  if (syncing_ || isBackingOff()) co_return;
   syncing_ = true;
+  setAside_ = 0;
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   std::exception_ptr failure;
   std::string stackTrace;
@@ -156,6 +244,7 @@ QCoro::Task<> SyncEngine::flushOutbox() {
   }
   if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
   syncing_ = false;
+  if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
 }
 
 QCoro::Task<> SyncEngine::pushOutbox() {
@@ -176,11 +265,16 @@ QCoro::Task<> SyncEngine::pushOutbox() {
                    });
 
   const std::optional<QString> tenant = co_await requestTenant();
+  std::vector<SyncQueueRecordPtr> registrations;
   std::vector<SyncQueueRecordPtr> batch;
   std::vector<SyncQueueRecordPtr> multipart;
   Json mutations = Json::array();
   for (const SyncQueueRecordPtr& record : records) {
     if (record->id.isEmpty()) record->id = record->mutationKey();
+    if (isQueuedRegistration(*record)) {
+      registrations.push_back(record);  // of no session and no tenant
+      continue;
+    }
     if (!belongsTo(*record, tenant)) continue;  // waits for its own tenant
     if (record->retryCount >= record->maxRetries || record->status == SyncStatus::failed) {
       QString reason = record->errorMessage.value_or(QStringLiteral("Max Retries Exceeded"));
@@ -201,6 +295,10 @@ QCoro::Task<> SyncEngine::pushOutbox() {
     batch.push_back(record);
   }
 
+  for (const SyncQueueRecordPtr& record : registrations) {
+    const Outcome outcome = co_await pushRegistration(record);
+    if (outcome == Outcome::stop) co_return;
+  }
   // A sign-out or another sign-in meanwhile: send nothing under it.
   if (!batch.empty()) {
     const std::optional<QString> tenantNow = co_await requestTenant();
@@ -229,10 +327,16 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushBatch(std::vector<SyncQueueReco
     failure = std::current_exception();
   }
 
+  const ApiClientError* error = failure ? asClientError(failure) : nullptr;
+  if (failure && !error) std::rethrow_exception(failure);
+  if (error && isUnanswered(*error)) {
+    backOff(QString::fromUtf8(error->what()));
+    co_return Outcome::stop;
+  }
+  resetBackoff();  // the server answered
+
   std::vector<SyncQueueRecordPtr> delivered;
-  if (failure) {
-    const ApiClientError* error = asClientError(failure);
-    if (!error) std::rethrow_exception(failure);
+  if (error) {
     if (isAuthFailure(*error)) {
       logPaused(error->status());
       co_return Outcome::stop;
@@ -369,6 +473,7 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
   }
 
   if (!failure) {
+    resetBackoff();
     if (reply->status == 200 || reply->status == 201) {
       OutboxBox box = co_await recordsBox();
       box->deleteKey(record->mutationKey().toStdString());
@@ -377,6 +482,11 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
     co_return Outcome::goOn;
   }
   const ApiClientError* error = asClientError(failure);
+  if (error && isUnanswered(*error)) {
+    backOff(QString::fromUtf8(error->what()));
+    co_return Outcome::stop;
+  }
+  resetBackoff();
   if (error && isAuthFailure(*error)) {
     logPaused(error->status());
     co_return Outcome::stop;
@@ -390,6 +500,49 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
     record->retryCount += 1;
     record->save();
   }
+  co_return Outcome::goOn;
+}
+
+QCoro::Task<SyncEngine::Outcome> SyncEngine::pushRegistration(SyncQueueRecordPtr record) {
+  const std::optional<Json> payload = tryParseJson(toStd(record->payload));
+  const Json* data = payload ? &*payload : nullptr;
+  if (data && data->is_object() && data->contains("data")) data = &data->at("data");
+  if (!data || !data->is_object()) {
+    QString reason = QStringLiteral("Unreadable payload: not valid JSON");
+    co_await quarantineMutation(record, std::move(reason));
+    co_return Outcome::goOn;
+  }
+
+  // Sent by itself: not under the session or the tenant of whoever is signed in.
+  RequestOptions options;
+  options.withoutSession = true;
+  Json body = *data;
+  std::optional<ApiReply> reply;
+  std::exception_ptr failure;
+  try {
+    reply = co_await client_->post(kRegistrationEndpoint, std::move(body), std::move(options));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const ApiClientError* error = failure ? asClientError(failure) : nullptr;
+  if (failure && !error) std::rethrow_exception(failure);
+  if (error && isUnanswered(*error)) {
+    backOff(QString::fromUtf8(error->what()));
+    co_return Outcome::stop;
+  }
+  resetBackoff();
+
+  if (!error && textOr(reply->body, "status") == u"success") {
+    OutboxBox box = co_await recordsBox();
+    box->deleteKey(record->mutationKey().toStdString());
+    compactOutbox(box);
+    logInfo(QStringLiteral("Queued registration delivered: %1").arg(record->mutationKey()));
+    co_return Outcome::goOn;
+  }
+  // Refused: kept for the user's next sign-in, without the password.
+  const QString message = refusalText(error ? error->body() : reply->body);
+  QString reason = kRegistrationRefusedReason + message;
+  co_await quarantineMutation(record, std::move(reason));
   co_return Outcome::goOn;
 }
 
@@ -429,11 +582,14 @@ QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QStr
   const QString key = record->mutationKey();
   std::exception_ptr failure;
   try {
+    Json entry = deadLetterEntry(*record, reason, nowUs());
+    const bool registration = isQueuedRegistration(*record);
+    if (registration) entry["payload"] = toStd(withoutPassword(record->payload));
     OutboxBox deadLetters = co_await boxes_->openOutboxBox(outbox_box::deadLetters);
-    deadLetters->put(key.toStdString(),
-                     outbox_values::fromJson(deadLetterEntry(*record, reason, nowUs())));
+    deadLetters->put(key.toStdString(), outbox_values::fromJson(entry));
     OutboxBox records = co_await recordsBox();
     records->deleteKey(key.toStdString());
+    if (registration) compactOutbox(records);
     logWarning(
         QStringLiteral("Mutation quarantined in Dead Letter Queue: %1 (%2)").arg(key, reason));
   } catch (...) {
@@ -443,6 +599,7 @@ QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QStr
     co_await reportError(QStringLiteral("Failed to move mutation to Dead Letter Queue"), failure);
     co_return false;
   }
+  ++setAside_;
   co_return true;
 }
 

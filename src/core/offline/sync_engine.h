@@ -26,14 +26,32 @@
 // are stored.
 //
 // Tenants: a record is pushed only while the session's tenant (the one the
-// request headers carry) is the record's own; records of another tenant wait
-// until that tenant signs in again. Records queued without a tenant (before
-// any sign-in) go with whichever session is active.
+// request headers carry) is the record's own, and a record queued without a
+// tenant only while the session has none; records of another tenant wait
+// until that tenant signs in again. The delta pull writes into the boxes of
+// the tenant it was asked for.
+//
+// Accounts registered on this machine ("auth/register/") are no part of any
+// session: each goes on its own to the registration endpoint, without the
+// session's token or tenant. Once the server has answered, the record leaves
+// the outbox (its password with it): delivered, or refused and set aside in
+// "dead_letter_queue" without the password.
 //
 // Authentication: when the server refuses a push with 401 or 403 (also after
 // a failed token refresh, and a redirect, which the client reports as 400),
 // the records stay as they are and the push stops; they go after the next
 // sign-in.
+//
+// Retries: only answers the server really gave count toward a record's retry
+// limit. When a push gets no answer (no connection, refused, name resolution,
+// TLS, time-out) or an answer that says "try later" (429, 502, 503, 504), the
+// records stay as they are, the push stops and the engine backs off: pushes
+// wait 5 s, then 10 s, 20 s ... up to 5 minutes (on the engine's clock), and
+// a push runs by itself when the wait ends. A push the server answered, and
+// every network change, end the back-off (resetBackoff()).
+//
+// Records set aside during a push are announced once per push
+// (changesSetAside); the dead-letter box keeps them.
 //
 // One push at a time: a flush requested while one runs returns at once; a
 // write queued after the running push listed the outbox waits for the next
@@ -161,8 +179,24 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   // such list triggers, also a change from one network to another. Never fails.
   QCoro::Task<> onNetworkRestored(QStringList kinds);
 
+  // --- back-off ---
+
+  // Ends the back-off: the next trigger pushes at once. The engine calls it
+  // when the server answers a push and on every network change; whatever
+  // else learns that the server is reachable again may call it too.
+  void resetBackoff();
+  // Whether pushes wait now; until when (epoch milliseconds on the clock).
+  bool isBackingOff() const;
+  std::optional<std::int64_t> backoffUntilMs() const { return backoffUntilMs_; }
+
   bool isSyncing() const { return syncing_; }
   OutboxBoxes& boxes() const { return *boxes_; }
+
+ Q_SIGNALS:
+  // At the end of a push that set records aside in "dead_letter_queue"
+  // (given up, refused for good, conflicts, refused registrations), once, with
+  // their number.
+  void changesSetAside(int count);
 
  private:
   enum class Outcome { goOn, stop };
@@ -170,6 +204,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   QCoro::Task<> pushOutbox();
   QCoro::Task<Outcome> pushBatch(std::vector<SyncQueueRecordPtr> batch, Json mutations);
   QCoro::Task<Outcome> pushMultipart(SyncQueueRecordPtr record);
+  QCoro::Task<Outcome> pushRegistration(SyncQueueRecordPtr record);
+  // The server gave no answer, or asked to try later: wait before the next push.
+  void backOff(const QString& what);
   QCoro::Task<> settleResult(const SyncQueueRecordPtr& record, const Json& result,
                              std::vector<SyncQueueRecordPtr>& delivered);
   QCoro::Task<> settleBatchFailure(const std::vector<SyncQueueRecordPtr>& batch,
@@ -194,7 +231,20 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   OfflineCheck offline_;
   bool syncing_ = false;
   bool started_ = false;
+  int setAside_ = 0;  // records set aside during the running push
+  int backoffStep_ = 0;
+  std::optional<std::int64_t> backoffUntilMs_;
+  std::optional<Clock::TimerId> backoffTimer_;
 };
+
+// The endpoint of account registrations, and whether `endpoint` is it.
+inline const QString kRegistrationEndpoint = QStringLiteral("auth/register/");
+bool isRegistrationEndpoint(const QString& endpoint);
+// Whether `record` is an account registered on this machine.
+bool isQueuedRegistration(const SyncQueueRecord& record);
+// The dead-letter reason of a registration the server refused: this text
+// followed by the server's message.
+inline const QString kRegistrationRefusedReason = QStringLiteral("Registration refused: ");
 
 // A microsecond stamp for mutation ids and buffered file names: the clock's
 // time in microseconds, made strictly greater than every stamp handed out

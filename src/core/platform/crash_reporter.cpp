@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/startup.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -44,7 +44,7 @@ QCoro::Task<> FileCrashReporter::captureException(std::exception_ptr error,
   Json report = Json::object();
   const QDateTime now = appClock().now();
   report["time"] = toStd(now.toString(Qt::ISODateWithMs));
-  report["version"] = toStd(QCoreApplication::applicationVersion());
+  report["version"] = toStd(currentAppVersionText());
   report["error"] = errorText(error);
   report["stack_trace"] = stackTrace;
   report["contexts"] = contexts_;

@@ -34,7 +34,8 @@ CrashReporter& crashReporter();
 std::shared_ptr<CrashReporter> setCrashReporter(std::shared_ptr<CrashReporter> reporter);
 
 // Writes reports as "crash-<utc time>-<n>.json" into `folder`, keeping the
-// newest `keep` files. Each report holds the time, the application version,
+// newest `keep` files. Each report holds the time, the version text of the
+// requests ("<version>+<build number>", currentAppVersionText()),
 // the error text, the stack trace and the contexts set so far.
 class FileCrashReporter final : public CrashReporter {
  public:

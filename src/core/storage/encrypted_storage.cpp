@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <openssl/crypto.h>
 
@@ -29,6 +30,33 @@ std::string lowerCased(QAnyStringView name) {
 
 std::filesystem::path toPath(const QString& folder) {
   return std::filesystem::path(QDir(folder).absolutePath().toStdString());
+}
+
+// Makes `folder` (and its missing parents) readable by its owner only, and
+// tightens what an earlier version left open to others: the folder and every
+// folder inside it become 0700, every file inside 0600. Symbolic links are not
+// followed. A failure to tighten is logged; the boxes open all the same.
+void makeOwnerOnlyFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  store::nativeFileSystem()->createDirectories(folder);
+  std::error_code error;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    if (fs::is_symlink(status)) continue;
+    const fs::perms wanted = fs::is_directory(status)
+                                 ? fs::perms::owner_all
+                                 : fs::perms::owner_read | fs::perms::owner_write;
+    if ((status.permissions() & fs::perms::mask) != wanted)
+      fs::permissions(it->path(), wanted, fs::perm_options::replace, error);
+  }
+  if (error) {
+    logWarning(
+        QStringLiteral("Could not make the folder private to its owner: %1 (%2)")
+            .arg(QString::fromStdString(folder.string()), QString::fromStdString(error.message())));
+  }
 }
 
 void wipe(QByteArray& bytes) {
@@ -170,7 +198,7 @@ QCoro::Task<> EncryptedStorage::openEncryptedStorage() {
   const QString folderText = editionFolder();
   if (folderText.isEmpty()) throw StateError("The platform gives no application support folder.");
   const std::filesystem::path folder = toPath(folderText);
-  std::filesystem::create_directories(folder);
+  makeOwnerOnlyFolder(folder);
   zorel_->init(folder, fileSystem_);
 
   // 3. The edition box key, waited for at most 15 s.
@@ -324,6 +352,7 @@ QCoro::Task<> EncryptedStorage::mountCoreBoxes() {
     // 1. The documents folder becomes the store's home.
     if (folders_.documents.isEmpty()) throw StateError("The platform gives no documents folder.");
     const std::filesystem::path folder = toPath(folders_.documents);
+    makeOwnerOnlyFolder(folder);
     zorel_->init(folder, fileSystem_);
     // 2. The outbox's record types, before its box is read.
     registerOutboxAdapters(*zorel_);
@@ -349,12 +378,47 @@ QCoro::Task<> EncryptedStorage::mountCoreBoxes() {
 
 // --- boxes by name ------------------------------------------------------------------
 
-JsonBox EncryptedStorage::openCacheBox(QAnyStringView rawName) {
+void EncryptedStorage::setTenantSource(std::function<std::optional<QString>()> source) {
+  tenantSource_ = std::move(source);
+}
+
+std::optional<QString> EncryptedStorage::activeTenant() const {
+  std::optional<QString> tenant = tenantSource_ ? tenantSource_() : std::nullopt;
+  if (tenant && tenant->isEmpty()) tenant.reset();
+  return tenant;
+}
+
+QString EncryptedStorage::tenantFolder(const QString& tenant) const {
+  const QByteArray encoded = QUrl::toPercentEncoding(tenant, "-_", ".~");
+  return QDir(folders_.documents)
+      .filePath(QStringLiteral("tenants/") + QString::fromLatin1(encoded));
+}
+
+JsonBox EncryptedStorage::openCacheBox(QAnyStringView name) {
+  return openTenantCacheBox(name, activeTenant());
+}
+
+JsonBox EncryptedStorage::openTenantCacheBox(QAnyStringView rawName,
+                                             const std::optional<QString>& tenant) {
   const std::string name = lowerCased(rawName);
-  if (core_boxes::isCoreBox(name)) return coreBox(rawName);
+  const bool ofTenant = tenant && !tenant->isEmpty();
+  if (core_boxes::isCoreBox(name) && !(ofTenant && name == core_boxes::syncMetadata))
+    return coreBox(rawName);
   if (!masterCipher_)
     throw StateError("Box \"" + name + "\" cannot be opened before the core boxes are mounted.");
-  return JsonBox(openIn(toPath(folders_.documents), name, masterCipher_));
+  if (!ofTenant) return JsonBox(openIn(toPath(folders_.documents), name, masterCipher_));
+
+  std::unique_ptr<store::Zorel>& tenantStore = tenantStores_[*tenant];
+  if (!tenantStore) {
+    auto fresh = std::make_unique<store::Zorel>();
+    fresh->setLogSink(&logStoreMessage);
+    const std::filesystem::path folder = toPath(tenantFolder(*tenant));
+    makeOwnerOnlyFolder(folder);
+    fresh->init(folder, fileSystem_);
+    tenantStore = std::move(fresh);
+  }
+  return JsonBox(tenantStore->openBox<store::Value>(
+      name, masterCipher_, store::BoxOptions{.durable = core_boxes::isDurableBox(name)}));
 }
 
 JsonBox EncryptedStorage::coreBox(QAnyStringView rawName) const {

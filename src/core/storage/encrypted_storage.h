@@ -9,12 +9,24 @@
 //                   "settings", "user_profiles", "emr_offline_cache", "sync_queue"
 //                   under the edition box key
 //   documents folder  <documents>/<application id, e.g. "health.veltaris.hospital">
-//                   every other core box and every cache box, under the
-//                   master key
+//                   every other core box, and the cache boxes used while no
+//                   tenant is signed in, under the master key
+//   tenant folder   <documents folder>/tenants/<tenant, percent-encoded>
+//                   the cache boxes and the delta watermark ("sync_metadata")
+//                   of one tenant (facility), under the master key
+//
+// Cache boxes belong to the tenant of the signed-in session (setTenantSource):
+// one facility's cached records and sync watermark are never read or written
+// while another facility's user is signed in. The core boxes stay where they
+// are whoever is signed in.
+//
+// Every folder here is its owner's only: made 0700 with 0600 files, and
+// tightened so (with everything inside them) each time it is opened.
+//
 // Writes to the core boxes and to the outbox's conflict log (what users
 // entered, the session and the offline credentials) are on disk before they
-// return (durable boxes); the cache boxes, which the server can fill again,
-// leave flushing to the operating system.
+// return (durable boxes), in whichever folder they lie; the cache boxes, which
+// the server can fill again, leave flushing to the operating system.
 //
 // Both keys are 32 random bytes, stored as 44-character URL-safe Base64 texts
 // under "quenor_zorel_key_<edition value name>" and
@@ -53,6 +65,8 @@
 #include <coroutine>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -164,13 +178,27 @@ class EncryptedStorage {
   // deleted.
   QCoro::Task<> mountCoreBoxes();
 
+  // Where the tenant of the signed-in session comes from (the session's
+  // cached tenant in the application); none or an empty text: no tenant.
+  void setTenantSource(std::function<std::optional<QString>()> source);
+  std::optional<QString> activeTenant() const;
+
   // The cache box `name` (any box that is not a core box: "patients_ssot",
-  // the catalogues, geography, feature caches), opened in the documents folder
-  // under the master key on first use and kept open. A core box name gives
-  // coreBox(name). Throws StateError before mountCoreBoxes has succeeded;
-  // open failures (a lock held elsewhere, an undecodable file) go to the
-  // caller.
+  // the catalogues, geography, feature caches) of the active tenant:
+  // openTenantCacheBox(name, activeTenant()).
   JsonBox openCacheBox(QAnyStringView name);
+
+  // The cache box `name` of `tenant`, opened under the master key on first use
+  // and kept open: in the tenant's folder, or in the documents folder without
+  // a tenant. "sync_metadata" of a tenant is that tenant's own box; any other
+  // core box name gives coreBox(name). Throws StateError before
+  // mountCoreBoxes has succeeded; open failures (a lock held elsewhere, an
+  // undecodable file) go to the caller.
+  JsonBox openTenantCacheBox(QAnyStringView name, const std::optional<QString>& tenant);
+
+  // "<documents folder>/tenants/<tenant>", the tenant percent-encoded (only
+  // letters, digits, "-" and "_" stay as they are).
+  QString tenantFolder(const QString& tenant) const;
 
   // The open core box `name`: StateError for a name that is not a core box,
   // ZorelError "Box not found. ..." when it is not open.
@@ -210,6 +238,9 @@ class EncryptedStorage {
   std::optional<BoxKey> masterKey_;
   std::shared_ptr<KeyLoad> keyLoad_;
   std::shared_ptr<store::AesBoxCipher> masterCipher_;
+  std::function<std::optional<QString>()> tenantSource_;
+  // One store instance per tenant folder (a store names its boxes uniquely).
+  std::map<QString, std::unique_ptr<store::Zorel>> tenantStores_;
 };
 
 // The storage of this execution context; StateError until one is installed.

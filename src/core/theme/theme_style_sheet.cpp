@@ -142,6 +142,16 @@ QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage
   s += QStringLiteral(
            "QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px; }\n")
            .arg(css(c.onSurface), css(c.surface));
+
+  // Outlined buttons (styleAsOutlinedButton): the raised button's shape, no
+  // fill, text and border in the primary and outline colours.
+  s += QStringLiteral(
+           "QPushButton[hcStyle=\"outlinedButton\"] { background-color: transparent; color: %1; "
+           "border: 1px solid %2; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:hover { background-color: %3; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:focus { border: 2px solid %1; }\n"
+           "QPushButton[hcStyle=\"outlinedButton\"]:disabled { color: %4; border-color: %4; }\n")
+           .arg(css(c.primary), css(c.outline), css(withOpacity(c.primary, 0.08)), css(disabledFg));
   return s;
 }
 

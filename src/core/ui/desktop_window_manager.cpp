@@ -2,6 +2,7 @@
 
 #include "core/app_logger.h"
 #include "core/edition_profile.h"
+#include "core/ui/window_caption.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,8 +17,14 @@ namespace hc {
 void DesktopWindowManager::applyOptions(QWidget& window) {
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) throw std::runtime_error("no screen is available");
-  window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  // One title bar: the system's, or (where nothing decorates windows) the
+  // application's own caption strip on a frameless window.
+  if (captionMode() == CaptionMode::drawn) {
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  } else {
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  }
   window.setWindowState(window.windowState() &
                         ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
   window.resize(1280, 820);

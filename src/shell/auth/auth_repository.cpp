@@ -3,11 +3,14 @@
 #include "core/app_logger.h"
 #include "core/error_reporter.h"
 #include "core/errors.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
 #include "core/network/server_clock.h"
 #include "core/offline/connectivity_watcher.h"
+#include "core/offline/sync_engine.h"
+#include "core/offline/sync_queue_record.h"
 #include "core/session_manager.h"
 #include "core/storage/json_box.h"
 #include "shell/navigation/auth_redirect.h"
@@ -56,6 +59,12 @@ JsonBox userProfilesBox(store::Zorel& store) {
   return JsonBox(store.box<store::Value>(auth_boxes::userProfiles));
 }
 
+// The login name of a registration: the dial code and the cleaned phone
+// without one leading zero.
+QString registrationLoginName(const QString& phoneCode, const QString& phone) {
+  return phoneCode + (phone.startsWith(u'0') ? phone.mid(1) : phone);
+}
+
 bool isPartnerRole(const QString& role) {
   static const QStringList partners = {QStringLiteral("PHARMACY"), QStringLiteral("LABORATORY"),
                                        QStringLiteral("RADIOLOGY"), QStringLiteral("SUPPLIER"),
@@ -98,6 +107,16 @@ QCoro::Task<UserProfile> ServerAuthRepository::login(QString loginName, QString 
     if (!stored) failWith(auth_messages::offlineNoCredentials, ErrorType::offline);
     co_await deps_.session.saveLoginCredentials(loginName, password);
     co_return co_await signInOffline(*stored);
+  }
+
+  // An account registered on this machine that the server refused since:
+  // said now, once, and its offline sign-in goes.
+  if (const std::optional<QString> refusal = takeRegistrationRefusal(loginName)) {
+    const Bilingual text{
+        QStringLiteral("رفض الخادم الحساب الذي أُنشئ على هذا الجهاز دون اتصال: %1").arg(*refusal),
+        QStringLiteral("The server refused the account created on this device while offline: %1")
+            .arg(*refusal)};
+    failWith(text.pick(currentLanguageCode()));
   }
 
   // Bodies are built before the co_await: GCC 12 miscompiles brace-built
@@ -199,8 +218,7 @@ QCoro::Task<UserProfile> ServerAuthRepository::registerWithGoogle(QString idToke
 QCoro::Task<UserProfile> ServerAuthRepository::registerAccount(RegistrationRequest r) {
   QString phone = r.phone;
   phone.remove(u' ').remove(u'-');
-  const QString localPart = phone.startsWith(u'0') ? phone.mid(1) : phone;
-  const QString loginName = r.phoneCode + localPart;
+  const QString loginName = registrationLoginName(r.phoneCode, phone);
   const QString offlineId = deps_.uuids();
 
   Json payload = Json::object();
@@ -275,11 +293,45 @@ QCoro::Task<UserProfile> ServerAuthRepository::queueRegistration(Json payload,
   co_return co_await signInOffline(localUser);
 }
 
+std::optional<QString> ServerAuthRepository::takeRegistrationRefusal(const QString& loginName) {
+  try {
+    return findRegistrationRefusal(loginName);
+  } catch (...) {
+    logWarning(QStringLiteral("Queued registrations could not be looked up"),
+               std::current_exception());
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> ServerAuthRepository::findRegistrationRefusal(const QString& loginName) {
+  const std::string boxName = outbox_box::deadLetters.toStdString();
+  if (!deps_.store.isBoxOpen(boxName)) return std::nullopt;
+  JsonBox deadLetters(deps_.store.box<store::Value>(boxName));
+  const QString wanted = normalizeLoginName(loginName);
+  for (Json entry : deadLetters.values()) {
+    const QString reason = textOr(entry, "error_reason");
+    if (!isRegistrationEndpoint(textOr(entry, "endpoint")) ||
+        !reason.startsWith(kRegistrationRefusedReason) || has(entry, "refusal_shown_at"))
+      continue;
+    const std::optional<Json> payload = tryParseJson(toStd(textOr(entry, "payload")));
+    if (!payload) continue;
+    const Json& data = has(*payload, "data") ? payload->at("data") : *payload;
+    const QString login = registrationLoginName(textOr(data, "phone_code"), textOr(data, "phone"));
+    if (normalizeLoginName(login) != wanted) continue;
+    entry["refusal_shown_at"] = toStd(isoUtc(deps_.clock.nowMs() * 1000));
+    deadLetters.put(textOr(entry, "id"), entry);
+    // The account does not exist: its sign-in on this machine goes too.
+    credentials_.forget(loginName);
+    return reason.mid(kRegistrationRefusedReason.size());
+  }
+  return std::nullopt;
+}
+
 QCoro::Task<UserProfile> ServerAuthRepository::persistSession(Json session) {
   if (!session.is_object()) throw FormatError("session data: not a map");
   const QString access = requireText(session, "access");
   const QString refresh = requireText(session, "refresh");
-  const UserProfile user = userProfileFromJson(requireObject(session, "user_profile"));
+  const UserProfile user = userProfileFromServer(requireObject(session, "user_profile"));
   // The box must be there before anything is written.
   JsonBox profiles = userProfilesBox(deps_.store);
 
@@ -287,6 +339,9 @@ QCoro::Task<UserProfile> ServerAuthRepository::persistSession(Json session) {
   if (user.clinicId && !user.clinicId->isEmpty()) {
     co_await deps_.session.setTenantId(*user.clinicId);
     co_await deps_.session.storage().write(session_keys::tenantHeaderFallback, *user.clinicId);
+  } else {
+    // The tenant is the signed-in user's alone: none left from an earlier session.
+    co_await deps_.session.clearTenantId();
   }
   co_await deps_.session.setUserRole(user.role);
   co_await deps_.session.setUserId(QString::number(user.id));
@@ -308,13 +363,15 @@ QCoro::Task<std::optional<UserProfile>> ServerAuthRepository::fetchCurrentUser()
     const ApiReply reply = co_await deps_.client.get(QStringLiteral("profile/"));
     const auto envelope = authEnvelopeOf(reply.body);
     if (envelope.isSuccess() && envelope.data && !envelope.data->is_null()) {
-      UserProfile user = userProfileFromJson(*envelope.data);
+      UserProfile user = userProfileFromServer(*envelope.data);
       profiles.put(kCurrentUserKey, userProfileToJson(user));
       fresh = std::move(user);
     }
   } catch (...) {
     // Unreachable server, refused session, malformed data or a failed write:
     // the stored user stands.
+    logWarning(QStringLiteral("Current user not refreshed; the stored user stands"),
+               std::current_exception());
   }
   if (fresh) co_return fresh;
   co_return storedUser();

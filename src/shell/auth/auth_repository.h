@@ -74,7 +74,9 @@ class AuthRepository {
   virtual ~AuthRepository() = default;
 
   // Signs in with a login name (trimmed by the caller) and a password (as
-  // typed); the user of the new session.
+  // typed); the user of the new session. An account registered offline that
+  // the server has refused since fails the next online sign-in of its login
+  // name once, with the server's reason.
   virtual QCoro::Task<UserProfile> login(QString loginName, QString password) = 0;
   // Fails with "INCOMPLETE_PROFILE" when the account still needs a phone.
   virtual QCoro::Task<UserProfile> signInWithGoogle(QString idToken) = 0;
@@ -141,6 +143,11 @@ class ServerAuthRepository final : public AuthRepository {
   QCoro::Task<UserProfile> queueRegistration(Json payload, UserProfile localUser, QString password,
                                              QString loginName);
   void setClockOffsetFrom(const Json& data);
+  // The server's message about a queued registration of `loginName` that it
+  // refused and that was not shown yet; marks it shown and forgets the
+  // registration's offline sign-in. Never fails (a failure is logged).
+  std::optional<QString> takeRegistrationRefusal(const QString& loginName);
+  std::optional<QString> findRegistrationRefusal(const QString& loginName);
 
   Dependencies deps_;
   OfflineCredentialStore credentials_;

@@ -72,4 +72,8 @@ bool OfflineCredentialStore::hasEntry(const QString& loginName) const {
   return credentialBox(store_).contains(normalizeLoginName(loginName));
 }
 
+void OfflineCredentialStore::forget(const QString& loginName) {
+  credentialBox(store_).remove(normalizeLoginName(loginName));
+}
+
 }  // namespace hc

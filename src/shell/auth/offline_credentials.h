@@ -57,6 +57,8 @@ class OfflineCredentialStore {
   std::optional<UserProfile> verify(const QString& password, const QString& loginName) const;
   // Whether `loginName` has an entry.
   bool hasEntry(const QString& loginName) const;
+  // Removes the entry of `loginName` (nothing when it has none).
+  void forget(const QString& loginName);
 
  private:
   store::Zorel& store_;

@@ -40,6 +40,7 @@ void flushOutboxOnSignIn(AuthRedirectFeed& feed, std::function<QCoro::Task<>()> 
 QCoro::Task<> flushRegisteredOutbox(ServiceLocator& locator) {
   if (!locator.isRegistered<SyncEngine>()) co_return;
   const std::shared_ptr<SyncEngine> engine = locator.get<SyncEngine>();
+  engine->resetBackoff();  // someone just signed in: the server may answer now
   co_await engine->flushOutbox();
 }
 

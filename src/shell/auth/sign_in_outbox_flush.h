@@ -24,8 +24,8 @@ class ServiceLocator;
 void flushOutboxOnSignIn(AuthRedirectFeed& feed, std::function<QCoro::Task<>()> flush);
 
 // The application's flush: SyncEngine::flushOutbox() of the engine in
-// `locator`, when one is registered there (nothing otherwise). Fails when the
-// engine cannot be built.
+// `locator` at once (ending a back-off), when one is registered there
+// (nothing otherwise). Fails when the engine cannot be built.
 QCoro::Task<> flushRegisteredOutbox(ServiceLocator& locator);
 
 }  // namespace hc

@@ -99,6 +99,15 @@ UserProfile userProfileFromJson(const Json& map) {
   return u;
 }
 
+UserProfile userProfileFromServer(const Json& data) {
+  if (!data.is_object()) throw FormatError("user profile from the server: not a map");
+  if (!textAsInteger(present(data, "id")))
+    throw FormatError("user profile from the server: no readable \"id\"");
+  if (strictText(data, "role").value_or(QString()).trimmed().isEmpty())
+    throw FormatError("user profile from the server: no \"role\"");
+  return userProfileFromJson(data);
+}
+
 Json userProfileToJson(const UserProfile& u) {
   Json missing = Json::array();
   for (const QString& field : u.missingFields) missing.push_back(toStd(field));

@@ -51,6 +51,13 @@ struct UserProfile {
 // is not above 0 (NaN counts as above), or when "is_profile_incomplete" is true.
 UserProfile userProfileFromJson(const Json& map);
 
+// A user object that is to replace the stored user (a sign-in reply's
+// "user_profile", the "data" of "profile/"): it must be a map with a readable
+// "id" and a non-empty "role" text, else FormatError is thrown before anything
+// is written. So a malformed reply never turns the signed-in user into a
+// default patient. Read as userProfileFromJson.
+UserProfile userProfileFromServer(const Json& data);
+
 // The stored and sent form: "id", "username", "email", "role", "full_name",
 // "bio", "doctor_bio", "consultation_fee", "doctor_fee", "experience_years",
 // "is_profile_incomplete", "missing_fields", "phone_code", "phone_number",

@@ -83,7 +83,7 @@ std::vector<HomeFigure> homeFigures(HomeRoleGroup group, const HomeFigureValues&
   const auto& specs = specsOf(group);
   std::array<QString, 4> texts;
   if (group == HomeRoleGroup::general) {
-    texts = {Bilingual{u"متصل"_s, u"ONLINE"_s}.pick(languageCode), u"HIPAA / ISO-27001"_s,
+    texts = {homeConnectionText(values.online).pick(languageCode), u"HIPAA / ISO-27001"_s,
              u"QUENOR-CORE"_s, u"v1.1.2"_s};
   } else {
     for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(values.counts[i]);
@@ -97,7 +97,21 @@ std::vector<HomeFigure> homeFigures(HomeRoleGroup group, const HomeFigureValues&
     figures.push_back(
         {specs[i].label.pick(languageCode), texts[i], specs[i].icon, specs[i].colour});
   }
+  if (group == HomeRoleGroup::general && !values.online) {
+    figures[0].icon = u"wifi_off"_s;
+    figures[0].colour = homeConnectionColour(false);
+  }
   return figures;
+}
+
+const Bilingual& homeConnectionText(bool online) {
+  static const Bilingual onlineText{u"متصل"_s, u"ONLINE"_s};
+  static const Bilingual offlineText{u"غير متصل"_s, u"OFFLINE"_s};
+  return online ? onlineText : offlineText;
+}
+
+QColor homeConnectionColour(bool online) {
+  return online ? QColor::fromString("#16C60C") : QColor::fromString("#EF6C00");
 }
 
 }  // namespace hc

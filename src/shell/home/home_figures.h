@@ -33,10 +33,13 @@ namespace hc {
 //   doctor      total for the day, waiting, completed, incoming referrals;
 //   front desk  waiting rows, total today, pending tasks (counts[3] unused:
 //               the fourth card is cashDrawerOpen);
-//   inpatient   beds, occupied beds, active ER cases, wards.
+//   inpatient   beds, occupied beds, active ER cases, wards;
+//   general     fixed texts, but for the system status that follows `online`
+//               (the connection state, connectivity_watcher.h).
 struct HomeFigureValues {
   std::array<qint64, 4> counts{};
   bool cashDrawerOpen = false;
+  bool online = true;
 
   bool operator==(const HomeFigureValues&) const = default;
 };
@@ -87,8 +90,14 @@ struct HomeFigure {
 };
 
 // The four cards of `group` in `languageCode`, filled from `values` (the
-// starting values when none). The general group shows its fixed texts.
+// starting values when none). The general group shows its fixed texts and the
+// connection state.
 std::vector<HomeFigure> homeFigures(HomeRoleGroup group, const HomeFigureValues& values,
                                     QStringView languageCode);
+
+// The connection state as the home shows it: "ONLINE" / "متصل" in green, or
+// "OFFLINE" / "غير متصل" in the offline banner's orange.
+const Bilingual& homeConnectionText(bool online);
+QColor homeConnectionColour(bool online);
 
 }  // namespace hc

@@ -37,14 +37,6 @@ JsonBox offlineCacheBox() {
   return coreBox(core_boxes::emrOfflineCache);
 }
 
-// The reply's "data" as an object (a reply without one has none).
-Json dataOf(const Json& body) {
-  if (body.is_object()) {
-    if (auto it = body.find("data"); it != body.end() && it->is_object()) return *it;
-  }
-  return Json::object();
-}
-
 // A value of the map, or `fallback` when absent or null.
 Json valueOr(const Json& map, const char* key, Json fallback) {
   if (map.is_object()) {
@@ -190,8 +182,9 @@ QCoro::Task<> ProfileSettingsNotifier::loadProfile() {
     const ApiReply reply = co_await deps_.client->get(kEndpoint);
     if (!self) co_return;
     if (member(reply.body, "status") == "success") {
-      const Json data = dataOf(reply.body);
-      const UserProfile user = userProfileFromJson(data);
+      // Checked before anything is replaced: a malformed reply keeps the cache.
+      const Json data = member(reply.body, "data");
+      const UserProfile user = userProfileFromServer(data);
       userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(user));
       offlineCacheBox().put(profile_boxes::detailedProfileKey, data);
       setState(state_.copyWith({.isLoading = false, .user = user, .profile = data}));
@@ -337,7 +330,7 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
           MultipartForm form = buildForm(payload, files);
           const ApiReply reply = co_await deps_.client->upload(kEndpoint, std::move(form), "PATCH");
           if (member(reply.body, "status") == "success") {
-            accepted = dataOf(reply.body);
+            accepted = member(reply.body, "data");
           } else {
             const QString text = textOr(reply.body, "message");
             refusal = ServerRefusal{text.isEmpty() ? profile_messages::serverRefused : text};
@@ -349,11 +342,21 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
         if (!self) co_return false;
 
         if (accepted) {
-          const UserProfile serverUser = userProfileFromJson(*accepted);
-          userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(serverUser));
-          offlineCacheBox().put(profile_boxes::detailedProfileKey, *accepted);
-          setState(state_.copyWith({.user = serverUser, .profile = *accepted}));
-          co_await storeOfflineSignIn(serverUser, update.newPassword);
+          // The change is on the server; its copy replaces the local one only
+          // when it is a readable user.
+          std::optional<UserProfile> serverUser;
+          try {
+            serverUser = userProfileFromServer(*accepted);
+          } catch (...) {
+            logWarning(u"Profile reply unreadable; the local copy stands"_s,
+                       std::current_exception());
+          }
+          if (serverUser) {
+            userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(*serverUser));
+            offlineCacheBox().put(profile_boxes::detailedProfileKey, *accepted);
+            setState(state_.copyWith({.user = serverUser, .profile = *accepted}));
+          }
+          co_await storeOfflineSignIn(serverUser.value_or(newUser), update.newPassword);
           if (!self) co_return false;
           setState(state_.copyWith({.successMessage = profile_messages::savedAndSynced}));
           co_return true;

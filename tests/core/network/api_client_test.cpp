@@ -154,21 +154,39 @@ TEST_F(ApiClientTest, DeviceIdentifierIsCreatedOnceAndKeptAcrossSignOut) {
   EXPECT_EQ(storage->calls.count(QStringLiteral("write:device_id")), 1);
 }
 
-TEST_F(ApiClientTest, WithoutSessionNoTokenAndTenantOnlyFromTheSignInCopy) {
+TEST_F(ApiClientTest, WithoutSessionNoTokenAndNoTenantEvenFromALeftOverCopy) {
   server.on("GET", "/api/ping/", Reply::success(nullptr));
   test::await(client->get(QStringLiteral("ping/")));
+  // A copy of an earlier session's tenant names no one's facility now.
   storage->values.insert(session_keys::tenantHeaderFallback, QStringLiteral("tenant-copy"));
   test::await(client->get(QStringLiteral("ping/")));
-  // An empty stored tenant counts as a value: the copy is not read then.
   storage->values.insert(session_keys::tenantId, QString());
   storage->values.insert(session_keys::accessToken, QString());
   test::await(client->get(QStringLiteral("ping/")));
 
   ASSERT_EQ(server.received().size(), 3);
-  for (const auto& r : server.received()) EXPECT_FALSE(r.hasHeader("Authorization"));
-  EXPECT_FALSE(server.received()[0].hasHeader("X-Tenant-ID"));
-  EXPECT_EQ(server.received()[1].header("X-Tenant-ID"), "tenant-copy");
-  EXPECT_FALSE(server.received()[2].hasHeader("X-Tenant-ID"));
+  for (const auto& r : server.received()) {
+    EXPECT_FALSE(r.hasHeader("Authorization"));
+    EXPECT_FALSE(r.hasHeader("X-Tenant-ID"));
+  }
+}
+
+TEST_F(ApiClientTest, ARequestWithoutTheSessionCarriesNoTokenOrTenantAndEndsNoSession) {
+  signIn(QStringLiteral("acc-1"), QStringLiteral("ref-1"));
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-9"));
+  server.on("POST", "/api/auth/register/", Reply::error(401, QStringLiteral("no")));
+  RequestOptions options;
+  options.withoutSession = true;
+  const ApiClientError e =
+      failureOf(client->post(QStringLiteral("auth/register/"), Json{{"a", 1}}, options));
+  EXPECT_EQ(e.status(), 401);
+  const auto sent = server.received("POST", "/api/auth/register/");
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_FALSE(sent[0].hasHeader("Authorization"));
+  EXPECT_FALSE(sent[0].hasHeader("X-Tenant-ID"));
+  EXPECT_EQ(sent[0].signatureValid, true);
+  EXPECT_TRUE(server.received("POST", "/api/token/refresh/").isEmpty());
+  EXPECT_EQ(storage->values.value(session_keys::accessToken), QStringLiteral("acc-1"));
 }
 
 TEST_F(ApiClientTest, OtherHostsGetNeitherTokenNorSignature) {

@@ -2,6 +2,7 @@
 
 #include "dev_server.h"
 #include "client_fixture.h"
+#include "core/notifications/app_notification.h"
 
 namespace hc {
 namespace {
@@ -85,6 +86,39 @@ TEST_F(DevServerTest, BootstrapAndPullServePushedPatients) {
                                              {{"last_synced_at", "2999-01-01T00:00:00.000Z"}}))
                          .body;
   EXPECT_EQ(later["delta"], Json::object());
+}
+
+TEST_F(DevServerTest, NotificationsAreTheUsersOwnAndMarksStick) {
+  auto signIn = [&](const char* user) {
+    const Json data = test::await(login(user, QStringLiteral("demo-pass"))).body["data"];
+    test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                   fromStd(data["refresh"].get<std::string>())));
+  };
+  auto unread = [&] {
+    const Json list = test::await(client->get(QStringLiteral("notifications/"))).body["data"];
+    std::vector<qint64> ids;
+    for (const Json& map : list) {
+      const AppNotification n = AppNotification::fromJson(map, QDateTime::currentDateTimeUtc());
+      EXPECT_GT(n.id, 0);
+      EXPECT_FALSE(n.message.isEmpty());
+      if (!n.isRead) ids.push_back(n.id);
+    }
+    EXPECT_EQ(list.size(), 5u);
+    return ids;
+  };
+
+  signIn("doctor");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 2, 3}));
+  test::await(client->post(QStringLiteral("notifications/2/read/")));
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 3}));
+
+  // Another user's list is untouched; marking all read empties it.
+  signIn("nurse");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 2, 3}));
+  test::await(client->post(QStringLiteral("notifications/"), Json{{"action", "mark_all_read"}}));
+  EXPECT_TRUE(unread().empty());
+  signIn("doctor");
+  EXPECT_EQ(unread(), (std::vector<qint64>{1, 3}));
 }
 
 TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {

@@ -63,9 +63,12 @@ TEST_F(PushRegistrationTest, DesktopHasNoTokenSoNothingIsSent) {
   await(registerPushToken(*client, PushRecipient{u"DOCTOR"_s, u"12"_s},
                           [&locator] { return locator.get<PushMessagingService>(); }));
 
-  EXPECT_TRUE(log.contains(LogLevel::error, u"Failed to acquire FCM token"_s));
+  // Expected on the desktop: a warning at each sign-in, never a crash report
+  // (they would push the real crashes out of the newest 50 kept).
+  EXPECT_EQ(warnings(), QStringList{u"Failed to acquire FCM token"_s});
+  EXPECT_TRUE(log.messages(LogLevel::error).isEmpty());
+  EXPECT_TRUE(crashes->reports.empty());
   EXPECT_TRUE(server.received().isEmpty());
-  EXPECT_TRUE(warnings().isEmpty());
 
   // A platform service that fails to give a token, or gives an empty one.
   push->tokenFails = true;

@@ -4,6 +4,8 @@
 #include "core/offline/delta_pull.h"
 #include "sync_fixture.h"
 
+#include <QFileInfo>
+
 namespace hc {
 namespace {
 
@@ -152,6 +154,55 @@ TEST_F(DeltaPullTest, AFaultyReplyWritesNothing) {
     } else {
       EXPECT_TRUE(warnings.isEmpty()) << c.name;
     }
+  }
+}
+
+// One facility's cached records and watermark are never another's: the next
+// facility's first pull starts from nothing, and its users cannot read the
+// previous facility's patients.
+TEST_F(DeltaPullTest, EachTenantKeepsItsOwnRecordsAndWatermark) {
+  const auto patient = [](const char* id) {
+    return ServerJson{{"patients", ServerJson::array({{{"patient_id", id}}})}};
+  };
+  useTenant(QStringLiteral("tenant-a"));
+  server.once("GET", kPull, Reply::json(200, pullReply(patient("A-1"), kNone, "a-1")));
+  pull();
+  EXPECT_TRUE(box("patients_ssot").contains("A-1"));
+  EXPECT_EQ(watermark(), "a-1");
+
+  useTenant(QStringLiteral("tenant-b"));
+  EXPECT_TRUE(box("patients_ssot").isEmpty());
+  server.once("GET", kPull, Reply::json(200, pullReply(patient("B-1"), kNone, "b-1")));
+  pull();
+  EXPECT_EQ(sentWatermarks(), (QStringList{"<none>", "<none>"}));
+  EXPECT_EQ(box("patients_ssot").size(), 1u);
+  EXPECT_TRUE(box("patients_ssot").contains("B-1"));
+
+  useTenant(std::nullopt);  // signed out: the shared boxes
+  EXPECT_TRUE(box("patients_ssot").isEmpty());
+  EXPECT_TRUE(watermark().is_null());
+
+  useTenant(QStringLiteral("tenant-a"));
+  EXPECT_EQ(box("patients_ssot").size(), 1u);
+  EXPECT_TRUE(box("patients_ssot").contains("A-1"));
+  EXPECT_EQ(watermark(), "a-1");
+  EXPECT_TRUE(QFileInfo(boxes->tenantFolder(QStringLiteral("tenant-a"))).isDir());
+}
+
+TEST_F(DeltaPullTest, AReplyForATenantThatSignedOutMeanwhileIsNotWritten) {
+  useTenant(QStringLiteral("tenant-a"));
+  server.once(
+      "GET", kPull,
+      Reply::json(200, pullReply(ServerJson::parse(R"({"patients": [{"id": 1}]})"), kNone, "a-1"))
+          .after(std::chrono::milliseconds(100)));
+  auto running = engine->pullDelta();
+  ASSERT_TRUE(test::waitUntil([this] { return !server.received().isEmpty(); }));
+  useTenant(QStringLiteral("tenant-b"));
+  test::await(std::move(running));
+  for (const char* tenant : {"tenant-a", "tenant-b"}) {
+    useTenant(QString::fromLatin1(tenant));
+    EXPECT_TRUE(box("patients_ssot").isEmpty()) << tenant;
+    EXPECT_TRUE(watermark().is_null()) << tenant;
   }
 }
 

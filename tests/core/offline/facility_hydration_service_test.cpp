@@ -145,5 +145,20 @@ TEST_F(HydrationTest, ANonSuccessReplyOrAFailureLeavesTheStoreUnhydrated) {
   }
 }
 
+TEST_F(HydrationTest, EachTenantIsHydratedIntoItsOwnBoxes) {
+  useTenant(QStringLiteral("tenant-a"));
+  ASSERT_TRUE(hydrate(Reply::json(200, ServerJson::parse(R"({
+      "status": "success", "patients": [{"patient_id": "A-1"}],
+      "server_timestamp": "a-1"})"))));
+  EXPECT_TRUE(service->isFacilityHydrated());
+
+  useTenant(QStringLiteral("tenant-b"));
+  EXPECT_FALSE(service->isFacilityHydrated()) << "the next facility is hydrated too";
+  EXPECT_TRUE(box("patients_ssot").isEmpty());
+  EXPECT_TRUE(metadata("last_synced_at").is_null());
+  useTenant(QStringLiteral("tenant-a"));
+  EXPECT_TRUE(box("patients_ssot").contains("A-1"));
+}
+
 }  // namespace
 }  // namespace hc

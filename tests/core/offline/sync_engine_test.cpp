@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 namespace hc::test {
 namespace {
@@ -196,9 +197,9 @@ TEST_F(Push, APermanentStatusSetsTheBatchAside) {
   EXPECT_EQ(engine->pulls, 3);
 }
 
-TEST_F(Push, FiveFailuresWithoutAReplyGiveTheRecordUp) {
+TEST_F(Push, FiveFailedAnswersGiveTheRecordUp) {
   const auto q = queueQuietly("appointments/", "POST", Json::object());
-  server.on("POST", "/api/sync/push/", Reply::drop());
+  server.on("POST", "/api/sync/push/", Reply::error(500, "oops"));
   for (int i = 1; i <= 4; ++i) {
     flush();
     ASSERT_TRUE(record(q.mutationId)) << i;
@@ -232,7 +233,7 @@ TEST_F(Push, TheFifthRejectionMarksTheRecordFailedAndTheNextPushSetsItAside) {
 
 TEST_F(Push, AFailedDeadLetterMoveKeepsTheRecordForTheNextPush) {
   const auto q = queueQuietly("appointments/", "POST", Json::object());
-  server.on("POST", "/api/sync/push/", Reply::drop());
+  server.on("POST", "/api/sync/push/", Reply::error(500, "oops"));
   for (int i = 0; i < 4; ++i) flush();
   cipherFails = true;  // "dead_letter_queue" cannot be opened
   LogCapture log;
@@ -285,40 +286,199 @@ TEST_F(Push, AuthenticationRefusalsKeepTheRecordsQueuedAndStopThePush) {
   }
 }
 
-TEST_F(Push, RecordsOfAnotherTenantWaitForTheirTenant) {
+TEST_F(Push, RecordsGoOnlyUnderTheTenantTheyWereQueuedUnder) {
   answerEach("COMMITTED");
   const auto ofA = queueQuietly("appointments/", "POST", {{"t", "a"}});
   storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
-  session.setCachedTenantId(std::nullopt);
   const auto ofB = queueQuietly("appointments/", "POST", {{"t", "b"}});
   storage->values.remove(session_keys::tenantId);
-  const auto ofNone = queueQuietly("auth/register/", "POST", {{"t", "none"}}, 100);
+  const auto ofNone = queueQuietly("appointments/", "POST", {{"t", "none"}}, 100);
+  const auto sent = [this](int n) {
+    const auto requests = server.received("POST", "/api/sync/push/");
+    return n < requests.size() ? requests[n] : ReceivedRequest{};
+  };
 
-  // Signed in to B: B's write and the write without a tenant go, A's waits.
+  // Signed in to B: only B's write goes.
   storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
   flush();
-  Json m = pushed(0);
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0]["mutation_id"], toStd(ofNone.mutationId));
-  EXPECT_EQ(m[1]["mutation_id"], toStd(ofB.mutationId));
-  EXPECT_EQ(server.received("POST", "/api/sync/push/")[0].header("X-Tenant-ID"), "tenant-b");
-  EXPECT_TRUE(record(ofA.mutationId));
+  ASSERT_EQ(pushed(0).size(), 1u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(ofB.mutationId));
+  EXPECT_EQ(sent(0).header("X-Tenant-ID"), "tenant-b");
   EXPECT_EQ(record(ofA.mutationId)->retryCount, 0);
 
-  // Nobody signed in, but the sign-in copy of the tenant header names B: A still waits.
+  // A session without a tenant, with a copy of B's header entry left behind:
+  // only the write queued without a tenant goes, and it carries none.
   storage->values.remove(session_keys::tenantId);
   storage->values.insert(session_keys::tenantHeaderFallback, QStringLiteral("tenant-b"));
   flush();
-  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
+  ASSERT_EQ(pushed(1).size(), 1u);
+  EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(ofNone.mutationId));
+  EXPECT_FALSE(sent(1).hasHeader("X-Tenant-ID"));
 
   // A signs in again.
   storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-a"));
   flush();
-  m = pushed(1);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0]["mutation_id"], toStd(ofA.mutationId));
-  EXPECT_EQ(server.received("POST", "/api/sync/push/")[1].header("X-Tenant-ID"), "tenant-a");
+  ASSERT_EQ(pushed(2).size(), 1u);
+  EXPECT_EQ(pushed(2)[0]["mutation_id"], toStd(ofA.mutationId));
+  EXPECT_EQ(sent(2).header("X-Tenant-ID"), "tenant-a");
   EXPECT_TRUE(records().empty());
+}
+
+// Only answers the server gave count toward a record's retries; no answer,
+// or "try later", makes the engine wait instead.
+TEST_F(Push, UnansweredPushesCountNoRetryAndBackOff) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"connection dropped", Reply::drop(), false},
+      {"429", Reply::error(429, "slow down"), false},
+      {"502", Reply::error(502, "bad gateway"), false},
+      {"503", Reply::error(503, "maintenance"), false},
+      {"504", Reply::error(504, "gateway timeout"), false},
+      {"500", Reply::error(500, "oops"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine->resetBackoff();
+    const auto plain = queueQuietly("appointments/", "POST", Json::object());
+    server.on("POST", "/api/sync/push/", c.reply);
+    flush();
+    EXPECT_EQ(record(plain.mutationId)->retryCount, c.counts ? 1 : 0);
+    EXPECT_EQ(engine->isBackingOff(), !c.counts);
+
+    // An upload on its own endpoint is settled the same way.
+    box(outbox_box::records)->deleteKey(plain.mutationId.toStdString());
+    engine->resetBackoff();
+    Json fields = Json::object();
+    offline = true;
+    const auto upload = await(
+        engine->queueOfflineMultipartMutation("patients/upload-external/", "POST", fields, {}, 90));
+    offline = false;
+    server.on("POST", "/api/patients/upload-external/", c.reply);
+    flush();
+    EXPECT_EQ(record(upload.mutationId)->retryCount, c.counts ? 1 : 0);
+    EXPECT_EQ(engine->isBackingOff(), !c.counts);
+    box(outbox_box::records)->deleteKey(upload.mutationId.toStdString());
+  }
+  EXPECT_TRUE(box(outbox_box::deadLetters)->isEmpty());
+}
+
+// The server is down (its gateway answers 503) while the machine is online:
+// every save of the day is kept (none is given up behind the user's back),
+// the engine tries again less and less often by itself, and everything goes
+// once the server answers.
+TEST_F(Push, SavesWhileTheServerIsDownAreKeptAndDeliveredOnceItAnswers) {
+  using namespace std::chrono_literals;
+  server.on("POST", "/api/sync/push/", Reply::error(503, "Service Unavailable"));
+  const auto pushes = [this] { return server.received("POST", "/api/sync/push/").size(); };
+  const auto settled = [this] { return waitUntil([this] { return !engine->isSyncing(); }); };
+  std::vector<QueuedMutation> saves;
+  for (int i = 0; i < 6; ++i) {
+    saves.push_back(queue("appointments/", "POST", {{"n", i}}));  // each enqueue asks for a push
+    ASSERT_TRUE(settled());
+  }
+  EXPECT_EQ(pushes(), 1) << "while backing off, an enqueue does not push";
+
+  clock.advance(5s);  // the first wait ends: the engine pushes by itself
+  ASSERT_TRUE(waitUntil([&] { return pushes() == 2; }));
+  ASSERT_TRUE(settled());
+  clock.advance(5s);  // the second wait is longer
+  EXPECT_EQ(pushes(), 2);
+  clock.advance(5s);
+  ASSERT_TRUE(waitUntil([&] { return pushes() == 3; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(engine->backoffUntilMs(), clock.nowMs() + 20000);
+
+  // A network change ends the wait at once.
+  await(engine->onNetworkRestored({QStringLiteral("ethernet")}));
+  EXPECT_EQ(pushes(), 4);
+  for (const auto& q : saves) EXPECT_EQ(record(q.mutationId)->retryCount, 0);
+  EXPECT_TRUE(box(outbox_box::deadLetters)->isEmpty());
+
+  // The server answers again: the next try delivers all six, once.
+  answerEach("COMMITTED");
+  clock.advance(5s);
+  ASSERT_TRUE(waitUntil([&] { return pushes() == 5; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(pushed(4).size(), 6u);
+  EXPECT_TRUE(records().empty());
+  EXPECT_FALSE(engine->isBackingOff());
+  EXPECT_TRUE(box(outbox_box::deadLetters)->isEmpty());
+}
+
+TEST_F(Push, RecordsSetAsideAreAnnouncedOncePerPush) {
+  QSignalSpy announced(engine.get(), &SyncEngine::changesSetAside);
+  queueQuietly("appointments/", "POST", Json::object());
+  queueQuietly("appointments/", "PUT", Json::object());
+  server.on("POST", "/api/sync/push/", Reply::error(422, "invalid"));
+  flush();
+  ASSERT_EQ(announced.count(), 1);
+  EXPECT_EQ(announced.at(0).at(0).toInt(), 2);
+  queueQuietly("appointments/", "POST", Json::object());
+  answerEach("COMMITTED");
+  flush();
+  EXPECT_EQ(announced.count(), 1);
+}
+
+// An account registered on this machine is nobody's session: it goes on its
+// own, without the signed-in user's token or tenant, and leaves the outbox
+// (with its password) once the server has answered.
+TEST_F(Push, AQueuedRegistrationGoesAloneAndLeavesOnceAnswered) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool leaves;
+    const char* deadLetterReason;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"accepted",
+       Reply::json(201, {{"status", "success"}, {"data", {{"access", "a"}, {"refresh", "r"}}}}),
+       true, nullptr},
+      {"refused", Reply::error(400, "Phone already registered"), true,
+       "Registration refused: Phone already registered"},
+      {"refused in the envelope", Reply::json(200, {{"status", "error"}, {"message", "No role"}}),
+       true, "Registration refused: No role"},
+      {"server down", Reply::error(503, "maintenance"), false, nullptr},
+  };
+  answerEach("COMMITTED");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine->resetBackoff();
+    server.clearReceived();
+    const auto signUp = queueQuietly("auth/register/", "POST",
+                                     {{"role", "DOCTOR"},
+                                      {"phone_code", "+967"},
+                                      {"phone", "0771234567"},
+                                      {"password", "S3cret-pw!"}},
+                                     100);
+    server.on("POST", "/api/auth/register/", c.reply);
+    flush();
+
+    const auto sent = server.received("POST", "/api/auth/register/");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0].hasHeader("Authorization"));
+    EXPECT_FALSE(sent[0].hasHeader("X-Tenant-ID"));
+    EXPECT_EQ(sent[0].signatureValid, true);
+    EXPECT_EQ(sent[0].json()["password"], "S3cret-pw!");
+    for (const auto& push : server.received("POST", "/api/sync/push/"))
+      EXPECT_FALSE(push.body.contains("S3cret-pw!")) << "never inside another session's push";
+    EXPECT_EQ(record(signUp.mutationId) == nullptr, c.leaves);
+    const Json d = entry(outbox_box::deadLetters, signUp.mutationId);
+    if (c.deadLetterReason) {
+      EXPECT_EQ(d["error_reason"], c.deadLetterReason);
+      EXPECT_EQ(d["payload"].get<std::string>().find("S3cret-pw!"), std::string::npos);
+      EXPECT_EQ(parseJson(d["payload"].get<std::string>())["data"]["phone"], "0771234567");
+    } else {
+      EXPECT_TRUE(d.is_null());
+    }
+    if (!c.leaves) {
+      EXPECT_EQ(record(signUp.mutationId)->retryCount, 0);
+      box(outbox_box::records)->deleteKey(signUp.mutationId.toStdString());
+    }
+  }
 }
 
 TEST_F(Push, AnUnreadablePayloadIsSetAsideAndTheOthersGoOn) {
@@ -428,9 +588,11 @@ TEST_F(MultipartPush, RefusalsSettleTheUploadByStatus) {
        "Conflict 409: Concurrently modified on another node. Logged in conflicts audit.", true},
       {Reply::error(500, "oops"), true, 1, nullptr, false},
       {Reply::error(403, "forbidden"), true, 0, nullptr, false},
+      {Reply::error(503, "maintenance"), true, 0, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply.status);
+    engine->resetBackoff();
     const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
     const QString copy = bufferedCopy(q);
     server.on("PUT", "/api/patients/upload-external/", c.reply);

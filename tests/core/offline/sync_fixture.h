@@ -33,6 +33,8 @@ class SyncFixture : public ClientFixture {
     options.zorel = zorel.get();
     options.clock = &clock;
     boxes = std::make_shared<EncryptedStorage>(std::move(options));
+    // As in the application: cache boxes follow the session's tenant.
+    boxes->setTenantSource([this] { return session.cachedTenantId(); });
     installEncryptedStorage(boxes);
     await(boxes->openEncryptedStorage());
     await(boxes->mountCoreBoxes());
@@ -52,6 +54,16 @@ class SyncFixture : public ClientFixture {
   }
 
   JsonBox box(const QString& name) { return openCacheBox(name); }
+
+  // A session of `tenant` (none: a session without a tenant).
+  void useTenant(std::optional<QString> tenant) {
+    if (tenant) {
+      storage->values.insert(session_keys::tenantId, *tenant);
+    } else {
+      storage->values.remove(session_keys::tenantId);
+    }
+    session.setCachedTenantId(tenant);
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<store::Zorel> zorel = std::make_unique<store::Zorel>();

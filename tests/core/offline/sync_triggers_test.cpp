@@ -80,5 +80,21 @@ TEST_F(SyncTriggers, AListWithNoneRunsNothingAndAnEngineNotStartedDoesNotListen)
   EXPECT_TRUE(log.messages(LogLevel::info).filter(kRestored).isEmpty());
 }
 
+TEST_F(SyncTriggers, AServerThatStoppedAnsweringHoldsThePushUntilItAnswersAgain) {
+  engine->start();
+  ConnectivityWatcher& watcher = ConnectivityWatcher::instance();
+  watcher.reportServerSilent();  // a request got no answer
+  const QString mutation = test::await(engine->queuePatientInsert({{"patient_id", "p-2"}}, "p-2"));
+  settle();
+  ASSERT_TRUE(server.received().isEmpty());  // the enqueue's push waits
+
+  watcher.reportServerAnswered();  // a probe or a request got a reply
+  ASSERT_TRUE(test::waitUntil([&] { return server.received().size() >= 3; }));
+  settle();
+  EXPECT_EQ(requests(), (QStringList{"GET pull", "POST push", "GET pull"}));
+  EXPECT_EQ(server.received("POST", "/api/sync/push/")[0].json()["mutations"][0]["mutation_id"],
+            toStd(mutation));
+}
+
 }  // namespace
 }  // namespace hc

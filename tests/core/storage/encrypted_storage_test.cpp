@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -220,6 +221,40 @@ TEST_F(StorageTest, FirstStartCreatesBothKeysAndTheTenCoreBoxes) {
   EXPECT_LT(info.indexOf(kGenerated), info.indexOf(kMounted));
   EXPECT_TRUE(log->messages(LogLevel::warning).isEmpty());
   EXPECT_TRUE(log->messages(LogLevel::error).isEmpty());
+}
+
+TEST_F(StorageTest, BoxFoldersAndFilesAreTheOwnersOnlyAndEarlierOnesAreTightened) {
+#ifdef Q_OS_UNIX
+  namespace fs = std::filesystem;
+  const auto mode = [](const QString& path) {
+    return static_cast<unsigned>(fs::status(path.toStdString()).permissions() & fs::perms::mask);
+  };
+  // An earlier version left the documents folder and a box open to others.
+  ASSERT_TRUE(QDir().mkpath(documentsDir() + QStringLiteral("/buffer")));
+  QFile old(documentsDir() + QStringLiteral("/buffer/scan.pdf"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  fs::permissions(documentsDir().toStdString(), fs::perms(0755), fs::perm_options::replace);
+  fs::permissions(old.fileName().toStdString(), fs::perms(0644), fs::perm_options::replace);
+
+  ASSERT_TRUE(startUp());
+
+  for (const QString& folder :
+       {editionDir(), documentsDir(), documentsDir() + QStringLiteral("/buffer")}) {
+    EXPECT_EQ(mode(folder), 0700u) << folder.toStdString();
+  }
+  EXPECT_EQ(mode(old.fileName()), 0600u);
+  for (const QString& folder : {editionDir(), documentsDir()}) {
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+      EXPECT_EQ(mode(folder + u'/' + file), 0600u) << file.toStdString();
+    }
+  }
+  // A box opened later is created the same way.
+  storage->openCacheBox("patients_ssot");
+  EXPECT_EQ(mode(documentsDir() + QStringLiteral("/patients_ssot.zorel")), 0600u);
+#else
+  GTEST_SKIP() << "owner-only permission bits are a POSIX matter";
+#endif
 }
 
 TEST_F(StorageTest, SecondStartReusesTheKeysAndKeepsEveryBoxsContents) {
@@ -490,6 +525,16 @@ TEST_F(StorageTest, WritesToCoreAndOutboxBoxesReachTheDiskAndCacheWritesAreLeftT
     const int before = fileSystem->flushesOf(name + ".zorel");
     storage->openCacheBox(QString::fromStdString(name))
         .put(QStringLiteral("probe"), Json{{"n", 1}});
+    EXPECT_EQ(fileSystem->flushesOf(name + ".zorel") - before, flushed ? 1 : 0);
+  }
+  // A facility's own folder keeps the same rule.
+  for (const auto& [name, flushed] : {std::pair<std::string, bool>{"sync_conflicts_log", true},
+                                      {"sync_metadata", true},
+                                      {"patients_ssot", false}}) {
+    SCOPED_TRACE("tenant t-1: " + name);
+    const int before = fileSystem->flushesOf(name + ".zorel");
+    storage->openTenantCacheBox(QString::fromStdString(name), QStringLiteral("t-1"))
+        .put(QStringLiteral("probe"), Json{{"n", 2}});
     EXPECT_EQ(fileSystem->flushesOf(name + ".zorel") - before, flushed ? 1 : 0);
   }
 }

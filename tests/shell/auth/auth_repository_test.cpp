@@ -82,8 +82,10 @@ class AuthRepositoryTest : public ::testing::Test {
   }
 
   std::unique_ptr<ApiClient> makeClient(const QString& address, Clock& c,
-                                        Timeouts timeouts = {20s, 20s, 30s}) {
+                                        Timeouts timeouts = {20s, 20s, 30s},
+                                        ConnectivityWatcher* connectivity = nullptr) {
     ApiClientConfig config;
+    config.connectivity = connectivity;
     config.serverAddress = address;
     config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
     config.appVersion = [] { return QStringLiteral("1.0.0+1"); };
@@ -225,6 +227,30 @@ TEST_F(AuthRepositoryTest, OfflineSignInUsesTheStoredCredentialOfTheNormalisedNa
   EXPECT_EQ(stored(session_keys::savedUsername), QStringLiteral(" sara@example.COM "));
   EXPECT_TRUE(log.contains(LogLevel::info,
                            QStringLiteral("Offline login attempted for:  sara@example.COM ")));
+}
+
+TEST_F(AuthRepositoryTest, AnOsWithoutNetworkDoesNotForceAnOfflineSignInWhileTheServerAnswers) {
+  // A server on the LAN or on loopback, on a machine whose network stack says
+  // "no network"; an offline credential would let an offline sign-in pass.
+  storeCredential(QStringLiteral("sara"), kPassword);
+  goOffline();
+  ConnectivityWatcher& watcher = ConnectivityWatcher::instance();
+  // The shared client reports to the watcher and probes the server for it.
+  client = makeClient(server.baseUrl(), clock, {20s, 20s, 30s}, &watcher);
+  repo = makeRepository(*client);
+  ASSERT_TRUE(test::waitUntil([&] { return watcher.serverReach() == ServerReach::answering; }));
+  server.on("POST", "/api/token/", Reply::success(sessionData()));
+
+  test::await(repo->login(QStringLiteral("sara"), kPassword));
+
+  EXPECT_EQ(server.received("POST", "/api/token/").size(), 1);
+  EXPECT_EQ(stored(session_keys::accessToken), kAccess);  // the server's session
+
+  // Once the server stops answering, the next sign-in uses the credential.
+  watcher.reportServerSilent();
+  test::await(repo->login(QStringLiteral("sara"), kPassword));
+  EXPECT_EQ(server.received("POST", "/api/token/").size(), 1);
+  EXPECT_TRUE(stored(session_keys::accessToken).startsWith(QStringLiteral("offline_token_")));
 }
 
 TEST_F(AuthRepositoryTest, OfflineSignInWithoutAMatchingCredentialFailsInArabic) {
@@ -513,12 +539,13 @@ TEST_F(AuthRepositoryTest, RegistrationFailureTexts) {
 
 // --- session, current user and logout --------------------------------------
 
-TEST_F(AuthRepositoryTest, SessionWithoutATenantLeavesTheStoredTenantAlone) {
+TEST_F(AuthRepositoryTest, ASessionWithoutATenantKeepsNoneFromAnEarlierSession) {
   storage->values.insert(session_keys::tenantId, QStringLiteral("old"));
   storage->values.insert(session_keys::tenantHeaderFallback, QStringLiteral("old"));
   test::await(repo->persistSession(sessionData(nullptr)));
-  EXPECT_EQ(stored(session_keys::tenantId), QStringLiteral("old"));
-  EXPECT_EQ(stored(session_keys::tenantHeaderFallback), QStringLiteral("old"));
+  EXPECT_FALSE(storage->values.contains(session_keys::tenantId));
+  EXPECT_FALSE(storage->values.contains(session_keys::tenantHeaderFallback));
+  EXPECT_FALSE(session.cachedTenantId());
   EXPECT_EQ(stored(session_keys::accessToken), kAccess);
 
   // A session of the wrong shape stores nothing.
@@ -554,6 +581,63 @@ TEST_F(AuthRepositoryTest, CurrentUserComesFromTheServerElseFromTheStoredCopy) {
   // A stored map that is no user object fails the call.
   boxes.profiles().put(QStringLiteral("current_user"), Json{{"role", 3}});
   EXPECT_THROW(test::await(repo->fetchCurrentUser()), FormatError);
+}
+
+// A reply whose user is no user object (a list, a map without "id" or
+// "role") replaces nothing: a doctor must not come back as a patient.
+TEST_F(AuthRepositoryTest, AMalformedServerUserNeverReplacesTheStoredOne) {
+  server.on("GET", "/api/profile/", Reply::success(serverUser()));
+  const auto doctor = test::await(repo->fetchCurrentUser());
+  ASSERT_TRUE(doctor);
+  const ServerJson malformed[] = {ServerJson::array({1, 2, 3}), ServerJson::object(),
+                                  ServerJson{{"username", "x"}, {"role", "DOCTOR"}},
+                                  ServerJson{{"id", 31}, {"username", "x"}}};
+  for (const ServerJson& user : malformed) {
+    SCOPED_TRACE(user.dump());
+    server.on("GET", "/api/profile/", Reply::success(user));
+    EXPECT_EQ(test::await(repo->fetchCurrentUser()), doctor);
+
+    ServerJson session = sessionData();
+    session["user_profile"] = user;
+    server.on("POST", "/api/token/", Reply::success(session));
+    storage->values.clear();
+    EXPECT_ANY_THROW(test::await(repo->login(QStringLiteral("sara"), kPassword)));
+    EXPECT_FALSE(storage->values.contains(session_keys::accessToken));
+    EXPECT_EQ(boxes.profiles().get(QStringLiteral("current_user")), userProfileToJson(*doctor));
+  }
+  EXPECT_TRUE(log.contains(LogLevel::warning,
+                           QStringLiteral("Current user not refreshed; the stored user stands")));
+}
+
+// The offset to the server's clock was measured at one user's sign-in; the
+// next user's requests are not stamped with it.
+TEST_F(AuthRepositoryTest, TheServerClockOffsetEndsWithTheSession) {
+  ApiClientConfig config;
+  config.serverAddress = server.baseUrl();
+  config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+  config.clockOffset = [] { return serverClockOffset(); };
+  ApiClient offsetClient(config, session, clock);
+  auto repository = makeRepository(offsetClient);
+  ServerJson first = sessionData();
+  first["server_timestamp"] = clock.nowMs() + 3'600'000;
+  server.once("POST", "/api/token/", Reply::success(first));
+  test::await(repository->login(QStringLiteral("sara"), kPassword));
+  ASSERT_EQ(serverClockOffset(), 3'600'000);
+
+  // The server ends the session: a 401 whose refresh is refused.
+  server.on("GET", "/api/ping/", Reply::error(401, QStringLiteral("expired")));
+  server.on("POST", "/api/token/refresh/", Reply::error(401, QStringLiteral("invalid")));
+  EXPECT_ANY_THROW(test::await(offsetClient.get(QStringLiteral("ping/"))));
+  ASSERT_FALSE(storage->values.contains(session_keys::accessToken));
+
+  // The next user signs in without a server time.
+  server.clearReceived();
+  server.once("POST", "/api/token/", Reply::success(sessionData()));
+  test::await(repository->login(QStringLiteral("badr"), kPassword));
+  const auto sent = server.received("POST", "/api/token/");
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].header("X-Timestamp"), QByteArray::number(clock.nowMs()));
+  EXPECT_EQ(serverClockOffset(), 0);
 }
 
 TEST_F(AuthRepositoryTest, LogoutClearsTheSessionSavedSignInAndTenantHeaderButKeepsCredentials) {

@@ -134,6 +134,10 @@ TEST_F(LoginScreenTest, RecoverySheetDoesNothingWhenEmptyAndOpensTheChatOtherwis
   flushDeletes();
 
   // The sheet starts with the login name, trimmed.
+  const AppSettings saved = appSettings();
+  AppSettings settings = saved;
+  settings.supportPhone = u"+967 1 200 300"_s;
+  setAppSettings(settings);
   type(u"loginNameField"_s, u"  777123456 "_s);
   click(u"forgotPasswordButton"_s);
   auto* field = page->window()->findChild<QLineEdit*>(u"recoveryField"_s);
@@ -145,9 +149,53 @@ TEST_F(LoginScreenTest, RecoverySheetDoesNothingWhenEmptyAndOpensTheChatOtherwis
   ASSERT_EQ(launcher->opened.size(), 1);
   const QString link = launcher->opened.first();
   EXPECT_TRUE(link.contains(u"Hello%20Support"_s)) << link.toStdString();
+  EXPECT_TRUE(link.startsWith(u"https://wa.me/+9671200300?"_s)) << link.toStdString();
   EXPECT_TRUE(link.endsWith(u"777123456"_s)) << link.toStdString();
   flushDeletes();
   EXPECT_EQ(page->window()->findChild<QLineEdit*>(u"recoveryField"_s), nullptr);
+  EXPECT_TRUE(messages->texts().isEmpty());
+  setAppSettings(saved);
+}
+
+TEST_F(LoginScreenTest, ARecoveryRequestThatCannotGoOutSaysWhyInTheMessageBar) {
+  const AppSettings saved = appSettings();
+  struct Case {
+    const char* language;
+    QString supportPhone;
+    bool anythingOpens;
+    QString message;
+  };
+  const Case cases[] = {
+      {"en", QString(), true,
+       u"The reset request cannot be sent: no support phone number is configured."_s},
+      {"ar", QString(), true,
+       u"لا يمكن طلب الاستعادة: لم يُضبط رقم هاتف الدعم الفني في إعدادات التطبيق."_s},
+      {"en", u"967100200"_s, false,
+       u"Neither WhatsApp nor a web browser could be opened on this computer to send the "
+       u"reset request."_s},
+      {"ar", u"967100200"_s, false,
+       u"تعذر فتح الواتساب أو متصفح الويب على هذا الجهاز لإرسال طلب الاستعادة."_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    AppSettings settings = saved;
+    settings.supportPhone = c.supportPhone;
+    setAppSettings(settings);
+    launcher->opensInNonBrowser = c.anythingOpens;
+    launcher->opensInBrowser = c.anythingOpens;
+    messages->clear();
+    setLanguage(c.language);
+    open();
+    type(u"loginNameField"_s, u"777123456"_s);
+    click(u"forgotPasswordButton"_s);
+    page->window()->findChild<QAbstractButton*>(u"recoveryButton"_s)->click();
+    settle();
+    EXPECT_EQ(launcher->opened.size(), 0);
+    EXPECT_EQ(messages->texts(), QStringList{c.message});
+    EXPECT_EQ(messages->last().background, errorMessageColor());
+    flushDeletes();
+  }
+  setAppSettings(saved);
 }
 
 TEST_F(LoginScreenTest, CompletionDialogStartsWithTheEditionsRoleAndNeedsAPhone) {

@@ -6,6 +6,7 @@
 // (connectivity, secure storage, Google, clock) is faked.
 
 #include "auth_test_fixture.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/server_clock.h"
 #include "core/offline/outbox_boxes.h"
@@ -71,11 +72,11 @@ class OfflineSignInSyncTest : public ::testing::Test {
     config.clockOffset = [] { return qint64(0); };
     client = std::make_shared<ApiClient>(config, session, clock);
 
-    outboxStore.init(outboxDir.path().toStdString());
-    registerOutboxAdapters(outboxStore);
+    // One store for the identity and outbox boxes, as in the application.
+    registerOutboxAdapters(identity.store);
     const auto key = store::Zorel::generateSecureKey();
     outbox = std::make_shared<OutboxBoxes>(
-        outboxStore,
+        identity.store,
         [key]() -> QCoro::Task<std::shared_ptr<store::BoxCipher>> {
           co_return std::make_shared<store::AesBoxCipher>(key);
         },
@@ -111,6 +112,7 @@ class OfflineSignInSyncTest : public ::testing::Test {
     engine.reset();
     outbox.reset();
     testing::installConnectivitySource(nullptr);
+    testing::resetLocaleNotifier();  // a refusal is told in the interface's language
     setServerClockOffset(0);
   }
 
@@ -134,7 +136,7 @@ class OfflineSignInSyncTest : public ::testing::Test {
       const ServerJson body = r.json();
       for (const auto& m : body["mutations"]) {
         delivered.push_back(
-            {m["mutation_id"].get<std::string>(), r.header("X-Tenant-ID"), m["payload"]});
+            {m["mutation_id"].get<std::string>(), r.header("X-Tenant-ID"), m["payload"], {}});
         results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
       }
       return Reply::json(200, {{"status", "success"}, {"results", results}});
@@ -150,6 +152,7 @@ class OfflineSignInSyncTest : public ::testing::Test {
     std::string mutationId;
     QByteArray tenant;
     ServerJson payload;
+    QByteArray token;
   };
 
   test::LogCapture log;
@@ -160,7 +163,6 @@ class OfflineSignInSyncTest : public ::testing::Test {
   test::FakeClock clock;
   test::IdentityBoxes identity;
   QTemporaryDir outboxDir;
-  store::Zorel outboxStore;
   test::FakeConnectivitySource* connectivity = nullptr;
   std::shared_ptr<ApiClient> client;
   std::shared_ptr<OutboxBoxes> outbox;
@@ -196,16 +198,14 @@ TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnli
   EXPECT_EQ(outboxSize(), 1u);
   const int requestsWhileOffline = server.received().size();
 
-  // Back online: the push is refused, the session ends, the login page shows.
+  // Back online: the server refuses the machine's session, the session ends,
+  // the login page shows, and the write waits for its facility's next session.
   connectivity->report({connection_kind::wifi});
   ASSERT_TRUE(test::waitUntil([this] { return !feed->current().signedIn; }));
   waitForIdleEngine();
   EXPECT_GT(server.received().size(), requestsWhileOffline);
-  EXPECT_FALSE(server.received("POST", "/api/sync/push/").isEmpty());
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(outboxSize(), 1u);
-  EXPECT_TRUE(log.contains(LogLevel::warning,
-                           QStringLiteral("Outbox push paused until the next sign-in (HTTP 401)")));
 
   // Signed in online: the write goes without another enqueue or network change.
   test::await(notifier->login(kLogin, kSyncPassword));
@@ -218,6 +218,137 @@ TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnli
   EXPECT_EQ(delivered[0].payload["chief_complaint"], "fever");
   EXPECT_EQ(delivered[0].payload["offline_id"], toStd(queued.offlineId));
   EXPECT_TRUE(test::await(outbox->openOutboxBox(outbox_box::deadLetters))->isEmpty());
+}
+
+// Two users of one machine: A of facility clinic-7, B of none. When the
+// server ends A's session, nothing of A's (tenant, queued writes) reaches the
+// server under B's session; A's write goes, once, when A signs in again.
+TEST_F(OfflineSignInSyncTest, AForcedSignOutLeavesNothingOfItsFacilityToTheNextUser) {
+  struct Sent {
+    QByteArray path;
+    QByteArray tenant;
+    QByteArray token;
+  };
+  std::vector<Sent> sent;
+  QSet<QByteArray> valid;
+  int issued = 0;
+  const auto tokenOf = [](const ReceivedRequest& r) { return r.header("Authorization").mid(7); };
+  server.on("POST", "/api/token/", [&](const ReceivedRequest& r) {
+    const std::string user = r.json()["username"].get<std::string>();
+    const std::string token = "token-" + user + "-" + std::to_string(++issued);
+    valid.insert(QByteArray::fromStdString(token));
+    ServerJson profile{{"id", user == "amal" ? 31 : 32}, {"username", user}, {"role", "DOCTOR"}};
+    if (user == "amal") profile["clinic_id"] = "clinic-7";
+    return Reply::success(
+        {{"access", token}, {"refresh", "refresh-" + token}, {"user_profile", profile}});
+  });
+  server.on("GET", "/api/sync/pull/", [&](const ReceivedRequest& r) {
+    sent.push_back({"pull", r.header("X-Tenant-ID"), tokenOf(r)});
+    if (!valid.contains(tokenOf(r))) return Reply::error(401, QStringLiteral("Token is invalid"));
+    return Reply::json(200, {{"status", "success"},
+                             {"delta", ServerJson::object()},
+                             {"tombstones", ServerJson::object()},
+                             {"server_timestamp", "t"}});
+  });
+  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest& r) {
+    sent.push_back({"push", r.header("X-Tenant-ID"), tokenOf(r)});
+    if (!valid.contains(tokenOf(r))) return Reply::error(401, QStringLiteral("Token is invalid"));
+    ServerJson results = ServerJson::array();
+    const ServerJson body = r.json();
+    for (const auto& m : body["mutations"]) {
+      delivered.push_back(
+          {m["mutation_id"].get<std::string>(), r.header("X-Tenant-ID"), m["payload"], tokenOf(r)});
+      results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
+    }
+    return Reply::json(200, {{"status", "success"}, {"results", results}});
+  });
+
+  // A signs in, then saves while the network is gone.
+  test::await(notifier->login(QStringLiteral("amal"), kSyncPassword));
+  ASSERT_TRUE(feed->current().signedIn);
+  waitForIdleEngine();
+  connectivity->report({connection_kind::none});
+  Json write{{"patient_id", "pat-4"}, {"chief_complaint", "fever"}};
+  const QueuedMutation queued =
+      test::await(engine->queueOfflineMutation("appointments/", "POST", write, 90));
+  waitForIdleEngine();
+
+  // Meanwhile the server ended A's session: back online, the refresh is
+  // refused and A is signed out.
+  valid.clear();
+  connectivity->report({connection_kind::wifi});
+  ASSERT_TRUE(test::waitUntil([this] { return !feed->current().signedIn; }));
+  waitForIdleEngine();
+
+  // B, without a facility, signs in on the same machine.
+  const auto firstOfB = server.received().size();
+  sent.clear();
+  test::await(notifier->login(QStringLiteral("badr"), kSyncPassword));
+  ASSERT_TRUE(feed->current().signedIn);
+  ASSERT_TRUE(test::waitUntil([&] { return !sent.empty(); }));  // the sign-in's push
+  waitForIdleEngine();
+  EXPECT_TRUE(delivered.empty()) << "A's write never goes under B's session";
+  EXPECT_EQ(outboxSize(), 1u);
+  const auto requestsOfB = server.received().mid(firstOfB);
+  ASSERT_FALSE(requestsOfB.isEmpty());
+  for (const auto& r : requestsOfB) {
+    EXPECT_FALSE(r.hasHeader("X-Tenant-ID")) << r.path.toStdString() << " carries a tenant";
+  }
+
+  // A signs in again: the write goes, once, under A's facility and session.
+  test::await(notifier->logout());
+  test::await(notifier->login(QStringLiteral("amal"), kSyncPassword));
+  ASSERT_TRUE(test::waitUntil([this] { return outboxSize() == 0 && !engine->isSyncing(); }));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].mutationId, queued.mutationId.toStdString());
+  EXPECT_EQ(delivered[0].tenant, "clinic-7");
+  EXPECT_TRUE(delivered[0].token.startsWith("token-amal-"));
+  EXPECT_TRUE(test::await(outbox->openOutboxBox(outbox_box::deadLetters))->isEmpty());
+}
+
+// An account registered offline goes by itself when the network returns,
+// under no one's session; the server's refusal is told to that user at their
+// next online sign-in, and the account's offline sign-in goes with it.
+TEST_F(OfflineSignInSyncTest, AnOfflineSignUpIsSentOnItsOwnAndItsRefusalShownAtTheNextSignIn) {
+  const QString password = QStringLiteral("N3w-acc0unt!");
+  server.on("POST", "/api/auth/register/",
+            Reply::error(400, QStringLiteral("Phone already registered")));
+  connectivity->report({connection_kind::none});
+  RegistrationRequest request;
+  request.firstName = QStringLiteral("Huda");
+  request.lastName = QStringLiteral("Saleh");
+  request.password = password;
+  request.phoneCode = QStringLiteral("+967");
+  request.phone = QStringLiteral("0771234567");
+  request.role = QStringLiteral("DOCTOR");
+  test::await(repository->registerAccount(request));
+  waitForIdleEngine();
+  EXPECT_EQ(outboxSize(), 1u);
+  ASSERT_TRUE(identity.credentials().contains(kLogin));
+
+  connectivity->report({connection_kind::wifi});
+  ASSERT_TRUE(test::waitUntil([this] { return outboxSize() == 0 && !engine->isSyncing(); }));
+  const auto registrations = server.received("POST", "/api/auth/register/");
+  ASSERT_EQ(registrations.size(), 1);
+  EXPECT_FALSE(registrations[0].hasHeader("Authorization"));
+  EXPECT_FALSE(registrations[0].hasHeader("X-Tenant-ID"));
+  EXPECT_EQ(registrations[0].json()["password"], toStd(password));
+  for (const auto& push : server.received("POST", "/api/sync/push/"))
+    EXPECT_FALSE(push.body.contains(password.toUtf8()));
+
+  // The next online sign-in tells the user why, without asking the server.
+  server.clearReceived();
+  test::await(notifier->login(kLogin, password));
+  EXPECT_FALSE(feed->current().signedIn);
+  EXPECT_TRUE(notifier->state().errorMessage.value_or(QString()).contains(
+      QStringLiteral("Phone already registered")));
+  EXPECT_TRUE(server.received("POST", "/api/token/").isEmpty());
+  EXPECT_FALSE(identity.credentials().contains(kLogin));
+
+  // Said once: the next attempt is the server's to answer.
+  test::await(notifier->login(kLogin, password));
+  EXPECT_EQ(server.received("POST", "/api/token/").size(), 1);
+  waitForIdleEngine();  // the sign-in's push
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // role groups in Arabic and English into <build>/test-output/home/ for people
 // to look at.
 
+#include "core/offline/connectivity_watcher.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "home_test_fixture.h"
+#include "support/fake_connectivity_source.h"
 #include "support/test_output.h"
 
 #include <QFile>
@@ -50,6 +52,21 @@ TEST_F(HomeScreenshotTest, FourRoleGroupsInBothLanguages) {
       page.reset();
     }
   }
+}
+
+TEST_F(HomeScreenshotTest, TheGeneralPageWhileTheServerDoesNotAnswer) {
+  hc::testing::installConnectivitySource(
+      std::make_unique<test::FakeConnectivitySource>(QStringList{u"ethernet"_s}));
+  ConnectivityWatcher::instance().reportServerSilent();
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    show(u"SUPERUSER"_s, 1280);
+    page->resize(1280, 1700);
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*page, u"home"_s, u"home_offline_%1"_s.arg(QString::fromLatin1(language)));
+    page.reset();
+  }
+  hc::testing::installConnectivitySource(nullptr);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "shell/home/ui/role_home_screen.h"
 
 #include "core/app_settings.h"
+#include "core/offline/connectivity_watcher.h"
 #include "home_test_fixture.h"
 #include "shell/widgets/clipboard.h"
+#include "support/fake_connectivity_source.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -83,6 +85,31 @@ TEST_F(RoleHomeScreenTest, NobodySignedInIsAGuestWithTheGeneralPage) {
                          u"/public/medications"_s, u"/support/tickets"_s}));
   EXPECT_TRUE(tilesOf(u"homePortalGrid"_s, u"portalTile:"_s).isEmpty());
   EXPECT_EQ(tilesOf(u"homeGuideGrid"_s, u"guideTile:"_s).size(), 4);
+}
+
+TEST_F(RoleHomeScreenTest, TheStatusCardTheSystemStatusAndTheBannerFollowTheConnection) {
+  hc::testing::installConnectivitySource(
+      std::make_unique<test::FakeConnectivitySource>(QStringList{u"wifi"_s}));
+  ConnectivityWatcher& watcher = ConnectivityWatcher::instance();
+  show(std::nullopt);
+  auto pill = [&] { return find<QLabel>(u"homeStatusPill"_s)->text(); };
+  auto banner = [&] { return find<QWidget>(u"offlineSavedBanner"_s)->isVisible(); };
+  EXPECT_EQ(pill(), u"ONLINE"_s);
+  EXPECT_EQ(figureValues().first(), u"ONLINE"_s);
+  EXPECT_FALSE(banner());
+
+  watcher.reportServerSilent();  // a request to the server got no answer
+  EXPECT_EQ(pill(), u"OFFLINE"_s);
+  EXPECT_EQ(figureValues().first(), u"OFFLINE"_s);
+  EXPECT_TRUE(banner());
+  setLanguage("ar");
+  EXPECT_EQ(pill(), u"غير متصل"_s);
+
+  watcher.reportServerAnswered();
+  EXPECT_EQ(pill(), u"متصل"_s);
+  EXPECT_FALSE(banner());
+  page.reset();
+  hc::testing::installConnectivitySource(nullptr);
 }
 
 TEST_F(RoleHomeScreenTest, TilesAndPortalLinksFollowTheRole) {

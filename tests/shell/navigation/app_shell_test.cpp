@@ -1,8 +1,10 @@
 #include "shell/navigation/ui/app_shell.h"
 
 #include "core/session_manager.h"
+#include "core/ui/window_caption.h"
 #include "shell/navigation/ui/shell_nav_bars.h"
 #include "shell/navigation/ui/universal_app_drawer.h"
+#include "shell/quick_actions/ui/quick_action_hub.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell_test_fixture.h"
 #include "support/fake_secure_storage.h"
@@ -10,6 +12,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace hc {
 namespace {
@@ -57,6 +61,46 @@ TEST_F(AppShellTest, TopBarFromEightHundredPixelsBottomBarBelow) {
   EXPECT_EQ(tabTexts(shell()->bottomBar()->tabButtons()),
             (QStringList{u"نقطة البيع"_s, u"المركز المالي"_s, u"الورديات"_s, u"المصروفات"_s}));
   EXPECT_EQ(selectedIndex(shell()->bottomBar()->tabButtons()), 1);
+}
+
+TEST_F(AppShellTest, UnderTheSystemsTitleBarTheShellDrawsNoStripOfItsOwn) {
+  setCaptionMode(CaptionMode::native);
+  start(userWithRole(u"CASHIER"_s), u"/finance/hub"_s, 1000);
+  EXPECT_TRUE(shell()->isWideLayout());
+  EXPECT_TRUE(shell()->topBar()->isVisible());
+  EXPECT_FALSE(shell()->captionStrip()->isVisible());
+  setCaptionMode(std::nullopt);
+}
+
+TEST_F(AppShellTest, AScrolledPageLeavesRoomUnderItsEndWhileTheHubButtonFloatsThere) {
+  // A page that builds its scrolled content anew, as the role home does.
+  QPointer<QScrollArea> area;
+  registry.add(u"CfoHubScreen"_s, [&area](const ScreenContext&) {
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    area = new QScrollArea(page);
+    area->setWidgetResizable(true);
+    area->setWidget(new QWidget());
+    column->addWidget(area);
+    return page;
+  });
+  auto roomUnder = [&area] { return area->widget()->contentsMargins().bottom(); };
+
+  start(userWithRole(u"CASHIER"_s), u"/finance/hub"_s, 1000);
+  ASSERT_NE(shell()->hub(), nullptr);
+  ASSERT_TRUE(area);
+  // The last card can scroll clear of the button and its margin.
+  EXPECT_GE(roomUnder(), shell()->hub()->button()->height() + 16);
+
+  area->setWidget(new QWidget());  // new content
+  QCoreApplication::processEvents();
+  EXPECT_EQ(roomUnder(), 88);
+
+  // A role without the hub gets its page back as it was.
+  session.setUser(userWithRole(u"PATIENT"_s));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shell()->hub(), nullptr);
+  EXPECT_EQ(roomUnder(), 0);
 }
 
 TEST_F(AppShellTest, BareRoutesShowThePageAlone) {

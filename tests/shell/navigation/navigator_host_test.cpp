@@ -27,6 +27,12 @@ QString labelText(QWidget* page, const QString& name) {
   return label ? label->text() : QString();
 }
 
+// The screen a placeholder stands for (its accessible name), or nothing.
+QString placeholderName(QWidget* page) {
+  auto* placeholder = qobject_cast<ScreenPlaceholderPage*>(page);
+  return placeholder ? placeholder->accessibleName() : QString();
+}
+
 // The widget the user sees: the host's current widget, or the page shown in
 // the shell slot when the host shows the slot.
 QWidget* visiblePage(NavigatorHost& host) {
@@ -74,8 +80,8 @@ TEST_F(NavigatorHostTest, EveryRouteOfTheTableOpensAPage) {
     auto* placeholder = qobject_cast<ScreenPlaceholderPage*>(shown);
     ASSERT_NE(placeholder, nullptr) << path.toStdString();
     EXPECT_EQ(placeholder->screenName(), expected);
-    EXPECT_EQ(labelText(shown, u"placeholderScreenName"_s), expected);
-    EXPECT_EQ(labelText(shown, u"placeholderLocation"_s), router.location());
+    EXPECT_EQ(placeholder->accessibleName(), expected);
+    EXPECT_EQ(placeholder->accessibleDescription(), router.location());
     // Shell routes sit in the shell slot, top-level routes fill the host.
     EXPECT_EQ(shown->parentWidget() == host.shellSlot(), page.inShell()) << path.toStdString();
     ++opened;
@@ -99,6 +105,11 @@ TEST_F(NavigatorHostTest, PlaceholderSaysTheScreenIsNotAvailableInBothLanguages)
   const QString message = labelText(page, u"placeholderMessage"_s);
   EXPECT_TRUE(message.contains(u"هذه الشاشة غير متاحة في هذا الإصدار."_s));
   EXPECT_TRUE(message.contains(u"This screen is not available in this version."_s));
+  // The user reads the message only: no class name, no route path.
+  for (const QLabel* label : page->findChildren<QLabel*>()) {
+    EXPECT_FALSE(label->text().contains(u"QcScreen"_s)) << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains(u"/lis/qc"_s)) << label->text().toStdString();
+  }
   test::saveScreenshot(host, u"navigation"_s, u"screen_placeholder"_s);
 
   // The pushed placeholder closes back to the page below.
@@ -106,7 +117,7 @@ TEST_F(NavigatorHostTest, PlaceholderSaysTheScreenIsNotAvailableInBothLanguages)
   ASSERT_NE(back, nullptr);
   QTest::mouseClick(back, Qt::LeftButton);
   EXPECT_EQ(router->location(), u"/doctor/dashboard"_s);
-  EXPECT_EQ(labelText(visiblePage(host), u"placeholderScreenName"_s), u"DoctorDashboardScreen"_s);
+  EXPECT_EQ(placeholderName(visiblePage(host)), u"DoctorDashboardScreen"_s);
   EXPECT_EQ(visiblePage(host)->findChild<QPushButton*>(u"placeholderBack"_s), nullptr);
   flushDeletes();
 }
@@ -193,7 +204,7 @@ TEST_F(NavigatorHostTest, NotFoundAndRedirectErrorPagesOfferTheWayHome) {
 
   QTest::mouseClick(page->findChild<QPushButton*>(u"routerHome"_s), Qt::LeftButton);
   EXPECT_EQ(router->location(), u"/hospital/interactive-map"_s);
-  EXPECT_EQ(labelText(visiblePage(host), u"placeholderScreenName"_s), u"WardMapScreen"_s);
+  EXPECT_EQ(placeholderName(visiblePage(host)), u"WardMapScreen"_s);
   flushDeletes();
 }
 
@@ -209,7 +220,7 @@ TEST_F(NavigatorHostTest, AFactoryThatNavigatesWhileBuiltEndsOnTheNewPage) {
   EXPECT_EQ(router->location(), u"/patient/dashboard"_s);
   QWidget* page = visiblePage(host);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(labelText(page, u"placeholderScreenName"_s), u"PatientDashboardScreen"_s);
+  EXPECT_EQ(placeholderName(page), u"PatientDashboardScreen"_s);
   flushDeletes();
   EXPECT_EQ(host.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
 }

@@ -11,12 +11,15 @@
 #include "support/fake_secure_storage.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
+#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -210,6 +213,50 @@ TEST_F(SplashTest, EnglishTextsAndTheBadgeFollowTheLanguage) {
             profile.editionKey.toUpper() + u" • E2E Encrypted • Offline-First Certified"_s);
   EXPECT_EQ(badge->font().family(), u"monospace"_s);
   EXPECT_EQ(shownStatus(), u"Validating hardware keystore & encrypted storage engines..."_s);
+}
+
+TEST_F(SplashTest, AStatusFadesThroughAndALongStatusRunsWiderThanTheBar) {
+  startApp({false, {}});
+  ASSERT_NE(splash(), nullptr);
+  QTest::qWait(1000);  // the logo and the names fade in (900 ms) for the screenshots
+  const auto& profile = EditionProfile::current();
+  // The second step's status names the edition: the longest line.
+  const Bilingual validating{u"التحقق من التشفير العتادي وقواعد البيانات المحلية..."_s,
+                             u"Validating hardware keystore & encrypted storage engines..."_s};
+  const Bilingual initializing{u"تهيئة بيئة العمل السريرية: "_s + profile.nameAr + u"..."_s,
+                               u"Initializing clinical workspace: "_s + profile.nameEn + u"..."_s};
+  for (const char* language : {"ar", "en"}) {
+    test::LogCapture log;  // saving the language has no session here
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    for (const QSize size : {QSize(960, 640), QSize(1280, 820)}) {
+      const QString name = u"%1x%2_%3"_s.arg(size.width()).arg(size.height()).arg(language);
+      SCOPED_TRACE(name.toStdString());
+      root->resize(size);
+      splash()->setStatus(validating, 0.22);
+      splash()->holdStatusFadeAt(1.0);
+      splash()->setStatus(initializing, 0.46);
+      settleSplash();
+      const QString old = validating.pick(QString::fromLatin1(language));
+      const QString now = initializing.pick(QString::fromLatin1(language));
+
+      // Half-way through the fade the old text is gone before the new one
+      // shows: never both at once.
+      splash()->holdStatusFadeAt(0.25);
+      EXPECT_EQ(splash()->shownStatusText(), old);
+      splash()->holdStatusFadeAt(0.75);
+      EXPECT_EQ(splash()->shownStatusText(), now);
+      splash()->holdStatusFadeAt(0.4);
+      test::saveScreenshot(*root, u"navigation"_s, u"splash_mid_fade_%1"_s.arg(name));
+
+      auto* status = splash()->findChild<QLabel*>(u"splashStatus"_s);
+      auto* bar = splash()->findChild<QWidget*>(u"splashProgress"_s);
+      ASSERT_NE(status, nullptr);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_GT(status->width(), bar->width());
+      EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(now), status->contentsRect().width())
+          << "one line";
+    }
+  }
 }
 
 // The pre-warm over a real storage of this process.

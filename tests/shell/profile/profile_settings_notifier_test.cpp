@@ -103,6 +103,37 @@ TEST_F(ProfileSettingsNotifierTest, LoadWithoutNetworkOrServerKeepsTheCache) {
       log.contains(LogLevel::warning, u"Profile remote fetch skipped, operating on local data"_s));
 }
 
+// A reply whose "data" is no user (a list, a map without "id" or "role")
+// never replaces the stored user: after a restart a doctor would land on the
+// patient's dashboard.
+TEST_F(ProfileSettingsNotifierTest, AMalformedServerUserNeverReplacesTheStoredOne) {
+  const ServerJson malformed[] = {ServerJson::array({1, 2, 3}), ServerJson::object(),
+                                  ServerJson{{"username", "x"}, {"role", "PATIENT"}},
+                                  ServerJson{{"id", 31}, {"city", "Ibb"}}};
+  for (const ServerJson& data : malformed) {
+    SCOPED_TRACE(data.dump());
+    cacheUser(serverProfile());
+    cacheProfile(serverProfile());
+    server.once("GET", "/api/profile/", Reply::success(data));
+    auto notifier = makeNotifier();
+    test::await(notifier->loadProfile());
+    EXPECT_EQ(storedUser()->at("role"), "DOCTOR");
+    EXPECT_EQ(notifier->state().user->role, u"DOCTOR"_s);
+    EXPECT_EQ(storedProfile()->at("city"), "Aden");
+  }
+  EXPECT_TRUE(
+      log.contains(LogLevel::warning, u"Profile remote fetch skipped, operating on local data"_s));
+
+  // A change the server took, answered without a user: the local copy stands.
+  auto notifier = loadedNotifier();
+  server.on("PATCH", "/api/profile/", Reply::success(ServerJson::array({1, 2, 3})));
+  EXPECT_TRUE(test::await(notifier->updateFullProfile(cityEdit())));
+  EXPECT_EQ(storedUser()->at("role"), "DOCTOR");
+  EXPECT_EQ(notifier->state().user->role, u"DOCTOR"_s);
+  EXPECT_EQ(storedProfile()->at("city"), "Taiz");
+  EXPECT_EQ(notifier->state().successMessage, profile_messages::savedAndSynced);
+}
+
 TEST_F(ProfileSettingsNotifierTest, OfflineSaveStoresLocallyAndQueuesOnePatch) {
   auto notifier = loadedNotifier();
   goOffline();

@@ -15,12 +15,14 @@
 #include "support/test_output.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTabWidget>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace hc {
@@ -253,6 +255,27 @@ TEST_F(ProfileSettingsScreenTest, ScreenshotsInBothLanguages) {
                                u"profile_%1_%2"_s.arg(QString::fromLatin1(role).toLower(),
                                                       QString::fromLatin1(language)));
       EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+      page.reset();
+    }
+    // The doctor's workspace tab at the smallest window and the starting size.
+    for (const QSize size : {QSize(960, 640), QSize(1280, 820)}) {
+      open("DOCTOR");
+      page->resize(size);
+      find<QTabWidget>(u"profileTabs"_s)->setCurrentIndex(1);
+      QCoreApplication::processEvents();
+      // The stamp button is outlined: its icon stands on the page, not on a
+      // fill of the icon's own colour.
+      auto* stamp = find<QPushButton>(u"stampButton"_s);
+      for (QWidget* up = stamp->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(stamp, 0, 120);
+      }
+      QCoreApplication::processEvents();
+      const QImage button = stamp->grab().toImage();
+      EXPECT_NE(QColor(button.pixel(button.width() / 2, 3)), currentTheme().colors.primary);
+      test::saveScreenshot(*page, u"profile"_s,
+                           u"profile_doctor_%1x%2_%3"_s.arg(size.width())
+                               .arg(size.height())
+                               .arg(QString::fromLatin1(language)));
       page.reset();
     }
   }

@@ -44,6 +44,8 @@ OfflineSavedBanner::OfflineSavedBanner(QWidget* parent, ConnectivityWatcher* wat
   ConnectivityWatcher& source = watcher ? *watcher : ConnectivityWatcher::instance();
   connect(&source, &ConnectivityWatcher::connectivityChanged, this,
           &OfflineSavedBanner::onConnectivity);
+  // A page built after the state was reported shows it at once.
+  if (source.lastDelivered()) onConnectivity(*source.lastDelivered());
   followLanguage(this, [this] { retranslate(); });
 }
 

@@ -3,9 +3,11 @@
 // machine while the network is gone.
 //
 // It listens to the connectivity changes and shows nothing (zero size) until
-// a change arrives, and then only while the last delivered list contains
-// "none": even a machine that starts offline shows no banner until the
-// platform reports a change. Its text follows the current language.
+// a change has been delivered, and then only while the last delivered list
+// contains "none" (the server does not answer, connectivity_watcher.h): even a
+// machine that starts offline shows no banner until that is found out. A
+// banner made later starts from the last delivered list. Its text follows the
+// current language.
 
 #include "core/bilingual.h"
 

@@ -144,6 +144,10 @@ void styleAsAppBarTitle(QLabel* title) {
   markStyle(title, "appBarTitle");
 }
 
+void styleAsOutlinedButton(QPushButton* button) {
+  markStyle(button, "outlinedButton");
+}
+
 void styleAsCard(QWidget* card) {
   markStyle(card, "card");
   paintCardShadow(card, currentTheme());

@@ -15,6 +15,7 @@
 
 class QColor;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace hc {
@@ -39,5 +40,8 @@ void styleAsAppBar(QWidget* bar);
 void styleAsAppBarTitle(QLabel* title);
 // Surface, faint border, 16 px corners and the card shadow.
 void styleAsCard(QWidget* card);
+// The outlined button: no fill, primary text (give it a primary icon), a
+// 1 px outline border.
+void styleAsOutlinedButton(QPushButton* button);
 
 }  // namespace hc

@@ -50,7 +50,8 @@ using sign_in_ui::styledLabel;
 // support through the messaging service.
 class RecoverySheet : public QWidget {
  public:
-  explicit RecoverySheet(const QString& loginName) {
+  // `screen` shows the message when the request cannot be sent.
+  RecoverySheet(const QString& loginName, QWidget* screen) : screen_(screen) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
@@ -94,14 +95,23 @@ class RecoverySheet : public QWidget {
                u"Hello Support, I need assistance resetting the password for my account "
                u"registered with: ") +
         text;
-    const QString phone = appSettings().supportPhone;
+    const QString phone = appSettings().supportPhone.trimmed();
+    const QPointer<QWidget> screen = screen_;
     BottomSheet::dismissOf(this);
-    fireAndForget([](QString p, QString m) -> QCoro::Task<> {
-      co_await openWhatsAppChat(std::move(p), std::move(m));
-    }(phone, message));
+    if (phone.isEmpty()) {
+      if (screen)
+        showErrorMessage(screen, LoginScreen::noSupportPhoneText().pick(currentLanguageCode()));
+      return;
+    }
+    launch([screen, phone, message]() -> QCoro::Task<> {
+      const bool opened = co_await openWhatsAppChat(phone, message);
+      if (!opened && screen)
+        showErrorMessage(screen, LoginScreen::couldNotOpenChatText().pick(currentLanguageCode()));
+    });
   }
 
   FormField* field_;
+  QPointer<QWidget> screen_;
 };
 
 // The dialog that finishes a Google sign-up: account type and phone.
@@ -259,8 +269,9 @@ void LoginScreen::buildBrandPanel() {
   top->addWidget(brandSwitch, 0, Qt::AlignTop);
   column->addLayout(top);
   brandTitle_ = new QLabel(brand_);
+  brandTitle_->setObjectName(u"brandTitle"_s);
   brandTitle_->setWordWrap(true);
-  brandTitle_->setFont(pixelFont(36, true));
+  brand_->setTitle(brandTitle_, 36);
   setTextColor(brandTitle_, Qt::white);
   brandTagline_ = new QLabel(brand_);
   brandTagline_->setWordWrap(true);
@@ -285,6 +296,9 @@ void LoginScreen::buildForm(QWidget* form) {
   switchRow->addStretch();
   formSwitch_ = new LanguageSwitch(form);
   formSwitch_->setObjectName(u"languageSwitch"_s);
+  // On the page's light background the switch's own English colour (white)
+  // would not show.
+  formSwitch_->setTextColor(theme.colors.primary);
   switchRow->addWidget(formSwitch_);
   column->addLayout(switchRow);
 
@@ -490,7 +504,22 @@ void LoginScreen::submit() {
 void LoginScreen::openRecoverySheet() {
   SheetOptions options;
   options.scrollControlled = true;
-  BottomSheet::open(this, new RecoverySheet(loginName_->edit()->text()), options);
+  BottomSheet::open(this, new RecoverySheet(loginName_->edit()->text(), this), options);
+}
+
+const Bilingual& LoginScreen::noSupportPhoneText() {
+  static const Bilingual text{
+      u"لا يمكن طلب الاستعادة: لم يُضبط رقم هاتف الدعم الفني في إعدادات التطبيق."_s,
+      u"The reset request cannot be sent: no support phone number is configured."_s};
+  return text;
+}
+
+const Bilingual& LoginScreen::couldNotOpenChatText() {
+  static const Bilingual text{
+      u"تعذر فتح الواتساب أو متصفح الويب على هذا الجهاز لإرسال طلب الاستعادة."_s,
+      u"Neither WhatsApp nor a web browser could be opened on this computer to send the "
+      u"reset request."_s};
+  return text;
 }
 
 void LoginScreen::openCompletionDialog() {

@@ -15,6 +15,7 @@
 // completion dialog "completionDialog", "completionRole", "completionPhone",
 // "completionCancel", "completionSubmit".
 
+#include "core/bilingual.h"
 #include "shell/auth/auth_state.h"
 
 #include <QWidget>
@@ -46,6 +47,12 @@ class LoginScreen : public QWidget {
   // The width from which the brand panel is shown.
   static constexpr int kWideLayoutWidth = 900;
   bool isWideLayout() const { return wide_; }
+
+  // Shown in the message bar when the recovery sheet's request cannot go
+  // out: no support phone number is configured, or neither the messaging
+  // application nor a browser opened.
+  static const Bilingual& noSupportPhoneText();
+  static const Bilingual& couldNotOpenChatText();
 
  Q_SIGNALS:
   // Fires when the user asks to register ("/signup" goes on top).

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/ui/window_caption.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -164,10 +167,45 @@ void BusyButton::paintEvent(QPaintEvent*) {
 
 // --- BrandPanel ----------------------------------------------------------------
 
-BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
+BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(u"brandPanel"_s);
-  column_->setContentsMargins(60, 60, 60, 60);
-  column_->setSpacing(18);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The content scrolls over the gradient when even the narrow padding
+  // leaves it too little room: nothing is ever squeezed or cut.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(u"brandPanelScroll"_s);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setStyleSheet(
+      u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+  auto* content = new QWidget(scroll_);
+  content->setObjectName(u"brandPanelContent"_s);
+  column_ = new QVBoxLayout(content);
+  scroll_->setWidget(content);
+  outer->addWidget(scroll_);
+  fitToHeight();
+}
+
+void BrandPanel::setTitle(QLabel* title, int pixels) {
+  title_ = title;
+  titlePixels_ = pixels;
+  fitToHeight();
+}
+
+void BrandPanel::fitToHeight() {
+  compact_ = height() < kRoomyHeight;
+  const int padding = compact_ ? 32 : 60;
+  column_->setContentsMargins(padding, padding, padding, padding);
+  column_->setSpacing(compact_ ? 10 : 18);
+  if (title_)
+    title_->setFont(sign_in_ui::pixelFont(compact_ ? titlePixels_ * 2 / 3 : titlePixels_, true));
+}
+
+void BrandPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitToHeight();
 }
 
 QLabel* BrandPanel::addFeatureLine(const QString& icon, int textPixelSize) {
@@ -175,14 +213,15 @@ QLabel* BrandPanel::addFeatureLine(const QString& icon, int textPixelSize) {
   const QColor secondary = QColor::fromRgb(edition.secondaryColor);
   auto* row = new QHBoxLayout();
   row->setSpacing(14);
-  auto* tile = new QLabel(this);
+  QWidget* content = scroll_->widget();
+  auto* tile = new QLabel(content);
   tile->setFixedSize(44, 44);
   tile->setAlignment(Qt::AlignCenter);
   tile->setPixmap(materialIconPixmap(icon, secondary, 22, devicePixelRatioF()));
   QColor tint = secondary;
   tint.setAlphaF(0.15);
   tile->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(tint.name(QColor::HexArgb)));
-  auto* text = new QLabel(this);
+  auto* text = new QLabel(content);
   text->setWordWrap(true);
   QFont f = currentTheme().text.bodyMedium.font();
   f.setPixelSize(textPixelSize);
@@ -286,11 +325,7 @@ void LinkLabel::setColor(const QColor& color, bool bold) {
 }
 
 QWidget* captionStrip(QWidget* parent) {
-  auto* strip = new QWidget(parent);
-  strip->setObjectName(u"captionStrip"_s);
-  strip->setFixedHeight(32);
-  strip->setAttribute(Qt::WA_TranslucentBackground);
-  return strip;
+  return new WindowCaptionStrip(WindowCaptionStrip::Style::transparent, parent);
 }
 
 }  // namespace hc

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace hc {
@@ -84,21 +85,35 @@ class BusyButton : public QPushButton {
 };
 
 // The edition's gradient panel (dark colour at the top start, primary at the
-// bottom end). Content goes into layout().
+// bottom end). Content goes into column(), padded 60 pixels; a panel lower
+// than kRoomyHeight is compact: 32 pixels and a smaller title. Content still
+// taller than the panel scrolls.
 class BrandPanel : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kRoomyHeight = 760;
+
   explicit BrandPanel(QWidget* parent = nullptr);
   QVBoxLayout* column() const { return column_; }
   // A feature line: an icon on a tile tinted with the secondary colour and
   // a white text; returns the text's label.
   QLabel* addFeatureLine(const QString& icon, int textPixelSize = 14);
+  // The panel's title, bold at `pixels` (two thirds of it in a low panel).
+  void setTitle(QLabel* title, int pixels);
+  bool isCompact() const { return compact_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void fitToHeight();
+
+  QScrollArea* scroll_;
   QVBoxLayout* column_;
+  QLabel* title_ = nullptr;
+  int titlePixels_ = 0;
+  bool compact_ = false;
 };
 
 // Lays items out in rows, wrapping when a row is full; mirrors for right to
@@ -133,7 +148,9 @@ class LinkLabel : public QPushButton {
   void setColor(const QColor& color, bool bold);
 };
 
-// A 32-pixel transparent strip where the window's caption buttons sit.
+// The 32-pixel transparent caption strip above a sign-in screen, with the
+// window's caption buttons; only where the application draws the title bar
+// (window_caption.h).
 QWidget* captionStrip(QWidget* parent);
 
 }  // namespace hc

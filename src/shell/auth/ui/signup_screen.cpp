@@ -156,7 +156,7 @@ void SignupScreen::buildBrandPanel() {
   column->addWidget(logo, 0, Qt::AlignLeading);
   brandTitle_ = new QLabel(brand_);
   brandTitle_->setWordWrap(true);
-  brandTitle_->setFont(pixelFont(38, true));
+  brand_->setTitle(brandTitle_, 38);
   setTextColor(brandTitle_, Qt::white);
   brandDescription_ = new QLabel(brand_);
   brandDescription_->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "core/edition_profile.h"
 #include "core/i18n/language.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/connectivity_watcher.h"
 #include "core/offline/ui/offline_saved_banner.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -201,6 +202,9 @@ RoleHomeScreen::RoleHomeScreen(Router& router, AuthNotifier& auth, Options optio
   column->addWidget(scroll_, 1);
 
   connect(&auth_, &AuthNotifier::stateChanged, this, [this] { rebuild(); });
+  // The status card and the system status follow the connection state.
+  connect(&ConnectivityWatcher::instance(), &ConnectivityWatcher::connectivityChanged, this,
+          [this] { rebuild(); });
   followLanguage(this, [this] { rebuild(); });
 }
 
@@ -306,7 +310,7 @@ QWidget* RoleHomeScreen::buildHeader(const AuthState& state, QStringView code) {
 
 QWidget* RoleHomeScreen::buildFigures(QStringView code) {
   const Theme& theme = currentTheme();
-  const HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
+  const HomeFigureValues values = currentValues();
   std::vector<QWidget*> cells;
   int index = 0;
   for (const HomeFigure& figure : homeFigures(group_, values, code)) {
@@ -334,11 +338,16 @@ QWidget* RoleHomeScreen::buildFigures(QStringView code) {
   return box;
 }
 
+HomeFigureValues RoleHomeScreen::currentValues() const {
+  HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
+  values.online = !isOffline();
+  return values;
+}
+
 void RoleHomeScreen::renderFigures() {
   if (!scroll_->widget()) return;
   const QString code = currentLanguageCode();
-  const HomeFigureValues values = source_ ? source_->figures() : HomeFigureValues{};
-  const auto figures = homeFigures(group_, values, code);
+  const auto figures = homeFigures(group_, currentValues(), code);
   for (std::size_t i = 0; i < figures.size(); ++i) {
     auto* card = scroll_->widget()->findChild<AppCard*>(u"homeFigure%1"_s.arg(i));
     if (!card) continue;
@@ -478,8 +487,11 @@ QWidget* RoleHomeScreen::buildStatusCard(QStringView code) {
       Bilingual{u"حالة البث والخدمات السحابية"_s, u"Live System Operations Stream"_s}.pick(code),
       15, true, theme.colors.onSurface, inner));
   header->addStretch(1);
-  auto* pill = textLabel(Bilingual{u"متصل"_s, u"ONLINE"_s}.pick(code), 11, true, Qt::white, inner);
-  pill->setStyleSheet(u"QLabel { background: #16C60C; border-radius: 9px; padding: 2px 10px; }"_s);
+  const bool online = !isOffline();
+  auto* pill = textLabel(homeConnectionText(online).pick(code), 11, true, Qt::white, inner);
+  pill->setObjectName(u"homeStatusPill"_s);
+  pill->setStyleSheet(u"QLabel { background: %1; border-radius: 9px; padding: 2px 10px; }"_s.arg(
+      homeConnectionColour(online).name()));
   header->addWidget(pill);
   column->addLayout(header);
   auto* divider = new QFrame(inner);

@@ -66,6 +66,8 @@ class RoleHomeScreen : public QWidget {
  private:
   void rebuild();
   void renderFigures();
+  // The group's figures now, with the connection state.
+  HomeFigureValues currentValues() const;
   void openPortalPage(const QString& webPath);
   void copyPortalLink(const QString& webPath);
   QWidget* buildHeader(const AuthState& state, QStringView code);

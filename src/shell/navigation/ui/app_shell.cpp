@@ -1,6 +1,7 @@
 #include "shell/navigation/ui/app_shell.h"
 
 #include "core/i18n/locale_notifier.h"
+#include "core/ui/window_caption.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/shell_session.h"
 #include "shell/navigation/ui/shell_nav_bars.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -24,6 +26,40 @@ using namespace Qt::StringLiterals;
 constexpr int kDrawerWidth = 304;
 constexpr int kEdgeWidth = 20;
 constexpr int kEdgeDragDistance = 24;
+// Room left under a scrolled page's content while the hub shows: the 56 px
+// button, its 16 px margin and 16 px between it and the last card or field.
+constexpr int kHubRoom = 88;
+const char* const kHubRoomProperty = "hcHubRoom";
+
+// Adds `room` under the content of `area` in place of the room added before.
+void setRoomUnder(QScrollArea* area, int room) {
+  QWidget* content = area->widget();
+  if (!content) return;
+  const int added = content->property(kHubRoomProperty).toInt();
+  if (added == room) return;
+  QMargins margins = content->contentsMargins();
+  margins.setBottom(margins.bottom() - added + room);
+  content->setContentsMargins(margins);
+  content->setProperty(kHubRoomProperty, room);
+}
+
+// The page's outermost areas that scroll vertically.
+QList<QScrollArea*> pageScrollAreas(QWidget* page) {
+  QList<QScrollArea*> areas;
+  if (auto* self = qobject_cast<QScrollArea*>(page)) {
+    areas << self;
+    return areas;
+  }
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+    bool nested = false;
+    for (QWidget* up = area->parentWidget(); up && up != page; up = up->parentWidget()) {
+      if (qobject_cast<QScrollArea*>(up)) nested = true;
+    }
+    if (!nested) areas << area;
+  }
+  return areas;
+}
 
 // Dims the shell behind the open drawer; a click closes the drawer.
 class Scrim : public QWidget {
@@ -46,7 +82,7 @@ AppShell::AppShell(Router& router, ShellSession& session, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  caption_ = new WindowCaptionStrip(this);
+  caption_ = new WindowCaptionStrip(WindowCaptionStrip::Style::onBrand, this);
   topBar_ = new ShellTopNavBar(this);
   content_ = new QWidget(this);
   content_->setObjectName(u"shellContent"_s);
@@ -97,6 +133,20 @@ void AppShell::showPage(QWidget* page, const QString& path) {
   refresh();
 }
 
+void AppShell::leaveRoomForHub() {
+  QWidget* page = pages_->currentWidget();
+  if (!page) return;
+  const int room = hub_->isVisibleTo(this) ? kHubRoom : 0;
+  for (QScrollArea* area : pageScrollAreas(page)) {
+    // A page that replaces its scrolled content gets the room again.
+    if (!area->viewport()->property(kHubRoomProperty).toBool()) {
+      area->viewport()->setProperty(kHubRoomProperty, true);
+      area->viewport()->installEventFilter(this);
+    }
+    setRoomUnder(area, room);
+  }
+}
+
 bool AppShell::isWideLayout() const {
   return width() >= kWideLayoutWidth;
 }
@@ -128,6 +178,7 @@ void AppShell::refresh() {
   edge_->setVisible(!bare_);
   if (bare_) closeDrawer();
   placeDrawer();
+  leaveRoomForHub();
 }
 
 void AppShell::goToTab(int index) {
@@ -169,6 +220,9 @@ void AppShell::resizeEvent(QResizeEvent* event) {
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ChildAdded && watched->property(kHubRoomProperty).toBool()) {
+    QMetaObject::invokeMethod(this, &AppShell::leaveRoomForHub, Qt::QueuedConnection);
+  }
   if (watched == scrim_ && event->type() == QEvent::MouseButtonPress) {
     closeDrawer();
     return true;

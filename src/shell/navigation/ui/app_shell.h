@@ -1,12 +1,14 @@
 #pragma once
 // The frame around every page of a shell route.
 //
-// The shell gives each role its navigation tabs (a top bar under the window's
-// caption strip when it is 800 px wide or wider, a bottom bar when narrower),
+// The shell gives each role its navigation tabs (a top bar, under the
+// window's caption strip when the application draws one (window_caption.h),
+// when it is 800 px wide or wider, a bottom bar when narrower),
 // the universal drawer at the start side and, for the roles that have it, the
-// quick-action hub in the bottom end corner. Bare routes (isBareRoute) show
-// the page alone. The shell follows the session, the language and its own
-// width. It is the NavigatorHost's shell slot:
+// quick-action hub in the bottom end corner, with room left under the end of
+// a scrolled page so that the hub never covers its last card or field. Bare routes (isBareRoute)
+// show the page alone. The shell follows the session, the language and its own width. It is the
+// NavigatorHost's shell slot:
 //
 //   NavigatorHost host(router, registry, [&](QWidget* parent) {
 //     return new AppShell(router, session, parent);
@@ -68,6 +70,10 @@ class AppShell : public ShellSlot {
  private:
   void refresh();
   void placeDrawer();
+  // Leaves room under the end of the current page's scrolled content while
+  // the hub's button floats over it, so the last card or field can scroll
+  // clear of it.
+  void leaveRoomForHub();
   void goToTab(int index);
 
   struct BarState {

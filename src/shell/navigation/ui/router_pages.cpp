@@ -1,6 +1,10 @@
 #include "shell/navigation/ui/router_pages.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
 
 #include <QHBoxLayout>
@@ -34,11 +38,12 @@ QString bothLanguages(const Bilingual& text) {
   return text.ar + u'\n' + text.en;
 }
 
-// A button that navigates through the router while it exists.
+// A button labelled in the current language.
 QPushButton* addButton(QVBoxLayout* layout, const QString& objectName, const Bilingual& text,
                        QWidget* parent) {
-  auto* button = new QPushButton(text.ar + u" · "_s + text.en, parent);
+  auto* button = new QPushButton(parent);
   button->setObjectName(objectName);
+  followLanguage(button, [button, text] { button->setText(text.pick(currentLanguageCode())); });
   auto* row = new QHBoxLayout();
   row->addStretch();
   row->addWidget(button);
@@ -62,15 +67,22 @@ ScreenPlaceholderPage::ScreenPlaceholderPage(const QString& screenName, const QS
                                              std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), screenName_(screenName) {
   setObjectName(u"screenPlaceholder"_s);
+  // The screen's and the route's names are for tests and assistive tools,
+  // not for the user.
+  setAccessibleName(screenName_);
+  setAccessibleDescription(location);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(16);
   layout->addStretch();
-  auto* title = addLabel(layout, u"placeholderScreenName"_s, screenName_, this);
-  QFont font = title->font();
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.4);
-  title->setFont(font);
-  addLabel(layout, u"placeholderMessage"_s, bothLanguages(kNotAvailable), this);
-  addLabel(layout, u"placeholderLocation"_s, location, this);
+  auto* icon = new QLabel(this);
+  icon->setObjectName(u"placeholderIcon"_s);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(
+      materialIconPixmap(u"build", currentTheme().colors.subdued, 48, devicePixelRatioF()));
+  layout->addWidget(icon);
+  auto* message = addLabel(layout, u"placeholderMessage"_s, bothLanguages(kNotAvailable), this);
+  applyTextStyle(message, TextRole::titleMedium, ColorRole::subdued);
   if (onBack) {
     connect(addButton(layout, u"placeholderBack"_s, kBack, this), &QPushButton::clicked, this,
             std::move(onBack));

@@ -13,9 +13,10 @@ namespace hc {
 class Router;
 struct Page;
 
-// Names the screen of the page ("AccessionScreen") and says that it is not
-// available in this version. A "Back" button closes the page when there is a
-// page below it.
+// Says, in both languages, that the screen is not available in this version.
+// The screen's name ("AccessionScreen") is the page's accessible name and the
+// location its accessible description; neither is shown. A "Back" button
+// closes the page when there is a page below it.
 class ScreenPlaceholderPage : public QWidget {
   Q_OBJECT
  public:

@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QWindow>
 
 namespace hc {
 namespace {
@@ -250,72 +249,6 @@ void ShellBottomNavBar::setTabs(const std::vector<NavTab>& tabs, int selectedInd
 
 void ShellBottomNavBar::paintEvent(QPaintEvent*) {
   drawRule(this, true);
-}
-
-// --- WindowCaptionStrip ----------------------------------------------------------------
-
-WindowCaptionStrip::WindowCaptionStrip(QWidget* parent) : QWidget(parent) {
-  setObjectName(u"windowCaptionStrip"_s);
-  setFixedHeight(32);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 0, 0);
-  row->setSpacing(0);
-  title_ = new QLabel(EditionProfile::current().nameEn, this);
-  title_->setObjectName(u"windowCaptionTitle"_s);
-  title_->setFont(interfaceFont(12, 600));
-  title_->setStyleSheet(u"color: rgba(255, 255, 255, 200);"_s);
-  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(title_);
-  row->addStretch();
-  struct Caption {
-    const char16_t* name;
-    const char16_t* icon;
-  };
-  for (const Caption caption :
-       {Caption{u"captionMinimize", u"remove"}, Caption{u"captionMaximize", u"crop_square"},
-        Caption{u"captionClose", u"close"}}) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::fromUtf16(caption.name));
-    button->setAutoRaise(true);
-    button->setFixedSize(46, 32);
-    button->setIcon(materialIcon(QStringView(caption.icon), Qt::white));
-    button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(
-        caption.icon == std::u16string_view(u"close")
-            ? u"QToolButton { border: none; } QToolButton:hover { background: #E81123; }"_s
-            : u"QToolButton { border: none; } QToolButton:hover { background: rgba(255,255,255,30); }"_s);
-    row->addWidget(button);
-    const QString which = QString::fromUtf16(caption.name);
-    connect(button, &QToolButton::clicked, this, [this, which] {
-      QWidget* w = window();
-      if (which == u"captionMinimize") {
-        w->showMinimized();
-      } else if (which == u"captionMaximize") {
-        w->isMaximized() ? w->showNormal() : w->showMaximized();
-      } else {
-        w->close();
-      }
-    });
-  }
-}
-
-void WindowCaptionStrip::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), kNavy);
-}
-
-void WindowCaptionStrip::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-    window()->windowHandle()->startSystemMove();
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void WindowCaptionStrip::mouseDoubleClickEvent(QMouseEvent* event) {
-  QWidget* w = window();
-  w->isMaximized() ? w->showNormal() : w->showMaximized();
-  QWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace hc

@@ -93,20 +93,4 @@ class ShellBottomNavBar : public QWidget {
   QList<NavTabButton*> buttons_;
 };
 
-// The 32 px caption strip of the desktop window (wide layout): the window's
-// title and its caption buttons on #001533; dragging it moves the window.
-class WindowCaptionStrip : public QWidget {
-  Q_OBJECT
- public:
-  explicit WindowCaptionStrip(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-
- private:
-  QLabel* title_;
-};
-
 }  // namespace hc

@@ -240,7 +240,9 @@ class ProgressTrack : public QWidget {
   QVariantAnimation* move_;
 };
 
-// A label whose new text cross-fades over the old one in 250 ms.
+// A label whose text changes by fading through in 250 ms: the old text
+// fades out over the first half, then the new one fades in, so the two never
+// stand on top of each other.
 class CrossFadeLabel : public QLabel {
  public:
   explicit CrossFadeLabel(QWidget* parent) : QLabel(parent) {
@@ -253,31 +255,48 @@ class CrossFadeLabel : public QLabel {
 
   void crossFadeTo(const QString& text) {
     if (text == this->text()) return;
-    previous_ = this->text();
+    // Mid-fade, the text on screen is what fades out.
+    previous_ = shownText();
     setText(text);
     fade_->stop();
     fade_->start();
   }
 
+  // Tests: stops the fade at `progress` (0 to 1).
+  void holdFadeAt(double progress) {
+    fade_->stop();
+    held_ = std::clamp(progress, 0.0, 1.0);
+    update();
+  }
+
+  // The text drawn now, and its opacity.
+  QString shownText() const {
+    return progress() < 0.5 && !previous_.isEmpty() ? previous_ : text();
+  }
+  double shownOpacity() const {
+    const double t = progress();
+    if (previous_.isEmpty()) return t;
+    return t < 0.5 ? 1.0 - 2 * t : 2 * t - 1.0;
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const double t =
-        fade_->state() == QAbstractAnimation::Running ? fade_->currentValue().toDouble() : 1.0;
-    const QRect area = contentsRect();
     const int flags = static_cast<int>(alignment()) | Qt::TextWordWrap;
     painter.setPen(palette().color(foregroundRole()));
-    if (t < 1.0 && !previous_.isEmpty()) {
-      painter.setOpacity(1.0 - t);
-      painter.drawText(area, flags, previous_);
-    }
-    painter.setOpacity(t);
-    painter.drawText(area, flags, text());
+    painter.setOpacity(shownOpacity());
+    painter.drawText(contentsRect(), flags, shownText());
   }
 
  private:
+  double progress() const {
+    if (held_) return *held_;
+    return fade_->state() == QAbstractAnimation::Running ? fade_->currentValue().toDouble() : 1.0;
+  }
+
   QString previous_;
   QVariantAnimation* fade_;
+  std::optional<double> held_;
 };
 
 void setFacilityHydrationHooks(FacilityHydrationHooks hooks) {
@@ -365,19 +384,29 @@ SplashBootScreen::SplashBootScreen(Options options, QWidget* parent)
   layout->addWidget(texts_);
 
   auto* progressBlock = new QWidget(column);
-  progressBlock->setMaximumWidth(420);
   auto* progressLayout = new QVBoxLayout(progressBlock);
   progressLayout->setContentsMargins(0, 8, 0, 0);
   progressLayout->setSpacing(10);
   bar_ = new ProgressTrack(progress_, progressBlock);
+  bar_->setObjectName(QStringLiteral("splashProgress"));
+  bar_->setMaximumWidth(420);
+  // The status line may run wider than the bar: a long status stays on one
+  // line where the window allows.
   statusLine_ = new CrossFadeLabel(progressBlock);
   statusLine_->setObjectName(QStringLiteral("splashStatus"));
   statusLine_->setAlignment(Qt::AlignCenter);
   statusLine_->setWordWrap(true);
   statusLine_->setMinimumHeight(40);
-  progressLayout->addWidget(bar_);
-  progressLayout->addWidget(statusLine_);
-  layout->addWidget(progressBlock, 0, Qt::AlignHCenter);
+  statusLine_->setMaximumWidth(720);
+  // Each centred, as wide as the page allows up to its maximum.
+  for (QWidget* part : {static_cast<QWidget*>(bar_), static_cast<QWidget*>(statusLine_)}) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(part, 100);
+    row->addStretch(1);
+    progressLayout->addLayout(row);
+  }
+  layout->addWidget(progressBlock);
 
   auto* badge = new QFrame(column);
   badge->setObjectName(QStringLiteral("splashBadge"));
@@ -417,6 +446,14 @@ void SplashBootScreen::setStatus(Bilingual status, double progress) {
   bar_->animateTo(progress_);
   statusLine_->crossFadeTo(status_.pick(currentLanguageCode()));
   update();
+}
+
+QString SplashBootScreen::shownStatusText() const {
+  return statusLine_->shownText();
+}
+
+void SplashBootScreen::holdStatusFadeAt(double progress) {
+  statusLine_->holdFadeAt(progress);
 }
 
 void SplashBootScreen::retranslate() {

@@ -93,6 +93,12 @@ class SplashBootScreen : public QWidget {
   // Replaces the status texts and the progress and redraws.
   void setStatus(Bilingual status, double progress);
 
+  // The status text drawn now: during a change the old text until half-way
+  // through the fade, then the new one; never both.
+  QString shownStatusText() const;
+  // Tests and screenshots: holds the status fade at `progress` (0 to 1).
+  void holdStatusFadeAt(double progress);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

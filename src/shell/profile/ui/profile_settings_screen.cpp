@@ -307,6 +307,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
   stampButton_->setObjectName(u"stampButton"_s);
   stampButton_->setIcon(materialIcon(u"verified", theme.colors.primary));
   stampButton_->setMinimumHeight(44);
+  styleAsOutlinedButton(stampButton_);
   connect(stampButton_, &QPushButton::clicked, this, [this] { pickImage(&pickedStamp_); });
   stampRow->addWidget(stampPreview_);
   stampRow->addWidget(stampButton_, 1);

@@ -95,10 +95,13 @@ void CentredDialog::finish() {
 
 void CentredDialog::layoutContent() {
   const QSize available = size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
-  QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint());
+  // The content's own minimum counts too: a box placed by a smaller size
+  // would grow to its minimum from the computed corner, off the centre.
+  const QSize least = content_->minimumSize();
+  QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(least);
   if (content_->hasHeightForWidth()) {
     const int width = std::min(wanted.width(), available.width());
-    wanted = QSize(width, content_->heightForWidth(width));
+    wanted = QSize(width, std::max(content_->heightForWidth(width), least.height()));
   }
   const QSize shown = wanted.boundedTo(available).expandedTo(QSize(0, 0));
   content_->setGeometry(

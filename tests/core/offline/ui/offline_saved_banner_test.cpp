@@ -85,6 +85,25 @@ TEST_F(OfflineSavedBannerTest, ShownInOrangeWithTheTextOfTheLanguageWhileTheList
   EXPECT_TRUE(banner->isVisible());
 }
 
+TEST_F(OfflineSavedBannerTest, FollowsTheServersAnswersAndABannerMadeLaterStartsOffline) {
+  source->report({QStringLiteral("wifi")});
+  ConnectivityWatcher& watcher = ConnectivityWatcher::instance();
+  watcher.reportServerSilent();
+  EXPECT_TRUE(banner->isVisible());
+
+  // The home page is built after the state was reported: it shows it at once.
+  QWidget later;
+  auto* layout = new QVBoxLayout(&later);
+  auto* laterBanner = new OfflineSavedBanner(&later);
+  layout->addWidget(laterBanner);
+  later.show();
+  EXPECT_TRUE(laterBanner->isVisible());
+
+  watcher.reportServerAnswered();
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_FALSE(laterBanner->isVisible());
+}
+
 TEST_F(OfflineSavedBannerTest, TheTextIsCutWithAnEllipsisOnANarrowPage) {
   source->report({QStringLiteral("none")});
   page.resize(200, 200);
