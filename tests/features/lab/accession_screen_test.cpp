@@ -68,6 +68,7 @@ class AccessionScreenTest : public test::LabTest {
 };
 
 TEST_F(AccessionScreenTest, ATypedBarcodeIsTrimmedLookedUpAndTheFieldCleared) {
+  EXPECT_TRUE(screens.contains(u"AccessionScreen"_s));  // what "/lis/accession" shows
   EXPECT_EQ(child<QLabel>("accessionPlaceholder")->text(),
             u"Scan specimen tube barcode to initiate accessioning."_s);
   std::vector<std::size_t> pulsesAtRequest;
