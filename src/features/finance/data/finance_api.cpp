@@ -16,15 +16,15 @@ QString closeShift(qint64 shiftId) {
   return shifts + pathSegment(QString::number(shiftId)) + u"/close/"_s;
 }
 
-QString shiftReconcile(qint64 shiftId) {
-  return u"finance/shifts/"_s + pathSegment(QString::number(shiftId)) + u"/reconcile/"_s;
-}
-
 QString expenseDecision(qint64 expenseId) {
   return u"finance/expense/approve/"_s + pathSegment(QString::number(expenseId)) + u'/';
 }
 
 }  // namespace finance_paths
+
+QString shiftReconcilePath(qint64 shiftId) {
+  return u"finance/shifts/"_s + pathSegment(QString::number(shiftId)) + u"/reconcile/"_s;
+}
 
 bool channelIsOffline(const WriteChannel& channel) {
   return channel.offline ? channel.offline() : isOffline();
@@ -41,11 +41,11 @@ std::exception_ptr shiftPendingSyncRefusal(const std::optional<Json>& shift, qin
 }
 
 void checkFinanceReply(const Json& reply) {
-  checkApiReply(reply, u"Finance API Operation Failed"_s);
+  checkApiReply(reply, finance_texts::financeReplyFallback);
 }
 
 void checkLedgerReply(const Json& reply) {
-  checkApiReply(reply, u"Financial Operation Failed"_s);
+  checkApiReply(reply, finance_texts::ledgerReplyFallback);
 }
 
 }  // namespace hc

@@ -19,8 +19,6 @@ namespace finance_paths {
 inline const QString shifts = QStringLiteral("hospital/cashier/shifts/");
 // "hospital/cashier/shifts/<id>/close/"
 QString closeShift(qint64 shiftId);
-// "finance/shifts/<id>/reconcile/"
-QString shiftReconcile(qint64 shiftId);
 // GET: the expense ledger; POST: logs an expense.
 inline const QString expenses = QStringLiteral("finance/expenses/");
 // "finance/expense/approve/<id>/", for both "approve" and "reject".
@@ -28,10 +26,8 @@ QString expenseDecision(qint64 expenseId);
 inline const QString surgeryCases = QStringLiteral("finance/surgery-cases/");
 }  // namespace finance_paths
 
-// The reconcile endpoint of a shift (finance_paths::shiftReconcile).
-inline QString shiftReconcilePath(qint64 shiftId) {
-  return finance_paths::shiftReconcile(shiftId);
-}
+// The reconcile endpoint of a shift: "finance/shifts/<id>/reconcile/".
+QString shiftReconcilePath(qint64 shiftId);
 
 // The finance workspace's cache (opened with openCacheBox, master key).
 namespace finance_cache {
@@ -72,6 +68,9 @@ class PendingSyncError : public UserFacingError {
 std::exception_ptr shiftPendingSyncRefusal(const std::optional<Json>& shift, qint64 shiftId);
 
 namespace finance_texts {
+// The failure texts of the reply checks when the reply carries no message.
+inline const QString financeReplyFallback = QStringLiteral("Finance API Operation Failed");
+inline const QString ledgerReplyFallback = QStringLiteral("Financial Operation Failed");
 inline const Bilingual shiftPendingSync{
     QStringLiteral("فُتحت هذه الوردية دون اتصال ولم تصل إلى الخادم بعد. أعد المحاولة بعد اكتمال "
                    "المزامنة."),

@@ -30,29 +30,26 @@ void restoreCached(JsonBox box, const QString& key, const Json& written,
   }
 }
 
-// Takes the first row equal to `row` out of the list under `key`.
-void removeListRow(JsonBox box, const QString& key, const Json& row) {
-  Json list = box.get(key, Json::array());
-  if (!list.is_array()) return;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (*it == row) {
-      list.erase(it);
+// Replaces the first row equal to `row` in the list under `key`, or takes it
+// out when there is no replacement. Never throws: a failure is logged.
+void replaceListRow(JsonBox box, const QString& key, const Json& row,
+                    const std::optional<Json>& replacement) {
+  try {
+    Json list = box.get(key, Json::array());
+    if (!list.is_array()) return;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (*it != row) continue;
+      if (replacement) {
+        *it = *replacement;
+      } else {
+        list.erase(it);
+      }
       box.put(key, list);
       return;
     }
-  }
-}
-
-// Replaces the first row equal to `row` in the list under `key`.
-void replaceListRow(JsonBox box, const QString& key, const Json& row, const Json& replacement) {
-  Json list = box.get(key, Json::array());
-  if (!list.is_array()) return;
-  for (Json& entry : list) {
-    if (entry == row) {
-      entry = replacement;
-      box.put(key, list);
-      return;
-    }
+  } catch (...) {
+    logWarning(u"[FinanceRepository] Could not update a row of the cached "_s + key,
+               std::current_exception());
   }
 }
 
@@ -212,8 +209,10 @@ QCoro::Task<ExpenseRecord> ServerFinanceRepository::logExpense(QString currency,
   WriteRequest request{.endpoint = finance_paths::expenses,
                        .payload = std::move(payload),
                        .priority = finance_priority::expense,
-                       .refusalFallback = u"Finance API Operation Failed"_s};
-  request.rollback = [box, local] { removeListRow(box, finance_cache::expensesList, local); };
+                       .refusalFallback = finance_texts::financeReplyFallback};
+  request.rollback = [box, local] {
+    replaceListRow(box, finance_cache::expensesList, local, std::nullopt);
+  };
   const WriteOutcome outcome = co_await sendOrQueue(deps_.channel, std::move(request));
   if (outcome.isRefused()) std::rethrow_exception(outcome.failure);
   if (outcome.isPosted()) {
