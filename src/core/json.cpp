@@ -137,13 +137,14 @@ double numberOr(const Json& object, std::string_view key, double fallback) {
 }
 
 std::optional<long long> readWholeNumber(const Json& value) {
-  if (value.is_number_integer()) return value.get<long long>();
+  // Unsigned first: is_number_integer() holds for unsigned values too.
   if (value.is_number_unsigned()) {
     auto u = value.get<unsigned long long>();
     if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
       return std::nullopt;
     return static_cast<long long>(u);
   }
+  if (value.is_number_integer()) return value.get<long long>();
   std::optional<double> d;
   if (value.is_string()) {
     std::string_view s = trimmed(value.get_ref<const std::string&>());
@@ -162,7 +163,7 @@ std::optional<long long> readWholeNumber(const Json& value) {
 }
 
 std::optional<long long> readIntegerText(const Json& value) {
-  if (value.is_number_integer() || value.is_number_unsigned()) return readWholeNumber(value);
+  if (value.is_number_integer()) return readWholeNumber(value);
   if (!value.is_string()) return std::nullopt;
   std::string_view s = trimmed(value.get_ref<const std::string&>());
   if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);

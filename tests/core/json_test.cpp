@@ -107,6 +107,7 @@ TEST(JsonLenient, NumbersFromNumbersAndTexts) {
   EXPECT_EQ(wholeNumberOr(doc, "r"), 2);  // truncated
   EXPECT_EQ(wholeNumberOr(doc, "t"), 12);
   EXPECT_EQ(wholeNumberOr(doc, "bad", -1), -1);
+  EXPECT_EQ(readWholeNumber(parseJson("18446744073709551615")), std::nullopt);  // not -1
 }
 
 TEST(JsonLenient, IntegerTextsRefuseFractionsWhateverTheirForm) {
