@@ -4,14 +4,21 @@
 
 #include "features/partners/ui/supplier_procurement_screen.h"
 
+#include "core/service_locator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/partners_area.h"
 #include "features/partners/partners_fixture.h"
 #include "features/partners/state/purchase_order_message.h"
 #include "features/partners/ui/column_filter_header.h"
+#include "shell/feature_registries.h"
+#include "shell/home/home_figures.h"
 #include "shell/navigation/route_table.h"
+#include "shell/navigation/ui/navigator_host.h"
+#include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "support/await.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_message_bar.h"
@@ -210,6 +217,29 @@ TEST_F(SupplierProcurementScreenTest, ShareSendsTheOrderToTheBuyersChat) {
   EXPECT_TRUE(QUrlQuery(QUrl(launcher->opened.front()))
                   .queryItemValue(u"text"_s, QUrl::FullyDecoded)
                   .contains(u"*عدد الأصناف:* 0\n"_s));
+}
+
+// The route opens the grid through the registry the area fills, with the
+// workspace's shared notifier, which goes once the screen is gone.
+TEST_F(SupplierProcurementScreenTest, RouteOpensTheGridThroughTheScreenRegistry) {
+  serviceLocator().registerLazySingleton<PartnerRepository>([r = repository] { return r; });
+  ScreenRegistry screens;
+  FeatureDialogRegistry dialogs;
+  HomeFigureRegistry figures;
+  registerPartners(FeatureRegistries{screens, dialogs, figures});
+  {
+    NavigatorHost host(router, screens);
+    host.resize(1200, 700);
+    host.show();
+    router.go(u"/supplier/procurement"_s);
+    auto* screen = qobject_cast<SupplierProcurementScreen*>(host.currentPageWidget());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->table()->model()->rowCount() == 3; }));
+    EXPECT_NE(partnerPortal().peek(), nullptr);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(waitUntil([] { return partnerPortal().peek() == nullptr; }));
+  serviceLocator().clear();
 }
 
 TEST(PurchaseOrderMessage, HasEachValueOnItsOwnLineAndEndsWithTheEdition) {

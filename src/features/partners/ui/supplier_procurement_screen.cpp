@@ -144,6 +144,8 @@ SupplierProcurementScreen::SupplierProcurementScreen(Router& router,
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
+  // Tab leaves the grid for the buttons of its rows; arrows move between cells.
+  table_->setTabKeyNavigation(false);
   connect(header_, &ColumnFilterHeader::filterChanged, proxy_,
           &ColumnFilterProxyModel::setColumnFilter);
   // Filtering drops the cells of the rows it hides; they come back with them.
