@@ -31,7 +31,7 @@ JsonRows partnerMapsOnly(const Json& list, const QString& what) {
 
 // The copy kept under `key`: an empty list when none, FormatError when it is
 // not a list.
-JsonRows keptRows(const JsonBox& box, const QString& key) {
+JsonRows partnerKeptRows(const JsonBox& box, const QString& key) {
   const std::optional<Json> kept = box.find(key);
   if (!kept || kept->is_null()) return {};
   if (!kept->is_array())
@@ -41,7 +41,7 @@ JsonRows keptRows(const JsonBox& box, const QString& key) {
 
 // The copy kept under `key`: an empty map when none, FormatError when it is
 // not a map.
-Json keptMap(const JsonBox& box, const QString& key) {
+Json partnerKeptMap(const JsonBox& box, const QString& key) {
   const std::optional<Json> kept = box.find(key);
   if (!kept || kept->is_null()) return Json::object();
   if (!kept->is_object())
@@ -49,7 +49,7 @@ Json keptMap(const JsonBox& box, const QString& key) {
   return *kept;
 }
 
-QString idSegment(long long id) {
+QString partnerIdSegment(long long id) {
   return pathSegment(QString::number(id));
 }
 
@@ -77,7 +77,7 @@ QCoro::Task<Json> OfflinePartnerRepository::cachedMapRead(QString path, QString 
       // The kept copy answers.
     }
   }
-  co_return keptMap(box, key);
+  co_return partnerKeptMap(box, key);
 }
 
 QCoro::Task<JsonRows> OfflinePartnerRepository::cachedListRead(QString path, QString key,
@@ -100,7 +100,7 @@ QCoro::Task<JsonRows> OfflinePartnerRepository::cachedListRead(QString path, QSt
     }
     if (logFallback) logWarning(u"getPharmacyQueue offline fallback"_s, failure);
   }
-  co_return keptRows(box, key);
+  co_return partnerKeptRows(box, key);
 }
 
 QCoro::Task<Json> OfflinePartnerRepository::fetchAggregatorDashboard() {
@@ -164,12 +164,13 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::addContractPrice(
 }
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::toggleContractPricing(long long contractId) {
-  return write(u"management/contract-pricing/"_s + idSegment(contractId) + u"/toggle-ajax/"_s,
-               Json::object(), partner_priority::contractToggle);
+  return write(
+      u"management/contract-pricing/"_s + partnerIdSegment(contractId) + u"/toggle-ajax/"_s,
+      Json::object(), partner_priority::contractToggle);
 }
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::claimCatalogDrug(long long productId) {
-  return write(u"partners/drugs/claim-ajax/"_s + idSegment(productId) + u'/', Json::object(),
+  return write(u"partners/drugs/claim-ajax/"_s + partnerIdSegment(productId) + u'/', Json::object(),
                partner_priority::catalogClaim);
 }
 
@@ -179,8 +180,8 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::addCatalogProduct(QString ty
 }
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::fulfillPurchaseOrder(long long orderId) {
-  return write(u"partners/supplier/po/"_s + idSegment(orderId) + u"/fulfill/"_s, Json::object(),
-               partner_priority::orderFulfilment);
+  return write(u"partners/supplier/po/"_s + partnerIdSegment(orderId) + u"/fulfill/"_s,
+               Json::object(), partner_priority::orderFulfilment);
 }
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::uploadRadiologyReport(
@@ -190,7 +191,7 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::uploadRadiologyReport(
     files.emplace_back(u"report_file"_s, *report.reportFile);
   if (report.dicomArchive && !report.dicomArchive->isEmpty())
     files.emplace_back(u"dicom_archive"_s, *report.dicomArchive);
-  return write(u"partners/rads/upload-ajax/"_s + idSegment(report.requestId) + u'/',
+  return write(u"partners/rads/upload-ajax/"_s + partnerIdSegment(report.requestId) + u'/',
                report.fields(), partner_priority::resultUpload, std::move(files), true);
 }
 
@@ -198,7 +199,7 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::uploadLabResult(LabResultUpl
   FormFiles files;
   if (result.reportFile && !result.reportFile->isEmpty())
     files.emplace_back(u"report_file"_s, *result.reportFile);
-  return write(u"partners/labs/upload-ajax/"_s + idSegment(result.requestId) + u'/',
+  return write(u"partners/labs/upload-ajax/"_s + partnerIdSegment(result.requestId) + u'/',
                result.fields(), partner_priority::resultUpload, std::move(files), true);
 }
 

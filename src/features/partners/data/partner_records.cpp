@@ -12,7 +12,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // The value under `key` when present and not null.
-const Json* presentValue(const Json& row, std::string_view key) {
+const Json* partnerPresentValue(const Json& row, std::string_view key) {
   if (!row.is_object()) return nullptr;
   const auto it = row.find(key);
   if (it == row.end() || it->is_null()) return nullptr;
@@ -21,7 +21,7 @@ const Json* presentValue(const Json& row, std::string_view key) {
 
 // A text value: its text form; a map or a list rejects the row.
 std::optional<QString> partnerRowText(const Json& row, std::string_view key) {
-  const Json* value = presentValue(row, key);
+  const Json* value = partnerPresentValue(row, key);
   if (!value) return std::nullopt;
   if (value->is_structured())
     throw FormatError("\"" + std::string(key) + "\" holds a " + value->type_name() +
@@ -34,8 +34,8 @@ QString partnerRowTextOr(const Json& row, std::string_view key, const QString& f
 }
 
 // The first of `keys` that is present, as text.
-QString firstRowText(const Json& row, std::initializer_list<std::string_view> keys,
-                     const QString& fallback) {
+QString partnerFirstText(const Json& row, std::initializer_list<std::string_view> keys,
+                         const QString& fallback) {
   for (std::string_view key : keys) {
     if (auto text = partnerRowText(row, key)) return *text;
   }
@@ -44,28 +44,28 @@ QString firstRowText(const Json& row, std::initializer_list<std::string_view> ke
 
 // A nested map: none when absent; anything but a map rejects the row.
 const Json* partnerRowMap(const Json& row, std::string_view key) {
-  const Json* value = presentValue(row, key);
+  const Json* value = partnerPresentValue(row, key);
   if (value && !value->is_object()) throw FormatError("\"" + std::string(key) + "\" is not a map.");
   return value;
 }
 
-long long wholeOr(const Json& row, std::string_view key, long long fallback) {
-  const Json* value = presentValue(row, key);
+long long partnerWholeOr(const Json& row, std::string_view key, long long fallback) {
+  const Json* value = partnerPresentValue(row, key);
   if (!value) return fallback;
   return partnerWholeNumber(*value).value_or(fallback);
 }
 
-std::optional<double> realOf(const Json& row, std::string_view key) {
-  const Json* value = presentValue(row, key);
+std::optional<double> partnerRealOf(const Json& row, std::string_view key) {
+  const Json* value = partnerPresentValue(row, key);
   return value ? partnerRealNumber(*value) : std::nullopt;
 }
 
-bool isTrue(const Json& row, std::string_view key) {
-  const Json* value = presentValue(row, key);
+bool partnerFlagIsTrue(const Json& row, std::string_view key) {
+  const Json* value = partnerPresentValue(row, key);
   return value && value->is_boolean() && value->get<bool>();
 }
 
-void requireRowMap(const Json& row, const char* what) {
+void partnerRequireMap(const Json& row, const char* what) {
   if (!row.is_object()) throw FormatError(std::string(what) + " is not a map.");
 }
 
@@ -91,10 +91,10 @@ std::optional<double> partnerRealNumber(const Json& value) {
 }
 
 PharmacyPrescription PharmacyPrescription::fromJson(const Json& row) {
-  requireRowMap(row, "A prescription row");
+  partnerRequireMap(row, "A prescription row");
   PharmacyPrescription p;
-  p.id = wholeOr(row, "id", 0);
-  const Json* medication = presentValue(row, "medication");
+  p.id = partnerWholeOr(row, "id", 0);
+  const Json* medication = partnerPresentValue(row, "medication");
   if (medication && !medication->is_object()) medication = nullptr;  // a bare id
   std::optional<QString> name = medication ? partnerRowText(*medication, "name") : std::nullopt;
   p.medicationName = name ? *name : partnerRowTextOr(row, "medication_name", p.medicationName);
@@ -102,8 +102,8 @@ PharmacyPrescription PharmacyPrescription::fromJson(const Json& row) {
   p.frequency = partnerRowTextOr(row, "frequency", {});
   p.duration = partnerRowTextOr(row, "duration", {});
   p.status = partnerRowTextOr(row, "status", p.status);
-  p.isDaw = isTrue(row, "is_daw");
-  p.requiresSbdmaApproval = medication && isTrue(*medication, "requires_sbdma_approval");
+  p.isDaw = partnerFlagIsTrue(row, "is_daw");
+  p.requiresSbdmaApproval = medication && partnerFlagIsTrue(*medication, "requires_sbdma_approval");
 
   const Json* record = partnerRowMap(row, "clinical_record");
   const Json* appointment = record ? partnerRowMap(*record, "appointment") : nullptr;
@@ -124,14 +124,15 @@ PharmacyPrescription PharmacyPrescription::fromJson(const Json& row) {
 }
 
 PharmacyShelfItem PharmacyShelfItem::fromJson(const Json& row) {
-  requireRowMap(row, "A shelf row");
+  partnerRequireMap(row, "A shelf row");
   PharmacyShelfItem item;
-  item.id = wholeOr(row, "id", 0);
-  const Json* detail = presentValue(row, "medication_details");
-  if (!detail) detail = presentValue(row, "medication");
+  item.id = partnerWholeOr(row, "id", 0);
+  const Json* detail = partnerPresentValue(row, "medication_details");
+  if (!detail) detail = partnerPresentValue(row, "medication");
   if (detail && !detail->is_object()) detail = nullptr;
 
-  item.medicationId = detail ? wholeOr(*detail, "id", 0) : wholeOr(row, "medication", 0);
+  item.medicationId =
+      detail ? partnerWholeOr(*detail, "id", 0) : partnerWholeOr(row, "medication", 0);
   // The row's own text, else the detail's when the row's is empty.
   const auto ownOrDetail = [&](std::string_view key, std::string_view detailKey) {
     QString text = partnerRowTextOr(row, key, {});
@@ -141,36 +142,37 @@ PharmacyShelfItem PharmacyShelfItem::fromJson(const Json& row) {
   item.name = ownOrDetail("drug_name", "name");
   item.strength = ownOrDetail("strength", "strength");
   item.form = ownOrDetail("form", "form");
-  item.isInStock = isTrue(row, "is_in_stock");
-  item.customPrice = realOf(row, "custom_price");
-  if (presentValue(row, "price")) {
-    item.price = realOf(row, "price").value_or(0.0);
+  item.isInStock = partnerFlagIsTrue(row, "is_in_stock");
+  item.customPrice = partnerRealOf(row, "custom_price");
+  if (partnerPresentValue(row, "price")) {
+    item.price = partnerRealOf(row, "price").value_or(0.0);
   } else if (detail) {
-    item.price = realOf(*detail, "price").value_or(0.0);
+    item.price = partnerRealOf(*detail, "price").value_or(0.0);
   }
-  item.quantityInStock = wholeOr(row, "quantity_in_stock", 0);
-  item.safetyStockLevel = wholeOr(row, "safety_stock_level", 10);
+  item.quantityInStock = partnerWholeOr(row, "quantity_in_stock", 0);
+  item.safetyStockLevel = partnerWholeOr(row, "safety_stock_level", 10);
   return item;
 }
 
 B2bContract B2bContract::fromJson(const Json& row) {
-  requireRowMap(row, "A contract row");
+  partnerRequireMap(row, "A contract row");
   B2bContract c;
-  c.id = wholeOr(row, "id", 0);
-  c.buyerName = firstRowText(row, {"buyer_name", "buyer_partner_name", "clinic_name"}, c.buyerName);
+  c.id = partnerWholeOr(row, "id", 0);
+  c.buyerName =
+      partnerFirstText(row, {"buyer_name", "buyer_partner_name", "clinic_name"}, c.buyerName);
   c.medicationName = partnerRowTextOr(row, "medication_name", c.medicationName);
-  c.price = realOf(row, "decrypted_price").value_or(0.0);
-  c.minimumOrderQuantity = wholeOr(row, "minimum_order_quantity", 1);
+  c.price = partnerRealOf(row, "decrypted_price").value_or(0.0);
+  c.minimumOrderQuantity = partnerWholeOr(row, "minimum_order_quantity", 1);
   c.paymentTermsLabel = partnerRowTextOr(row, "payment_terms_display", c.paymentTermsLabel);
   c.status = partnerRowTextOr(row, "status", c.status);
-  c.isActive = isTrue(row, "is_active");
+  c.isActive = partnerFlagIsTrue(row, "is_active");
   c.createdAt = partnerRowTextOr(row, "created_at", {});
   return c;
 }
 
 PurchaseOrderLine PurchaseOrderLine::fromJson(const Json& line) {
   // A line is counted whatever it holds.
-  return {.id = line.is_object() ? wholeOr(line, "id", 0) : 0};
+  return {.id = line.is_object() ? partnerWholeOr(line, "id", 0) : 0};
 }
 
 bool PurchaseOrder::isFulfilled() const {
@@ -179,16 +181,16 @@ bool PurchaseOrder::isFulfilled() const {
 }
 
 PurchaseOrder PurchaseOrder::fromJson(const Json& row) {
-  requireRowMap(row, "A purchase order");
+  partnerRequireMap(row, "A purchase order");
   PurchaseOrder order;
-  order.id = wholeOr(row, "id", 0);
+  order.id = partnerWholeOr(row, "id", 0);
   order.number = partnerRowTextOr(row, "po_number", {});
-  order.buyerName = firstRowText(row, {"buyer_name", "clinic_name"}, order.buyerName);
-  order.buyerPhone = firstRowText(row, {"buyer_phone", "phone"}, {});
+  order.buyerName = partnerFirstText(row, {"buyer_name", "clinic_name"}, order.buyerName);
+  order.buyerPhone = partnerFirstText(row, {"buyer_phone", "phone"}, {});
   order.status = partnerRowTextOr(row, "status", order.status);
-  order.date = firstRowText(row, {"date", "created_at"}, {});
-  order.totalEstimatedCost = realOf(row, "total_estimated_cost").value_or(0.0);
-  if (const Json* items = presentValue(row, "items")) {
+  order.date = partnerFirstText(row, {"date", "created_at"}, {});
+  order.totalEstimatedCost = partnerRealOf(row, "total_estimated_cost").value_or(0.0);
+  if (const Json* items = partnerPresentValue(row, "items")) {
     if (!items->is_array()) throw FormatError("\"items\" of a purchase order is not a list.");
     order.lines.reserve(items->size());
     for (const Json& line : *items) order.lines.push_back(PurchaseOrderLine::fromJson(line));

@@ -38,7 +38,7 @@ std::vector<Record> partnerRecordsOf(const JsonRows& rows, const QString& what) 
 
 // The list under `key` of a dashboard map: an empty one when absent or (with
 // a warning) when it is no list.
-const Json& dashboardList(const Json& dashboard, std::string_view key) {
+const Json& partnerDashboardList(const Json& dashboard, std::string_view key) {
   static const Json empty = Json::array();
   const Json& value = member(dashboard, key);
   if (value.is_array()) return value;
@@ -48,7 +48,7 @@ const Json& dashboardList(const Json& dashboard, std::string_view key) {
   return empty;
 }
 
-JsonRows mapRows(const Json& list) {
+JsonRows partnerMapRows(const Json& list) {
   JsonRows rows;
   for (const Json& element : list) {
     if (element.is_object()) rows.push_back(element);
@@ -56,7 +56,7 @@ JsonRows mapRows(const Json& list) {
   return rows;
 }
 
-QString localText(const AppText& text) {
+QString partnerLocalText(const AppText& text) {
   return appLocalizations().text(text);
 }
 
@@ -121,7 +121,7 @@ QCoro::Task<> PartnerPortalNotifier::loadDashboard(QString role) {
                    std::current_exception());
       }
       if (!self) co_return;
-      const Json& pending = dashboardList(dashboard, "pending_purchase_orders");
+      const Json& pending = partnerDashboardList(dashboard, "pending_purchase_orders");
       std::vector<PurchaseOrder> orders = partnerRecordsOf<PurchaseOrder>(
           JsonRows(pending.begin(), pending.end()), u"purchase order"_s);
       update({.isLoading = false,
@@ -135,7 +135,7 @@ QCoro::Task<> PartnerPortalNotifier::loadDashboard(QString role) {
         return partnerWholeNumber(member(dashboard, key)).value_or(0);
       };
       update({.isLoading = false,
-              .recentBookings = mapRows(dashboardList(dashboard, "recent_bookings")),
+              .recentBookings = partnerMapRows(partnerDashboardList(dashboard, "recent_bookings")),
               .commissionEarned =
                   partnerRealNumber(member(dashboard, "commission_earned")).value_or(0.0),
               .totalReferrals = whole("total_referrals"),
@@ -206,7 +206,7 @@ QCoro::Task<bool> PartnerPortalNotifier::runWrite(WriteCall call, const AppText&
   }
   const bool kept = !outcome.isRefused();
   if (kept) {
-    update({.isLoading = loadingOff, .successMessage = localText(done)});
+    update({.isLoading = loadingOff, .successMessage = partnerLocalText(done)});
   } else {
     update({.isLoading = loadingOff, .errorMessage = outcome.message()});
   }
@@ -298,10 +298,10 @@ QCoro::Task<bool> PartnerPortalNotifier::deployBranch(BranchDeployRequest branch
     co_return false;
   }
   if (outcome.isQueued()) {
-    update({.isLoading = false, .successMessage = localText(texts::partnerBranchQueued)});
+    update({.isLoading = false, .successMessage = partnerLocalText(texts::partnerBranchQueued)});
   } else {
     update({.isLoading = false,
-            .successMessage = localText(texts::partnerBranchDeployed),
+            .successMessage = partnerLocalText(texts::partnerBranchDeployed),
             .deployedCredentials = std::move(credentials)});
   }
   co_await loadBranches();
