@@ -8,6 +8,10 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# The feature areas include only what the area map lets them use
+# (src/features/areas.cmake); a wrong include fails before anything builds.
+cmake -P scripts/check_area_includes.cmake
+
 SANITIZE="${HC_SANITIZE:-ON}"
 BUILD_DIR="${HC_TEST_BUILD_DIR:-build-test}"
 JOBS="$(nproc)"

@@ -1,16 +1,19 @@
 // The box store against SQLite, LevelDB and LMDB on one workload: 100,000
-// records, keys "key000000".."key099999", 100-byte values. Every engine runs
-// without a sync per write (the box store's durability): SQLite in WAL mode
-// with synchronous NORMAL, LevelDB with sync off, LMDB with MDB_NOSYNC.
+// records, keys "key000000".."key099999", 100-byte values. The main groups run
+// every engine without a sync per write (a box's default): SQLite in WAL mode
+// with synchronous NORMAL, LevelDB with sync off, LMDB with MDB_NOSYNC. The
+// Durable groups sync every write or batch before it returns: a durable box,
+// SQLite with synchronous FULL, LevelDB with sync on, LMDB with its default
+// syncs.
 //
 //   store_bench                       run everything
 //   store_bench --benchmark_filter=X  the usual Google Benchmark flags
 //
-// Writes, reopens and compactions run in a fresh process (this binary started
-// again with --child), so that they start from an untouched heap as they do
-// in a process that has just started; point reads run warm in this one.
-// bench/README.md has the figures of the development machine and ratios.py
-// turns a JSON run (--benchmark_format=json) into the ratio table.
+// Everything but point reads runs in a fresh process (this binary started
+// again with --child), so that it starts from an untouched heap as it does in
+// a process that has just started; point reads run warm in this one.
+// bench/take_figures.sh takes the figures of bench/README.md, and ratios.py
+// turns JSON runs (--benchmark_out_format=json) into its tables.
 
 #include "store/format.h"
 #include "store/frame.h"
@@ -37,6 +40,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,6 +52,9 @@ namespace {
 constexpr std::size_t kRecords = 100'000;
 constexpr std::size_t kPointReads = 10'000;
 constexpr std::size_t kSinglePuts = 10'000;
+constexpr std::size_t kDurableBatches = 100;
+constexpr std::size_t kDurableBatchSize = 100;
+constexpr std::size_t kWriterThreads = 4;
 
 struct Workload {
   std::vector<std::string> keys;
@@ -101,6 +108,8 @@ void check(bool ok, const char* what) {
 class Engine {
  public:
   virtual ~Engine() = default;
+  // Every write or batch from open() on is synced before it returns.
+  void setDurable(bool durable) { durable_ = durable; }
   virtual void open(const fs::path& dir) = 0;
   virtual void close() = 0;
   // Records [from, to) as one batch / transaction; `overwrite` writes other values.
@@ -111,8 +120,20 @@ class Engine {
   }
   virtual void writeBatch() = 0;
   virtual void preparePuts(std::size_t) {}
-  // Record i as one write of its own.
+  // Record i as one write of its own. Safe to call from several threads at once
+  // (for distinct i) unless putConcurrently() is overridden.
   virtual void put(std::size_t i) = 0;
+  // Records 0 to count-1 as single writes, from `threads` threads at once
+  // (thread t writes t, t + threads, ...).
+  virtual void putConcurrently(std::size_t threads, std::size_t count) {
+    std::vector<std::thread> writers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      writers.emplace_back([this, t, threads, count] {
+        for (std::size_t i = t; i < count; i += threads) put(i);
+      });
+    }
+    for (std::thread& w : writers) w.join();
+  }
   virtual void prepareReads() {}
   // The point reads of workload().randomOrder; returns the bytes read.
   virtual std::size_t read() = 0;
@@ -134,6 +155,7 @@ class Engine {
   std::size_t from_ = 0;
   std::size_t to_ = 0;
   bool overwrite_ = false;
+  bool durable_ = false;
 };
 
 class ZorelEngine final : public Engine {
@@ -143,7 +165,7 @@ class ZorelEngine final : public Engine {
     zorel_ = std::make_unique<hc::store::Zorel>();
     zorel_->setLogSink(nullptr);
     zorel_->init(dir);
-    box_ = zorel_->openBox("bench", cipher());
+    box_ = zorel_->openBox("bench", cipher(), hc::store::BoxOptions{.durable = durable_});
   }
   void close() override {
     box_.reset();
@@ -215,15 +237,36 @@ class SqliteEngine final : public Engine {
   void open(const fs::path& dir) override {
     fs::create_directories(dir);
     check(sqlite3_open((dir / "bench.sqlite").c_str(), &db_) == SQLITE_OK, "sqlite open");
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB) WITHOUT ROWID");
+    prepare(db_);
+    exec(db_, "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB) WITHOUT ROWID");
     check(sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(k, v) VALUES(?, ?)", -1, &insert_,
                              nullptr) == SQLITE_OK,
           "prepare insert");
     check(
         sqlite3_prepare_v2(db_, "SELECT v FROM kv WHERE k = ?", -1, &select_, nullptr) == SQLITE_OK,
         "prepare select");
+    dir_ = dir;
+  }
+  // One connection per thread (a statement cannot be shared); writers take
+  // turns on the database's write lock.
+  void putConcurrently(std::size_t threads, std::size_t count) override {
+    std::vector<std::thread> writers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      writers.emplace_back([this, t, threads, count] {
+        sqlite3* db = nullptr;
+        check(sqlite3_open((dir_ / "bench.sqlite").c_str(), &db) == SQLITE_OK, "sqlite open");
+        prepare(db);
+        sqlite3_stmt* insert = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(k, v) VALUES(?, ?)", -1, &insert,
+                                 nullptr) == SQLITE_OK,
+              "prepare insert");
+        for (std::size_t i = t; i < count; i += threads)
+          insertWith(insert, workload().keys[i], workload().values[i]);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+      });
+    }
+    for (std::thread& w : writers) w.join();
   }
   void close() override {
     sqlite3_finalize(insert_);
@@ -272,15 +315,25 @@ class SqliteEngine final : public Engine {
   void compact(const fs::path&) override { exec("VACUUM"); }
 
  private:
-  void exec(const char* sql) {
-    check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
+  static void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
+  }
+  void exec(const char* sql) { exec(db_, sql); }
+  void prepare(sqlite3* db) const {
+    sqlite3_busy_timeout(db, 60'000);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, durable_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  }
+  static void insertWith(sqlite3_stmt* insert, const std::string& key, const std::string& value) {
+    sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    check(sqlite3_step(insert) == SQLITE_DONE, "insert");
+    sqlite3_reset(insert);
   }
   void insertOne(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(insert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    check(sqlite3_step(insert_) == SQLITE_DONE, "insert");
-    sqlite3_reset(insert_);
+    insertWith(insert_, key, value);
   }
+  fs::path dir_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
@@ -300,11 +353,10 @@ class LevelDbEngine final : public Engine {
     std::string scratch;
     leveldb::WriteBatch batch;
     for (std::size_t i = from_; i < to_; ++i) batch.Put(workload().keys[i], valueFor(i, scratch));
-    check(db_->Write(leveldb::WriteOptions(), &batch).ok(), "leveldb write");
+    check(db_->Write(writeOptions(), &batch).ok(), "leveldb write");
   }
   void put(std::size_t i) override {
-    check(db_->Put(leveldb::WriteOptions(), workload().keys[i], workload().values[i]).ok(),
-          "leveldb put");
+    check(db_->Put(writeOptions(), workload().keys[i], workload().values[i]).ok(), "leveldb put");
   }
   std::size_t read() override {
     const Workload& w = workload();
@@ -332,6 +384,11 @@ class LevelDbEngine final : public Engine {
   void compact(const fs::path&) override { db_->CompactRange(nullptr, nullptr); }
 
  private:
+  leveldb::WriteOptions writeOptions() const {
+    leveldb::WriteOptions options;
+    options.sync = durable_;
+    return options;
+  }
   std::unique_ptr<leveldb::DB> db_;
 };
 
@@ -342,7 +399,7 @@ class LmdbEngine final : public Engine {
     fs::create_directories(dir);
     check(mdb_env_create(&env_) == 0, "mdb_env_create");
     mdb_env_set_mapsize(env_, std::size_t{4} << 30);
-    check(mdb_env_open(env_, dir.c_str(), MDB_NOSYNC, 0644) == 0, "mdb_env_open");
+    check(mdb_env_open(env_, dir.c_str(), durable_ ? 0 : MDB_NOSYNC, 0644) == 0, "mdb_env_open");
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(env_, nullptr, 0, &txn) == 0, "txn");
     check(mdb_dbi_open(txn, nullptr, 0, &dbi_) == 0, "dbi");
@@ -497,13 +554,19 @@ struct Measured {
 class Stopwatch {
  public:
   void start() {
+    measured_ = Measured{};
+    resume();
+  }
+  void stop() { pause(); }
+  // Leaves out what happens until resume().
+  void pause() {
+    measured_.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+    measured_.cpuSeconds += cpuNow() - cpu_;
+  }
+  void resume() {
     wall_ = std::chrono::steady_clock::now();
     cpu_ = cpuNow();
-  }
-  void stop() {
-    measured_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
-    measured_.cpuSeconds = cpuNow() - cpu_;
   }
   const Measured& measured() const { return measured_; }
 
@@ -570,6 +633,29 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
     watch.start();
     for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
     watch.stop();
+  } else if (operation == "durable-puts" || operation == "durable-threads") {
+    e->setDurable(true);
+    e->open(dir);
+    e->preparePuts(kSinglePuts);
+    watch.start();
+    if (operation == "durable-puts") {
+      for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
+    } else {
+      e->putConcurrently(kWriterThreads, kSinglePuts);
+    }
+    watch.stop();
+  } else if (operation == "durable-batches") {
+    e->setDurable(true);
+    e->open(dir);
+    watch.start();
+    for (std::size_t b = 0; b < kDurableBatches; ++b) {
+      // Preparing a batch stays outside the measured time.
+      watch.pause();
+      e->prepareBatch(b * kDurableBatchSize, (b + 1) * kDurableBatchSize, false);
+      watch.resume();
+      e->writeBatch();
+    }
+    watch.stop();
   } else if (operation == "compaction") {
     e->open(dir);
     watch.start();
@@ -633,6 +719,11 @@ int main(int argc, char** argv) {
   inChild("SinglePuts", "single-puts", kSinglePuts, 0, false, 5);
   // Every record written twice: half the frames of the file are obsolete.
   inChild("Compaction", "compaction", 0, kRecords, true, 3);
+  // Synced writes: 10,000 flushes to the disk take seconds, so one iteration says enough;
+  // the 100 of the batches take a fraction of that.
+  inChild("DurablePuts", "durable-puts", kSinglePuts, 0, false, 1);
+  inChild("DurableBatches", "durable-batches", kDurableBatches * kDurableBatchSize, 0, false, 5);
+  inChild("DurableThreads", "durable-threads", kSinglePuts, 0, false, 1);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 
+#include "app/feature_areas.h"
 #include "app/service_registration.h"
 #include "core/edition_profile.h"
 #include "core/error_hooks.h"
@@ -19,6 +20,8 @@
 #include "shell/auth/sign_in_outbox_flush.h"
 #include "shell/auth/ui/password_prompt_dialog.h"
 #include "shell/auth/ui/sign_in_screens.h"
+#include "shell/feature_registries.h"
+#include "shell/home/home_figures.h"
 #include "shell/home/ui/home_screens.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/app_shell.h"
@@ -28,6 +31,7 @@
 #include "shell/notifications/notification_screens.h"
 #include "shell/print/print_setup.h"
 #include "shell/profile/ui/profile_screens.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 #include "core/platform/crash_reporter.h"
 
@@ -108,12 +112,14 @@ void startUserInterface(AppWindow& window) {
   LocaleNotifier::instance();
   registerPrinting();
 
-  // The screens behind the route table (feature areas add theirs here as they
-  // join the build; every other path shows the placeholder page), the
-  // authentication state and the router built from it. They live as long as
-  // the root that shows them.
+  // The screens behind the route table (the shell's, then each feature
+  // area's with its dialogs, openers and home figures; every other path shows
+  // the placeholder page), the authentication state and the router built
+  // from it. They live as long as the root that shows them.
   auto* parts = new InterfaceParts();
   registerScreens(parts->registry);
+  registerFeatureAreas(
+      FeatureRegistries{parts->registry, featureDialogRegistry(), homeFigureRegistry()});
   registerSplashBootScreen(parts->registry, parts->provider);
   // Each sign-in resumes the outbox push that a refused session stopped.
   flushOutboxOnSignIn(parts->auth, [] { return flushRegisteredOutbox(serviceLocator()); });

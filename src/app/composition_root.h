@@ -18,7 +18,9 @@ void installCrashReporter();
 // The bootstrap steps of this build, in start-up order.
 BootstrapSteps buildBootstrapSteps();
 
-// Adds every area's screens to `registry` (before the first router is built).
+// Adds the shell's own screens to `registry` (before the first router is
+// built); the feature areas add theirs through registerFeatureAreas
+// (feature_areas.h).
 void registerScreens(ScreenRegistry& registry);
 
 // Puts the root interface into the window (after bootstrap succeeded).

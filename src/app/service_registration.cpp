@@ -1,5 +1,7 @@
 #include "app/service_registration.h"
 
+#include "app/feature_areas.h"
+
 #include "core/clock.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
@@ -17,17 +19,17 @@
 
 namespace hc {
 
-// One line per service, in this order: a factory takes the services it needs
-// from the locator (the shared HTTP client first, then SyncEngine), so each
-// service comes after the ones it uses. To add a service, replace its
-// placeholder below with its registration, for instance
+// One line per shared service, in this order: a factory takes the services
+// it needs from the locator (the shared HTTP client first, then SyncEngine),
+// so each service comes after the ones it uses. The feature areas register
+// their repositories from their own register<Area>Repositories (called
+// below, src/app/feature_areas.cpp), for instance
 //
 //   locator.registerLazySingleton<IpdRepository>([&locator] {
 //     return std::make_shared<IpdRepository>(locator.get<ApiClient>(),
 //                                            locator.get<SyncEngine>(), newUuidV4);
 //   });
 //
-// or, for a feature area, with the call of its own register<Area>(locator).
 // Repositories that their screens build for themselves are not registered.
 void registerServices(ServiceLocator& locator) {
   //  1. the shared HTTP client
@@ -69,32 +71,23 @@ void registerServices(ServiceLocator& locator) {
         },
     });
   });
-  //  8. ReceptionRepository
-  //  9. DoctorEmrRepository
-  // 10. IpdRepository
-  // 11. FinanceRepository
-  // 12. FinanceLedgerRepository
-  // 13. SpecialtyClinicalRepository
-  // 14. PartnerRepository
-  // 15. ClinicalCatalogRepository
+  //  8. the feature areas' repositories, each area in its own function:
+  //     ReceptionRepository (reception); DoctorEmrRepository (practice);
+  //     IpdRepository (inpatient); FinanceRepository, FinanceLedgerRepository
+  //     (finance); SpecialtyClinicalRepository (clinical); PartnerRepository,
+  //     TurnkeyRepository, DistributorRepository (partners); SupportRepository
+  //     (support); LabServicesRepository, LisRepository, LisReportRepository,
+  //     AccessionRepository, BloodBankRepository, MicrobiologyRepository,
+  //     PathologyRepository, CommissionsRepository, LabResourcesRepository,
+  //     LabDonorExportRepository (lab and lab_services)
+  registerFeatureAreaRepositories(locator);
+  //  9. ClinicalCatalogRepository
   locator.registerLazySingleton<ClinicalCatalogRepository>(
       [&locator] { return std::make_shared<ClinicalCatalogRepository>(locator.get<ApiClient>()); });
-  // 16. SupportRepository
-  // 17. TurnkeyRepository
-  // 18. DistributorRepository
-  // 19. LabServicesRepository
-  // 20. LisRepository; until the laboratory area registers it, the hub's
+  // 10. until the laboratory area registers its LisRepository, the hub's
   //     one-tap operations over the shared client:
   locator.registerLazySingleton<LisQuickOperations>(
       [&locator] { return std::make_shared<ApiLisQuickOperations>(locator.get<ApiClient>()); });
-  // 21. LisReportRepository
-  // 22. AccessionRepository
-  // 23. BloodBankRepository
-  // 24. MicrobiologyRepository
-  // 25. PathologyRepository
-  // 26. CommissionsRepository
-  // 27. LabResourcesRepository
-  // 28. LabDonorExportRepository
 }
 
 }  // namespace hc

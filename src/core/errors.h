@@ -5,8 +5,11 @@
 // The error classifier (network/error_kinds.h) maps them to a kind and a
 // user-facing message; these base types are what it tells apart.
 
+#include "core/bilingual.h"
+
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace hc {
 
@@ -40,6 +43,19 @@ class PlatformUnavailableError : public std::runtime_error {
 class StateError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
+};
+
+// A failure that knows what to tell the user, in both languages; what() is
+// the technical reason for the log. The error mapper shows userMessage() in
+// the language asked for (kind unknown).
+class UserFacingError : public std::runtime_error {
+ public:
+  UserFacingError(const std::string& reason, Bilingual userMessage)
+      : std::runtime_error(reason), userMessage_(std::move(userMessage)) {}
+  const Bilingual& userMessage() const { return userMessage_; }
+
+ private:
+  Bilingual userMessage_;
 };
 
 // The text of any exception: what() for std::exception, a fixed text otherwise.

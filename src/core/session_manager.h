@@ -35,6 +35,15 @@ inline const QString tenantHeaderFallback = QStringLiteral("X-Tenant-ID");
 inline const QString languageCode = QStringLiteral("app_language_code");
 }  // namespace session_keys
 
+// The prefix of both tokens of a session built on this machine by an offline
+// sign-in; the server knows no such token and answers 401 to it.
+inline constexpr char kOfflineTokenPrefix[] = "offline_token_";
+
+// True for an access token of an offline sign-in's session.
+inline bool isOfflineSessionToken(const std::optional<QString>& accessToken) {
+  return accessToken && accessToken->startsWith(QLatin1String(kOfflineTokenPrefix));
+}
+
 struct LoginCredentials {
   QString username;
   QString password;

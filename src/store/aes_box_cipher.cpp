@@ -9,8 +9,15 @@
 #include <pthread.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define HC_STORE_AESNI 1
+#define HC_STORE_AESNI_TARGET __attribute__((target("aes,sse4.1")))
+#endif
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -77,12 +84,114 @@ void pooledRandomBytes(std::span<std::uint8_t> out) {
   RandomPool::instance().take(out);
 }
 
+#if HC_STORE_AESNI
+namespace {
+
+bool hasAesInstructions() noexcept {
+  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
+// The AES-256 key schedule (FIPS-197, 5.2) with the processor's key-generation
+// assist: 15 round keys, each new pair from the two before it.
+HC_STORE_AESNI_TARGET __m128i nextEvenKey(__m128i previous, __m128i assisted) noexcept {
+  assisted = _mm_shuffle_epi32(assisted, 0xFF);
+  previous = _mm_xor_si128(previous, _mm_slli_si128(previous, 4));
+  previous = _mm_xor_si128(previous, _mm_slli_si128(previous, 8));
+  return _mm_xor_si128(previous, assisted);
+}
+
+HC_STORE_AESNI_TARGET __m128i nextOddKey(__m128i even, __m128i previous) noexcept {
+  const __m128i assisted = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(even, 0x00), 0xAA);
+  previous = _mm_xor_si128(previous, _mm_slli_si128(previous, 4));
+  previous = _mm_xor_si128(previous, _mm_slli_si128(previous, 8));
+  return _mm_xor_si128(previous, assisted);
+}
+
+HC_STORE_AESNI_TARGET void expandKey(const std::uint8_t* key, __m128i* rk) noexcept {
+  rk[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+  rk[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
+  // The round constants must be immediates.
+  rk[2] = nextEvenKey(rk[0], _mm_aeskeygenassist_si128(rk[1], 0x01));
+  rk[3] = nextOddKey(rk[2], rk[1]);
+  rk[4] = nextEvenKey(rk[2], _mm_aeskeygenassist_si128(rk[3], 0x02));
+  rk[5] = nextOddKey(rk[4], rk[3]);
+  rk[6] = nextEvenKey(rk[4], _mm_aeskeygenassist_si128(rk[5], 0x04));
+  rk[7] = nextOddKey(rk[6], rk[5]);
+  rk[8] = nextEvenKey(rk[6], _mm_aeskeygenassist_si128(rk[7], 0x08));
+  rk[9] = nextOddKey(rk[8], rk[7]);
+  rk[10] = nextEvenKey(rk[8], _mm_aeskeygenassist_si128(rk[9], 0x10));
+  rk[11] = nextOddKey(rk[10], rk[9]);
+  rk[12] = nextEvenKey(rk[10], _mm_aeskeygenassist_si128(rk[11], 0x20));
+  rk[13] = nextOddKey(rk[12], rk[11]);
+  rk[14] = nextEvenKey(rk[12], _mm_aeskeygenassist_si128(rk[13], 0x40));
+}
+
+// CBC over padded values in place, eight chains side by side so that the AES
+// unit always has independent blocks to work on. `out` of each job holds the IV
+// and then the padded plain text.
+HC_STORE_AESNI_TARGET void encryptLanes(const __m128i* rk, std::span<const BoxCipher::Job> jobs) {
+  constexpr std::size_t kLanes = 8;
+  struct Lane {
+    std::uint8_t* next;  // the next plain block, encrypted in place
+    std::size_t left;    // blocks to go
+    __m128i chain;       // the previous cipher block (the IV at first)
+  };
+  std::array<Lane, kLanes> lanes{};
+  std::size_t active = 0;
+  std::size_t queued = 0;
+  while (true) {
+    while (active < kLanes && queued < jobs.size()) {
+      const BoxCipher::Job& job = jobs[queued++];
+      lanes[active++] = Lane{job.out + 16, job.plain.size() / 16 + 1,
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(job.out))};
+    }
+    if (active == 0) break;
+    // Every lane runs, whether in use or not: fixed loops keep the blocks in registers.
+    __m128i x[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      const __m128i plain = l < active
+                                ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[l].next))
+                                : _mm_setzero_si128();
+      x[l] = _mm_xor_si128(_mm_xor_si128(plain, lanes[l].chain), rk[0]);
+    }
+#pragma GCC unroll 13
+    for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < kLanes; ++l) x[l] = _mm_aesenc_si128(x[l], rk[r]);
+    }
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes; ++l) x[l] = _mm_aesenclast_si128(x[l], rk[14]);
+    for (std::size_t l = 0; l < active;) {
+      Lane& lane = lanes[l];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(lane.next), x[l]);
+      lane.chain = x[l];
+      lane.next += 16;
+      if (--lane.left == 0) {
+        // Done: the last lane takes this place.
+        lanes[l] = lanes[--active];
+        x[l] = x[active];
+      } else {
+        ++l;
+      }
+    }
+  }
+}
+
+}  // namespace
+#endif
+
 // Each context runs one endless CBC stream; every value is made to start from
 // its own IV by folding (IV xor the stream's last cipher block) into its first
 // block, which saves setting up the context per value. The bytes produced are
 // exactly those of AES-256-CBC over the value with that IV.
 struct AesBoxCipher::Engine {
   std::mutex mutex;
+#if HC_STORE_AESNI
+  // The round keys for encryptAll on processors with AES instructions.
+  __m128i roundKeys[15] = {};
+  bool hasRoundKeys = false;
+#endif
   EVP_CIPHER_CTX* encryptor = nullptr;
   EVP_CIPHER_CTX* decryptor = nullptr;
   EVP_CIPHER_CTX* blocks = nullptr;             // the bare block cipher (ECB), for encryptAll
@@ -91,6 +200,9 @@ struct AesBoxCipher::Engine {
   // Both streams from a zero chain (after set-up, or when a call failed midway).
   void restartStreams();
   ~Engine() {
+#if HC_STORE_AESNI
+    OPENSSL_cleanse(roundKeys, sizeof roundKeys);
+#endif
     EVP_CIPHER_CTX_free(encryptor);
     EVP_CIPHER_CTX_free(decryptor);
     EVP_CIPHER_CTX_free(blocks);
@@ -124,6 +236,12 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
   EVP_CIPHER_CTX_set_padding(engine_->decryptor, 0);
   EVP_CIPHER_CTX_set_padding(engine_->blocks, 0);
   engine_->restartStreams();
+#if HC_STORE_AESNI
+  if (hasAesInstructions()) {
+    expandKey(key.data(), engine_->roundKeys);
+    engine_->hasRoundKeys = true;
+  }
+#endif
 }
 
 void AesBoxCipher::Engine::restartStreams() {
@@ -167,14 +285,22 @@ std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::uint
 void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
   constexpr std::size_t kBlock = format::kAesBlockSize;
   constexpr std::size_t kLanes = 64;
-  if (jobs.size() < kLanes) return BoxCipher::encryptAll(jobs);
+#if HC_STORE_AESNI
+  const std::size_t fewest = engine_->hasRoundKeys ? 8 : kLanes;
+#else
+  const std::size_t fewest = kLanes;
+#endif
+  if (jobs.size() < fewest) return BoxCipher::encryptAll(jobs);
 
-  // Fresh IVs for every value in one draw; plain text padded in place.
-  std::vector<std::uint8_t> ivs(jobs.size() * format::kIvSize);
-  secureRandomBytes(ivs);
+  // Fresh IVs for every value, drawn 256 at a time; plain text padded in place.
+  constexpr std::size_t kIvsPerDraw = 256;
+  std::array<std::uint8_t, kIvsPerDraw * format::kIvSize> ivs;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const Job& job = jobs[j];
-    std::memcpy(job.out, ivs.data() + j * format::kIvSize, format::kIvSize);
+    if (j % kIvsPerDraw == 0) {
+      secureRandomBytes({ivs.data(), std::min(kIvsPerDraw, jobs.size() - j) * format::kIvSize});
+    }
+    std::memcpy(job.out, ivs.data() + (j % kIvsPerDraw) * format::kIvSize, format::kIvSize);
     std::uint8_t* body = job.out + format::kIvSize;
     const std::size_t n = job.plain.size();
     const std::size_t padded = kBlock * (n / kBlock + 1);
@@ -184,6 +310,10 @@ void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
     if (n > 0) std::memmove(body, job.plain.data(), n);
     std::memset(body + n, static_cast<int>(padded - n), padded - n);
   }
+
+#if HC_STORE_AESNI
+  if (engine_->hasRoundKeys) return encryptLanes(engine_->roundKeys, jobs);
+#endif
 
   // CBC: C[i] = AES(P[i] xor C[i-1]), C[-1] = IV. Up to 64 values advance
   // together, one block each per call of the block cipher.
@@ -204,8 +334,14 @@ void AesBoxCipher::encryptAll(std::span<const Job> jobs) const {
     }
     if (active == 0) break;
     for (std::size_t l = 0; l < active; ++l) {
-      for (std::size_t i = 0; i < kBlock; ++i)
-        work[l * kBlock + i] = lanes[l].next[i] ^ lanes[l].chain[i];
+      // Sixteen bytes as two words (a byte loop costs more than the AES round).
+      std::uint64_t p[2];
+      std::uint64_t c[2];
+      std::memcpy(p, lanes[l].next, kBlock);
+      std::memcpy(c, lanes[l].chain, kBlock);
+      p[0] ^= c[0];
+      p[1] ^= c[1];
+      std::memcpy(work.data() + l * kBlock, p, kBlock);
     }
     int written = 0;
     if (EVP_EncryptUpdate(engine_->blocks, work.data(), &written, work.data(),

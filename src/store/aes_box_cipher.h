@@ -32,6 +32,7 @@ class AesBoxCipher final : public BoxCipher {
     return plainBytes + 32;
   }
   std::size_t encrypt(std::span<const std::uint8_t> plain, std::uint8_t* out) const override;
+  std::size_t prefixSize() const noexcept override { return 16; }  // the IV
   std::size_t encryptedSize(std::size_t plainBytes) const noexcept override {
     return 16 + 16 * (plainBytes / 16 + 1);
   }

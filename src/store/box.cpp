@@ -27,6 +27,20 @@ void BoxCore::checkOpen() const {
   if (!open_.load()) throw ZorelError("Box has already been closed.");
 }
 
+bool BoxCore::isDurable() const {
+  std::lock_guard lock(store_->mutex);
+  return backend_->isDurable();
+}
+
+void BoxCore::makeDurable() {
+  std::lock_guard lock(store_->mutex);
+  backend_->makeDurable();
+}
+
+void BoxCore::waitFlushed(const std::shared_ptr<FlushGroup>& ticket) {
+  if (ticket) backend_->waitFlushed(ticket);
+}
+
 std::optional<Value> BoxCore::find(const Key& key) const {
   std::lock_guard lock(store_->mutex);
   checkOpen();
@@ -68,19 +82,25 @@ std::size_t BoxCore::obsoleteFrames() const {
 
 void BoxCore::put(Key key, Value value) {
   std::pair<Key, Value> entry{std::move(key), std::move(value)};
-  writeBatch({&entry, 1}, false);
+  waitFlushed(writeBatch({&entry, 1}, false));
 }
 
 void BoxCore::putAll(std::vector<std::pair<Key, Value>> entries) {
-  writeBatch(entries, false);
+  waitFlushed(writeBatch(entries, false));
 }
 
 std::uint32_t BoxCore::add(Value value) {
-  std::lock_guard lock(store_->mutex);
-  checkOpen();
-  const Key key(index_->autoIncrement());
-  put(key, std::move(value));
-  return key.asInt();
+  std::shared_ptr<FlushGroup> ticket;
+  std::uint32_t key = 0;
+  {
+    std::lock_guard lock(store_->mutex);
+    checkOpen();
+    std::pair<Key, Value> entry{Key(index_->autoIncrement()), std::move(value)};
+    key = entry.first.asInt();
+    ticket = writeBatch({&entry, 1}, false);
+  }
+  waitFlushed(ticket);
+  return key;
 }
 
 void BoxCore::deleteKey(const Key& key) {
@@ -88,19 +108,24 @@ void BoxCore::deleteKey(const Key& key) {
 }
 
 void BoxCore::deleteAll(const std::vector<Key>& keys) {
-  std::lock_guard lock(store_->mutex);
-  checkOpen();
-  std::vector<std::pair<Key, Value>> held;
-  for (const Key& key : keys) {
-    if (index_->containsKey(key)) held.emplace_back(key, Value());
+  std::shared_ptr<FlushGroup> ticket;
+  {
+    std::lock_guard lock(store_->mutex);
+    checkOpen();
+    std::vector<std::pair<Key, Value>> held;
+    for (const Key& key : keys) {
+      if (index_->containsKey(key)) held.emplace_back(key, Value());
+    }
+    ticket = writeBatch(held, true);
   }
-  writeBatch(held, true);
+  waitFlushed(ticket);
 }
 
-void BoxCore::writeBatch(std::span<std::pair<Key, Value>> entries, bool deletions) {
+std::shared_ptr<FlushGroup> BoxCore::writeBatch(std::span<std::pair<Key, Value>> entries,
+                                                bool deletions) {
   std::lock_guard lock(store_->mutex);
   checkOpen();
-  if (entries.empty()) return;
+  if (entries.empty()) return nullptr;
   const TypeRegistry& registry = *store_->registry;  // replaced only under the lock held here
   // Values that cannot be written fail here, changing nothing.
   const std::span<const std::uint32_t> lengths = backend_->encode(entries, deletions, registry);
@@ -110,7 +135,11 @@ void BoxCore::writeBatch(std::span<std::pair<Key, Value>> entries, bool deletion
   const bool plainFile = backend_->cipher() == nullptr;
   std::size_t position = 0;
   const std::int64_t start = static_cast<std::int64_t>(backend_->appendOffset());
+  // A batch's keys land in random places of the lookup table: start fetching
+  // each slot a few frames ahead.
+  constexpr std::size_t kPrefetchAhead = 8;
   const bool changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
+    if (i + kPrefetchAhead < entries.size()) index_->prefetch(entries[i + kPrefetchAhead].first);
     Key& key = entries[i].first;
     std::span<const std::uint8_t> encoded;
     if (deletions) {
@@ -129,16 +158,18 @@ void BoxCore::writeBatch(std::span<std::pair<Key, Value>> entries, bool deletion
   });
   if (!changed) {
     backend_->discardEncoded();
-    return;
+    return nullptr;
   }
+  std::shared_ptr<FlushGroup> ticket;
   try {
-    backend_->appendEncoded();
+    ticket = backend_->appendEncoded();
   } catch (...) {
     index_->cancelTransaction();
     throw;
   }
   index_->commitTransaction();
   compactIfNeeded();
+  return ticket;
 }
 
 void BoxCore::compactIfNeeded() noexcept {

@@ -4,15 +4,22 @@
 //
 // Reads are answered from memory at once. Each write (put, putAll, add,
 // deleteKey, deleteAll) is one batch: the in-memory index changes first, then
-// the batch's frames are appended to the box file in one write, and the call
-// returns when the append is done (the bytes are with the operating system;
-// there is no fsync per write, so a process crash loses nothing written but a
-// power cut may lose the last writes). When the append fails, the batch is
-// taken back out of memory and the error is thrown. Batches reach the file in
-// call order. After a batch, the box compacts its file when the obsolete
-// frames pass the threshold; a compaction failure is reported to the store's
-// log (once, while it keeps failing) and does not fail the write, which is
-// stored.
+// the batch's frames are appended to the box file in one write. When the
+// append fails, the batch is taken back out of memory and the error is
+// thrown. Batches reach the file in call order. After a batch, the box
+// compacts its file when the obsolete frames pass the threshold; a compaction
+// failure is reported to the store's log (once, while it keeps failing) and
+// does not fail the write, which is stored.
+//
+// When a write returns depends on the box's durability (BoxOptions):
+// - by default, when the append is done: the bytes are with the operating
+//   system, so a process crash loses nothing written, but a power cut or a
+//   crash of the machine may lose the last writes;
+// - in a durable box, when the batch is also on disk (fdatasync). Writers of
+//   one box that wait at the same time, from several threads, share one flush
+//   (group commit). When the flush fails the write throws; the batch then
+//   stays in memory and in the file, but whether it would survive a power cut
+//   is unknown.
 //
 // Lifetime: a Box stays usable until close() or deleteFromDisk(), or until
 // its Zorel closes; afterwards every operation throws ZorelError "Box has
@@ -51,6 +58,16 @@ namespace detail {
 struct StoreState;
 }
 
+struct FlushGroup;
+
+// How a box is opened.
+struct BoxOptions {
+  // Every write batch is flushed to disk before the write returns. For what
+  // users enter and what the application cannot rebuild; a cache that can be
+  // loaded again does without it.
+  bool durable = false;
+};
+
 class BoxCore : public std::enable_shared_from_this<BoxCore> {
  public:
   // Only the store makes boxes.
@@ -66,6 +83,8 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   // The lower-cased name.
   const std::string& name() const noexcept { return name_; }
   bool isOpen() const noexcept { return open_.load(); }
+  // Whether each write returns only once it is on disk (BoxOptions::durable).
+  bool isDurable() const;
 
   // --- reading ---
   // The stored value, or nullopt when the key is absent.
@@ -111,9 +130,13 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
 
   void initialize(const TypeRegistry& registry);
   void checkOpen() const;
+  void makeDurable();
   // One write batch: a value frame per entry, or a deletion frame per entry when `deletions`.
-  // The entries are moved from.
-  void writeBatch(std::span<std::pair<Key, Value>> entries, bool deletions);
+  // The entries are moved from. A durable box returns the ticket to wait for
+  // (after the store's lock is released, so that writers share flushes).
+  [[nodiscard]] std::shared_ptr<FlushGroup> writeBatch(std::span<std::pair<Key, Value>> entries,
+                                                       bool deletions);
+  void waitFlushed(const std::shared_ptr<FlushGroup>& ticket);
   void compactLocked();
   void compactIfNeeded() noexcept;
   std::weak_ptr<detail::StoreState> store() const { return store_; }

@@ -20,8 +20,11 @@ class BoxCipher {
   // Bytes to reserve for encrypting `plainBytes` bytes.
   virtual std::size_t maxEncryptedSize(std::size_t plainBytes) const noexcept = 0;
   // Encrypts `plain` into `out`, which has room for maxEncryptedSize(plain.size())
-  // bytes; returns the bytes written.
+  // bytes; returns the bytes written. `plain` may lie at out + prefixSize()
+  // already (encrypted in place).
   virtual std::size_t encrypt(std::span<const std::uint8_t> plain, std::uint8_t* out) const = 0;
+  // The bytes encrypt() writes before the cipher text (an IV).
+  virtual std::size_t prefixSize() const noexcept = 0;
   // Decrypts an encrypted value region into `out`, which has room for
   // region.size() bytes; returns the plain length.
   virtual std::size_t decrypt(std::span<const std::uint8_t> region, std::uint8_t* out) const = 0;
@@ -30,8 +33,8 @@ class BoxCipher {
   virtual std::size_t encryptedSize(std::size_t plainBytes) const noexcept = 0;
 
   struct Job {
-    std::span<const std::uint8_t> plain;
-    std::uint8_t* out;  // room for encryptedSize(plain.size()) bytes
+    std::span<const std::uint8_t> plain;  // may lie at out + prefixSize()
+    std::uint8_t* out;                    // room for encryptedSize(plain.size()) bytes
   };
   // Encrypts many values at once (a write batch); the same bytes as encrypt() each.
   virtual void encryptAll(std::span<const Job> jobs) const {

@@ -5,6 +5,7 @@
 #include "store/type_registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -34,7 +35,8 @@ FileBackend::FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
     : fs_(std::move(fileSystem)),
       files_(std::move(files)),
       cipher_(std::move(cipher)),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      commit_(fs_, files_.folder) {}
 
 FileBackend::~FileBackend() {
   close();
@@ -89,6 +91,15 @@ void FileBackend::initialize(const TypeRegistry& registry,
   const std::size_t read = f.readAt(0, {image.data(), static_cast<std::size_t>(size)});
   const RecoveryPoint recovery =
       framesFromBytes({image.data(), read}, index, registry, cipher_.get(), store);
+  if (recovery.position >= 0 &&
+      isUnusedRoom(
+          {image.data() + recovery.position, read - static_cast<std::size_t>(recovery.position)})) {
+    // Room a durable box wrote ahead and could not cut at its close: no damage.
+    image.reset();
+    appendOffset_ = static_cast<std::uint64_t>(recovery.position);
+    f.truncate(appendOffset_);
+    return;
+  }
 
   if (recovery.position < 0) {
     image.reset();
@@ -161,8 +172,8 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   // One buffer serves every batch; a large one is given back afterwards.
   constexpr std::size_t kKeep = std::size_t{1} << 20;
   writer_.reset(&registry, kKeep);
-  scratch_.reset(&registry, kKeep);
   encoded_ = false;
+  sealed_ = false;
   plainValues_.clear();
   if (plainValues_.capacity() > (std::size_t{1} << 16)) plainValues_.shrink_to_fit();
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>>& lengths = lengths_;
@@ -174,74 +185,121 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   for (const auto& [key, value] : entries) {
     estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
+  writer_.ensureCapacity(estimate);
 
   if (cipher_ == nullptr || deletions) {
-    writer_.ensureCapacity(estimate);
     for (const auto& [key, value] : entries) {
       lengths.push_back(
           zorelFrameWriter(writer_, key, deletions ? nullptr : &value, cipher_.get()));
     }
     encoded_ = true;
+    sealed_ = true;
     return lengths;
   }
 
-  // An encrypted batch: the plain typed values first, then the frames around
-  // room for their cipher text, then all values encrypted at once, then the CRCs.
-  scratch_.ensureCapacity(estimate);
+  // An encrypted batch: each frame with its plain typed value where the cipher
+  // text will go (after room for the cipher's prefix) and room for the rest;
+  // seal() encrypts them in place and adds the CRCs.
+  plainValues_.reserve(entries.size());
+  const std::size_t prefix = cipher_->prefixSize();
   for (const auto& [key, value] : entries) {
-    const std::size_t start = scratch_.offset();
-    scratch_.write(value);
-    plainValues_.emplace_back(start, scratch_.offset() - start);
-  }
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Key& key = entries[i].first;
-    const std::size_t length = format::kLengthFieldSize +
-                               (key.isInt() ? 5 : 2 + key.asText().size()) +
-                               cipher_->encryptedSize(plainValues_[i].second) + format::kCrcSize;
-    if (length > std::numeric_limits<std::uint32_t>::max()) {
-      throw ZorelError("A frame cannot be larger than 4294967295 bytes.");
-    }
-    lengths.push_back(static_cast<std::uint32_t>(length));
-    total += length;
-  }
-  writer_.ensureCapacity(total);
-  constexpr std::size_t kJobs = 4096;  // values handed to the cipher at a time
-  std::vector<BoxCipher::Job> jobs;
-  jobs.reserve(std::min(kJobs, entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t start = writer_.offset();
     writer_.ensureCapacity(format::kLengthFieldSize);
     writer_.advance(format::kLengthFieldSize);
-    writer_.patchUint32(start, lengths[i]);
-    writer_.writeKey(entries[i].first);
-    jobs.push_back(BoxCipher::Job{plainValue(i), writer_.cursor()});
-    writer_.advance(lengths[i] - (writer_.offset() - start));
-    if (jobs.size() == kJobs) {
-      cipher_->encryptAll(jobs);
-      jobs.clear();
+    writer_.writeKey(key);
+    writer_.ensureCapacity(prefix);
+    writer_.advance(prefix);
+    const std::size_t plainStart = writer_.offset();
+    writer_.write(value);
+    const std::size_t plainBytes = writer_.offset() - plainStart;
+    const std::size_t rest = cipher_->encryptedSize(plainBytes) - prefix - plainBytes;
+    writer_.ensureCapacity(rest + format::kCrcSize);
+    writer_.advance(rest + format::kCrcSize);
+    const std::size_t length = writer_.offset() - start;
+    if (length > std::numeric_limits<std::uint32_t>::max()) {
+      throw ZorelError("A frame cannot be larger than 4294967295 bytes.");
     }
-  }
-  cipher_->encryptAll(jobs);
-  std::size_t start = 0;
-  for (const std::uint32_t length : lengths) {
-    const auto bytes = writer_.toBytes();
-    writer_.patchUint32(
-        start + length - format::kCrcSize,
-        frameCrc(bytes.data() + start, length - format::kCrcSize, cipher_->keyCrc()));
-    start += length;
+    writer_.patchUint32(start, static_cast<std::uint32_t>(length));
+    lengths.push_back(static_cast<std::uint32_t>(length));
+    plainValues_.emplace_back(plainStart, plainBytes);
   }
   encoded_ = true;
   return lengths;
 }
 
-void FileBackend::appendEncoded() {
-  if (!encoded_) return;
+void FileBackend::seal() {
+  if (!encoded_ || sealed_) return;
+  constexpr std::size_t kJobs = 256;  // values handed to the cipher at a time
+  const std::size_t prefix = cipher_->prefixSize();
+  std::uint8_t* bytes = writer_.cursor() - writer_.offset();
+  std::array<BoxCipher::Job, kJobs> jobs;
+  std::size_t queued = 0;
+  for (const auto& [plainStart, plainBytes] : plainValues_) {
+    jobs[queued++] = BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix};
+    if (queued == kJobs) {
+      cipher_->encryptAll(jobs);
+      queued = 0;
+    }
+  }
+  cipher_->encryptAll({jobs.data(), queued});
+  std::size_t start = 0;
+  for (const std::uint32_t length : lengths_) {
+    writer_.patchUint32(start + length - format::kCrcSize,
+                        frameCrc(bytes + start, length - format::kCrcSize, cipher_->keyCrc()));
+    start += length;
+  }
+  sealed_ = true;
+}
+
+namespace {
+
+void writeZeros(File& file, std::uint64_t offset, std::uint64_t count) {
+  static const std::uint8_t zeros[64 << 10] = {};
+  while (count > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+    file.writeAt(offset, {zeros, n});
+    offset += n;
+    count -= n;
+  }
+}
+
+}  // namespace
+
+bool isUnusedRoom(std::span<const std::uint8_t> tail) noexcept {
+  return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+void FileBackend::makeRoom(std::size_t batchBytes) {
+  // A flush of bytes written over zeros already on disk leaves the file's
+  // length and blocks alone, and so costs a fraction of one that extends it.
+  if (batchBytes <= room_) return;
+  const std::uint64_t end = appendOffset_ + batchBytes;
+  // Each time the room runs out, one flush extends the file.
+  const std::uint64_t room =
+      std::clamp(end / format::kRoomFileDivisor, format::kMinRoomBytes, format::kMaxRoomBytes);
+  try {
+    writeZeros(file(), end, room);
+    room_ = batchBytes + room;
+  } catch (const std::exception& e) {
+    // No room (a full disk, say): the batch alone may still fit.
+    room_ = 0;
+    file().truncate(appendOffset_);
+    if (log_)
+      log_(LogLevel::warning,
+           "Box \"" + files_.name + "\": could not write room ahead: " + e.what());
+  }
+}
+
+FlushTicket FileBackend::appendEncoded() {
+  if (!encoded_) return nullptr;
+  seal();
   encoded_ = false;
   const auto bytes = writer_.toBytes();
   try {
+    if (durable_) makeRoom(bytes.size());
     file().writeAt(appendOffset_, bytes);
   } catch (...) {
+    room_ = 0;
     // Cut off whatever part of the batch reached the file, so that it cannot
     // come back at the next open.
     try {
@@ -254,6 +312,8 @@ void FileBackend::appendEncoded() {
     throw;
   }
   appendOffset_ += bytes.size();
+  room_ -= std::min<std::uint64_t>(room_, bytes.size());
+  return durable_ ? commit_.joined(file_) : nullptr;
 }
 
 namespace {
@@ -349,7 +409,9 @@ bool FileBackend::compact(const std::vector<FramePlacement*>& frames) {
   }
   file_.reset();
   file_ = fs_->open(files_.box());
+  commit_.folderChanged();  // the rename reaches the disk with the next flush
   appendOffset_ = file_->size();
+  room_ = 0;
   std::int64_t offset = 0;
   for (FramePlacement* f : written) {
     f->offset = offset;
@@ -359,14 +421,22 @@ bool FileBackend::compact(const std::vector<FramePlacement*>& frames) {
 }
 
 void FileBackend::close() noexcept {
+  commit_.close();
+  if (room_ > 0 && file_) {
+    try {
+      file_->truncate(appendOffset_);  // a box that was not closed has it cut at its next open
+    } catch (...) {
+    }
+  }
+  room_ = 0;
   encoded_ = false;
   writer_.clear(0);
-  scratch_.clear(0);
   file_.reset();
   lock_.reset();
 }
 
 void FileBackend::deleteFromDisk() {
+  commit_.close();
   file_.reset();
   fs_->remove(files_.box());
   fs_->remove(files_.compaction());

@@ -9,12 +9,20 @@
 // valid frame at all is set aside next to the box and the box opens empty. Afterwards each write
 // batch is one append at the append offset; a failed append is cut back off the file.
 //
-// Not synchronised: the owning box serialises all calls.
+// A durable backend has every batch flushed to disk before the writer goes on
+// (waitFlushed(), with one flush for all writers that wait at once; see
+// group_commit.h). It keeps room written ahead of its frames: zero bytes
+// past the append offset (a quarter of the file, from 1 MiB to 16 MiB),
+// so that a flush seldom has to extend the file. Closing cuts the room off; at open, a tail of zero
+// bytes after the last frame is such room and is cut without a word.
+//
+// Not synchronised: the owning box serialises all calls but waitFlushed().
 
 #include "store/box_cipher.h"
 #include "store/box_files.h"
 #include "store/file_system.h"
 #include "store/frame.h"
+#include "store/group_commit.h"
 #include "store/large_memory.h"
 #include "store/log_sink.h"
 #include "store/value_writer.h"
@@ -43,6 +51,10 @@ struct RecoveryPoint {
 // Reads every frame of `image` into `index` (in file order) up to the first
 // position where no valid frame starts. Decoding errors of a frame that passed
 // its CRC are thrown.
+// Whether the bytes after the last frame are room a durable box wrote ahead
+// (zero bytes only) rather than damage.
+bool isUnusedRoom(std::span<const std::uint8_t> tail) noexcept;
+
 RecoveryPoint framesFromBytes(std::span<const std::uint8_t> image, KeyIndex& index,
                               const TypeRegistry& registry, const BoxCipher* cipher,
                               const std::weak_ptr<detail::StoreState>& store = {});
@@ -75,15 +87,26 @@ class FileBackend {
   // encoded) when a value cannot be written.
   std::span<const std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries,
                                         bool deletions, const TypeRegistry& registry);
+  // With a cipher, encrypts what encode() produced, in place, and adds the
+  // CRCs; until then plainValue() reads the plain values. appendEncoded()
+  // seals first when it was not done.
+  void seal();
   // Appends what encode() produced in one write. On failure the file is cut
-  // back to the append offset and the error passed on.
-  void appendEncoded();
+  // back to the append offset and the error passed on. For a durable backend,
+  // the ticket to hand to waitFlushed() (else nullptr).
+  FlushTicket appendEncoded();
+  // Returns when the batch of `ticket` is on disk (throws when its flush
+  // failed). Called without the store's lock.
+  void waitFlushed(const FlushTicket& ticket) { commit_.wait(ticket); }
+  // From now on every batch is flushed before its writer goes on.
+  void makeDurable() noexcept { durable_ = true; }
+  bool isDurable() const noexcept { return durable_; }
   void discardEncoded() noexcept { encoded_ = false; }
   // What encode() produced (until the next encode()).
   std::span<const std::uint8_t> encodedBytes() const noexcept { return writer_.toBytes(); }
-  // With a cipher: the plain typed value of entry i of the last encode().
+  // With a cipher: the plain typed value of entry i of the last encode(), until seal().
   std::span<const std::uint8_t> plainValue(std::size_t i) const noexcept {
-    return scratch_.toBytes().subspan(plainValues_[i].first, plainValues_[i].second);
+    return writer_.toBytes().subspan(plainValues_[i].first, plainValues_[i].second);
   }
 
   // Rewrites the box file with only `frames` (raw copies, in offset order)
@@ -109,22 +132,27 @@ class FileBackend {
   // empty (logged) when it could not be written.
   std::string keepCutBytes(std::span<const std::uint8_t> bytes);
   File& file();
+  // Writes zeros past the end of a batch of `batchBytes` unless the room suffices.
+  void makeRoom(std::size_t batchBytes);
 
   std::shared_ptr<FileSystem> fs_;
   BoxFiles files_;
   std::shared_ptr<BoxCipher> cipher_;
   LogSink log_;
   std::unique_ptr<FileLock> lock_;
-  std::unique_ptr<File> file_;
+  std::shared_ptr<File> file_;  // shared with a flush that runs outside the store's lock
   std::uint64_t appendOffset_ = 0;
-  ValueWriter writer_;   // the batch being written
-  ValueWriter scratch_;  // the plain typed values of an encrypted batch
+  ValueWriter writer_;  // the batch being written
   std::vector<std::pair<std::size_t, std::size_t>,
               large::Allocator<std::pair<std::size_t, std::size_t>>>
       plainValues_;
   bool encoded_ = false;
+  bool sealed_ = false;
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>> lengths_;
   bool compactionScheduled_ = false;
+  bool durable_ = false;
+  std::uint64_t room_ = 0;  // zero bytes written past the append offset
+  GroupCommit commit_;
 };
 
 }  // namespace hc::store

@@ -26,7 +26,8 @@ class File {
   // Writes all of `bytes` at `offset`, or throws (some of them may be written).
   virtual void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   virtual void truncate(std::uint64_t length) = 0;
-  // Flushes the file's data to stable storage.
+  // Flushes the file's data, and its length when that changed, to stable
+  // storage (fdatasync). Safe to call while another thread writes the file.
   virtual void sync() = 0;
 };
 
@@ -56,6 +57,10 @@ class FileSystem {
   // Creates `path` and its missing parents; the folders it creates are
   // readable by their owner only.
   virtual void createDirectories(const std::filesystem::path& path) = 0;
+  // Flushes the entries of `folder` (files created, renamed or deleted in it)
+  // to stable storage. The default does nothing: for file systems whose
+  // entries reach the disk with the files' own flushes, and for doubles.
+  virtual void syncFolder(const std::filesystem::path& folder) { (void)folder; }
 };
 
 // The platform's file system. Box, compaction and lock files are created

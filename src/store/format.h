@@ -89,6 +89,12 @@ inline constexpr std::string_view kSetAsideSuffix = ".set-aside";
 // end) are kept as "<name>.zorel.cut[-<n>]".
 inline constexpr std::string_view kCutSuffix = ".cut";
 
+// A durable box writes room of zero bytes ahead of its frames: a quarter of the
+// file, within these bounds. A tail of zero bytes is such room, never damage.
+inline constexpr std::uint64_t kMinRoomBytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kMaxRoomBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kRoomFileDivisor = 4;
+
 inline constexpr std::size_t kCompactionMinObsoleteFrames = 60;  // strictly more than this
 inline constexpr double kCompactionObsoleteRatio = 0.15;         // strictly more than this
 inline constexpr std::size_t kCompactionBufferSize = 64000;

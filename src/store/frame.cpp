@@ -1,8 +1,7 @@
 #include "store/frame.h"
 
+#include "store/crc32.h"
 #include "store/format.h"
-
-#include <zlib.h>
 
 #include <bit>
 #include <cstring>
@@ -42,7 +41,7 @@ const char* describe(FrameDamage damage) noexcept {
 
 std::uint32_t frameCrc(const std::uint8_t* bytes, std::size_t count,
                        std::uint32_t keyCrc) noexcept {
-  return static_cast<std::uint32_t>(crc32_z(keyCrc, bytes, count));
+  return crc32(keyCrc, bytes, count);
 }
 
 std::uint32_t zorelFrameWriter(ValueWriter& writer, const Frame& frame, const BoxCipher* cipher,

@@ -74,10 +74,13 @@ inline std::strong_ordering operator<=>(const Key& a, const Key& b) {
   return zorelKeyCompare(a, b) <=> 0;
 }
 
+// A hash of the bytes of a text key (fast on short keys; not stable across
+// builds, never stored).
+std::size_t hashText(std::string_view text) noexcept;
+
 struct KeyHash {
   std::size_t operator()(const Key& key) const noexcept {
-    return key.isInt() ? std::hash<std::uint32_t>()(key.asInt())
-                       : std::hash<std::string>()(key.asText());
+    return key.isInt() ? std::hash<std::uint32_t>()(key.asInt()) : hashText(key.asText());
   }
 };
 

@@ -382,7 +382,7 @@ void KeyIndex::bind(ZorelObject& object, const Key& key) {
 
 // --- insert and transactions ----------------------------------------------------------------
 
-std::optional<Frame> KeyIndex::insertStamped(Frame frame, std::span<const std::uint8_t> given,
+std::optional<Frame> KeyIndex::insertStamped(Frame&& frame, std::span<const std::uint8_t> given,
                                              std::uint64_t stamp, bool keepReplaced,
                                              bool& replacedOwn) {
   replacedOwn = false;

@@ -131,6 +131,12 @@ class KeyIndex {
   std::size_t deletedEntries() const noexcept { return deletedEntries_; }
   void resetDeletedEntries() noexcept { deletedEntries_ = 0; }
 
+  // Starts fetching the lookup-table slot of `key` into the cache, for a
+  // batch that inserts it a few frames later (after reserve()).
+  void prefetch(const Key& key) const noexcept {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hashOf(key) >> shift_]);
+  }
+
   // Makes room for `entries` keys without growing the lookup table on the way.
   void reserve(std::size_t entries);
 
@@ -200,7 +206,7 @@ class KeyIndex {
 
   // As insert(); `replacedOwn` tells whether the replaced frame carried `stamp`,
   // and the replaced frame is only returned when `keepReplaced` is set.
-  std::optional<Frame> insertStamped(Frame frame, std::span<const std::uint8_t> encoded,
+  std::optional<Frame> insertStamped(Frame&& frame, std::span<const std::uint8_t> encoded,
                                      std::uint64_t stamp, bool keepReplaced, bool& replacedOwn);
   void checkBinding(const ZorelObject& object, const Key& key) const;
   void bind(ZorelObject& object, const Key& key);

@@ -149,6 +149,18 @@ class PosixFileSystem final : public FileSystem {
     if (::rename(from.c_str(), to.c_str()) != 0) throwErrno("Cannot rename", from);
   }
 
+  void syncFolder(const std::filesystem::path& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throwErrno("Cannot open the folder", folder);
+    int result;
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder (EINVAL): their entries need no flush.
+    if (result != 0 && error != EINVAL) throwErrno("Cannot flush the folder", folder, error);
+  }
+
   void createDirectories(const std::filesystem::path& path) override {
     // Each missing folder is made with the owner-only mode: parents that exist
     // already (the user's data folder) are left as they are.

@@ -28,6 +28,15 @@ struct BoxParts {
 
 namespace detail {
 
+// Box names are lower-cased (ASCII letters only) before use.
+inline std::string lowerCased(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 struct StoreState {
   struct OpenBox {
     std::shared_ptr<BoxCore> box;

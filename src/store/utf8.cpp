@@ -7,15 +7,39 @@
 
 namespace hc::store::utf8 {
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t word(const unsigned char* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether a text of at least 8 bytes is ASCII only: its words OR-ed, the
+// last one overlapping the one before.
+bool isAscii(const unsigned char* p, std::size_t n) noexcept {
+  std::uint64_t any = word(p + n - 8);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    any |= word(p + i) | word(p + i + 8) | word(p + i + 16) | word(p + i + 24);
+  for (; i + 8 <= n; i += 8) any |= word(p + i);
+  return (any & kHighBits) == 0;
+}
+
+}  // namespace
+
 bool isValid(std::string_view text) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  // Most stored text is ASCII.
+  if (text.size() >= 8 && isAscii(p, text.size())) return true;
   while (p < end) {
-    // Eight ASCII bytes at a time.
     if (end - p >= 8) {
       std::uint64_t chunk;
       std::memcpy(&chunk, p, 8);
-      if ((chunk & 0x8080808080808080ull) == 0) {
+      if ((chunk & kHighBits) == 0) {
         p += 8;
         continue;
       }

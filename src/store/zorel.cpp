@@ -11,17 +11,9 @@ namespace hc::store {
 
 namespace {
 
-std::string lowerCased(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Box names become file names: refuse what would leave the home folder.
 std::string checkedBoxName(std::string_view name) {
-  std::string n = lowerCased(name);
+  std::string n = detail::lowerCased(name);
   if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\:") != std::string::npos ||
       n.find('\0') != std::string::npos || !utf8::isValid(n)) {
     throw ZorelError("Invalid box name \"" + std::string(name) + "\".");
@@ -61,13 +53,14 @@ void Zorel::setLogSink(LogSink sink) {
 }
 
 std::shared_ptr<BoxCore> Zorel::openBoxAs(std::string_view rawName,
-                                          std::shared_ptr<BoxCipher> cipher,
+                                          std::shared_ptr<BoxCipher> cipher, BoxOptions options,
                                           const std::type_info& type, Factory factory) {
   const std::string name = checkedBoxName(rawName);
   std::unique_lock lock(state_->mutex);
   for (;;) {
     if (auto it = state_->boxes.find(name); it != state_->boxes.end()) {
       if (it->second.type != std::type_index(type)) throw typeMismatch(name, it->second.typeName);
+      if (options.durable) it->second.box->makeDurable();
       return it->second.box;
     }
     auto opening = state_->opening.find(name);
@@ -99,6 +92,7 @@ std::shared_ptr<BoxCore> Zorel::openBoxAs(std::string_view rawName,
   try {
     BoxParts parts{state_, name, FileBackend::open(fileSystem, home, name, std::move(cipher), log)};
     box = factory(BoxCore::Token(), parts);
+    if (options.durable) box->makeDurable();
     box->initialize(*registry);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -120,7 +114,7 @@ std::shared_ptr<BoxCore> Zorel::openBoxAs(std::string_view rawName,
 
 std::shared_ptr<BoxCore> Zorel::lookup(std::string_view name, const std::type_info& type) const {
   std::lock_guard lock(state_->mutex);
-  const auto it = state_->boxes.find(lowerCased(name));
+  const auto it = state_->boxes.find(detail::lowerCased(name));
   if (it == state_->boxes.end())
     throw ZorelError("Box not found. Did you forget to call Zorel.openBox()?");
   if (it->second.type != std::type_index(type)) throw typeMismatch(it->first, it->second.typeName);
@@ -129,7 +123,7 @@ std::shared_ptr<BoxCore> Zorel::lookup(std::string_view name, const std::type_in
 
 bool Zorel::isBoxOpen(std::string_view name) const {
   std::lock_guard lock(state_->mutex);
-  return state_->boxes.contains(lowerCased(name));
+  return state_->boxes.contains(detail::lowerCased(name));
 }
 
 void Zorel::registerAdapter(std::shared_ptr<const AdapterBase> adapter) {

@@ -52,17 +52,20 @@ class Zorel {
 
   // Opens the box `name` (lower-cased; letters, digits and most punctuation,
   // no path separators) or returns it when it is open already (the cipher is
-  // then not looked at). The first open reads the box file whole, repairs a
-  // damaged tail and takes the box's lock. Throws ZorelError without a home
+  // then not looked at; options.durable makes the open box durable from now
+  // on, and a durable box never stops being durable). The first open reads
+  // the box file whole, repairs a damaged tail and takes the box's lock.
+  // Throws ZorelError without a home
   // folder, for a bad name, or when the box is open with another value type
   // ("The box "<name>" is already open and of type Box<...>."); std::system_error
   // when the box is locked elsewhere or unreadable; decoding errors of the file
   // as they are. Nothing stays registered after a failure.
   template <class E = Value>
   std::shared_ptr<Box<E>> openBox(std::string_view name,
-                                  std::shared_ptr<BoxCipher> cipher = nullptr) {
-    return std::static_pointer_cast<Box<E>>(
-        openBoxAs(name, std::move(cipher), typeid(E), [](BoxCore::Token token, BoxParts& parts) {
+                                  std::shared_ptr<BoxCipher> cipher = nullptr,
+                                  BoxOptions options = {}) {
+    return std::static_pointer_cast<Box<E>>(openBoxAs(
+        name, std::move(cipher), options, typeid(E), [](BoxCore::Token token, BoxParts& parts) {
           return std::static_pointer_cast<BoxCore>(std::make_shared<Box<E>>(token, parts));
         }));
   }
@@ -102,7 +105,8 @@ class Zorel {
  private:
   using Factory = std::shared_ptr<BoxCore> (*)(BoxCore::Token, BoxParts&);
   std::shared_ptr<BoxCore> openBoxAs(std::string_view name, std::shared_ptr<BoxCipher> cipher,
-                                     const std::type_info& type, Factory factory);
+                                     BoxOptions options, const std::type_info& type,
+                                     Factory factory);
   std::shared_ptr<BoxCore> lookup(std::string_view name, const std::type_info& type) const;
 
   std::shared_ptr<detail::StoreState> state_;

@@ -14,14 +14,6 @@ bool sameBox(const std::weak_ptr<BoxCore>& a, const std::weak_ptr<BoxCore>& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
 
-std::string lowerCased(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 // --- ZorelObject ---------------------------------------------------------------------------
@@ -90,7 +82,7 @@ ZorelList::~ZorelList() {
 std::shared_ptr<BoxCore> ZorelList::resolveBox() {
   if (auto box = box_.lock()) return box;
   std::shared_ptr<BoxCore> box;
-  if (auto store = store_.lock()) box = store->openBoxNamed(lowerCased(boxName_));
+  if (auto store = store_.lock()) box = store->openBoxNamed(detail::lowerCased(boxName_));
   if (!box) {
     throw ZorelError("To use this list, you have to open the box \"" + boxName_ + "\" first.");
   }

@@ -2,12 +2,16 @@
 // the screens it registers.
 
 #include "app/composition_root.h"
+#include "app/feature_areas.h"
 #include "app/service_registration.h"
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
 #include "core/service_locator.h"
+#include "shell/feature_registries.h"
+#include "shell/home/home_figures.h"
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,16 @@ TEST(Composition, HomeAndProfileSettingsAreRegisteredUnderTheirRouteScreenNames)
   }
   EXPECT_TRUE(registry.contains(QStringLiteral("RoleHomeScreen")));
   EXPECT_TRUE(registry.contains(QStringLiteral("ProfileSettingsScreen")));
+}
+
+// Every area registers beside the shell: no two claim one screen, dialog,
+// opener or figure source (a second claim throws).
+TEST(Composition, FeatureAreasRegisterBesideTheShell) {
+  ScreenRegistry screens;
+  FeatureDialogRegistry dialogs;
+  HomeFigureRegistry figures;
+  registerScreens(screens);
+  EXPECT_NO_THROW(registerFeatureAreas(FeatureRegistries{screens, dialogs, figures}));
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST(AesBoxCipher, IsStandardCbcWithPkcs7AndAFreshIv) {
   }
 }
 
-// Many values at once (CBC chains run side by side) give standard CBC each.
+// Many values at once (CBC chains run side by side) give standard CBC each,
+// also when a value already lies where its cipher text goes (after the IV).
 TEST(AesBoxCipher, EncryptingManyValuesAtOnceGivesStandardCbcEach) {
   const auto key = testKey();
   const AesBoxCipher cipher(key);
@@ -72,7 +73,14 @@ TEST(AesBoxCipher, EncryptingManyValuesAtOnceGivesStandardCbcEach) {
   std::vector<ByteVector> outs;
   std::vector<BoxCipher::Job> jobs;
   for (const auto& p : plains) outs.emplace_back(cipher.encryptedSize(p.size()));
-  for (std::size_t i = 0; i < plains.size(); ++i) jobs.push_back({plains[i], outs[i].data()});
+  for (std::size_t i = 0; i < plains.size(); ++i) {
+    if (i % 2 == 0) {
+      jobs.push_back({plains[i], outs[i].data()});
+    } else {
+      std::copy(plains[i].begin(), plains[i].end(), outs[i].begin() + cipher.prefixSize());
+      jobs.push_back({{outs[i].data() + cipher.prefixSize(), plains[i].size()}, outs[i].data()});
+    }
+  }
   cipher.encryptAll(jobs);
   for (std::size_t i = 0; i < plains.size(); ++i) {
     EXPECT_EQ(referenceDecrypt(key, outs[i]), plains[i]) << i;

@@ -1,5 +1,6 @@
 // A writer process killed at random moments loses nothing it reported as
-// written, and its box always opens to a consistent state.
+// written, and its box always opens to a consistent state; a durable box's
+// room written ahead of its frames included.
 
 #include "store/zorel.h"
 #include "store_test_support.h"
@@ -124,13 +125,13 @@ class UnflushedFileSystem final : public FileSystem {
   std::shared_ptr<FileSystem> real = nativeFileSystem();
 };
 
-[[noreturn]] void runWriter(const std::filesystem::path& folder, std::uint32_t round,
+[[noreturn]] void runWriter(const std::filesystem::path& folder, bool durable, std::uint32_t round,
                             std::uint32_t seed, int reportFd) {
   try {
     Zorel zorel;
     zorel.setLogSink(nullptr);
     zorel.init(folder, std::make_shared<UnflushedFileSystem>());
-    auto box = zorel.openBox("crash");
+    auto box = zorel.openBox("crash", nullptr, BoxOptions{.durable = durable});
     for (std::uint32_t number = 0;; ++number) {
       const Batch batch = makeBatch(seed, number);
       if (batch.deletes) {
@@ -152,7 +153,7 @@ class UnflushedFileSystem final : public FileSystem {
 class WriterLauncher {
  public:
   // Each writer reports a finished batch as (round << 32 | batch) on `reports()`.
-  explicit WriterLauncher(const std::filesystem::path& folder) {
+  WriterLauncher(const std::filesystem::path& folder, bool durable) {
     int commands[2];
     int replies[2];
     int reports[2];
@@ -163,7 +164,7 @@ class WriterLauncher {
       close(commands[1]);
       close(replies[0]);
       close(reports[0]);
-      serve(folder, commands[0], replies[1], reports[1]);
+      serve(folder, durable, commands[0], replies[1], reports[1]);
     }
     close(commands[0]);
     close(replies[1]);
@@ -200,8 +201,8 @@ class WriterLauncher {
     }
     return reply;
   }
-  [[noreturn]] static void serve(const std::filesystem::path& folder, int commands, int replies,
-                                 int reports) {
+  [[noreturn]] static void serve(const std::filesystem::path& folder, bool durable, int commands,
+                                 int replies, int reports) {
     Command c{};
     while (read(commands, &c, sizeof c) == sizeof c && c.op != 0) {
       std::int64_t reply = -1;
@@ -210,7 +211,7 @@ class WriterLauncher {
         if (pid == 0) {
           close(commands);
           close(replies);
-          runWriter(folder, c.a, c.b, reports);
+          runWriter(folder, durable, c.a, c.b, reports);
         }
         reply = pid;
       } else {
@@ -238,9 +239,11 @@ bool matches(Box<>& box, const State& state) {
   return true;
 }
 
-TEST(CrashTest, KilledWritersLoseNothingTheyReported) {
+class CrashTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CrashTest, KilledWritersLoseNothingTheyReported) {
   test::TempDir dir;
-  WriterLauncher launcher(dir.path());
+  WriterLauncher launcher(dir.path(), GetParam());
   std::mt19937 random(20240611);
   State confirmed;  // what the box held after the previous round
   int tornTails = 0;
@@ -314,6 +317,11 @@ TEST(CrashTest, KilledWritersLoseNothingTheyReported) {
   // truncation test in recovery_test.cpp covers every torn tail for certain.
   ::testing::Test::RecordProperty("torn_tails", tornTails);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CrashTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Durable" : "Default";
+                         });
 
 }  // namespace
 }  // namespace hc::store

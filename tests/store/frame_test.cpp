@@ -1,9 +1,14 @@
 #include "store/frame.h"
 #include "store/aes_box_cipher.h"
+#include "store/crc32.h"
 #include "store/format.h"
 #include "store_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <random>
 
 namespace hc::store {
 namespace {
@@ -29,6 +34,27 @@ std::optional<Frame> readAt(const ByteVector& image, std::size_t position,
                             const BoxCipher* cipher = nullptr, FrameDamage* damage = nullptr) {
   ValueReader reader(image);
   return zorelFrameReader(reader, cipher, position, damage);
+}
+
+// The checksum continues from a seed exactly as zlib's crc32 does, for every
+// length (the folded bulk, the table-driven tail and the short runs) and any
+// alignment.
+TEST(FrameCrc, MatchesZlibForEveryLengthAlignmentAndSeed) {
+  const std::string check = "123456789";
+  EXPECT_EQ(crc32(0, reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+            0xCBF43926u);
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> bytes(1100);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (const std::uint32_t seed : {0u, 0xFFFFFFFFu, 0x1D2C3B4Au}) {
+    for (std::size_t offset = 0; offset < 16; offset += 5) {
+      for (std::size_t n = 0; n <= 1000; n = n < 300 ? n + 1 : n + 37) {
+        ASSERT_EQ(crc32(seed, bytes.data() + offset, n),
+                  static_cast<std::uint32_t>(crc32_z(seed, bytes.data() + offset, n)))
+            << "seed " << seed << ", offset " << offset << ", length " << n;
+      }
+    }
+  }
 }
 
 TEST(Frame, ReproducesTheDocumentedExamples) {

@@ -119,7 +119,11 @@ class FaultyFile final : public File {
     real_->writeAt(offset, bytes);
   }
   void truncate(std::uint64_t length) override { real_->truncate(length); }
-  void sync() override { real_->sync(); }
+  void sync() override {
+    if (fs_.beforeSync) fs_.beforeSync(path_);
+    ++fs_.syncs;
+    real_->sync();
+  }
 
  private:
   std::unique_ptr<File> real_;

@@ -8,6 +8,7 @@
 #include "store/type_adapter.h"
 #include "store/zorel_object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,11 @@ class FaultyFileSystem final : public FileSystem {
   // may be lowered to write only part of the data before the failure.
   std::function<void(const std::filesystem::path&, std::size_t& bytesToWrite)> beforeWrite;
   std::function<void(const std::filesystem::path& from)> beforeRename;
+  // Called before each flush of a file; throwing from it fails the flush.
+  std::function<void(const std::filesystem::path&)> beforeSync;
+  // Flushes of files and of folders so far.
+  std::atomic<int> syncs{0};
+  std::atomic<int> folderSyncs{0};
 
   std::unique_ptr<File> open(const std::filesystem::path& path) override;
   std::unique_ptr<File> create(const std::filesystem::path& path) override;
@@ -66,6 +72,10 @@ class FaultyFileSystem final : public FileSystem {
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   void createDirectories(const std::filesystem::path& path) override {
     real_->createDirectories(path);
+  }
+  void syncFolder(const std::filesystem::path& folder) override {
+    ++folderSyncs;
+    real_->syncFolder(folder);
   }
 
  private:

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace hc::store {
 namespace {
@@ -277,6 +279,46 @@ TEST(ValueEncoding, BigIntParsesDecimalText) {
   EXPECT_EQ(BigInt::parse("-0012").toString(), "-12");
   for (const char* bad : {"", "-", "1.5", "0x10", "1 2"}) {
     EXPECT_THROW(BigInt::parse(bad), FormatError) << bad;
+  }
+}
+
+// Texts are checked and compared several bytes at a time: a bad byte or the
+// first difference counts wherever it lies.
+TEST(Utf8Texts, CheckingAndOrderDoNotDependOnWhereABytePlaceLies) {
+  auto utf16 = [](std::string_view s) {
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+      char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      if (cp >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        out.push_back(static_cast<char16_t>(cp));
+      }
+      i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+  };
+  auto sign = [](auto v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  const std::string base = "patient-0123456789-abcdefghijkl";
+  const std::vector<std::string> pieces{"a", "~", "\xC3\xA9", "\xEF\xBC\xA1", "\xF0\x9F\x98\x80"};
+  for (std::size_t at = 0; at <= base.size(); ++at) {
+    for (const std::string& x : pieces) {
+      const std::string a = base.substr(0, at) + x + base.substr(at);
+      for (const std::string& y : pieces) {
+        const std::string b = base.substr(0, at) + y + base.substr(at);
+        ASSERT_EQ(sign(compareUtf16Order(a, b)), sign(utf16(a).compare(utf16(b))))
+            << "at " << at << ": " << a << " / " << b;
+      }
+      ASSERT_EQ(sign(compareUtf16Order(a, base.substr(0, at))), 1) << a;  // a longer text follows
+    }
+    std::string bad = base;
+    bad[std::min(at, bad.size() - 1)] = '\xFF';
+    ASSERT_THROW(Key{bad}, ZorelError) << "bad byte at " << at;
+    ASSERT_NO_THROW(Key(base.substr(0, at) + "\xD8\xB3" + base.substr(at)));
   }
 }
 

@@ -251,7 +251,8 @@ class LoopbackServer::Connection : public QObject {
     current_.method = requestLine[0];
     const QByteArray target = requestLine[1];
     const qsizetype q = target.indexOf('?');
-    current_.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+    current_.rawPath = q < 0 ? target : target.left(q);
+    current_.path = QUrl::fromPercentEncoding(current_.rawPath);
     current_.query = q < 0 ? QByteArray() : target.mid(q + 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
       const QByteArray line = lines[i].trimmed();

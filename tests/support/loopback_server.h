@@ -52,8 +52,9 @@ using ServerHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
 struct ReceivedRequest {
   QByteArray method;
-  QString path;      // decoded path, "/api/token/"
-  QByteArray query;  // the raw (encoded) query, without "?"
+  QString path;        // decoded path, "/api/token/"
+  QByteArray rawPath;  // the path as sent, percent-encodings kept
+  QByteArray query;    // the raw (encoded) query, without "?"
   ServerHeaders headers;
   QByteArray body;
   // Set for requests the signature check looked at.

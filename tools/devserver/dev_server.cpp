@@ -1,6 +1,9 @@
 #include "dev_server.h"
 
+#include "areas/areas.h"
+
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <optional>
 
@@ -132,11 +135,15 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
   route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
   serveNotifications();
   server_.setFallback([this](const ReceivedRequest& r) {
+    std::optional<Reply> matched = servePattern(r);
     const Reply reply =
-        Reply::error(404, QStringLiteral("Not available on the development server."));
-    Q_EMIT requestLogged(QStringLiteral("%1 %2 -> 404").arg(QString::fromLatin1(r.method), r.path));
+        matched ? *matched
+                : Reply::error(404, QStringLiteral("Not available on the development server."));
+    Q_EMIT requestLogged(
+        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
     return reply;
   });
+  addAreaDemos(*this);
 }
 
 DemoUser& DevServer::addUser(const QString& username, const QString& role, ServerJson details) {
@@ -305,6 +312,7 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
       if (!repeat) {
         if (auto row = pushedPatientRow(m))
           pushedPatients_.push_back({QDateTime::currentMSecsSinceEpoch(), std::move(*row)});
+        for (const auto& listener : pushListeners_) listener(m);
       }
       results.push_back({{"mutation_id", id},
                          {"status", repeat ? "IGNORED_IDEMPOTENT" : "COMMITTED"},
@@ -447,6 +455,48 @@ void DevServer::serveNotifications() {
                  return logged(r, Reply::success(nullptr));
                });
   }
+}
+
+// --- the area files' routes ---
+
+void DevServer::serve(const QByteArray& method, const QString& pattern, AreaHandler handler) {
+  QString path = pattern.startsWith(u'/') ? pattern.mid(1) : pattern;
+  patternRoutes_.push_back({method.toUpper(), path.split(u'/'), std::move(handler)});
+}
+
+void DevServer::serveSignedIn(const QByteArray& method, const QString& pattern,
+                              SignedInHandler handler) {
+  serve(method, pattern,
+        [this, handler = std::move(handler)](const ReceivedRequest& r, const RouteParams& params) {
+          const DemoUser* user = bearer(r);
+          return user ? handler(r, params, *user) : unauthorized();
+        });
+}
+
+void DevServer::onPushedMutation(std::function<void(const ServerJson& mutation)> listener) {
+  pushListeners_.push_back(std::move(listener));
+}
+
+std::optional<Reply> DevServer::servePattern(const ReceivedRequest& request) const {
+  // Split as sent, so that an encoded "/" stays inside its segment.
+  const QByteArray raw = request.rawPath.startsWith('/') ? request.rawPath.mid(1) : request.rawPath;
+  const QList<QByteArray> parts = raw.split('/');
+  for (const PatternRoute& route : patternRoutes_) {
+    if (route.method != request.method.toUpper() || route.segments.size() != parts.size()) continue;
+    RouteParams params;
+    bool matches = true;
+    for (qsizetype i = 0; i < parts.size() && matches; ++i) {
+      const QString part = QUrl::fromPercentEncoding(parts[i]);
+      const QString& expected = route.segments[i];
+      if (expected.startsWith(u':') && !part.isEmpty()) {
+        params[expected.mid(1)] = part;
+      } else {
+        matches = part == expected;
+      }
+    }
+    if (matches) return route.handler(request, params);
+  }
+  return std::nullopt;
 }
 
 }  // namespace hc::devserver

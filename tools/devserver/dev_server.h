@@ -17,15 +17,21 @@
 // "notifications/" lists a few demo notifications of each user, read and
 // unread; "notifications/<id>/read/" and {"action": "mark_all_read"} mark
 // them read for that user.
-// Later features add their demo data here.
+//
+// This file and dev_server.cpp hold the core and shell endpoints. Each
+// feature area serves its own endpoints and demo records from its own file,
+// areas/<area>.cpp, through serve(), serveSignedIn() and onPushedMutation().
 
 #include "support/loopback_server.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +73,27 @@ class DevServer : public QObject {
   // The reply body of "sync/bootstrap/" without its "server_timestamp".
   ServerJson bootstrapData() const;
 
+  // --- what the area files (areas/<area>.cpp) build on ---
+
+  // The values of a pattern's ":name" segments, percent-decoded.
+  using RouteParams = std::map<QString, QString>;
+  using AreaHandler = std::function<test::Reply(const test::ReceivedRequest&, const RouteParams&)>;
+  using SignedInHandler = std::function<test::Reply(const test::ReceivedRequest&,
+                                                    const RouteParams&, const DemoUser& user)>;
+
+  // Answers `method` on every path that matches `pattern`, such as
+  // "/api/appointments/:id/status/": literal segments compare exactly, a
+  // ":name" segment takes one segment. Logged like every request. Patterns
+  // are tried in the order added, after the fixed routes of this file.
+  void serve(const QByteArray& method, const QString& pattern, AreaHandler handler);
+  // The same for signed-in requests only; any other gets 401.
+  void serveSignedIn(const QByteArray& method, const QString& pattern, SignedInHandler handler);
+  // Runs for each mutation that a "sync/push/" batch commits (a repeat is not
+  // passed again), so that an area applies the writes queued offline.
+  void onPushedMutation(std::function<void(const ServerJson& mutation)> listener);
+  // The signed-in user of a request, or nullptr (expired or unknown token).
+  const DemoUser* bearer(const test::ReceivedRequest& request) const;
+
  Q_SIGNALS:
   // One line per answered request, "POST /api/token/ -> 200".
   void requestLogged(const QString& line);
@@ -92,11 +119,11 @@ class DevServer : public QObject {
   test::Reply syncBootstrap(const test::ReceivedRequest& request);
   // The notification centre's endpoints and demo notifications.
   void serveNotifications();
-  // The signed-in user of a request, or nullptr (expired or unknown token).
-  const DemoUser* bearer(const test::ReceivedRequest& request) const;
   ServerJson issueTokens(long long userId);
   void route(const QByteArray& method, const QString& path,
              test::Reply (DevServer::*handler)(const test::ReceivedRequest&));
+  // The reply of the first area route whose pattern matches, if any.
+  std::optional<test::Reply> servePattern(const test::ReceivedRequest& request) const;
 
   // A patient row pushed by a client, with the time it was committed.
   struct PushedPatient {
@@ -113,6 +140,14 @@ class DevServer : public QObject {
   std::map<QString, long long> refreshTokens_;
   std::set<std::string> committedMutations_;                    // mutation ids the push has applied
   std::map<long long, std::set<long long>> readNotifications_;  // user id -> ids read
+
+  struct PatternRoute {
+    QByteArray method;
+    QStringList segments;  // of the pattern, without the leading empty one
+    AreaHandler handler;
+  };
+  std::vector<PatternRoute> patternRoutes_;
+  std::vector<std::function<void(const ServerJson&)>> pushListeners_;
 };
 
 }  // namespace hc::devserver

@@ -129,6 +129,8 @@ AppError classifyNetError(const std::exception_ptr& error, bool arabic) {
     std::rethrow_exception(error);
   } catch (const AppError& e) {
     return e;
+  } catch (const UserFacingError& e) {
+    return AppError(ErrorType::unknown, e.userMessage().pick(arabic));
   } catch (const ApiClientError& e) {
     return classifyClientError(e, arabic);
   } catch (const SocketError&) {

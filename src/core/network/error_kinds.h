@@ -53,7 +53,8 @@ class AppError : public std::exception {
   std::string what_;
 };
 
-// Any failure, first match wins: an AppError as it is; a failure of the server
+// Any failure, first match wins: an AppError as it is; a UserFacingError
+// (core/errors.h) -> unknown with its own message; a failure of the server
 // client by classifyClientError; a socket failure -> offline; a time-out ->
 // timeout; a format failure (FormatError, a JSON parse error) -> validation;
 // anything else -> unknown with cleanErrorText of its text ("Exception: "

@@ -1,5 +1,7 @@
 #include "core/notifications/notification_links.h"
 
+#include "core/network/path_segment.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -43,11 +45,11 @@ std::optional<QString> routeForNotificationLink(const std::optional<QString>& li
       u"^/doctor/surgeries/(\\d+)/operative-report/?"_s);
   static const QRegularExpression ticket(u"^/support/tickets/([a-zA-Z0-9-]+)/?"_s);
   if (const auto m = workspace.match(rest); m.hasMatch())
-    return u"/doctor/workspace/"_s + m.captured(1);
+    return u"/doctor/workspace/"_s + pathSegment(m.captured(1));
   if (const auto m = operativeReport.match(rest); m.hasMatch())
-    return u"/doctor/surgeries/"_s + m.captured(1) + u"/operative-report"_s;
+    return u"/doctor/surgeries/"_s + pathSegment(m.captured(1)) + u"/operative-report"_s;
   if (const auto m = ticket.match(rest); m.hasMatch())
-    return u"/support/tickets/"_s + m.captured(1);
+    return u"/support/tickets/"_s + pathSegment(m.captured(1));
   return std::nullopt;
 }
 

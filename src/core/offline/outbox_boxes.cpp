@@ -32,7 +32,8 @@ QCoro::Task<OutboxBox> OutboxBoxes::openOutboxBox(QString name) {
   if (!masterCipher_) throw StateError("No master box key source for the outbox boxes.");
   std::shared_ptr<store::BoxCipher> cipher = co_await masterCipher_();
   // Opening a box that another caller opened meanwhile returns that box.
-  co_return zorel_.openBox<store::Value>(boxName, std::move(cipher));
+  co_return zorel_.openBox<store::Value>(
+      boxName, std::move(cipher), store::BoxOptions{.durable = core_boxes::isDurableBox(boxName)});
 }
 
 QCoro::Task<OutboxBox> OutboxBoxes::openTenantBox(QString name, std::optional<QString> tenant) {

@@ -8,7 +8,9 @@
 // process's box opener when one is given (the storage that knows each box's
 // folder and key), else through the store with a new cipher from the cipher
 // source. Every box is a Box<store::Value> (the default value type), like the
-// core boxes at start-up, so that all openers agree.
+// core boxes at start-up, so that all openers agree, and every one is durable
+// (core_boxes::isDurableBox): the outbox is the only copy of what was
+// entered offline.
 //
 // The application builds one over the process's store instance and its box
 // storage; tests build one over a store of their own in a temporary folder

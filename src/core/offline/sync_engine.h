@@ -62,6 +62,7 @@
 
 #include "core/bilingual.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/json.h"
 #include "core/offline/outbox_boxes.h"
 #include "core/offline/sync_queue_record.h"
@@ -86,15 +87,11 @@ class ApiClientError;
 class SessionManager;
 
 // An enqueue that did not keep the write: nothing of it waits in the outbox
-// (the caller must not report it as saved). what() is the technical reason.
-class OutboxWriteError : public std::runtime_error {
+// (the caller must not report it as saved). what() is the technical reason;
+// the error mapper shows userMessage().
+class OutboxWriteError : public UserFacingError {
  public:
-  OutboxWriteError(const std::string& reason, Bilingual userMessage)
-      : std::runtime_error(reason), userMessage_(std::move(userMessage)) {}
-  const Bilingual& userMessage() const { return userMessage_; }
-
- private:
-  Bilingual userMessage_;
+  using UserFacingError::UserFacingError;
 };
 
 // What an enqueue stored.

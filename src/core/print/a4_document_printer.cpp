@@ -7,6 +7,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_error.h"
 #include "core/network/http_headers.h"
+#include "core/network/path_segment.h"
 #include "core/print/a4_print_service.h"
 #include "core/service_locator.h"
 
@@ -70,8 +71,7 @@ QString serverWebBase() {
 
 QString printPageAddress(const QString& kind, const QString& identifier) {
   QString address = serverWebBase() + u"/clinic/print/"_s + kind + u'/';
-  if (!identifier.isEmpty())
-    address += QString::fromLatin1(QUrl::toPercentEncoding(identifier)) + u'/';
+  if (!identifier.isEmpty()) address += pathSegment(identifier) + u'/';
   return address;
 }
 

@@ -29,9 +29,10 @@ class ApiClient;
 // normalised as the server client does (normalizeApiBase) minus "/api/", so
 // "https://h/api/" and "https://h" both give "https://h".
 QString serverWebBase();
-// "<serverWebBase()>/clinic/print/<kind>/<identifier>/"; the identifier is
-// percent-encoded as one path segment. With an empty identifier:
-// "<serverWebBase()>/clinic/print/<kind>/" (the inpatient census).
+// "<serverWebBase()>/clinic/print/<kind>/<identifier>/", the identifier as
+// one path segment (pathSegment: "." and ".." throw FormatError); with an
+// empty identifier "<serverWebBase()>/clinic/print/<kind>/" (the inpatient
+// census).
 QString printPageAddress(const QString& kind, const QString& identifier = {});
 
 // Opens an address in the external browser; true when it opened. The shell

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/edition_profile.h"
 #include "core/error_reporter.h"
+#include "core/network/path_segment.h"
 #include "core/print/a4_document_printer.h"
 #include "core/print/bluetooth_printer_channel.h"
 #include "core/print/esc_pos.h"
@@ -92,6 +93,9 @@ QCoro::Task<> ThermalPrinterService::printReceipt(QString title, QString date,
 
   std::exception_ptr failure;
   try {
+    // Before the first line: a receipt number that cannot be a path fails the
+    // receipt instead of cutting it short.
+    const QString verify = serverBase_() + u"/verify/"_s + pathSegment(receiptNumber);
     const QString amountText = receiptAmount(amount);
     co_await channel->printLine(title, 3, kCentre);
     co_await channel->printLine(receiptRule(u'='), 0, kCentre);
@@ -105,8 +109,6 @@ QCoro::Task<> ThermalPrinterService::printReceipt(QString title, QString date,
     co_await channel->printLine(receiptRule(u'='), 0, kCentre);
     co_await channel->printLine(u"Thank you for your visit!"_s, 1, kCentre);
     co_await channel->printLine(editionTitleLine(), 0, kCentre);
-    const QString verify =
-        serverBase_() + u"/verify/"_s + QString::fromLatin1(QUrl::toPercentEncoding(receiptNumber));
     co_await channel->printQrCode(verify, 200, 200, kCentre);
     co_await channel->newLine();
     co_await channel->newLine();

@@ -131,6 +131,9 @@ bool isCoreBox(std::string_view name) {
   return std::find(editionBoxes.begin(), editionBoxes.end(), name) != editionBoxes.end() ||
          std::find(mountedBoxes.begin(), mountedBoxes.end(), name) != mountedBoxes.end();
 }
+bool isDurableBox(std::string_view name) {
+  return isCoreBox(name) || name == syncConflictsLog;
+}
 }  // namespace core_boxes
 
 QString storage_keys::editionKey(AppFlavor flavor) {
@@ -163,7 +166,8 @@ EncryptedStorage::EncryptedStorage(Options options)
       folders_(options.folders ? std::move(*options.folders) : StorageFolders::standard()),
       flavor_(options.flavor ? *options.flavor : EditionProfile::current().flavor),
       zorel_(options.zorel ? options.zorel : &store::Zorel::instance()),
-      clock_(options.clock ? options.clock : &appClock()) {
+      clock_(options.clock ? options.clock : &appClock()),
+      fileSystem_(std::move(options.fileSystem)) {
   if (!secure_) throw StateError("EncryptedStorage needs a secure storage.");
   zorel_->setLogSink(&logStoreMessage);
 }
@@ -180,8 +184,9 @@ QString EncryptedStorage::editionFolder() const {
 std::shared_ptr<store::Box<store::Value>> EncryptedStorage::openIn(
     const std::filesystem::path& folder, std::string_view name,
     std::shared_ptr<store::BoxCipher> cipher) {
-  zorel_->init(folder);
-  return zorel_->openBox(name, std::move(cipher));
+  zorel_->init(folder, fileSystem_);
+  return zorel_->openBox(name, std::move(cipher),
+                         store::BoxOptions{.durable = core_boxes::isDurableBox(name)});
 }
 
 // --- the edition's boxes ----------------------------------------------------------
@@ -194,7 +199,7 @@ QCoro::Task<> EncryptedStorage::openEncryptedStorage() {
   if (folderText.isEmpty()) throw StateError("The platform gives no application support folder.");
   const std::filesystem::path folder = toPath(folderText);
   makeOwnerOnlyFolder(folder);
-  zorel_->init(folder);
+  zorel_->init(folder, fileSystem_);
 
   // 3. The edition box key, waited for at most 15 s.
   const QString keyName = storage_keys::editionKey(flavor_);
@@ -263,7 +268,7 @@ void EncryptedStorage::openEncryptedBox(std::string_view name, const BoxKey& key
           QStringLiteral(" corrupted. Rebuilding..."),
       failure, currentStackTrace()));
   setAside(folder, name);
-  zorel_->init(folder);
+  zorel_->init(folder, fileSystem_);
   zorel_->deleteBoxFromDisk(name);  // what is left: a compaction file, the lock file
   openIn(folder, name, std::make_shared<store::AesBoxCipher>(key));
 }
@@ -348,7 +353,7 @@ QCoro::Task<> EncryptedStorage::mountCoreBoxes() {
     if (folders_.documents.isEmpty()) throw StateError("The platform gives no documents folder.");
     const std::filesystem::path folder = toPath(folders_.documents);
     makeOwnerOnlyFolder(folder);
-    zorel_->init(folder);
+    zorel_->init(folder, fileSystem_);
     // 2. The outbox's record types, before its box is read.
     registerOutboxAdapters(*zorel_);
     // 3. One cipher for every box below.
@@ -409,10 +414,11 @@ JsonBox EncryptedStorage::openTenantCacheBox(QAnyStringView rawName,
     fresh->setLogSink(&logStoreMessage);
     const std::filesystem::path folder = toPath(tenantFolder(*tenant));
     makeOwnerOnlyFolder(folder);
-    fresh->init(folder);
+    fresh->init(folder, fileSystem_);
     tenantStore = std::move(fresh);
   }
-  return JsonBox(tenantStore->openBox<store::Value>(name, masterCipher_));
+  return JsonBox(tenantStore->openBox<store::Value>(
+      name, masterCipher_, store::BoxOptions{.durable = core_boxes::isDurableBox(name)}));
 }
 
 JsonBox EncryptedStorage::coreBox(QAnyStringView rawName) const {

@@ -22,6 +22,12 @@
 //
 // Every folder here is its owner's only: made 0700 with 0600 files, and
 // tightened so (with everything inside them) each time it is opened.
+//
+// Writes to the core boxes and to the outbox's conflict log (what users
+// entered, the session and the offline credentials) are on disk before they
+// return (durable boxes), in whichever folder they lie; the cache boxes, which
+// the server can fill again, leave flushing to the operating system.
+//
 // Both keys are 32 random bytes, stored as 44-character URL-safe Base64 texts
 // under "quenor_zorel_key_<edition value name>" and
 // "qnrs_zorel_master_encryption_key_v2". A key once stored is never replaced
@@ -92,8 +98,14 @@ inline constexpr std::array<std::string_view, 9> mountedBoxes{
     syncQueue,    syncQueueRecords,       syncMetadata,   emrOfflineCache, offlineClinicalRecords,
     userProfiles, offlineUserCredentials, posRevenueSsot, deadLetterQueue};
 
+// Not a core box, but opened durable like them (see isDurableBox).
+inline constexpr std::string_view syncConflictsLog = "sync_conflicts_log";
+
 // Whether `name` (lower-cased) is one of the ten core boxes.
 bool isCoreBox(std::string_view name);
+// Whether the box `name` (lower-cased) is opened durable: the core boxes and
+// the outbox's conflict log.
+bool isDurableBox(std::string_view name);
 }  // namespace core_boxes
 
 namespace storage_keys {
@@ -118,10 +130,11 @@ class EncryptedStorage {
  public:
   struct Options {
     std::shared_ptr<SecureStorage> secureStorage;
-    std::optional<StorageFolders> folders;  // StorageFolders::standard() when absent
-    std::optional<AppFlavor> flavor;        // the current edition's when absent
-    store::Zorel* zorel = nullptr;          // Zorel::instance() when null
-    Clock* clock = nullptr;                 // appClock() when null
+    std::optional<StorageFolders> folders;          // StorageFolders::standard() when absent
+    std::optional<AppFlavor> flavor;                // the current edition's when absent
+    store::Zorel* zorel = nullptr;                  // Zorel::instance() when null
+    Clock* clock = nullptr;                         // appClock() when null
+    std::shared_ptr<store::FileSystem> fileSystem;  // the real one when null
   };
 
   explicit EncryptedStorage(Options options);
@@ -220,6 +233,7 @@ class EncryptedStorage {
   AppFlavor flavor_;
   store::Zorel* zorel_;
   Clock* clock_;
+  std::shared_ptr<store::FileSystem> fileSystem_;
   bool opened_ = false;
   std::optional<BoxKey> masterKey_;
   std::shared_ptr<KeyLoad> keyLoad_;

@@ -54,6 +54,10 @@ QPalette themePalette(const Theme& theme) {
   return p;
 }
 
+QString styleSheetColor(const QColor& color) {
+  return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
 QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage) {
   const ThemeColors& c = theme.colors;
   const ComponentTheme& k = theme.components;

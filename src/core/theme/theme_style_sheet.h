@@ -20,6 +20,10 @@ namespace hc {
 // The property that marks a widget for the style sheet.
 inline constexpr char kStyleProperty[] = "hcStyle";
 
+// A colour as a style sheet writes it: "#RRGGBB", or "#AARRGGBB" when it is
+// not opaque.
+QString styleSheetColor(const QColor& color);
+
 QPalette themePalette(const Theme& theme);
 // `comboArrowImage`: a picture file of the drop-down arrow in the theme's
 // colours (the style sheet cannot draw one); empty leaves the style's own.

@@ -21,6 +21,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/network/error_kinds.h"
+#include "core/session_manager.h"
 #include "core/uuid.h"
 #include "shell/auth/offline_credentials.h"
 #include "shell/auth/user_profile.h"
@@ -34,7 +35,6 @@
 namespace hc {
 
 class ApiClient;
-class SessionManager;
 
 // The texts of the failures.
 namespace auth_messages {
@@ -52,9 +52,6 @@ inline const QString googleCompletionFailed = QStringLiteral("فشل استكم�
 inline const QString registrationFailed = QStringLiteral("Registration failed.");
 inline const QString registrationServerFailed = QStringLiteral("فشل إنشاء الحساب عبر الخادم.");
 }  // namespace auth_messages
-
-// The prefix of the tokens of a session built on this machine.
-inline constexpr char kOfflineTokenPrefix[] = "offline_token_";
 
 // What the sign-up form gives AuthRepository::registerAccount.
 struct RegistrationRequest {

@@ -4,11 +4,10 @@
 #include "core/async.h"
 #include "core/error_reporter.h"
 #include "core/network/api_client.h"
-#include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
-#include "core/network/multipart_form.h"
 #include "core/offline/connectivity_watcher.h"
+#include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QPointer>
 
 namespace hc {
@@ -45,24 +43,6 @@ Json valueOr(const Json& map, const char* key, Json fallback) {
   return fallback;
 }
 
-// The server read the change and refused it: not a condition that waiting
-// in the outbox would change.
-struct ServerRefusal {
-  QString message;
-};
-
-std::optional<ServerRefusal> refusalOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiClientError& e) {
-    if (e.kind() == ClientFailureKind::badResponse && (e.status() == 400 || e.status() == 422)) {
-      return ServerRefusal{netErrorMessage(error)};
-    }
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 // A picked image copied into the media folder as "<prefix><ms><.ext>".
 QString copyIntoMedia(const QString& source, const QString& folder, const QString& prefix,
                       qint64 ms) {
@@ -75,23 +55,6 @@ QString copyIntoMedia(const QString& source, const QString& folder, const QStrin
     throw std::runtime_error("Could not copy the picked image into the profile media folder");
   }
   return target;
-}
-
-MultipartForm buildForm(const Json& payload, const FormFiles& files) {
-  MultipartForm form;
-  for (auto it = payload.begin(); it != payload.end(); ++it) {
-    form.addField(fromStd(it.key()), textFormQ(it.value()));
-  }
-  static const QMimeDatabase mimes;
-  for (const auto& [field, path] : files) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      throw std::runtime_error("Could not read a profile image for the upload");
-    }
-    form.addFile(field, QFileInfo(path).fileName(), file.readAll(),
-                 mimes.mimeTypeForFile(path).name().toUtf8());
-  }
-  return form;
 }
 
 }  // namespace
@@ -316,84 +279,81 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
     failure = std::current_exception();
   }
 
+  // Undoes the local part: the earlier entries back, the copied images gone.
+  const auto undoLocalCopy = [&previousUserEntry, &previousProfileEntry, &copies] {
+    JsonBox users = userProfilesBox();
+    JsonBox cache = offlineCacheBox();
+    if (previousUserEntry) {
+      users.put(profile_boxes::currentUserKey, *previousUserEntry);
+    } else {
+      users.remove(profile_boxes::currentUserKey);
+    }
+    if (previousProfileEntry) {
+      cache.put(profile_boxes::detailedProfileKey, *previousProfileEntry);
+    } else {
+      cache.remove(profile_boxes::detailedProfileKey);
+    }
+    for (const QString& copy : copies) QFile::remove(copy);
+  };
+  bool undone = false;
+
   if (!failure) {
     try {
-      // Offline, or online but the server could not be reached: the change
-      // waits in the outbox.
-      QString queuedMessage = profile_messages::savedOffline;
-      if (!isOffline()) {
-        // Online: one multipart PATCH.
-        std::exception_ptr sendFailure;
-        std::optional<ServerRefusal> refusal;
-        std::optional<Json> accepted;
+      // One multipart PATCH; offline, or when the server cannot be reached,
+      // the change waits in the outbox (multipart only with images).
+      WriteChannel channel{
+          .client = deps_.client, .outbox = deps_.outbox, .session = &deps_.session};
+      WriteRequest request{.endpoint = kEndpoint,
+                           .method = kMethod,
+                           .payload = payload,
+                           .priority = kProfilePriority,
+                           .refusalFallback = profile_messages::serverRefused,
+                           .files = files,
+                           .multipart = true};
+      request.rollback = [&undoLocalCopy, &undone] {
+        undone = true;
+        undoLocalCopy();
+      };
+      const WriteOutcome outcome = co_await sendOrQueue(std::move(channel), std::move(request));
+      if (!self) co_return false;
+
+      if (outcome.isPosted()) {
+        // The change is on the server; its copy replaces the local one only
+        // when it is a readable user.
+        const Json accepted = member(outcome.reply, "data");
+        std::optional<UserProfile> serverUser;
         try {
-          MultipartForm form = buildForm(payload, files);
-          const ApiReply reply = co_await deps_.client->upload(kEndpoint, std::move(form), "PATCH");
-          if (member(reply.body, "status") == "success") {
-            accepted = member(reply.body, "data");
-          } else {
-            const QString text = textOr(reply.body, "message");
-            refusal = ServerRefusal{text.isEmpty() ? profile_messages::serverRefused : text};
-          }
+          serverUser = userProfileFromServer(accepted);
         } catch (...) {
-          sendFailure = std::current_exception();
-          refusal = refusalOf(sendFailure);
+          logWarning(u"Profile reply unreadable; the local copy stands"_s,
+                     std::current_exception());
         }
+        if (serverUser) {
+          userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(*serverUser));
+          offlineCacheBox().put(profile_boxes::detailedProfileKey, accepted);
+          setState(state_.copyWith({.user = serverUser, .profile = accepted}));
+        }
+        co_await storeOfflineSignIn(serverUser.value_or(newUser), update.newPassword);
         if (!self) co_return false;
+        setState(state_.copyWith({.successMessage = profile_messages::savedAndSynced}));
+        co_return true;
+      }
 
-        if (accepted) {
-          // The change is on the server; its copy replaces the local one only
-          // when it is a readable user.
-          std::optional<UserProfile> serverUser;
-          try {
-            serverUser = userProfileFromServer(*accepted);
-          } catch (...) {
-            logWarning(u"Profile reply unreadable; the local copy stands"_s,
-                       std::current_exception());
-          }
-          if (serverUser) {
-            userProfilesBox().put(profile_boxes::currentUserKey, userProfileToJson(*serverUser));
-            offlineCacheBox().put(profile_boxes::detailedProfileKey, *accepted);
-            setState(state_.copyWith({.user = serverUser, .profile = *accepted}));
-          }
-          co_await storeOfflineSignIn(serverUser.value_or(newUser), update.newPassword);
-          if (!self) co_return false;
-          setState(state_.copyWith({.successMessage = profile_messages::savedAndSynced}));
-          co_return true;
-        }
+      if (outcome.isRefused()) {
+        // Refused: nothing of the change is kept.
+        ProfileSettingsState restored = state_;
+        restored.user = before.user;
+        restored.profile = before.profile;
+        setState(restored.copyWith({.errorMessage = outcome.message()}));
+        co_return false;
+      }
 
-        if (refusal) {
-          // Refused: put the earlier copies back, keep nothing of the change.
-          JsonBox users = userProfilesBox();
-          JsonBox cache = offlineCacheBox();
-          if (previousUserEntry) {
-            users.put(profile_boxes::currentUserKey, *previousUserEntry);
-          } else {
-            users.remove(profile_boxes::currentUserKey);
-          }
-          if (previousProfileEntry) {
-            cache.put(profile_boxes::detailedProfileKey, *previousProfileEntry);
-          } else {
-            cache.remove(profile_boxes::detailedProfileKey);
-          }
-          for (const QString& copy : copies) QFile::remove(copy);
-          ProfileSettingsState restored = state_;
-          restored.user = before.user;
-          restored.profile = before.profile;
-          setState(restored.copyWith({.errorMessage = refusal->message}));
-          co_return false;
-        }
-
-        logWarning(u"Online update failed, queuing for offline sync"_s, sendFailure);
+      // Queued: without a network as such, or after the server gave no answer.
+      QString queuedMessage = profile_messages::savedOffline;
+      if (outcome.failure) {
+        logWarning(u"Online update failed, queuing for offline sync"_s, outcome.failure);
         queuedMessage = profile_messages::savedAndQueued;
       }
-
-      if (files.empty()) {
-        co_await deps_.outbox.queue(kEndpoint, kMethod, payload, kProfilePriority);
-      } else {
-        co_await deps_.outbox.queueMultipart(kEndpoint, kMethod, payload, files, kProfilePriority);
-      }
-      if (!self) co_return false;
       co_await storeOfflineSignIn(newUser, update.newPassword);
       if (!self) co_return false;
       setState(state_.copyWith({.successMessage = queuedMessage}));
@@ -405,26 +365,21 @@ QCoro::Task<bool> ProfileSettingsNotifier::updateFullProfile(ProfileUpdate updat
 
   fireAndForget(reportError(u"updateFullProfile failed"_s, failure));
   if (!self) co_return false;
-  setState(state_.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure)}));
+  ProfileSettingsState next = state_;
+  if (undone) {
+    // The write was not kept anywhere: the form's values are not shown as saved.
+    next.user = before.user;
+    next.profile = before.profile;
+  }
+  setState(next.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure)}));
   co_return false;
 }
 
 std::unique_ptr<ProfileSettingsNotifier> createProfileSettingsNotifier() {
   ServiceLocator& locator = serviceLocator();
-  ProfileOutbox outbox;
-  outbox.queue = [](QString endpoint, QString method, Json payload, int priority) -> QCoro::Task<> {
-    const std::shared_ptr<SyncEngine> engine = serviceLocator().get<SyncEngine>();
-    co_await engine->queueOfflineMutation(endpoint, method, payload, priority);
-  };
-  outbox.queueMultipart = [](QString endpoint, QString method, Json fields, FormFiles files,
-                             int priority) -> QCoro::Task<> {
-    const std::shared_ptr<SyncEngine> engine = serviceLocator().get<SyncEngine>();
-    co_await engine->queueOfflineMultipartMutation(endpoint, method, fields, std::move(files),
-                                                   priority);
-  };
   auto notifier = std::make_unique<ProfileSettingsNotifier>(ProfileSettingsNotifier::Dependencies{
       .client = locator.get<ApiClient>(),
-      .outbox = std::move(outbox),
+      .outbox = outboxOf(locator.get<SyncEngine>()),
       .session = SessionManager::instance(),
       .auth = locator.get<AuthRepository>(),
       .mediaFolder =

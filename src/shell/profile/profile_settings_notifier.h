@@ -8,12 +8,13 @@
 //
 // Saving is local-first too: the new values and copies of the picked images
 // (in the media folder) are stored at once, then the change goes to the
-// server as one multipart PATCH of "profile/". While offline, or when the
-// server cannot be reached, the change waits in the outbox (priority 90) and
-// is never lost. A change the server refuses (its reply says other than
-// "success", or it answers 400 or 422) is not queued and not shown as saved:
-// the earlier local copies are put back, the copied images removed, and the
-// server's message becomes the error text.
+// server as one multipart PATCH of "profile/" through sendOrQueue
+// (core/offline/write_outcome.h). While offline, or when the server gives no
+// answer or says "try later", the change waits in the outbox (priority 90)
+// and is never lost. A change the server refuses (its reply says other than
+// "success", or a 4xx) is not queued and not shown as saved: the earlier
+// local copies are put back, the copied images removed, and the server's
+// message becomes the error text. So is a change the outbox could not keep.
 //
 // The offline sign-in is stored again once the change is accepted or queued:
 // under the saved sign-in name (the name the user signs in with; the phone,
@@ -25,7 +26,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
-#include "core/offline/sync_engine.h"
+#include "core/offline/write_outcome.h"
 #include "core/uuid.h"
 #include "shell/auth/user_profile.h"
 
@@ -106,15 +107,6 @@ struct ProfileUpdate {
   std::optional<QString> stampFile{};
 };
 
-// Writes handed to the outbox. Both throw when the outbox did not keep the
-// write (SyncEngine: OutboxWriteError).
-struct ProfileOutbox {
-  std::function<QCoro::Task<>(QString endpoint, QString method, Json payload, int priority)> queue;
-  std::function<QCoro::Task<>(QString endpoint, QString method, Json fields, FormFiles files,
-                              int priority)>
-      queueMultipart;
-};
-
 // The update payload, in order: "offline_id", then the trimmed non-empty
 // texts, the passwords as typed when not empty, "bio" whenever a biography is
 // given, the fee's text form ("1500.0") when given, and the trimmed non-empty
@@ -126,7 +118,8 @@ class ProfileSettingsNotifier : public QObject {
  public:
   struct Dependencies {
     std::shared_ptr<ApiClient> client;
-    ProfileOutbox outbox;
+    // Where changes wait that the server did not take (outboxOf the engine).
+    std::shared_ptr<WriteOutbox> outbox;
     SessionManager& session;
     std::shared_ptr<AuthRepository> auth;
     // Where picked images are copied ("<documents>/offline_profile_media").

@@ -1,6 +1,7 @@
 #include "shell/quick_actions/lis_quick_operations.h"
 
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 
 namespace hc {
 
@@ -15,19 +16,19 @@ QCoro::Task<Json> ApiLisQuickOperations::postEmpty(QString path) {
 }
 
 QCoro::Task<Json> ApiLisQuickOperations::receiveAllTubes(QString requisitionId) {
-  return postEmpty(u"lis/quick/receive-all/"_s + requisitionId + u"/"_s);
+  return postEmpty(u"lis/quick/receive-all/"_s + pathSegment(requisitionId) + u'/');
 }
 
 QCoro::Task<Json> ApiLisQuickOperations::drawAllTubes(QString requisitionId) {
-  return postEmpty(u"lis/quick/draw-all/"_s + requisitionId + u"/"_s);
+  return postEmpty(u"lis/quick/draw-all/"_s + pathSegment(requisitionId) + u'/');
 }
 
 QCoro::Task<Json> ApiLisQuickOperations::verifyNormalResults(QString requisitionId) {
-  return postEmpty(u"lis/quick/verify-normals/"_s + requisitionId + u"/"_s);
+  return postEmpty(u"lis/quick/verify-normals/"_s + pathSegment(requisitionId) + u'/');
 }
 
 QCoro::Task<Json> ApiLisQuickOperations::recalculateReferralCommission(QString requisitionId) {
-  return postEmpty(u"lis/commissions/recalculate/"_s + requisitionId + u"/"_s);
+  return postEmpty(u"lis/commissions/recalculate/"_s + pathSegment(requisitionId) + u'/');
 }
 
 }  // namespace hc

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using test::await;
 using test::FakeSecureStorage;
 
-const QString kKey = QStringLiteral("app_language_code");
+const QString kLanguageKey = QStringLiteral("app_language_code");
 
 class LocaleNotifierTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ TEST_F(LocaleNotifierTest, FirstStartIsArabicAndStoresNothing) {
   await(notifier.loadSavedLocale());
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("ar"));
   EXPECT_EQ(changes.count(), 0);
-  EXPECT_FALSE(storage->values.contains(kKey));
+  EXPECT_FALSE(storage->values.contains(kLanguageKey));
   EXPECT_EQ(storage->calls, QStringList{QStringLiteral("read:app_language_code")});
 }
 
@@ -61,7 +61,7 @@ TEST_F(LocaleNotifierTest, SavedLanguageIsRestoredOnlyWhenItIsArabicOrEnglish) {
     SCOPED_TRACE(c.stored.value_or(QStringLiteral("<absent>")).toStdString() +
                  (c.unreadable ? " unreadable" : ""));
     auto store = std::make_shared<FakeSecureStorage>();
-    if (c.stored) store->values.insert(kKey, *c.stored);
+    if (c.stored) store->values.insert(kLanguageKey, *c.stored);
     store->unavailable = c.unreadable;
     SessionManager s(store);
     LocaleNotifier n(&s);
@@ -79,10 +79,10 @@ TEST_F(LocaleNotifierTest, SwitchingChangesTheLanguageAtOnceThenSavesIt) {
   ASSERT_EQ(changes.count(), 1);
   EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("en"));
   EXPECT_EQ(clicks, 1);
-  EXPECT_FALSE(storage->values.contains(kKey));
+  EXPECT_FALSE(storage->values.contains(kLanguageKey));
   clock.advance(100ms);
   await(std::move(switching));
-  EXPECT_EQ(storage->values.value(kKey), QStringLiteral("en"));
+  EXPECT_EQ(storage->values.value(kLanguageKey), QStringLiteral("en"));
 
   // A new start over the same storage comes back in English.
   LocaleNotifier restarted(&session);
@@ -107,7 +107,7 @@ TEST_F(LocaleNotifierTest, AnyCodeButEnglishSwitchesToArabicAndToggleFlips) {
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("en"));
   await(notifier.setLanguage(QStringLiteral("fr")));
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("ar"));
-  EXPECT_EQ(storage->values.value(kKey), QStringLiteral("ar"));
+  EXPECT_EQ(storage->values.value(kLanguageKey), QStringLiteral("ar"));
   await(notifier.toggle());
   await(notifier.toggle());
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("ar"));
@@ -115,7 +115,7 @@ TEST_F(LocaleNotifierTest, AnyCodeButEnglishSwitchesToArabicAndToggleFlips) {
 }
 
 TEST_F(LocaleNotifierTest, FailedSaveIsWrittenToTheDebugConsoleAndTheSwitchStays) {
-  storage->failingKeys.insert(kKey);
+  storage->failingKeys.insert(kLanguageKey);
   test::LogCapture log;
   await(notifier.setLanguage(QStringLiteral("en")));
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("en"));
@@ -139,7 +139,7 @@ TEST_F(LocaleNotifierTest, MissingSessionManagerCountsAsAStorageFailure) {
 }
 
 TEST_F(LocaleNotifierTest, ASwitchMadeWhileTheSavedLanguageIsReadWins) {
-  storage->values.insert(kKey, QStringLiteral("ar"));
+  storage->values.insert(kLanguageKey, QStringLiteral("ar"));
   storage->delay = 200ms;
   auto load = notifier.loadSavedLocale();
   auto switching = notifier.setLanguage(QStringLiteral("en"));
@@ -147,7 +147,7 @@ TEST_F(LocaleNotifierTest, ASwitchMadeWhileTheSavedLanguageIsReadWins) {
   await(std::move(load));
   await(std::move(switching));
   EXPECT_EQ(notifier.languageCode(), QStringLiteral("en"));
-  EXPECT_EQ(storage->values.value(kKey), QStringLiteral("en"));
+  EXPECT_EQ(storage->values.value(kLanguageKey), QStringLiteral("en"));
 }
 
 class ProcessLocaleTest : public ::testing::Test {
@@ -165,7 +165,7 @@ class ProcessLocaleTest : public ::testing::Test {
 };
 
 TEST_F(ProcessLocaleTest, TheProcessInstanceRestoresTheLanguageAndSetsTheLayoutDirection) {
-  storage->values.insert(kKey, QStringLiteral("en"));
+  storage->values.insert(kLanguageKey, QStringLiteral("en"));
   EXPECT_EQ(currentLanguageCode(), QStringLiteral("en"));  // the fake answers at once
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(appLocalizations().text(texts::patient), QStringLiteral("Patient"));
@@ -174,7 +174,7 @@ TEST_F(ProcessLocaleTest, TheProcessInstanceRestoresTheLanguageAndSetsTheLayoutD
   EXPECT_TRUE(isArabicUi());
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(appLocalizations().text(texts::patient), QStringLiteral("مريض"));
-  EXPECT_EQ(storage->values.value(kKey), QStringLiteral("ar"));
+  EXPECT_EQ(storage->values.value(kLanguageKey), QStringLiteral("ar"));
 }
 
 TEST_F(ProcessLocaleTest, FollowLanguageRunsNowAndOnEverySwitchWhileTheContextLives) {

@@ -134,5 +134,41 @@ TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
   EXPECT_EQ(unsigned_.body()["message"], "Invalid request signature.");
 }
 
+// The routes of the area files: patterns with parameters, signed-in only
+// routes, and the writes that reach the server through the outbox push.
+TEST_F(DevServerTest, AreaRoutesMatchPatternsAndSeeCommittedPushes) {
+  using test::Reply;
+  dev.serve("GET", QStringLiteral("/api/support/tickets/:id/messages/"),
+            [](const test::ReceivedRequest&, const devserver::DevServer::RouteParams& params) {
+              return Reply::success({{"ticket", params.at(QStringLiteral("id")).toStdString()}});
+            });
+  dev.serveSignedIn("POST", QStringLiteral("/api/support/tickets/:id/close/"),
+                    [](const test::ReceivedRequest&, const devserver::DevServer::RouteParams&,
+                       const devserver::DemoUser& user) {
+                      return Reply::success({{"closed_by", user.username.toStdString()}});
+                    });
+  std::vector<test::ServerJson> pushed;
+  dev.onPushedMutation([&pushed](const test::ServerJson& m) { pushed.push_back(m); });
+
+  const ApiReply messages =
+      test::await(client->get(QStringLiteral("support/tickets/T%2F7/messages/")));
+  EXPECT_EQ(messages.body["data"]["ticket"], "T/7") << "an encoded slash stays in its segment";
+  EXPECT_EQ(failureOf(client->get(QStringLiteral("support/tickets/7/other/"))).status(), 404);
+  EXPECT_EQ(failureOf(client->post(QStringLiteral("support/tickets/7/close/"))).status(), 401);
+
+  const Json data = test::await(login("patient", QStringLiteral("demo-pass"))).body["data"];
+  test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                 fromStd(data["refresh"].get<std::string>())));
+  EXPECT_EQ(test::await(client->post(QStringLiteral("support/tickets/7/close/")))
+                .body["data"]["closed_by"],
+            "patient");
+  const Json batch =
+      Json::parse(R"({"mutations":[{"mutation_id":"m-5","entity_name":"general"}]})");
+  test::await(client->post(QStringLiteral("sync/push/"), batch));
+  test::await(client->post(QStringLiteral("sync/push/"), batch));
+  ASSERT_EQ(pushed.size(), 1u) << "a repeat is not applied twice";
+  EXPECT_EQ(pushed.front()["mutation_id"], "m-5");
+}
+
 }  // namespace
 }  // namespace hc

@@ -220,6 +220,16 @@ TEST_F(Enqueue, BoxesNotOpenYetComeFromTheProcesssBoxOpener) {
   EXPECT_TRUE(zorel->isBoxOpen(outbox_box::conflicts.toStdString()));
 }
 
+// The outbox is the only copy of what was entered offline: its writes are on
+// disk before they return.
+TEST_F(Enqueue, TheOutboxBoxesOpenDurable) {
+  for (const QString& name :
+       {outbox_box::records, outbox_box::metadata, outbox_box::conflicts, outbox_box::deadLetters,
+        outbox_box::offlineCache, outbox_box::clinicalRecords}) {
+    EXPECT_TRUE(box(name)->isDurable()) << name.toStdString();
+  }
+}
+
 TEST_F(Enqueue, APatientInsertIsQueuedForTheSyncEndpoint) {
   offline = true;
   LogCapture log;

@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
 
+#include "store/file_system.h"
 #include "store/frame.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace hc {
@@ -69,6 +72,58 @@ void appendUndecodableFrame(const QString& path, const BoxKey& key) {
   f.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
 }
 
+// The real file system, counting the flushes of each file by its name.
+class FlushCountingFileSystem final : public store::FileSystem {
+ public:
+  int flushesOf(const std::string& fileName) {
+    std::lock_guard lock(mutex_);
+    return flushes_[fileName];
+  }
+  std::unique_ptr<store::File> open(const std::filesystem::path& p) override {
+    return std::make_unique<Counted>(real_->open(p), p.filename().string(), *this);
+  }
+  std::unique_ptr<store::File> create(const std::filesystem::path& p) override {
+    return std::make_unique<Counted>(real_->create(p), p.filename().string(), *this);
+  }
+  std::unique_ptr<store::FileLock> lock(const std::filesystem::path& p) override {
+    return real_->lock(p);
+  }
+  bool exists(const std::filesystem::path& p) override { return real_->exists(p); }
+  void remove(const std::filesystem::path& p) override { real_->remove(p); }
+  void rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    real_->rename(a, b);
+  }
+  void createDirectories(const std::filesystem::path& p) override { real_->createDirectories(p); }
+
+ private:
+  class Counted final : public store::File {
+   public:
+    Counted(std::unique_ptr<store::File> f, std::string name, FlushCountingFileSystem& fs)
+        : f_(std::move(f)), name_(std::move(name)), fs_(fs) {}
+    std::uint64_t size() override { return f_->size(); }
+    std::size_t readAt(std::uint64_t o, std::span<std::uint8_t> out) override {
+      return f_->readAt(o, out);
+    }
+    void writeAt(std::uint64_t o, std::span<const std::uint8_t> b) override { f_->writeAt(o, b); }
+    void truncate(std::uint64_t n) override { f_->truncate(n); }
+    void sync() override {
+      {
+        std::lock_guard lock(fs_.mutex_);
+        ++fs_.flushes_[name_];
+      }
+      f_->sync();
+    }
+
+   private:
+    std::unique_ptr<store::File> f_;
+    std::string name_;
+    FlushCountingFileSystem& fs_;
+  };
+  std::shared_ptr<store::FileSystem> real_ = store::nativeFileSystem();
+  std::mutex mutex_;
+  std::map<std::string, int> flushes_;
+};
+
 // One process of the application: its own store instance and storage over the
 // shared secure store and folders.
 class StorageTest : public ::testing::Test {
@@ -93,6 +148,7 @@ class StorageTest : public ::testing::Test {
     options.flavor = AppFlavor::veltaris;
     options.zorel = zorel.get();
     options.clock = &clock;
+    options.fileSystem = fileSystem;
     storage = std::make_shared<EncryptedStorage>(std::move(options));
   }
 
@@ -134,6 +190,7 @@ class StorageTest : public ::testing::Test {
   std::unique_ptr<test::LogCapture> log = std::make_unique<test::LogCapture>();
   test::ScopedCrashReporter reporter;
   std::unique_ptr<store::Zorel> zorel;
+  std::shared_ptr<FlushCountingFileSystem> fileSystem = std::make_shared<FlushCountingFileSystem>();
   std::shared_ptr<EncryptedStorage> storage;
 };
 
@@ -451,6 +508,35 @@ TEST_F(StorageTest, CacheBoxesOpenInTheDocumentsFolderUnderTheMasterKey) {
   ASSERT_TRUE(startUp());
   EXPECT_EQ(storage->openCacheBox("patients_ssot").get(QStringLiteral("p-1")),
             (Json{{"name", "Huda Saleh"}}));
+}
+
+// What users entered, the session and the offline credentials must survive a
+// power cut; caches can be loaded again.
+TEST_F(StorageTest, WritesToCoreAndOutboxBoxesReachTheDiskAndCacheWritesAreLeftToTheSystem) {
+  ASSERT_TRUE(startUp());
+  std::vector<std::pair<std::string, bool>> boxes;  // name, flushed
+  for (auto name : core_boxes::editionBoxes) boxes.emplace_back(name, true);
+  for (auto name : core_boxes::mountedBoxes) boxes.emplace_back(name, true);
+  boxes.emplace_back("sync_conflicts_log", true);
+  boxes.emplace_back("patients_ssot", false);
+  boxes.emplace_back("geography_cache", false);
+  for (const auto& [name, flushed] : boxes) {
+    SCOPED_TRACE(name);
+    const int before = fileSystem->flushesOf(name + ".zorel");
+    storage->openCacheBox(QString::fromStdString(name))
+        .put(QStringLiteral("probe"), Json{{"n", 1}});
+    EXPECT_EQ(fileSystem->flushesOf(name + ".zorel") - before, flushed ? 1 : 0);
+  }
+  // A facility's own folder keeps the same rule.
+  for (const auto& [name, flushed] : {std::pair<std::string, bool>{"sync_conflicts_log", true},
+                                      {"sync_metadata", true},
+                                      {"patients_ssot", false}}) {
+    SCOPED_TRACE("tenant t-1: " + name);
+    const int before = fileSystem->flushesOf(name + ".zorel");
+    storage->openTenantCacheBox(QString::fromStdString(name), QStringLiteral("t-1"))
+        .put(QStringLiteral("probe"), Json{{"n", 2}});
+    EXPECT_EQ(fileSystem->flushesOf(name + ".zorel") - before, flushed ? 1 : 0);
+  }
 }
 
 TEST_F(StorageTest, CacheBoxOpenFailuresGoToTheCaller) {

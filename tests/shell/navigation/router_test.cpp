@@ -1,6 +1,7 @@
 #include "shell/navigation/router.h"
 
 #include "core/errors.h"
+#include "core/network/path_segment.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,15 @@ TEST(RoutePattern, MatchesWholePathsAndDecodesParameters) {
   params = nursing.match(u"/hospital/nursing-terminal/5/A%2FB"_s);
   ASSERT_TRUE(params);
   EXPECT_EQ((*params)[u"patientName"_s], u"A/B"_s);
+
+  // A location built with pathSegment gives every identifier back whole,
+  // also through the normalisation that cuts at "?" and "#".
+  for (const QString& id : {u"a/b?c#d"_s, u"100% ok"_s, u"مريض"_s}) {
+    params =
+        nursing.match(normalizeLocationPath(u"/hospital/nursing-terminal/5/"_s + pathSegment(id)));
+    ASSERT_TRUE(params) << id.toStdString();
+    EXPECT_EQ((*params)[u"patientName"_s], id);
+  }
 
   EXPECT_FALSE(nursing.match(u"/hospital/nursing-terminal/5"_s));
   EXPECT_FALSE(nursing.match(u"/hospital/nursing-terminal/5/x/y"_s));

@@ -11,6 +11,7 @@
 #include "shell/notifications/notification_screens.h"
 #include "shell/notifications/ui/notification_bell.h"
 #include "shell/notifications/ui/notification_card.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/test_output.h"
@@ -71,8 +72,11 @@ class NotificationCentreScreenTest : public test::WidgetTest, public test::Notif
   static NotificationCard* card(QWidget* screen, int id) {
     return screen->findChild<NotificationCard*>(u"notificationCard_%1"_s.arg(id));
   }
+  // The page of the body shown now (the list inside its pull to refresh).
   static QString shownBody(QWidget* screen) {
-    return screen->findChild<QStackedWidget*>()->currentWidget()->objectName();
+    QWidget* shown = screen->findChild<QStackedWidget*>()->currentWidget();
+    if (auto* pull = qobject_cast<PullToRefresh*>(shown)) shown = pull->area();
+    return shown->objectName();
   }
 
   test::ScopedAppClock scopedClock{clock};

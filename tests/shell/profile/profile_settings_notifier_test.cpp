@@ -292,14 +292,18 @@ TEST_F(ProfileSettingsNotifierTest, WithoutSavedSignInThePhoneIsTheLoginName) {
   EXPECT_EQ(saved->username, u"771234567"_s);
 }
 
+// A change the outbox could not keep exists nowhere: the user reads the
+// outbox's own message and the form's values are not left looking saved.
 TEST_F(ProfileSettingsNotifierTest, FailedQueueingIsAnErrorNotASuccess) {
   auto notifier = loadedNotifier();
   goOffline();
-  outboxFails = true;
+  outbox->fails = true;
   EXPECT_FALSE(test::await(notifier->updateFullProfile(cityEdit())));
-  EXPECT_TRUE(notifier->state().errorMessage);
+  EXPECT_EQ(notifier->state().errorMessage, u"لم يُحفظ."_s);
   EXPECT_FALSE(notifier->state().successMessage);
   EXPECT_FALSE(notifier->state().isSaving);
+  EXPECT_EQ(notifier->state().profile->at("city"), "Aden");
+  EXPECT_EQ(storedProfile()->at("city"), "Aden");
 }
 
 TEST(ProfilePayloadTest, EntriesFollowTheFormsValues) {

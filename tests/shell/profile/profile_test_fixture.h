@@ -16,6 +16,7 @@
 #include "support/log_capture.h"
 #include "support/loopback_server.h"
 #include "support/recording_crash_reporter.h"
+#include "support/recording_outbox.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@
 #include <QTemporaryDir>
 
 namespace hc::test {
-
-struct QueuedProfileWrite {
-  QString endpoint;
-  QString method;
-  Json payload;
-  FormFiles files;
-  int priority = 0;
-  bool multipart = false;
-};
 
 inline ServerJson serverProfile(const char* city = "Aden") {
   return {{"id", 31},
@@ -68,22 +60,9 @@ class ProfileFixture : public CacheBoxFixture {
   ~ProfileFixture() { hc::testing::installConnectivitySource(nullptr); }
 
   std::unique_ptr<ProfileSettingsNotifier> makeNotifier() {
-    ProfileOutbox outbox;
-    outbox.queue = [this](QString endpoint, QString method, Json payload,
-                          int priority) -> QCoro::Task<> {
-      if (outboxFails) throw std::runtime_error("the outbox did not keep the write");
-      queued.push_back({endpoint, method, std::move(payload), {}, priority, false});
-      co_return;
-    };
-    outbox.queueMultipart = [this](QString endpoint, QString method, Json fields, FormFiles files,
-                                   int priority) -> QCoro::Task<> {
-      if (outboxFails) throw std::runtime_error("the outbox did not keep the write");
-      queued.push_back({endpoint, method, std::move(fields), std::move(files), priority, true});
-      co_return;
-    };
     return std::make_unique<ProfileSettingsNotifier>(ProfileSettingsNotifier::Dependencies{
         .client = client,
-        .outbox = std::move(outbox),
+        .outbox = outbox,
         .session = session,
         .auth = auth,
         .mediaFolder = media(),
@@ -130,8 +109,8 @@ class ProfileFixture : public CacheBoxFixture {
   std::shared_ptr<FakeAuthRepository> auth = std::make_shared<FakeAuthRepository>();
   FakeConnectivitySource* connectivity = nullptr;
   QTemporaryDir files;
-  std::vector<QueuedProfileWrite> queued;
-  bool outboxFails = false;
+  std::shared_ptr<RecordingOutbox> outbox = std::make_shared<RecordingOutbox>();
+  std::vector<RecordingOutbox::Write>& queued = outbox->writes;
   int uuidCount = 0;
 };
 

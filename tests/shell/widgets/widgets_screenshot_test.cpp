@@ -3,6 +3,8 @@
 // <build>/test-output/widgets/ for people to look at.
 
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/centred_dialog.h"
+#include "shell/widgets/ui/date_time_pickers.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "shell/widgets/ui/edition_logo.h"
@@ -315,6 +317,32 @@ TEST_F(WidgetsScreenshotTest, SheetsWithTheMessageBarAndBothPickers) {
     test::saveScreenshot(window, u"widgets"_s,
                          u"sheet_with_message_%1"_s.arg(QLatin1String(language)));
     sheet->dismiss();
+  }
+}
+
+TEST_F(WidgetsScreenshotTest, DateAndTimePickers) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const bool date : {true, false}) {
+      const QString name =
+          u"%1_picker_%2"_s.arg(date ? u"date"_s : u"time"_s, QLatin1String(language));
+      SCOPED_TRACE(name.toStdString());
+      QWidget window;
+      window.resize(560, 620);
+      auto* column = new QVBoxLayout(&window);
+      column->addWidget(label(isArabicUi() ? u"حجز موعد"_s : u"Book a visit"_s,
+                              TextRole::headlineSmall, &window));
+      column->addStretch();
+      showActive(window);
+      QWidget* panel = date ? static_cast<QWidget*>(new DatePickerPanel(
+                                  {QDate(2026, 1, 15), QDate(2026, 1, 3), QDate(2026, 2, 20)}))
+                            : new TimePickerPanel(QTime(14, 30));
+      CentredDialog* dialog = CentredDialog::open(&window, panel);
+      QApplication::processEvents();
+      EXPECT_EQ(panel->layoutDirection(), isArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
+      test::saveScreenshot(window, u"widgets"_s, name);
+      dialog->dismiss();
+    }
   }
 }
 

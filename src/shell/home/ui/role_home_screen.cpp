@@ -21,25 +21,22 @@
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
+#include "shell/widgets/ui/run_after_first_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace hc {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Wheel travel past the top of the page that counts as a pull (three notches).
-constexpr int kPullDistance = 3 * 120;
 
 QColor brandBlue() {
   return QColor(0x00, 0x88, 0xFE);
@@ -193,19 +190,29 @@ RoleHomeScreen::RoleHomeScreen(Router& router, AuthNotifier& auth, Options optio
 
   column->addWidget(new OfflineSavedBanner(this));
 
-  scroll_ = new QScrollArea(this);
+  scroll_ = new QScrollArea();
   scroll_->setObjectName(u"homeScroll"_s);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->installEventFilter(this);
-  column->addWidget(scroll_, 1);
+  // The reloads only start: the indicator closes at once and the figures
+  // change when the sources publish.
+  auto* pull = new PullToRefresh(
+      scroll_,
+      [self = QPointer<RoleHomeScreen>(this)]() -> QCoro::Task<> {
+        if (self) self->refreshHomeForRole();
+        co_return;
+      },
+      this);
+  pull->setShortcutScope(this);
+  column->addWidget(pull, 1);
 
   connect(&auth_, &AuthNotifier::stateChanged, this, [this] { rebuild(); });
   // The status card and the system status follow the connection state.
   connect(&ConnectivityWatcher::instance(), &ConnectivityWatcher::connectivityChanged, this,
           [this] { rebuild(); });
   followLanguage(this, [this] { rebuild(); });
+  runAfterFirstFrame(this, [this] { refreshHomeForRole(); });
 }
 
 HomeWidthClass RoleHomeScreen::currentWidthClass() const {
@@ -564,47 +571,11 @@ void RoleHomeScreen::copyPortalLink(const QString& webPath) {
 void RoleHomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (currentWidthClass() != widthClass_) rebuild();
-  if (!refreshedOnce_) {
-    refreshedOnce_ = true;
-    // Once, after the first frame has been drawn.
-    QPointer<RoleHomeScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-          if (self) self->refreshHomeForRole();
-        },
-        Qt::QueuedConnection);
-  }
 }
 
 void RoleHomeScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (currentWidthClass() != widthClass_) rebuild();
-}
-
-void RoleHomeScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5) {
-    refreshHomeForRole();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-bool RoleHomeScreen::eventFilter(QObject* watched, QEvent* event) {
-  // Pull to refresh: wheel travel upwards while the page is at its top.
-  if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (scroll_->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-      pull_ += wheel->angleDelta().y();
-      if (pull_ >= kPullDistance) {
-        pull_ = 0;
-        refreshHomeForRole();
-      }
-    } else {
-      pull_ = 0;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace hc

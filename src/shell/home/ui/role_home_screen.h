@@ -5,10 +5,10 @@
 //
 // The page follows the authentication state, the language, the window width
 // and the figure source of the role's group (home_figures.h). It starts the
-// group's reloads once after it is first shown, on the refresh button, on F5
-// and on a pull past the top of the page. Tiles push their routes; portal
-// tiles open the page in the browser, and their copy buttons copy its
-// address.
+// group's reloads once after its first frame, on the refresh button, on F5
+// and on a pull past the top of the page (PullToRefresh). Tiles push their
+// routes; portal tiles open the page in the browser, and their copy buttons
+// copy its address.
 
 #include "core/clock.h"
 #include "shell/auth/auth_state.h"
@@ -60,8 +60,6 @@ class RoleHomeScreen : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuild();
@@ -87,8 +85,6 @@ class RoleHomeScreen : public QWidget {
   HomeRoleGroup group_ = HomeRoleGroup::general;
   QPointer<HomeFigureSource> source_;
   HomeWidthClass widthClass_ = HomeWidthClass::narrow;
-  bool refreshedOnce_ = false;
-  int pull_ = 0;
 
   QLabel* editionName_ = nullptr;
   QLabel* facilityLine_ = nullptr;

@@ -11,27 +11,23 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
 #include "shell/notifications/ui/notification_card.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/separated_list_view.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace hc {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Wheel travel past the top of the list that counts as a pull (three notches).
-constexpr int kPullDistance = 3 * 120;
 
 QToolButton* appBarButton(const QString& objectName, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -144,10 +140,17 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   emptyColumn->addStretch(1);
   body_->addWidget(empty_);
 
-  list_ = new SeparatedListView(body_);
+  list_ = new SeparatedListView();
   list_->setObjectName(u"notificationList"_s);
-  list_->viewport()->installEventFilter(this);
-  body_->addWidget(list_);
+  pull_ = new PullToRefresh(
+      list_,
+      [centre = centre_]() -> QCoro::Task<> {
+        if (centre) co_await centre->load();
+      },
+      body_);
+  pull_->setShortcutScope(this);
+  pull_->setIndicatorColor(barColor());
+  body_->addWidget(pull_);
   column->addWidget(body_, 1);
 
   connect(centre_, &NotificationCentreNotifier::stateChanged, this,
@@ -204,7 +207,7 @@ void NotificationCentreScreen::render(const NotificationCentreState& state) {
                             [this, notification] { openNotification(notification); });
                     return card;
                   });
-  body_->setCurrentWidget(list_);
+  body_->setCurrentWidget(pull_);
   list_->verticalScrollBar()->setValue(scroll);
   if (focusedId) {
     for (int i = 0; i < list_->builtCount(); ++i) {
@@ -227,30 +230,9 @@ void NotificationCentreScreen::openNotification(const AppNotification& notificat
 }
 
 void NotificationCentreScreen::refresh() {
-  overscroll_ = 0;
-  if (centre_) fireAndForget(centre_->load());
-}
-
-void NotificationCentreScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5) {
-    refresh();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-bool NotificationCentreScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::Wheel) {
-    const auto* wheel = static_cast<QWheelEvent*>(event);
-    QScrollBar* bar = list_->verticalScrollBar();
-    if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum()) {
-      overscroll_ += wheel->angleDelta().y();
-      if (overscroll_ >= kPullDistance) refresh();
-    } else {
-      overscroll_ = 0;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+  // On the empty and loading pages too: F5 works wherever the list is.
+  if (pull_->isRefreshing() || !centre_) return;
+  pull_->refresh();
 }
 
 }  // namespace hc

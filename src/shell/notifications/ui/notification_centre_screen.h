@@ -6,7 +6,7 @@
 // A tap on a card marks it read (when unread) and opens the in-app screen its
 // link leads to on top of the centre. "Mark all read" in the app bar shows
 // while anything is unread. F5, or scrolling up past the top of the list,
-// loads the list again (the desktop's pull to refresh).
+// loads the list again (PullToRefresh, its bar showing while it loads).
 
 #include "core/bilingual.h"
 #include "core/clock.h"
@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace hc {
 
+class PullToRefresh;
 class Router;
 class SeparatedListView;
 
@@ -42,10 +43,6 @@ class NotificationCentreScreen : public QWidget {
   // Runs the notifier's load (what pulling the list down does).
   void refresh();
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void render(const NotificationCentreState& state);
   void retranslate();
@@ -64,7 +61,7 @@ class NotificationCentreScreen : public QWidget {
   QLabel* emptyIcon_;
   QLabel* emptyLabel_;
   SeparatedListView* list_;
-  int overscroll_ = 0;
+  PullToRefresh* pull_;
 };
 
 }  // namespace hc

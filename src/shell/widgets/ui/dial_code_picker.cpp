@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_style_sheet.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -17,10 +18,6 @@ namespace hc {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString css(const QColor& c) {
-  return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
 
 QWidget* countryRow(const DialCountry& country, QWidget* parent) {
   const Theme& theme = currentTheme();
@@ -88,8 +85,8 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
   handle->setObjectName(u"dragHandle"_s);
   handle->setFixedSize(50, 5);
   handle->setAttribute(Qt::WA_StyledBackground);
-  handle->setStyleSheet(
-      u"background: %1; border-radius: 2px;"_s.arg(css(withOpacity(theme.colors.subdued, 0.4))));
+  handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(
+      styleSheetColor(withOpacity(theme.colors.subdued, 0.4))));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   column->addSpacing(20);
 
@@ -99,7 +96,8 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
   search_->addAction(materialIcon(u"search", theme.colors.subdued), QLineEdit::LeadingPosition);
   search_->setStyleSheet(
       u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
-      "border-radius: 12px; padding: 12px 8px; }"_s.arg(css(theme.components.fieldFill)));
+      "border-radius: 12px; padding: 12px 8px; }"_s.arg(
+          styleSheetColor(theme.components.fieldFill)));
   search_->installEventFilter(this);
   if (full) {
     column->addWidget(search_);

@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_style_sheet.h"
 
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
@@ -41,10 +42,6 @@ const QColor kStripOutline(0x81, 0xC7, 0x84);
 const QColor kStripGreen(0x2E, 0x7D, 0x32);
 const QColor kCheckGreen(0x4C, 0xAF, 0x50);
 const QColor kGrey(0x75, 0x75, 0x75);
-
-QString css(const QColor& c) {
-  return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
 
 // The progress ring shown while a search runs, at `angle` degrees.
 QIcon ringIcon(double angle) {
@@ -139,7 +136,7 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   edit_->setStyleSheet(
       u"QLineEdit, QLineEdit:focus { background: %1; border: none; "
       "border-radius: 14px; padding: 12px 8px; font-weight: 700; }"_s.arg(
-          css(theme.components.fieldFill)));
+          styleSheetColor(theme.components.fieldFill)));
   leading_ = edit_->addAction(materialIcon(u"search", kBlue), QLineEdit::LeadingPosition);
   leading_->setObjectName(u"patientSearchIcon"_s);
   clear_ =
@@ -164,8 +161,8 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   list_->setStyleSheet(
       u"QListWidget { background: %1; border: 1px solid %2; border-radius: 14px; padding: 2px; }"
       "QListWidget::item { border-bottom: 1px solid %3; }"_s.arg(
-          css(theme.colors.surface), css(theme.colors.faintOutline),
-          css(withOpacity(theme.colors.faintOutline, 0.7))));
+          styleSheetColor(theme.colors.surface), styleSheetColor(theme.colors.faintOutline),
+          styleSheetColor(withOpacity(theme.colors.faintOutline, 0.7))));
   auto* shadow = new QGraphicsDropShadowEffect(list_);
   shadow->setColor(QColor(0, 0, 0, 20));
   shadow->setBlurRadius(12);
@@ -179,7 +176,7 @@ PatientSearchField::PatientSearchField(const QString& initialId, const QString& 
   strip_->setAttribute(Qt::WA_StyledBackground);
   strip_->setStyleSheet(
       u"#patientConfirmation { background: %1; border: 1px solid %2; "
-      "border-radius: 10px; }"_s.arg(css(kStripFill), css(kStripOutline)));
+      "border-radius: 10px; }"_s.arg(styleSheetColor(kStripFill), styleSheetColor(kStripOutline)));
   auto* stripRow = new QHBoxLayout(strip_);
   stripRow->setContentsMargins(12, 8, 12, 8);
   stripRow->setSpacing(8);

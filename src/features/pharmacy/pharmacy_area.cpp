@@ -1,0 +1,9 @@
+#include "features/pharmacy/pharmacy_area.h"
+
+namespace hc {
+
+void registerPharmacyRepositories(ServiceLocator& /*locator*/) {}
+
+void registerPharmacy(const FeatureRegistries& /*registries*/) {}
+
+}  // namespace hc

@@ -1,0 +1,25 @@
+#pragma once
+// The practice area: doctor practice and patient records: the doctor's
+// dashboard, the patient dossier and directory, appointment booking, the
+// doctor's team, the tariff directory and sick- leave certificates.
+//
+// It uses no other area (areas.cmake). Everything else between areas goes
+// through the shell's registries.
+//
+// The composition root (src/app/feature_areas.cpp) calls both functions once:
+// the repositories while the services are registered, the rest before the
+// first router is built.
+
+namespace hc {
+
+struct FeatureRegistries;
+class ServiceLocator;
+
+// Registers the area's repositories in the service locator (lazy singletons).
+void registerPracticeRepositories(ServiceLocator& locator);
+
+// Adds the area's screens, dialogs, openers and home figures to the shell's
+// registries.
+void registerPractice(const FeatureRegistries& registries);
+
+}  // namespace hc

@@ -1,0 +1,25 @@
+#pragma once
+// The public area: the public directory: the catalogues of doctors,
+// laboratories, devices, diagnoses, instruments, medications, procedures and
+// radiology, and market insights.
+//
+// Other areas it may use (their data/ and state/ only; areas.cmake): partners,
+// clinical. Everything else between areas goes through the shell's registries.
+//
+// The composition root (src/app/feature_areas.cpp) calls both functions once:
+// the repositories while the services are registered, the rest before the
+// first router is built.
+
+namespace hc {
+
+struct FeatureRegistries;
+class ServiceLocator;
+
+// Registers the area's repositories in the service locator (lazy singletons).
+void registerPublicRepositories(ServiceLocator& locator);
+
+// Adds the area's screens, dialogs, openers and home figures to the shell's
+// registries.
+void registerPublic(const FeatureRegistries& registries);
+
+}  // namespace hc

@@ -1,0 +1,9 @@
+#include "features/reception/reception_area.h"
+
+namespace hc {
+
+void registerReceptionRepositories(ServiceLocator& /*locator*/) {}
+
+void registerReception(const FeatureRegistries& /*registries*/) {}
+
+}  // namespace hc

@@ -1,0 +1,23 @@
+#pragma once
+// The telemedicine area: video consultations.
+//
+// It uses no other area (areas.cmake). Everything else between areas goes
+// through the shell's registries.
+//
+// The composition root (src/app/feature_areas.cpp) calls both functions once:
+// the repositories while the services are registered, the rest before the
+// first router is built.
+
+namespace hc {
+
+struct FeatureRegistries;
+class ServiceLocator;
+
+// Registers the area's repositories in the service locator (lazy singletons).
+void registerTelemedicineRepositories(ServiceLocator& locator);
+
+// Adds the area's screens, dialogs, openers and home figures to the shell's
+// registries.
+void registerTelemedicine(const FeatureRegistries& registries);
+
+}  // namespace hc

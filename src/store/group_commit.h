@@ -1,0 +1,62 @@
+#pragma once
+// GroupCommit: the flushes of a durable box's file.
+//
+// Every batch appended to the file joins the open group and gets the group as
+// its ticket. The first writer that waits for its ticket takes the open group
+// and flushes the file once for all of its batches; batches appended while
+// that flush runs form the next group, which the next waiter flushes. Writers
+// that wait at the same time therefore share one flush. The first flush after
+// the box file was created or renamed into place also flushes the folder, so
+// that the file's entry survives a power cut as well as its bytes.
+//
+// A flush that fails fails every batch of its group: their bytes are in the
+// file, but whether they reached the disk is unknown.
+//
+// Thread-safe. joined(), folderChanged() and close() run under the store's
+// lock; wait() runs outside it, so that other writers can append meanwhile.
+// Internal to the store.
+
+#include "store/file_system.h"
+
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace hc::store {
+
+struct FlushGroup {
+  bool done = false;
+  std::exception_ptr error;
+};
+using FlushTicket = std::shared_ptr<FlushGroup>;
+
+class GroupCommit {
+ public:
+  GroupCommit(std::shared_ptr<FileSystem> fileSystem, std::filesystem::path folder)
+      : fs_(std::move(fileSystem)), folder_(std::move(folder)) {}
+
+  // A batch was appended to `file`: the ticket of its group.
+  FlushTicket joined(std::shared_ptr<File> file);
+  // An entry of the folder changed: the next flush flushes the folder too.
+  void folderChanged();
+  // Returns when the batch of `ticket` is on disk; throws the error of the
+  // flush that covered it.
+  void wait(const FlushTicket& ticket);
+  // Before the file is closed: flushes the open group, if any (its writers
+  // learn of a failure, the caller does not), and lets go of the file.
+  void close() noexcept;
+
+ private:
+  std::shared_ptr<FileSystem> fs_;
+  std::filesystem::path folder_;
+  std::mutex mutex_;
+  std::condition_variable flushed_;
+  std::shared_ptr<File> file_;
+  FlushTicket open_;  // batches appended since the last flush started
+  bool flushing_ = false;
+  bool folderSynced_ = false;
+};
+
+}  // namespace hc::store

@@ -1,0 +1,1 @@
+#include "features/practice/data/appointment.h"  // core never includes a feature

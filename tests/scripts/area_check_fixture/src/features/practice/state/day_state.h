@@ -1,0 +1,1 @@
+#include "features/practice/ui/dashboard.h"  // its own ui/ from state/

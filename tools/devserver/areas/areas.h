@@ -1,0 +1,32 @@
+#pragma once
+// The demo endpoints and records of the feature areas: one file per area
+// (areas/<area>.cpp) with one function, which the development server calls
+// once when it starts. An area adds its endpoints there with
+// DevServer::serve or serveSignedIn, keeps its demo records in the file, and
+// applies its writes that arrive through "sync/push/" with onPushedMutation.
+
+namespace hc::devserver {
+
+class DevServer;
+
+void addPracticeDemo(DevServer& server);
+void addReceptionDemo(DevServer& server);
+void addFinanceDemo(DevServer& server);
+void addInpatientDemo(DevServer& server);
+void addAcuteDemo(DevServer& server);
+void addClinicalDemo(DevServer& server);
+void addPartnersDemo(DevServer& server);
+void addLabDemo(DevServer& server);
+void addLabServicesDemo(DevServer& server);
+void addPharmacyDemo(DevServer& server);
+void addImagingDemo(DevServer& server);
+void addPublicDemo(DevServer& server);
+void addPatientDemo(DevServer& server);
+void addTelemedicineDemo(DevServer& server);
+void addOversightDemo(DevServer& server);
+void addSupportDemo(DevServer& server);
+
+// Every area's function, in the order of the area map.
+void addAreaDemos(DevServer& server);
+
+}  // namespace hc::devserver
