@@ -8,10 +8,16 @@
 #include "features/clinical/ui/radiology_review_screen.h"
 #include "features/clinical/ui/review_kpi_card.h"
 
+#include "core/service_locator.h"
 #include "core/ui/elided_label.h"
+#include "features/clinical/clinical_area.h"
 #include "result_review_fixture.h"
+#include "shell/feature_registries.h"
+#include "shell/home/home_figures.h"
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
+#include "shell/navigation/ui/navigator_host.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"
@@ -313,6 +319,40 @@ TEST_F(ResultReviewScreensTest, OfflineShowsTheCacheWithTheBadgeAndAnEmptyListIt
   EXPECT_EQ(rad.findChild<QLabel*>(u"reviewEmptyText"_s)->text(), u"No radiology orders found."_s);
   EXPECT_TRUE(rad.findChild<QLabel*>(u"offlineBadge"_s)->isVisible());
   EXPECT_EQ(rad.findChild<QLabel*>(u"offlineBadge"_s)->text(), u"Offline SSOT"_s);
+}
+
+TEST_F(ResultReviewScreensTest, TheRoutesShowTheRegisteredScreensEachWithItsOwnNotifier) {
+  servePage(kScreenLab, reviewPage(ServerJson::array({reviewRow(1, "Amal", "CBC", "pending")})));
+  servePage(kScreenRad, reviewPage(ServerJson::array()));
+  serviceLocator().registerLazySingleton<ApiClient>([this] { return client; });
+  registerClinicalRepositories(serviceLocator());
+  ScreenRegistry screens;
+  FeatureDialogRegistry dialogs;
+  HomeFigureRegistry figures;
+  registerClinical(FeatureRegistries{screens, dialogs, figures});
+  {
+    NavigatorHost host(*router, screens);
+    host.resize(720, 900);
+    host.show();
+    auto* lab = qobject_cast<LabResultsReviewScreen*>(host.currentPageWidget());
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return lab->notifier().state().results.size() == 1; }));
+    EXPECT_EQ(&lab->notifier(), resultReviewNotifiers().peek(kScreenLab));
+
+    router->go(u"/doctor/rads/review"_s);
+    auto* rad = qobject_cast<RadiologyReviewScreen*>(host.currentPageWidget());
+    ASSERT_NE(rad, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !listRequests(kScreenRad).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return rad->notifier().requestsInFlight() == 0; }));
+    flushDeletes();
+    clock.advance(0ms);
+    EXPECT_EQ(resultReviewNotifiers().peek(kScreenLab), nullptr) << "closing the screen ends it";
+    EXPECT_EQ(rad->notifier().kind(), kScreenRad);
+  }
+  flushDeletes();
+  clock.advance(0ms);
+  EXPECT_EQ(resultReviewNotifiers().size(), 0u);
+  serviceLocator().clear();
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ std::vector<ReviewDemoRow> reviewDemoRows(bool radiology) {
   std::vector<ReviewDemoRow> rows;
   for (int i = 0; i < 20; ++i) {
     const Patient& patient = patients[i % 7];
-    // Every third order is still pending; orders go back about 1.8 days each.
-    const bool completed = i % 3 != 1;
+    // Every fourth order is still pending; orders go back about 1.8 days each.
+    const bool completed = i % 4 != 1;
     const qint64 ordered = now - qint64{i} * 155'000'000;
     const QString date = QDateTime::fromMSecsSinceEpoch(ordered, Qt::UTC).toString(Qt::ISODate);
     ServerJson row{{"id", (radiology ? 3100 : 1100) + i},
