@@ -157,7 +157,7 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   loading_ = new QWidget(body_);
   loading_->setObjectName(u"reviewLoading"_s);
   auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(reviewProgress(accent, loading_), 0, Qt::AlignCenter);
+  loadingColumn->addWidget(reviewProgress(accent, 40, loading_), 0, Qt::AlignCenter);
   body_->addWidget(loading_);
 
   empty_ = new QWidget(body_);
@@ -295,7 +295,7 @@ void ResultReviewScreen::renderList(const ResultReviewsState& state) {
           holder->setObjectName(u"reviewLoadingMore"_s);
           auto* row = new QHBoxLayout(holder);
           row->setContentsMargins(0, 8, 0, 8);
-          row->addWidget(reviewProgress(accent, holder), 0, Qt::AlignCenter);
+          row->addWidget(reviewProgress(accent, 28, holder), 0, Qt::AlignCenter);
           return holder;
         }
         return design_.buildCard(shownRows_[static_cast<std::size_t>(index)], *this);

@@ -7,10 +7,10 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "shell/widgets/ui/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace hc {
@@ -75,17 +75,10 @@ QPushButton* reviewFilledButton(const QString& objectName, const QString& text, 
   return button;
 }
 
-QWidget* reviewProgress(const QColor& color, QWidget* parent) {
-  auto* progress = new QProgressBar(parent);
-  progress->setObjectName(QStringLiteral("reviewProgress"));
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedSize(120, 4);
-  progress->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 2px; }"
-                     "QProgressBar::chunk { background: %2; border-radius: 2px; }")
-          .arg(withOpacity(color, 0.15).name(QColor::HexArgb), color.name()));
-  return progress;
+QWidget* reviewProgress(const QColor& color, int diameter, QWidget* parent) {
+  auto* spinner = new ProgressSpinner(color, diameter, parent);
+  spinner->setObjectName(QStringLiteral("reviewProgress"));
+  return spinner;
 }
 
 }  // namespace hc

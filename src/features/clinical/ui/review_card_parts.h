@@ -34,7 +34,7 @@ QPushButton* reviewCallButton(QWidget* parent);
 QPushButton* reviewFilledButton(const QString& objectName, const QString& text, const QString& icon,
                                 const QColor& color, QWidget* parent);
 
-// The busy indicator of the result area and of the list's last entry.
-QWidget* reviewProgress(const QColor& color, QWidget* parent);
+// The progress circle of the result area and of the list's last entry.
+QWidget* reviewProgress(const QColor& color, int diameter, QWidget* parent);
 
 }  // namespace hc
