@@ -17,6 +17,7 @@
 #include "shell/quick_actions/lis_quick_operations.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/widget_test_fixture.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage.h"
 #include "support/loopback_server.h"
@@ -51,10 +52,14 @@ class LabTest : public WidgetTest {
 
   void TearDown() override {
     window.hide();
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     flushDeletes();
     ThermalPrinterService::setInstance(nullptr);
     featureDialogRegistry().clear();
     serviceLocator().clear();
+    // A request still on its way holds the client (and through it the
+    // clock and the session of this fixture): let it end first.
+    EXPECT_TRUE(waitUntil([this] { return client.use_count() == 1; }));
     WidgetTest::TearDown();
   }
 
