@@ -38,8 +38,8 @@ TEST(BedRecordsTest, BedsReadThroughTextFormsAliasesAndDefaults) {
   EXPECT_EQ(aliases.nurseStationExtension, u"214"_s);
 
   // A null first key gives way to its alias.
-  EXPECT_EQ(bedFromJson({{"active_admission_id", nullptr}, {"admission_id", "9"}}).activeAdmissionId,
-            9);
+  EXPECT_EQ(
+      bedFromJson({{"active_admission_id", nullptr}, {"admission_id", "9"}}).activeAdmissionId, 9);
 
   const Bed empty = bedFromJson(Json::object());
   EXPECT_EQ(empty, Bed{});
@@ -100,12 +100,28 @@ TEST(BedRecordsTest, WrittenBackAndLookedUpByKey) {
   EXPECT_TRUE(bed.fieldByKey("nonsense").is_null());
 
   int known = 0;
-  for (const char* key : {"id", "bed_number", "status", "status_display", "ward_id", "ward_name",
-                          "ward_type", "ward_type_display", "floor", "daily_rate",
-                          "active_patient_name", "active_patient_id", "active_admission_id",
-                          "admission_reason", "admitted_at", "attending_doctor_name",
-                          "nurse_station_extension", "patient_name", "patient_id", "admission_id",
-                          "doctor_name", "extension"}) {
+  for (const char* key : {"id",
+                          "bed_number",
+                          "status",
+                          "status_display",
+                          "ward_id",
+                          "ward_name",
+                          "ward_type",
+                          "ward_type_display",
+                          "floor",
+                          "daily_rate",
+                          "active_patient_name",
+                          "active_patient_id",
+                          "active_admission_id",
+                          "admission_reason",
+                          "admitted_at",
+                          "attending_doctor_name",
+                          "nurse_station_extension",
+                          "patient_name",
+                          "patient_id",
+                          "admission_id",
+                          "doctor_name",
+                          "extension"}) {
     known += Bed::containsKey(key);
   }
   EXPECT_EQ(known, 22);
@@ -130,9 +146,9 @@ TEST(BedRecordsTest, CasesAndRoundsFailOnAWrongType) {
   EXPECT_EQ(plain.status, u"waiting"_s);
   EXPECT_EQ(erCaseSummaryFromJson(Json::object()).patient.fullName, u"Unknown"_s);
 
-  for (const Json& wrong : {Json{{"id", "4"}}, Json{{"patient", "Mona"}},
-                            Json{{"triage_level", 1}}, Json{{"vitals_hr", "80"}},
-                            Json{{"vitals_temp", "warm"}}, Json{{"arrival_time", 9}}}) {
+  for (const Json& wrong :
+       {Json{{"id", "4"}}, Json{{"patient", "Mona"}}, Json{{"triage_level", 1}},
+        Json{{"vitals_hr", "80"}}, Json{{"vitals_temp", "warm"}}, Json{{"arrival_time", 9}}}) {
     EXPECT_THROW(erCaseSummaryFromJson(wrong), FormatError) << wrong.dump();
   }
 

@@ -29,10 +29,12 @@ class IpdBoardFixture : public ClientFixture, public CacheBoxFixture {
 
   // The cached hospital statistics.
   void cacheStats(const Json& beds, const Json& wards = Json::array()) {
-    putRows(ipd_cache::box, {{ipd_cache::hospitalStatsKey, Json{{"beds", beds}, {"wards", wards}}}});
+    putRows(ipd_cache::box,
+            {{ipd_cache::hospitalStatsKey, Json{{"beds", beds}, {"wards", wards}}}});
   }
   Json cachedBeds() {
-    return storedValue(ipd_cache::box, ipd_cache::hospitalStatsKey).value_or(Json::object())["beds"];
+    return storedValue(ipd_cache::box, ipd_cache::hospitalStatsKey)
+        .value_or(Json::object())["beds"];
   }
 
   static Json bedRow(int id, const char* status, const char* ward = "General Ward A",

@@ -30,8 +30,9 @@ TEST_F(IpdBoardTest, OfflineAdmissionMarksTheCachedBedAndQueuesIt) {
                                   {"bed_id", 5},
                                   {"admission_reason", "Chest pain"}}));
   EXPECT_TRUE(server.received().isEmpty());
-  EXPECT_EQ(device->reasons,
-            QStringList{u"Security Protocol: Biometric verification required for patient admission."_s});
+  EXPECT_EQ(
+      device->reasons,
+      QStringList{u"Security Protocol: Biometric verification required for patient admission."_s});
 
   const IpdBoardState& state = board.state();
   EXPECT_EQ(state.successMessage, u"Patient admitted to bed and queued for sync."_s);
@@ -72,8 +73,9 @@ TEST_F(IpdBoardTest, OnlyATransportFailureQueuesAnAdmission) {
     const char* message;
   } cases[] = {
       {"400", Reply::error(400, u"Bed is not available."_s), false, "Bed is not available."},
-      {"envelope error", Reply::json(200, {{"status", "error"}, {"message", "Patient is admitted"}}),
-       false, "Patient is admitted"},
+      {"envelope error",
+       Reply::json(200, {{"status", "error"}, {"message", "Patient is admitted"}}), false,
+       "Patient is admitted"},
       {"envelope without a message", Reply::json(200, {{"status", "error"}}), false,
        "IPD API Error"},
       {"503", Reply::error(503, u"Maintenance"_s), true,
@@ -205,8 +207,9 @@ TEST_F(IpdBoardTest, ASuccessfulTransferKeepsItsTextAfterTheReload) {
 
   const auto sent = server.received("POST", u"/api/hospital/beds/transfer-patient/"_s);
   ASSERT_EQ(sent.size(), 1);
-  EXPECT_EQ(sent[0].json(),
-            (test::ServerJson{{"offline_id", "offline-1"}, {"admission_id", 7}, {"target_bed_id", 5}}));
+  EXPECT_EQ(
+      sent[0].json(),
+      (test::ServerJson{{"offline_id", "offline-1"}, {"admission_id", 7}, {"target_bed_id", 5}}));
   EXPECT_EQ(board.state().successMessage, u"Patient transfer requested."_s);
   EXPECT_EQ(board.state().errorMessage, std::nullopt) << "cleared by the reload";
   EXPECT_EQ(board.state().beds.size(), 1u);

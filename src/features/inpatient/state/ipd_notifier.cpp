@@ -134,7 +134,8 @@ QCoro::Task<> IpdNotifier::loadHospitalStats() {
   std::vector<Bed> beds;
   std::vector<Json> wards;
   try {
-    const Json stats = hospitalStatsFrom(co_await repository->fetchHospitalStats());
+    const Json fetched = co_await repository->fetchHospitalStats();
+    const Json stats = hospitalStatsFrom(fetched);
     for (const Json& map : statisticsMaps(stats["beds"], "bed")) beds.push_back(bedFromJson(map));
     wards = statisticsMaps(stats["wards"], "ward");
   } catch (...) {
@@ -155,9 +156,8 @@ QCoro::Task<> IpdNotifier::loadErTriage() {
   std::exception_ptr failure;
   std::vector<ErCaseSummary> cases;
   try {
-    for (const Json& row : co_await repository->fetchErTriage()) {
-      cases.push_back(erCaseSummaryFromJson(row));
-    }
+    const std::vector<Json> rows = co_await repository->fetchErTriage();
+    for (const Json& row : rows) cases.push_back(erCaseSummaryFromJson(row));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -257,12 +257,12 @@ QCoro::Task<WriteOutcome> sendWardRound(std::shared_ptr<IpdRepository> repositor
 
 QCoro::Task<bool> IpdNotifier::admitPatient(QString patientId, qint64 bedId, QString reason) {
   QPointer<IpdNotifier> self(this);
-  const bool done = co_await runWrite(
-      {ipd_texts::admissionReason(), ipd_texts::admissionRefused(), ipd_texts::admitted(),
-       u"admitPatient failed"_s, true},
-      [patientId, bedId, reason](const std::shared_ptr<IpdRepository>& repository) {
-        return repository->admitPatient(patientId, bedId, reason);
-      });
+  const WriteTexts texts{ipd_texts::admissionReason(), ipd_texts::admissionRefused(),
+                         ipd_texts::admitted(), u"admitPatient failed"_s, true};
+  SendWrite send = [patientId, bedId, reason](const std::shared_ptr<IpdRepository>& repository) {
+    return repository->admitPatient(patientId, bedId, reason);
+  };
+  const bool done = co_await runWrite(texts, std::move(send));
   if (!done || !self) co_return false;
   co_await loadHospitalStats();
   co_return true;
@@ -270,12 +270,12 @@ QCoro::Task<bool> IpdNotifier::admitPatient(QString patientId, qint64 bedId, QSt
 
 QCoro::Task<bool> IpdNotifier::transferPatient(qint64 admissionId, qint64 targetBedId) {
   QPointer<IpdNotifier> self(this);
-  const bool done = co_await runWrite(
-      {ipd_texts::transferReason(), ipd_texts::transferRefused(), ipd_texts::transferred(),
-       u"transferPatient failed"_s, false},
-      [admissionId, targetBedId](const std::shared_ptr<IpdRepository>& repository) {
-        return repository->requestBedTransfer(admissionId, targetBedId);
-      });
+  const WriteTexts texts{ipd_texts::transferReason(), ipd_texts::transferRefused(),
+                         ipd_texts::transferred(), u"transferPatient failed"_s, false};
+  SendWrite send = [admissionId, targetBedId](const std::shared_ptr<IpdRepository>& repository) {
+    return repository->requestBedTransfer(admissionId, targetBedId);
+  };
+  const bool done = co_await runWrite(texts, std::move(send));
   if (!done || !self) co_return false;
   co_await loadHospitalStats();
   co_return true;
@@ -284,12 +284,12 @@ QCoro::Task<bool> IpdNotifier::transferPatient(qint64 admissionId, qint64 target
 QCoro::Task<bool> IpdNotifier::logBedsideVitals(BedsideVitals vitals) {
   QPointer<IpdNotifier> self(this);
   const qint64 wardId = vitals.wardId;
-  const bool done =
-      co_await runWrite({ipd_texts::vitalsReason(), ipd_texts::vitalsRefused(),
-                         ipd_texts::vitalsLogged(), u"logBedsideVitals failed"_s, true},
-                        [vitals](const std::shared_ptr<IpdRepository>& repository) {
-                          return sendWardRound(repository, vitals);
-                        });
+  const WriteTexts texts{ipd_texts::vitalsReason(), ipd_texts::vitalsRefused(),
+                         ipd_texts::vitalsLogged(), u"logBedsideVitals failed"_s, true};
+  SendWrite send = [vitals](const std::shared_ptr<IpdRepository>& repository) {
+    return sendWardRound(repository, vitals);
+  };
+  const bool done = co_await runWrite(texts, std::move(send));
   if (!done || !self) co_return false;
   co_await loadWardRounds(wardId);
   co_return true;
@@ -297,12 +297,12 @@ QCoro::Task<bool> IpdNotifier::logBedsideVitals(BedsideVitals vitals) {
 
 QCoro::Task<bool> IpdNotifier::dischargePatient(qint64 admissionId, QString notes) {
   QPointer<IpdNotifier> self(this);
-  const bool done =
-      co_await runWrite({ipd_texts::dischargeReason(), ipd_texts::dischargeRefused(),
-                         ipd_texts::discharged(), u"dischargePatient failed"_s, false},
-                        [admissionId, notes](const std::shared_ptr<IpdRepository>& repository) {
-                          return repository->requestDischarge(admissionId, notes);
-                        });
+  const WriteTexts texts{ipd_texts::dischargeReason(), ipd_texts::dischargeRefused(),
+                         ipd_texts::discharged(), u"dischargePatient failed"_s, false};
+  SendWrite send = [admissionId, notes](const std::shared_ptr<IpdRepository>& repository) {
+    return repository->requestDischarge(admissionId, notes);
+  };
+  const bool done = co_await runWrite(texts, std::move(send));
   if (!done || !self) co_return false;
   co_await loadHospitalStats();
   co_return true;

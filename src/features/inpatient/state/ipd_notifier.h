@@ -111,7 +111,9 @@ class IpdNotifier : public QObject {
   bool finishWrite(const WriteTexts& texts, const WriteOutcome& outcome);
   void failWrite(const WriteTexts& texts, const std::exception_ptr& failure);
   // Device authentication, then `send` (started only once confirmed), then
-  // the outcome published; true when the write was posted or queued.
+  // the outcome published; true when the write was posted or queued. Callers
+  // build both arguments as named locals first: GCC 12 destroys temporaries
+  // made inside a co_await expression twice.
   QCoro::Task<bool> runWrite(WriteTexts texts, SendWrite send);
 
   std::shared_ptr<IpdRepository> repository_;
