@@ -21,8 +21,8 @@ class QuickAdmissionTest : public test::QuickAdmissionFixture {};
 TEST_F(QuickAdmissionTest, ChecksComeFirstAndCallNothing) {
   open();
   ASSERT_EQ(beds()->count(), 2) << "only the free beds";
-  EXPECT_EQ(beds()->itemText(0), u"General Ward A - Bed A-1"_s);
-  EXPECT_EQ(beds()->itemText(1), u"Surgical Ward B - Bed B-1"_s);
+  EXPECT_EQ(beds()->itemText(0), u"\u2068General Ward A\u2069 - Bed \u2068A-1\u2069"_s);
+  EXPECT_EQ(beds()->itemText(1), u"\u2068Surgical Ward B\u2069 - Bed \u2068B-1\u2069"_s);
 
   // New patient with nothing typed and no bed: the bed comes first.
   chooseNewPatient();

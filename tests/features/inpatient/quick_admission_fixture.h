@@ -19,6 +19,7 @@
 #include "support/recording_message_bar.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -75,8 +76,10 @@ class QuickAdmissionFixture : public IpdBoardFixture {
     finished.reset();
     QObject::connect(made, &QuickAdmissionDialog::submitFinished, made,
                      [this](bool admitted) { finished = admitted; });
-    EXPECT_TRUE(waitUntil([this] { return board.state().beds.size() == 3; }));
+    const qsizetype loads = statsLoads();
+    EXPECT_TRUE(waitUntil([this, loads] { return statsLoads() > loads; }));
     EXPECT_TRUE(waitUntil([this] { return !board.state().isLoading; }));
+    EXPECT_EQ(board.state().beds.size(), 3u);
     return made;
   }
 
@@ -99,12 +102,21 @@ class QuickAdmissionFixture : public IpdBoardFixture {
   void chooseNewPatient() {
     QTest::mouseClick(child<QRadioButton>("quickAdmissionNewChoice"), Qt::LeftButton);
   }
+  // Types `text` as key presses (QTest::keyClicks takes only ASCII).
+  static void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(widget, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(widget, &release);
+    }
+  }
   void typeNewPatient(const QString& name, const QString& phone) {
-    QTest::keyClicks(child<QLineEdit>("quickAdmissionName"), name);
-    QTest::keyClicks(child<QLineEdit>("quickAdmissionPhone"), phone);
+    typeText(child<QLineEdit>("quickAdmissionName"), name);
+    typeText(child<QLineEdit>("quickAdmissionPhone"), phone);
   }
   void typeNotes(const QString& notes) {
-    QTest::keyClicks(child<QPlainTextEdit>("quickAdmissionNotes"), notes);
+    typeText(child<QPlainTextEdit>("quickAdmissionNotes")->viewport(), notes);
   }
   // Picks `patient` in the existing-patient search as the user does.
   void pickPatient(const Json& patient) {
@@ -120,6 +132,9 @@ class QuickAdmissionFixture : public IpdBoardFixture {
   // Waits until the confirm that was started has ended.
   bool waitForFinish() {
     return waitUntil([this] { return finished.has_value(); });
+  }
+  qsizetype statsLoads() const {
+    return server.received("GET", QStringLiteral("/api/hospital-stats/")).size();
   }
   QList<ReceivedRequest> admissions() const {
     return server.received("POST", QStringLiteral("/api/hospital/admit/"));

@@ -74,6 +74,11 @@ QIcon admissionRingIcon(double angle, const QColor& colour) {
   return QIcon(pixmap);
 }
 
+// `text` between the first-strong isolate and its closing mark.
+QString isolatedText(const QString& text) {
+  return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QLabel* fieldLabel(QWidget* parent, const QString& objectName) {
   auto* label = new QLabel(parent);
   label->setObjectName(objectName);
@@ -376,8 +381,10 @@ void QuickAdmissionDialog::refreshBeds() {
   for (const Bed& bed : deps_.board.state().beds) {
     if (bed.status != BedOccupancyStatus::available) continue;
     if (selectedBedId_ == bed.id) selectedIndex = bedField_->count();
-    bedField_->addItem(bed.wardName + bedLabelJoin().pick(code) + bed.bedNumber,
-                       QVariant::fromValue(bed.id));
+    // Each name keeps its own direction inside the other language's line.
+    bedField_->addItem(
+        isolatedText(bed.wardName) + bedLabelJoin().pick(code) + isolatedText(bed.bedNumber),
+        QVariant::fromValue(bed.id));
   }
   // A chosen bed that is no longer free is dropped.
   if (selectedIndex < 0) selectedBedId_.reset();
