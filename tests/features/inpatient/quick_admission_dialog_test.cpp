@@ -5,6 +5,12 @@
 #include "quick_admission_fixture.h"
 
 #include "core/async.h"
+#include "core/errors.h"
+#include "features/inpatient/inpatient_area.h"
+#include "shell/feature_registries.h"
+#include "shell/home/home_figures.h"
+#include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +221,19 @@ TEST_F(QuickAdmissionTest, SwitchingPatientKindsKeepsTheTypedTextAndDropsThePick
   chooseNewPatient();
   EXPECT_EQ(child<QLineEdit>("quickAdmissionName")->text(), u"Omar Ali"_s);
   EXPECT_EQ(child<QLineEdit>("quickAdmissionPhone")->text(), u"777"_s);
+}
+
+// The hub's tiles and the ward screens reach the dialog, and the role home
+// the board's figures, only through the shell's registries.
+TEST(InpatientAreaTest, RegistersQuickAdmissionAndTheInpatientFigures) {
+  ScreenRegistry screens;
+  FeatureDialogRegistry dialogs;
+  HomeFigureRegistry figures;
+  registerInpatient(FeatureRegistries{screens, dialogs, figures});
+  EXPECT_NE(dialogs.findDialog(u"QuickAdmissionDialog"_s), nullptr);
+  EXPECT_THROW(figures.add(HomeRoleGroup::inpatient, []() -> HomeFigureSource& { throw 0; }),
+               StateError)
+      << "the inpatient group has its source";
 }
 
 }  // namespace
