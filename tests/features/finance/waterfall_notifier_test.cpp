@@ -99,6 +99,18 @@ TEST_F(WaterfallNotifierTest, OnlyACachedRowWhoseIdMatchesAsStoredIsMarked) {
   EXPECT_TRUE(test::await(notifier.settleSplit(2)));
   EXPECT_EQ(cachedSplits()[1]["is_settled"], true);
   EXPECT_EQ(cachedSplits()[0], rows[0]);
+
+  // The split shown keeps its amount and payee when the cache did not hold it.
+  offline = false;
+  test::await(notifier.loadSplits());
+  putCached(ledger_cache::waterfallBox, ledger_cache::waterfall, rows);
+  offline = true;
+  EXPECT_TRUE(test::await(notifier.settleSplit(1)));
+  EXPECT_EQ(notifier.state().splits.at(0).allocatedAmount, Money::whole(1000));
+  EXPECT_TRUE(notifier.state().splits.at(0).isSettled);
+  EXPECT_EQ(notifier.state().pendingTotal, Money::whole(500));
+  EXPECT_EQ(notifier.state().settledTotal, Money::whole(1300));
+  EXPECT_EQ(notifier.state().success, "Allocation #1 settled for Dr. Salem.");
 }
 
 TEST_F(WaterfallNotifierTest, ARefusedSettlementLeavesTheSplitPendingEverywhere) {

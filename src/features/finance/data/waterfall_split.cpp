@@ -92,6 +92,14 @@ WaterfallSplit settledSplitPlaceholder(qint64 splitId, const QDateTime& now) {
   return s;
 }
 
+bool isSettledSplitPlaceholder(const WaterfallSplit& split) {
+  WaterfallSplit undated = split;
+  undated.settlementDate.reset();
+  WaterfallSplit standIn = settledSplitPlaceholder(split.id, QDateTime());
+  standIn.settlementDate.reset();
+  return undated == standIn;
+}
+
 SplitTotals splitTotals(const std::vector<WaterfallSplit>& splits) {
   SplitTotals totals;
   for (const WaterfallSplit& split : splits) {

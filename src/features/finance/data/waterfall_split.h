@@ -77,6 +77,10 @@ ReadRows<WaterfallSplit> readWaterfallRows(const Json& list, const QString& list
 // split `splitId`, settled at `now`, to the primary surgeon ("Surgeon
 // Payout") with nothing allocated.
 WaterfallSplit settledSplitPlaceholder(qint64 splitId, const QDateTime& now);
+// Whether `split` is such a stand-in (whatever its settlement date): the
+// waterfall then marks its own copy of the split settled instead, so that the
+// amount stays in the totals.
+bool isSettledSplitPlaceholder(const WaterfallSplit& split);
 
 // Pending and settled sums of the allocated amounts.
 struct SplitTotals {

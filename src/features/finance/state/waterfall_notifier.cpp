@@ -79,16 +79,27 @@ QCoro::Task<FinanceOutcome> WaterfallNotifier::settleSplit(qint64 splitId) {
   }
   if (!self) co_return FinanceOutcome::done();
   settling_.erase(splitId);
+  // A split queued while the cache lacks it comes back as a stand-in without
+  // its amount: the copy shown is marked settled instead.
+  const bool standIn = isSettledSplitPlaceholder(settled);
+  WaterfallSplit shown = settled;
   std::vector<WaterfallSplit> splits = state_.splits;
   for (WaterfallSplit& split : splits) {
-    if (split.id == splitId) split = settled;
+    if (split.id != splitId) continue;
+    if (standIn) {
+      split.isSettled = true;
+      split.settlementDate = settled.settlementDate;
+    } else {
+      split = settled;
+    }
+    shown = split;
   }
   const SplitTotals totals = splitTotals(splits);
   setState(state_.copyWith({.isSubmitting = !settling_.empty(),
                             .splits = std::move(splits),
                             .pendingTotal = totals.pending,
                             .settledTotal = totals.settled,
-                            .success = finance_messages::allocationSettled(settled)}));
+                            .success = finance_messages::allocationSettled(shown)}));
   co_return FinanceOutcome::done();
 }
 

@@ -15,8 +15,10 @@
 //                read) is reported ("Failed to load surgical waterfall
 //                allocations") and kept as error; the list stays.
 //   settleSplit  isSubmitting, both texts cleared; every split with that id
-//                is replaced by the answered one, the totals are summed
-//                again, success "Allocation #<id> settled for <payee>.". A
+//                is replaced by the answered one (or, when the answer is the
+//                repository's stand-in for a split it had not cached, marked
+//                settled), the totals are summed again, success
+//                "Allocation #<id> settled for <payee>.". A
 //                failure is reported ("Failed to settle waterfall
 //                allocation") and kept as error; the list stays. A second
 //                settlement of a split while one runs is refused at once and
