@@ -12,6 +12,9 @@ class DevServer;
 void addPracticeDemo(DevServer& server);
 void addReceptionDemo(DevServer& server);
 void addFinanceDemo(DevServer& server);
+// The general ledger and the statements of finance (areas/finance_ledger.cpp),
+// called by addFinanceDemo.
+void addFinanceLedgerDemo(DevServer& server);
 void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
