@@ -40,12 +40,13 @@ class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixtu
     config.appVersion = [] { return QStringLiteral("1.0.0+1"); };
     config.clockOffset = [] { return qint64{0}; };
     client = std::make_shared<ApiClient>(std::move(config), session, clock);
-    repository = std::make_shared<OfflineDoctorEmrRepository>(OfflineDoctorEmrRepository::Dependencies{
-        .channel = {.client = client,
-                    .outbox = outbox,
-                    .session = &session,
-                    .offline = [this] { return offline; },
-                    .uuids = [this] { return QStringLiteral("uuid-%1").arg(++uuidCount); }}});
+    repository =
+        std::make_shared<OfflineDoctorEmrRepository>(OfflineDoctorEmrRepository::Dependencies{
+            .channel = {.client = client,
+                        .outbox = outbox,
+                        .session = &session,
+                        .offline = [this] { return offline; },
+                        .uuids = [this] { return QStringLiteral("uuid-%1").arg(++uuidCount); }}});
   }
 
   ClinicalWorkspaceNotifier::Dependencies dependencies() {
@@ -53,15 +54,16 @@ class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixtu
   }
 
   ClinicalWorkspaceNotifier& makeNotifier(qint64 appointmentId) {
-    notifiers.push_back(
-        std::make_unique<ClinicalWorkspaceNotifier>(appointmentId, dependencies()));
+    notifiers.push_back(std::make_unique<ClinicalWorkspaceNotifier>(appointmentId, dependencies()));
     return *notifiers.back();
   }
 
   static QString workspaceUrl(qint64 id) {
     return QStringLiteral("/api/doctor/workspace/%1/").arg(id);
   }
-  static QString statusUrl(qint64 id) { return QStringLiteral("/api/appointments/%1/status/").arg(id); }
+  static QString statusUrl(qint64 id) {
+    return QStringLiteral("/api/appointments/%1/status/").arg(id);
+  }
 
   JsonBox cache() { return storage().coreBox(core_boxes::emrOfflineCache); }
   JsonBox revenue() { return storage().coreBox(core_boxes::posRevenueSsot); }

@@ -61,8 +61,8 @@ TEST_F(WorkspaceNotifierTest, ACachedRowOpensTheVisitWithWhatItHasAndInventsNoth
   EXPECT_EQ(state.vitals->spo2, std::nullopt);
   EXPECT_EQ(state.vitals->appointmentId, 7);
   EXPECT_EQ(consultations.find(7),
-            (OpenConsultation{.appointmentId = 7, .recordId = 7, .patientId = u"31"_s,
-                              .patientName = u"Ali"_s}));
+            (OpenConsultation{
+                .appointmentId = 7, .recordId = 7, .patientId = u"31"_s, .patientName = u"Ali"_s}));
 }
 
 TEST_F(WorkspaceNotifierTest, AStoredWorkspaceWinsOverTheCachedRow) {
@@ -98,7 +98,8 @@ TEST_F(WorkspaceNotifierTest, ALoadedWorkspaceIsAppliedStoredAndReadBackOffline)
   const ClinicalWorkspaceState& state = online.state();
   EXPECT_EQ(state.record, fullWorkspace()["record"]);
   EXPECT_EQ(state.vitals->bp, u"135/88"_s);
-  EXPECT_EQ(state.macros, parseJson(R"({"treatment_notes": [{"id": 3, "en": "Rest", "ar": "راحة"}]})"));
+  EXPECT_EQ(state.macros,
+            parseJson(R"({"treatment_notes": [{"id": 3, "en": "Rest", "ar": "راحة"}]})"));
   EXPECT_EQ(state.prescriptions.size(), 1u);
   EXPECT_EQ(state.labOrders.size(), 1u);
   EXPECT_EQ(state.procedures.size(), 1u);
@@ -212,8 +213,8 @@ TEST_F(WorkspaceProviderTest, AnAppliedVisitIsPublishedAndAReloadRequestLoadsItA
   clinicalWorkspaceProvider().watch(7, screen.get());
   ASSERT_TRUE(test::waitUntil([&] { return !published.empty(); }));
 
-  const OpenConsultation expected{.appointmentId = 7, .recordId = 70, .patientId = u"p-9"_s,
-                                  .patientName = u"Mona Hassan"_s};
+  const OpenConsultation expected{
+      .appointmentId = 7, .recordId = 70, .patientId = u"p-9"_s, .patientName = u"Mona Hassan"_s};
   EXPECT_EQ(published.back(), expected);
   EXPECT_EQ(consultations.find(7), expected);
 

@@ -30,8 +30,7 @@ class ConsultationSaveTest : public test::ClinicalWorkspaceFixture {
                                                        "old", "educational_notes": "Rest"},
                                             "patient": {"patient_id": "p-9",
                                                         "full_name": "Mona Hassan"}})"));
-    cache().put(u"appointments"_s,
-                parseJson(R"([{"id": 6, "status": "waiting"},
+    cache().put(u"appointments"_s, parseJson(R"([{"id": 6, "status": "waiting"},
                               {"id": 7, "status": "with_doctor", "patient_name": "Mona Hassan",
                                "fees_collected": 7500, "primary_diagnosis": "Sore throat"}])"));
   }
@@ -40,7 +39,8 @@ class ConsultationSaveTest : public test::ClinicalWorkspaceFixture {
   static Json mergedRecord() {
     Json record = parseJson(R"({"id": 70, "history_of_present_illness": "old",
                                 "educational_notes": "Rest"})");
-    for (const auto& [key, value] : form().items()) record[key] = value;
+    const Json written = form();
+    for (const auto& [key, value] : written.items()) record[key] = value;
     record["appointment_status"] = "completed";
     record["appointment_id"] = 7;
     return record;
@@ -98,8 +98,11 @@ TEST_F(ConsultationSaveTest, OnlineTheRecordAndThenTheStatusArePostedAndEveryCop
 }
 
 TEST_F(ConsultationSaveTest, AStatusPostThatFailsAfterAPostedRecordIsIgnoredAndNeverQueued) {
-  for (const Reply& statusReply : {Reply::error(500, u"down"_s), Reply::drop(),
-                                   Reply::error(404, u"no such appointment"_s)}) {
+  // (A dropped connection is sent again by the network layer itself.)
+  for (const Reply& statusReply :
+       {Reply::error(500, u"down"_s), Reply::error(404, u"no such appointment"_s),
+        Reply::json(200, {{"status", "error"}})}) {
+    SCOPED_TRACE(statusReply.status);
     server.clearReceived();
     outbox->writes.clear();
     server.on("POST", workspaceUrl(7), Reply::success(ServerJson::object()));
@@ -179,7 +182,8 @@ TEST_F(ConsultationSaveTest, ARefusalShowsTheServersReasonPutsTheCopiesBackAndQu
     EXPECT_FALSE(state.isSaving);
     EXPECT_EQ(state.successMessage, std::nullopt);
     ASSERT_TRUE(state.errorMessage.has_value());
-    EXPECT_TRUE(state.errorMessage->contains(u"Visit is already closed"_s)) << *state.errorMessage;
+    EXPECT_TRUE(state.errorMessage->contains(u"Visit is already closed"_s))
+        << state.errorMessage->toStdString();
     EXPECT_EQ(state.record, workspaceBefore["record"]);
     EXPECT_EQ(*storedClinicalWorkspace(7), workspaceBefore);
     EXPECT_EQ(cache().get(u"appointments"_s), rowsBefore);
@@ -216,8 +220,9 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
   const std::vector<Case> cases{
       {"the fee collected", R"([{"id": 7, "patient_name": "Mona", "fees_collected": 7500}])",
        form(), 7500.0, "كشفية سريرية: Mona - Acute pharyngitis"},
-      {"a fee written as text", R"([{"id": 7, "patient_name": "Mona", "fees_collected": "1500.25"}])",
-       form(), 1500.25, "كشفية سريرية: Mona - Acute pharyngitis"},
+      {"a fee written as text",
+       R"([{"id": 7, "patient_name": "Mona", "fees_collected": "1500.25"}])", form(), 1500.25,
+       "كشفية سريرية: Mona - Acute pharyngitis"},
       {"no fee", R"([{"id": 7, "patient": {"full_name": "Ali"}}])", form(), 5000.0,
        "كشفية سريرية: Ali - Acute pharyngitis"},
       {"a fee that is no number", R"([{"id": 7, "patient_name": "Mona", "fees_collected": "n/a"}])",
@@ -246,7 +251,9 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
     const Json rows = cache().get(u"appointments"_s);
     const Json& row = rows[rows.size() - 1];
     EXPECT_EQ(row["status"], "completed");
-    if (c.payload.empty()) EXPECT_FALSE(row.contains("primary_diagnosis"));
+    if (c.payload.empty()) {
+      EXPECT_FALSE(row.contains("primary_diagnosis"));
+    }
   }
 }
 

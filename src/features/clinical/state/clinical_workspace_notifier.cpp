@@ -30,16 +30,18 @@ const Bilingual consultationSaved{u"تم حفظ وتحديث السجل السر
 
 namespace {
 
-constexpr std::string_view kWorkspaceLists[] = {"prescriptions",   "lab_orders",
-                                                "radiology_orders", "procedures",
-                                                "device_orders",   "referrals",
-                                                "past_records"};
+constexpr std::string_view kWorkspaceLists[] = {
+    "prescriptions", "lab_orders", "radiology_orders", "procedures",
+    "device_orders", "referrals",  "past_records"};
 
 // The check-in vitals of a cached row: row key -> vitals key.
 constexpr std::pair<std::string_view, std::string_view> kRowVitals[] = {
-    {"vitals_temperature", "temperature"}, {"vitals_systolic_bp", "systolic_bp"},
-    {"vitals_diastolic_bp", "diastolic_bp"}, {"vitals_pulse_rate", "pulse_rate"},
-    {"vitals_spo2", "spo2"},                 {"vitals_weight_kg", "weight_kg"},
+    {"vitals_temperature", "temperature"},
+    {"vitals_systolic_bp", "systolic_bp"},
+    {"vitals_diastolic_bp", "diastolic_bp"},
+    {"vitals_pulse_rate", "pulse_rate"},
+    {"vitals_spo2", "spo2"},
+    {"vitals_weight_kg", "weight_kg"},
     {"vitals_blood_glucose", "blood_glucose"}};
 
 // A map of the workspace: absent or null gives an empty map; another kind
@@ -176,7 +178,9 @@ QCoro::Task<> ClinicalWorkspaceNotifier::loadWorkspace() {
   Json data;
   try {
     RequestOptions options{.headers = {}, .sendTimeout = 4s, .receiveTimeout = 4s};
-    const ApiReply reply = co_await client->get(workspacePath(appointmentId), {}, std::move(options));
+    QueryParams none;
+    const ApiReply reply =
+        co_await client->get(workspacePath(appointmentId), std::move(none), std::move(options));
     if (member(reply.body, "status") != "success") co_return;
     data = member(reply.body, "data");
   } catch (...) {
@@ -251,7 +255,8 @@ QCoro::Task<> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
 
   const bool arabic = isArabicUi();
   if (failure) {
-    setState(state_.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure, arabic)}));
+    setState(
+        state_.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure, arabic)}));
   } else if (saved->outcome.isRefused()) {
     setState(state_.copyWith({.isSaving = false, .errorMessage = saved->outcome.message(arabic)}));
   } else {

@@ -79,7 +79,8 @@ void restoreAll(const std::vector<WrittenValue>& written) {
 // The cached row's patient name: "patient_name", else the "full_name" of its
 // "patient" map; only texts count.
 QString rowPatientName(const Json& row) {
-  if (const Json& name = member(row, "patient_name"); name.is_string()) return fromStd(name.get<std::string>());
+  if (const Json& name = member(row, "patient_name"); name.is_string())
+    return fromStd(name.get<std::string>());
   if (const Json& name = member(member(row, "patient"), "full_name"); name.is_string())
     return fromStd(name.get<std::string>());
   return u"Patient"_s;
@@ -104,7 +105,8 @@ std::optional<Json> revenueEntryOf(const JsonBox& revenue, qint64 appointmentId)
 
 bool namesAppointment(const Json& value, qint64 id) {
   if (value.is_number_integer()) return value.get<qint64>() == id;
-  if (value.is_number_unsigned()) return id >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(id);
+  if (value.is_number_unsigned())
+    return id >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(id);
   if (value.is_number_float()) return value.get<double>() == static_cast<double>(id);
   if (value.is_null()) return false;
   return textFormQ(value) == QString::number(id);
@@ -178,14 +180,14 @@ LocalConsultationSave storeConsultationLocally(qint64 appointmentId, const Json&
 
   // 3. The revenue entry: one per visit.
   const std::optional<Json> entryBefore = revenueEntryOf(revenue, appointmentId);
-  const QString revenueId =
-      entryBefore ? textFormQ((*entryBefore)["revenue_id"]) : newRevenueId;
+  const QString revenueId = entryBefore ? textFormQ((*entryBefore)["revenue_id"]) : newRevenueId;
   const Json entry = consultationRevenueEntry(revenueId, appointmentId, fee, patientName,
                                               member(payload, "primary_diagnosis"), now);
 
   std::vector<WrittenValue> planned;
   planned.push_back(recordsValue(appointmentId, storedBefore, workspace));
-  if (rowsAfter) planned.push_back(textKeyValue(appointmentsCache, kAppointmentsKey, rowsBefore, *rowsAfter));
+  if (rowsAfter)
+    planned.push_back(textKeyValue(appointmentsCache, kAppointmentsKey, rowsBefore, *rowsAfter));
   planned.push_back(textKeyValue(revenue, revenueId, entryBefore, entry));
 
   std::vector<WrittenValue> written;

@@ -29,9 +29,9 @@ namespace hc {
 
 struct OpenConsultation {
   qint64 appointmentId = 0;
-  qint64 recordId = 0;     // the consultation record's "id"; 0 before the server gave one
-  QString patientId;       // "" when the workspace names none
-  QString patientName;     // "" when the workspace names none
+  qint64 recordId = 0;  // the consultation record's "id"; 0 before the server gave one
+  QString patientId;    // "" when the workspace names none
+  QString patientName;  // "" when the workspace names none
 
   bool operator==(const OpenConsultation&) const = default;
 };
