@@ -1,6 +1,6 @@
 #include "features/clinical/data/visit_vitals.h"
 
-#include <cmath>
+#include <type_traits>
 
 namespace hc {
 
@@ -13,27 +13,12 @@ std::optional<QString> vitalText(const Json& source, std::string_view key) {
   return textFormQ(value);
 }
 
-// Digits with an optional sign, surrounding blanks ignored.
 std::optional<qint64> vitalWholeNumber(const Json& source, std::string_view key) {
-  const std::optional<QString> text = vitalText(source, key);
-  if (!text) return std::nullopt;
-  const QString trimmed = text->trimmed();
-  const qsizetype digitsFrom = trimmed.startsWith(u'+') || trimmed.startsWith(u'-') ? 1 : 0;
-  if (trimmed.size() == digitsFrom) return std::nullopt;
-  for (qsizetype i = digitsFrom; i < trimmed.size(); ++i) {
-    if (trimmed[i] < u'0' || trimmed[i] > u'9') return std::nullopt;
-  }
-  bool ok = false;
-  const qint64 number = trimmed.toLongLong(&ok);
-  return ok ? std::optional<qint64>(number) : std::nullopt;
+  return readIntegerText(member(source, key));
 }
 
 std::optional<double> vitalReal(const Json& source, std::string_view key) {
-  const std::optional<QString> text = vitalText(source, key);
-  if (!text) return std::nullopt;
-  bool ok = false;
-  const double number = text->trimmed().toDouble(&ok);
-  return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+  return readNumber(member(source, key));
 }
 
 template <typename T>
