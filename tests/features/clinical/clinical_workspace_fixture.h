@@ -49,6 +49,15 @@ class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixtu
                         .uuids = [this] { return QStringLiteral("uuid-%1").arg(++uuidCount); }}});
   }
 
+  void TearDown() override {
+    notifiers.clear();
+    // A load or save still on its way holds the repository and the client
+    // (and through them this fixture's clock and session): let it end first.
+    EXPECT_TRUE(waitUntil([this] { return repository.use_count() == 1; }));
+    repository.reset();
+    EXPECT_TRUE(waitUntil([this] { return client.use_count() == 1; }));
+  }
+
   ClinicalWorkspaceNotifier::Dependencies dependencies() {
     return {.repository = repository, .client = client, .consultations = &consultations};
   }

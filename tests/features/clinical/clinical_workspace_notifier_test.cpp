@@ -169,7 +169,10 @@ class WorkspaceProviderTest : public test::ClinicalWorkspaceFixture {
     testing::installClinicalWorkspaceProvider(
         makeClinicalWorkspaceProvider([this] { return dependencies(); }));
   }
-  ~WorkspaceProviderTest() override { testing::installClinicalWorkspaceProvider(nullptr); }
+  void TearDown() override {
+    testing::installClinicalWorkspaceProvider(nullptr);
+    ClinicalWorkspaceFixture::TearDown();
+  }
 
   qsizetype loads() const { return server.received("GET", workspaceUrl(7)).size(); }
 };
