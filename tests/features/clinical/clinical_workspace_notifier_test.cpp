@@ -110,11 +110,12 @@ TEST_F(WorkspaceNotifierTest, ALoadedWorkspaceIsAppliedStoredAndReadBackOffline)
   ASSERT_EQ(requests.size(), 1);
 
   // Later, without the server: the next notifier of the visit shows the same.
+  const ClinicalWorkspaceState loaded = state;
   server.on("GET", workspaceUrl(7), Reply::drop());
   notifiers.clear();
   auto& offlineCopy = makeNotifier(7);
   test::await(offlineCopy.loadWorkspace());
-  EXPECT_EQ(offlineCopy.state(), state);
+  EXPECT_EQ(offlineCopy.state(), loaded);
 }
 
 TEST_F(WorkspaceNotifierTest, MissingPartsOfAReplyKeepVitalsEmptyMacrosAndClearTheRecord) {
