@@ -12,6 +12,8 @@ class DevServer;
 void addPracticeDemo(DevServer& server);
 void addReceptionDemo(DevServer& server);
 void addFinanceDemo(DevServer& server);
+// The finance area's price list and claims (finance_pricing.cpp), called by addFinanceDemo.
+void addFinancePricingDemo(DevServer& server);
 void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);

@@ -238,6 +238,7 @@ void seedFinanceDemo(FinanceDemoData& demo) {
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
+  addFinancePricingDemo(server);
   auto demo = std::make_shared<FinanceDemoData>();
   seedFinanceDemo(*demo);
   using Params = DevServer::RouteParams;
