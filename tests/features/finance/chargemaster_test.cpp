@@ -162,7 +162,7 @@ TEST_F(ChargemasterTest, ASingleEditSendsTwoDecimalsAndChangesOnlyThatItem) {
   EXPECT_EQ(priceOf(2), Money::whole(1500));  // the typed price, not the reply's text
   EXPECT_EQ(priceOf(1), Money::whole(3000));
   EXPECT_EQ(notifier.state().success, "Price updated to 1,500 YER");
-  EXPECT_FALSE(notifier.state().isSubmitting);
+  EXPECT_FALSE(notifier.state().isSaving);
   EXPECT_FALSE(notifier.state().error);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ChargemasterTest, ARefusedUpdateKeepsThePricesAndShowsWhy) {
     EXPECT_EQ(notifier.state().error, message);
     EXPECT_FALSE(notifier.state().success);
     EXPECT_EQ(notifier.state().items, items);
-    EXPECT_FALSE(notifier.state().isSubmitting);
+    EXPECT_FALSE(notifier.state().isSaving);
   }
 }
 
@@ -253,7 +253,7 @@ TEST_F(ChargemasterTest, ARefusedBulkAdjustmentShowsWhyAndDoesNotReload) {
   EXPECT_EQ(notifier.state().error, "Bulk adjustment failed.");
   EXPECT_EQ(requestsTo("GET", QStringLiteral("catalog/procedures/")), 0);
   EXPECT_EQ(notifier.state().items.size(), 2u);
-  EXPECT_FALSE(notifier.state().isSubmitting);
+  EXPECT_FALSE(notifier.state().isSaving);
 }
 
 TEST_F(ChargemasterTest, ATabChangeWhileARequestRunsNeverMixesTheCatalogs) {

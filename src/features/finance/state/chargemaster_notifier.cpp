@@ -64,7 +64,7 @@ QCoro::Task<bool> ChargemasterNotifier::updatePrice(qint64 itemId, Money newPric
   QPointer<ChargemasterNotifier> self(this);
   const std::shared_ptr<ChargemasterRepository> repository = repository_;
   const QString tab = state_.activeTab;
-  setState(state_.copyWith({.isSubmitting = true, .clearMessages = true}));
+  setState(state_.copyWith({.isSaving = true, .clearMessages = true}));
   std::exception_ptr failure;
   Json reply;
   try {
@@ -74,7 +74,7 @@ QCoro::Task<bool> ChargemasterNotifier::updatePrice(qint64 itemId, Money newPric
   }
   if (!self) co_return !failure;
   if (failure) {
-    setState(state_.copyWith({.isSubmitting = false, .error = netErrorMessage(failure)}));
+    setState(state_.copyWith({.isSaving = false, .error = netErrorMessage(failure)}));
     co_return false;
   }
   std::vector<ChargeItem> items;
@@ -85,7 +85,7 @@ QCoro::Task<bool> ChargemasterNotifier::updatePrice(qint64 itemId, Money newPric
   }
   const QString shownPrice = textOr(reply, "new_price", fromStd(newPrice.toFixed(2)));
   setState(
-      state_.copyWith({.isSubmitting = false,
+      state_.copyWith({.isSaving = false,
                        .items = std::move(items),
                        .success = chargemaster_texts::priceUpdated(shownPrice, isArabicUi())}));
   co_return true;
@@ -96,7 +96,7 @@ QCoro::Task<bool> ChargemasterNotifier::bulkAdjust(QString adjustmentMode, QStri
   QPointer<ChargemasterNotifier> self(this);
   const std::shared_ptr<ChargemasterRepository> repository = repository_;
   const QString tab = state_.activeTab;
-  setState(state_.copyWith({.isSubmitting = true, .clearMessages = true}));
+  setState(state_.copyWith({.isSaving = true, .clearMessages = true}));
   std::exception_ptr failure;
   Json reply;
   try {
@@ -107,12 +107,12 @@ QCoro::Task<bool> ChargemasterNotifier::bulkAdjust(QString adjustmentMode, QStri
   }
   if (!self) co_return !failure;
   if (failure) {
-    setState(state_.copyWith({.isSubmitting = false, .error = netErrorMessage(failure)}));
+    setState(state_.copyWith({.isSaving = false, .error = netErrorMessage(failure)}));
     co_return false;
   }
   const QString affected = textOr(reply, "affected_count", u"0"_s);
   setState(state_.copyWith(
-      {.isSubmitting = false,
+      {.isSaving = false,
        .success = chargemaster_texts::bulkAdjustmentApplied(affected, isArabicUi())}));
   co_await loadCatalog();
   co_return true;

@@ -17,14 +17,14 @@
 //                 catalog that arrives after another tab was chosen (or
 //                 after a newer load started) is dropped.
 //   selectTab     activeTab = the type, searchQuery "", then loadCatalog.
-//   updatePrice   isSubmitting, both texts cleared; the update is sent for
+//   updatePrice   isSaving, both texts cleared; the update is sent for
 //                 the tab active when it starts. Done: the items of that
 //                 type with that id take the typed price (the others stay as
 //                 they are), success "Price updated to <new_price> YER" with
 //                 the reply's "new_price" as the server wrote it, true.
 //                 Failed (a price below 0 included, which is never sent):
 //                 error, items unchanged, false.
-//   bulkAdjust    isSubmitting, both texts cleared. Done: success "Bulk
+//   bulkAdjust    isSaving, both texts cleared. Done: success "Bulk
 //                 adjustment applied to <affected_count> items!", then the
 //                 catalog loads again (which clears the texts once more: a
 //                 screen shows the text when it sees it), true. Failed:

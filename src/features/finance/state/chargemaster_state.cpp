@@ -9,7 +9,7 @@ ChargemasterState ChargemasterState::copyWith(const Changes& changes) const {
   using finance_state::replaceOrClear;
   ChargemasterState next = *this;
   replaceIfGiven(next.isLoading, changes.isLoading);
-  replaceIfGiven(next.isSubmitting, changes.isSubmitting);
+  replaceIfGiven(next.isSaving, changes.isSaving);
   replaceIfGiven(next.activeTab, changes.activeTab);
   replaceIfGiven(next.items, changes.items);
   replaceIfGiven(next.searchQuery, changes.searchQuery);

@@ -17,7 +17,7 @@ namespace hc {
 
 struct ChargemasterState {
   bool isLoading = false;                           // the catalog is loading
-  bool isSubmitting = false;                        // a price update or a bulk adjustment runs
+  bool isSaving = false;                            // a price update or a bulk adjustment runs
   QString activeTab = QStringLiteral("procedure");  // the item type shown
   std::vector<ChargeItem> items;                    // its items, in the server's order
   QString searchQuery;                              // the grid's filter, as typed
@@ -26,7 +26,7 @@ struct ChargemasterState {
 
   struct Changes {
     std::optional<bool> isLoading{};
-    std::optional<bool> isSubmitting{};
+    std::optional<bool> isSaving{};
     std::optional<QString> activeTab{};
     std::optional<std::vector<ChargeItem>> items{};
     std::optional<QString> searchQuery{};
