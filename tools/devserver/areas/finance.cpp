@@ -307,6 +307,7 @@ Reply financeSettleSplit(FinanceDemoData& demo, long long id, const std::string&
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
+  addFinancePricingDemo(server);
   auto demo = std::make_shared<FinanceDemoData>();
   seedFinanceDemo(*demo);
   using Params = DevServer::RouteParams;
