@@ -1,6 +1,7 @@
 #include "features/clinical/clinical_area.h"
 
 #include "features/clinical/result_reviews_registration.h"
+#include "features/clinical/workspace_registration.h"
 #include "shell/feature_registries.h"
 
 namespace hc {
@@ -11,6 +12,7 @@ void registerClinicalRepositories(ServiceLocator& locator) {
 
 void registerClinical(const FeatureRegistries& registries) {
   registerResultReviewScreens(registries.screens);
+  registerClinicalWorkspace(registries.screens, registries.dialogs);
 }
 
 }  // namespace hc
