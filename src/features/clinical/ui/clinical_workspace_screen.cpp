@@ -244,7 +244,8 @@ void ClinicalWorkspaceScreen::updateSaveButton() {
   const bool busy = completing_ || shown_.isSaving;
   saveButton_->setEnabled(!busy && tabs_->currentIndex() == 0);
   saveButton_->setFocusPolicy(tabs_->currentIndex() == 0 ? Qt::StrongFocus : Qt::NoFocus);
-  saveButton_->setText(busy ? QString() : kSaveAndComplete.pick(isArabicUi()));
+  saveButton_->setText(busy ? QString()
+                            : kSaveAndComplete.pick(isArabicUi()).replace(u'&', u"&&"_s));
   saveButton_->setIcon(busy ? QIcon() : materialIcon(u"check_circle", Qt::white));
   saveSpinner_->setVisible(busy);
   saveSpinner_->move((saveButton_->width() - saveSpinner_->width()) / 2,
