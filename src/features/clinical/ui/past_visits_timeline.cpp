@@ -14,6 +14,7 @@
 #include "shell/print/print_document_action.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -106,6 +107,10 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
 
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
+  // Texts start on the reading side, whatever script they are in.
+  const Qt::Alignment reading =
+      (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+      Qt::AlignAbsolute;
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPixelSize(12);
   for (std::size_t i = 0; i < pastRecords.size(); ++i) {
@@ -141,12 +146,14 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
     auto* date = new QLabel(entry.date, card);
     date->setObjectName(u"visitDate"_s);
     date->setFont(fixed);
+    date->setAlignment(reading);
     setTextColor(date, theme.colors.subdued);
     body->addWidget(date);
     auto* diagnosis = new QLabel(entry.diagnosis, card);
     diagnosis->setObjectName(u"visitDiagnosis"_s);
     diagnosis->setFont(interfaceFont(18, QFont::Bold));
     diagnosis->setWordWrap(true);
+    diagnosis->setAlignment(reading);
     setTextColor(diagnosis, theme.colors.primary);
     body->addWidget(diagnosis);
     if (!entry.notes.isEmpty()) {
@@ -154,7 +161,7 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
       notes->setObjectName(u"visitNotes"_s);
       notes->setWordWrap(true);
       notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 3);
-      notes->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+      notes->setAlignment(reading | Qt::AlignTop);
       body->addWidget(notes);
     }
     auto* buttons = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/ui/message_bar.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -55,6 +56,13 @@ const Bilingual kPendingSync{u"بانتظار المزامنة مع الخادم
 const Bilingual kNoLabPdf{u"لم يتم رفع ملف PDF لهذا الفحص بعد."_s,
                           u"No PDF file uploaded for this lab order yet."_s};
 const QColor kNoPdfOrange{0xFF, 0x98, 0x00};
+
+// Texts start on the reading side of the interface, whatever script they
+// are in (a Latin drug name in the Arabic interface too).
+Qt::Alignment tileTextAlignment() {
+  return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+         Qt::AlignAbsolute | Qt::AlignVCenter;
+}
 
 QToolButton* tileButton(QWidget* parent, const QString& objectName, QStringView icon,
                         const QColor& color, const QString& tip) {
@@ -176,11 +184,13 @@ QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row) {
   title->setObjectName(u"tileTitle"_s);
   title->setFont(interfaceFont(14, QFont::Bold));
   title->setWordWrap(true);
+  title->setAlignment(tileTextAlignment());
   texts->addWidget(title);
   auto* subtitle = new QLabel(text.subtitle, tile);
   subtitle->setObjectName(u"tileSubtitle"_s);
   subtitle->setFont(interfaceFont(12));
   subtitle->setWordWrap(true);
+  subtitle->setAlignment(tileTextAlignment());
   setTextColor(subtitle, theme.colors.subdued);
   subtitle->setVisible(!text.subtitle.isEmpty());
   texts->addWidget(subtitle);
