@@ -1,8 +1,10 @@
 #include "features/clinical/clinical_area.h"
 
 #include "features/clinical/result_reviews_registration.h"
+#include "features/clinical/ui/clinical_order_composer.h"
 #include "features/clinical/workspace_registration.h"
 #include "shell/feature_registries.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 
@@ -13,6 +15,8 @@ void registerClinicalRepositories(ServiceLocator& locator) {
 void registerClinical(const FeatureRegistries& registries) {
   registerResultReviewScreens(registries.screens);
   registerClinicalWorkspace(registries.screens, registries.dialogs);
+  registries.dialogs.addDialog(QStringLiteral("ClinicalOrderComposer"),
+                               &buildClinicalOrderComposer);
 }
 
 }  // namespace hc

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/api_response.h"
 #include "core/storage/encrypted_storage.h"
 #include "core/uuid.h"
 #include "features/practice/data/clinical_record_store.h"
@@ -261,6 +262,23 @@ QCoro::Task<ClinicalRecordSave> OfflineDoctorEmrRepository::saveClinicalRecord(q
     if (notQueued) logWarning(u"The completed status of the visit was not queued"_s, notQueued);
   }
   co_return ClinicalRecordSave{.outcome = outcome, .record = std::move(local.record)};
+}
+
+QCoro::Task<std::vector<Json>> OfflineDoctorEmrRepository::fetchCatalog(QString path,
+                                                                        QueryParams query) {
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const ApiReply reply = co_await client->get(std::move(path), std::move(query));
+  checkApiReply(reply.body);
+  const Json& data = member(reply.body, "data");
+  std::vector<Json> rows;
+  if (data.is_null()) co_return rows;
+  if (!data.is_array()) throw FormatError("The catalogue reply holds no list of rows");
+  rows.reserve(data.size());
+  for (const Json& row : data) {
+    if (!row.is_object()) throw FormatError("The catalogue reply holds a row that is not a map");
+    rows.push_back(row);
+  }
+  co_return rows;
 }
 
 }  // namespace hc

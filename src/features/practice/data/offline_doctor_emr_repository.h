@@ -50,6 +50,7 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override;
   QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override;
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override;
+  QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) override;
 
  private:
   JsonBox cache() const;
