@@ -595,6 +595,13 @@ void ClinicalOrderComposer::buildPrescriptionSection(QVBoxLayout* column) {
                           [this, &row](const PrescriptionPreset& chip) { applyPreset(row, chip); });
   };
 
+  pharmacySlot_ = new QWidget(form);
+  pharmacySlot_->setObjectName(u"composerPharmacySlot"_s);
+  auto* pharmacyColumn = new QVBoxLayout(pharmacySlot_);
+  pharmacyColumn->setContentsMargins(0, 0, 0, 0);
+  pharmacySlot_->hide();
+  column->addWidget(pharmacySlot_);
+
   column->addWidget(composerHeading(composer_texts::routeHeading.pick(arabic), form));
   column->addWidget(buildChoiceChips(u"composerRoute"_s, routeChoices(), &choices_.route));
   column->addWidget(composerHeading(composer_texts::mealHeading.pick(arabic), form));

@@ -114,6 +114,10 @@ class ClinicalOrderComposer : public QWidget {
   QListWidget* optionList() const { return optionList_; }
   // The text field a preset row writes into.
   QWidget* presetTarget(PresetField field) const;
+  // The place of the network pharmacy panel, at the top of a prescription's
+  // section (hidden and empty until the panel is put there); nullptr for
+  // other kinds.
+  QWidget* pharmacySlot() const { return pharmacySlot_; }
   // The commit button's fill colour now.
   QColor commitColor() const;
 
@@ -203,6 +207,7 @@ class ClinicalOrderComposer : public QWidget {
   QLineEdit* hospitalDays_;
   std::vector<CheckedField> checked_;
 
+  QWidget* pharmacySlot_ = nullptr;
   QWidget* prnBlock_ = nullptr;
   QCheckBox* prnToggle_ = nullptr;
   QPushButton* routine_ = nullptr;
