@@ -33,6 +33,9 @@ class SyncEngineOutbox final : public WriteOutbox {
     return engine_->queueOfflineMultipartMutation(std::move(endpoint), std::move(method), fields,
                                                   std::move(files), priority);
   }
+  QCoro::Task<bool> withdraw(QString mutationId, QString reason) override {
+    return engine_->withdrawMutation(std::move(mutationId), std::move(reason));
+  }
 
  private:
   std::shared_ptr<SyncEngine> engine_;

@@ -72,6 +72,10 @@ class WriteOutbox {
   // SyncEngine::queueOfflineMultipartMutation: the same with files.
   virtual QCoro::Task<QueuedMutation> queueMultipart(QString endpoint, QString method, Json& fields,
                                                      FormFiles files, int priority) = 0;
+  // SyncEngine::withdrawMutation: sets aside a queued write that the server
+  // refused when it was also sent directly. False when the write has left
+  // the outbox already. Never throws.
+  virtual QCoro::Task<bool> withdraw(QString mutationId, QString reason) = 0;
 };
 
 // The outbox of `engine`.
