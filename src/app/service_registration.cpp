@@ -84,8 +84,9 @@ void registerServices(ServiceLocator& locator) {
   //  9. ClinicalCatalogRepository
   locator.registerLazySingleton<ClinicalCatalogRepository>(
       [&locator] { return std::make_shared<ClinicalCatalogRepository>(locator.get<ApiClient>()); });
-  // 10. until the laboratory area registers its LisRepository, the hub's
-  //     one-tap operations over the shared client:
+  // 10. the laboratory's one-tap requisition operations over the shared
+  //     client, which the hub runs and the laboratory's LisRepository
+  //     delegates to:
   locator.registerLazySingleton<LisQuickOperations>(
       [&locator] { return std::make_shared<ApiLisQuickOperations>(locator.get<ApiClient>()); });
 }

@@ -45,25 +45,20 @@ std::string realText(double value) {
 
 std::string textForm(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::string:
-      return value.get_ref<const std::string&>();
-    case Json::value_t::number_integer:
-      return std::to_string(value.get<long long>());
-    case Json::value_t::number_unsigned:
-      return std::to_string(value.get<unsigned long long>());
-    case Json::value_t::number_float:
-      return realText(value.get<double>());
-    case Json::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
+    case Json::value_t::string: return value.get_ref<const std::string&>();
+    case Json::value_t::number_integer: return std::to_string(value.get<long long>());
+    case Json::value_t::number_unsigned: return std::to_string(value.get<unsigned long long>());
+    case Json::value_t::number_float: return realText(value.get<double>());
+    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::null:
-    case Json::value_t::discarded:
-      return "null";
-    default:
-      return dumpCompact(value);
+    case Json::value_t::discarded: return "null";
+    default: return dumpCompact(value);
   }
 }
 
-QString textFormQ(const Json& value) { return fromStd(textForm(value)); }
+QString textFormQ(const Json& value) {
+  return fromStd(textForm(value));
+}
 
 std::string dumpCompact(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -142,13 +137,14 @@ double numberOr(const Json& object, std::string_view key, double fallback) {
 }
 
 std::optional<long long> readWholeNumber(const Json& value) {
-  if (value.is_number_integer()) return value.get<long long>();
+  // Unsigned first: is_number_integer() holds for unsigned values too.
   if (value.is_number_unsigned()) {
     auto u = value.get<unsigned long long>();
     if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
       return std::nullopt;
     return static_cast<long long>(u);
   }
+  if (value.is_number_integer()) return value.get<long long>();
   std::optional<double> d;
   if (value.is_string()) {
     std::string_view s = trimmed(value.get_ref<const std::string&>());
@@ -164,6 +160,17 @@ std::optional<long long> readWholeNumber(const Json& value) {
   double t = std::trunc(*d);
   if (t < -9.2e18 || t > 9.2e18) return std::nullopt;
   return static_cast<long long>(t);
+}
+
+std::optional<long long> readIntegerText(const Json& value) {
+  if (value.is_number_integer()) return readWholeNumber(value);
+  if (!value.is_string()) return std::nullopt;
+  std::string_view s = trimmed(value.get_ref<const std::string&>());
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+  long long out = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return out;
 }
 
 long long wholeNumberOr(const Json& object, std::string_view key, long long fallback) {
@@ -211,7 +218,9 @@ const Json& member(const Json& object, std::string_view key) {
   return v ? *v : nullJson();
 }
 
-bool has(const Json& object, std::string_view key) { return find(object, key) != nullptr; }
+bool has(const Json& object, std::string_view key) {
+  return find(object, key) != nullptr;
+}
 
 long long requireInt(const Json& object, std::string_view key) {
   const Json* v = find(object, key);

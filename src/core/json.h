@@ -61,6 +61,11 @@ double numberOr(const Json& object, std::string_view key, double fallback = 0.0)
 std::optional<long long> readWholeNumber(const Json& value);
 long long wholeNumberOr(const Json& object, std::string_view key, long long fallback = 0);
 
+// The value's text form read as a decimal integer: a JSON integer, or a text
+// holding one (surrounding blanks and one sign allowed). Reals and texts with
+// a fraction or an exponent give none ("3.0" and 3.0 alike), as do booleans.
+std::optional<long long> readIntegerText(const Json& value);
+
 // A flag from a boolean, 1/0 or the texts "true"/"false"/"1"/"0" (any case).
 std::optional<bool> readFlag(const Json& value);
 bool flagOr(const Json& object, std::string_view key, bool fallback = false);
@@ -86,7 +91,9 @@ const Json& requireObject(const Json& object, std::string_view key);
 const Json& requireArray(const Json& object, std::string_view key);
 
 // Conversions between QString and std::string (UTF-8).
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline std::string toStd(const QString& s) {
+  return s.toStdString();
+}
 inline QString fromStd(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }

@@ -1,7 +1,10 @@
-#include "core/errors.h"
 #include "core/json.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace hc {
 namespace {
@@ -12,11 +15,20 @@ TEST(JsonTextForm, NumbersKeepTheirKind) {
     const char* text;
   };
   const Case cases[] = {
-      {"7", "7"},           {"-12", "-12"},         {"1500.0", "1500.0"},
-      {"98.0", "98.0"},     {"0.1", "0.1"},         {"2500.5", "2500.5"},
-      {"true", "true"},     {"false", "false"},     {"null", "null"},
-      {"\"abc\"", "abc"},   {"[1,2.5]", "[1,2.5]"}, {"{\"b\":1,\"a\":2}", "{\"b\":1,\"a\":2}"},
-      {"1e21", "1e+21"},    {"18446744073709551615", "18446744073709551615"},
+      {"7", "7"},
+      {"-12", "-12"},
+      {"1500.0", "1500.0"},
+      {"98.0", "98.0"},
+      {"0.1", "0.1"},
+      {"2500.5", "2500.5"},
+      {"true", "true"},
+      {"false", "false"},
+      {"null", "null"},
+      {"\"abc\"", "abc"},
+      {"[1,2.5]", "[1,2.5]"},
+      {"{\"b\":1,\"a\":2}", "{\"b\":1,\"a\":2}"},
+      {"1e21", "1e+21"},
+      {"18446744073709551615", "18446744073709551615"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(textForm(parseJson(c.json)), c.text) << c.json;
@@ -95,6 +107,28 @@ TEST(JsonLenient, NumbersFromNumbersAndTexts) {
   EXPECT_EQ(wholeNumberOr(doc, "r"), 2);  // truncated
   EXPECT_EQ(wholeNumberOr(doc, "t"), 12);
   EXPECT_EQ(wholeNumberOr(doc, "bad", -1), -1);
+  EXPECT_EQ(readWholeNumber(parseJson("18446744073709551615")), std::nullopt);  // not -1
+}
+
+TEST(JsonLenient, IntegerTextsRefuseFractionsWhateverTheirForm) {
+  const Json doc = parseJson(
+      R"([7, " -12 ", "+5", 3.0, "3.0", "1e3", "+-5", "", true, null, "12a", 18446744073709551615])");
+  const std::vector<std::optional<long long>> expected{7,
+                                                       -12,
+                                                       5,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt};
+  ASSERT_EQ(doc.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(readIntegerText(doc[i]), expected[i]) << doc[i].dump();
+  }
 }
 
 TEST(JsonLenient, FlagsAndTexts) {

@@ -1,7 +1,8 @@
 #pragma once
 // A barcode scanner the test drives: it reports the frames and detections the
-// test hands it. Install it with ScopedBarcodeScanner; each scan page then
-// gets a new scanner, and `last()` is the page's.
+// test hands it, and says what the test sets for the camera count and the
+// torch. Install it with ScopedBarcodeScanner; each scan page then gets a new
+// scanner, and `last()` is the page's.
 //
 //   test::ScopedBarcodeScanner scanners(/*hasCamera=*/true);
 //   auto* page = PrescriptionScanPage::open(window, onClosed);
@@ -18,8 +19,22 @@ class FakeBarcodeScanner final : public BarcodeScanner {
   explicit FakeBarcodeScanner(bool camera) : camera_(camera) {}
 
   bool hasCamera() const override { return camera_; }
-  void start() override { running = camera_; }
+  void start() override {
+    if (!camera_) return;
+    running = true;
+    torchOn = false;
+    startedFacing.push_back(facing());
+  }
   void stop() override { running = false; }
+  bool isRunning() const override { return running; }
+  std::optional<int> cameraCount() const override { return cameras; }
+  std::optional<bool> torchAvailable() const override {
+    return running ? std::optional<bool>(hasTorch) : std::nullopt;
+  }
+  bool isTorchOn() const override { return running && torchOn; }
+  void setTorchOn(bool on) override {
+    if (running && hasTorch) torchOn = on;
+  }
 
   // One detection whose barcodes carry these values (nullopt: no value).
   void detect(const std::vector<std::optional<QString>>& values) {
@@ -30,6 +45,11 @@ class FakeBarcodeScanner final : public BarcodeScanner {
   void fail() { Q_EMIT cameraFailed(QStringLiteral("camera unplugged")); }
 
   bool running = false;
+  std::optional<int> cameras = 2;
+  bool hasTorch = true;
+  bool torchOn = false;
+  // The facing of every start, in order.
+  std::vector<CameraFacing> startedFacing;
 
  private:
   bool camera_;

@@ -133,6 +133,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
   route("POST", QStringLiteral("/api/sync/push/"), &DevServer::syncPush);
   route("GET", QStringLiteral("/api/sync/pull/"), &DevServer::syncPull);
   route("GET", QStringLiteral("/api/sync/bootstrap/"), &DevServer::syncBootstrap);
+  route("GET", QStringLiteral("/api/patients/search/"), &DevServer::patientSearch);
   serveNotifications();
   server_.setFallback([this](const ReceivedRequest& r) {
     std::optional<Reply> matched = servePattern(r);
@@ -383,6 +384,24 @@ ServerJson DevServer::bootstrapData() const {
          {"phone", "+967700100002"},
          {"age", 31}}}},
   };
+}
+
+Reply DevServer::patientSearch(const ReceivedRequest& request) {
+  if (!bearer(request)) return unauthorized();
+  const QString query = request.queryItem(QStringLiteral("q")).trimmed().toLower();
+  ServerJson matches = ServerJson::array();
+  auto consider = [&](const ServerJson& patient) {
+    for (const char* key : {"full_name", "phone", "patient_id"}) {
+      if (!query.isEmpty() && textOf(patient, key).toLower().contains(query)) {
+        matches.push_back(patient);
+        return;
+      }
+    }
+  };
+  const ServerJson demo = bootstrapData();
+  for (const auto& patient : demo["patients"]) consider(patient);
+  for (const auto& pushed : pushedPatients_) consider(pushed.row);
+  return Reply::success({{"results", matches}, {"count", matches.size()}});
 }
 
 Reply DevServer::syncBootstrap(const ReceivedRequest& request) {

@@ -7,9 +7,9 @@
 // password), the token and refresh endpoints, the profile, and the sync
 // endpoints: a push commits every mutation, the bootstrap hands out demo
 // catalogues, wards, beds, doctors and patients, and a pull returns the
-// patients pushed since the watermark it is given. Sign-up
-// ("auth/register/") adds a user signed in under the dial code and the phone
-// without its leading 0, with the password given. Google sign-in
+// patients pushed since the watermark it is given; "patients/search/" finds
+// the same patients. Sign-up ("auth/register/") adds a user signed in under
+// the dial code and the phone without its leading 0, with the password given. Google sign-in
 // ("auth/google/") reads the "email" claim of the ID token without checking
 // its signature (demo only): a known e-mail signs in, an unknown one asks
 // for a phone ("requires_phone"), which "auth/google/register/" completes. Access tokens
@@ -117,6 +117,9 @@ class DevServer : public QObject {
   test::Reply syncPush(const test::ReceivedRequest& request);
   test::Reply syncPull(const test::ReceivedRequest& request);
   test::Reply syncBootstrap(const test::ReceivedRequest& request);
+  // "patients/search/?q=": the demo and pushed patients whose name, phone or
+  // identifier contains the query (the shared patient search field).
+  test::Reply patientSearch(const test::ReceivedRequest& request);
   // The notification centre's endpoints and demo notifications.
   void serveNotifications();
   ServerJson issueTokens(long long userId);

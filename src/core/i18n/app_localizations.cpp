@@ -4,6 +4,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/auth_texts.h"
 #include "core/i18n/texts/common_texts.h"
+#include "core/i18n/texts/partners_texts.h"
 #include "core/i18n/texts/sign_in_texts.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@ const AppTextTable kTables[] = {
     texts::commonTable,
     texts::authTable,
     texts::signInTable,
+    texts::partnersTable,
 };
 
 const QHash<QStringView, const AppText*>& textsByName() {

@@ -14,57 +14,63 @@
 
 namespace hc {
 
-namespace {
-
-enum class Phase { connecting, sending, receiving, done };
+enum class HttpPhase { connecting, sending, receiving, done };
 
 // The state of one exchange, shared by the signal handlers and the timers.
-struct Exchange {
-  Exchange(Clock& c, Timeouts t, bool payload, QNetworkReply* r)
+struct HttpExchange {
+  HttpExchange(Clock& c, Timeouts t, bool payload, QNetworkReply* r)
       : clock(c), timeouts(t), hasPayload(payload), reply(r) {}
 
   Clock& clock;
   Timeouts timeouts;
   bool hasPayload;
   QPointer<QNetworkReply> reply;
-  Phase phase = Phase::connecting;
+  HttpPhase phase = HttpPhase::connecting;
   bool connected = false;
   Clock::TimerId timer = 0;
   bool timerArmed = false;
   std::optional<ClientFailureKind> timedOut;
   bool tooLarge = false;
+  // Set when the transport closes: the clock may be gone, so it is not
+  // touched again.
+  bool detached = false;
 
   void disarm() {
-    if (timerArmed) clock.cancel(timer);
+    if (timerArmed && !detached) clock.cancel(timer);
     timerArmed = false;
   }
 
+  void detach() {
+    disarm();
+    detached = true;
+  }
+
   // Enters `next` (or restarts it) with a fresh timer for that phase.
-  void arm(Phase next, const std::shared_ptr<Exchange>& self) {
+  void arm(HttpPhase next, const std::shared_ptr<HttpExchange>& self) {
     disarm();
     phase = next;
     std::chrono::milliseconds limit{0};
     ClientFailureKind kind = ClientFailureKind::receiveTimeout;
     switch (next) {
-      case Phase::connecting:
+      case HttpPhase::connecting:
         limit = timeouts.connect;
         kind = ClientFailureKind::connectionTimeout;
         break;
-      case Phase::sending:
+      case HttpPhase::sending:
         limit = timeouts.send;
         kind = ClientFailureKind::sendTimeout;
         break;
-      case Phase::receiving:
+      case HttpPhase::receiving:
         limit = timeouts.receive;
         kind = ClientFailureKind::receiveTimeout;
         break;
-      case Phase::done: return;
+      case HttpPhase::done: return;
     }
-    if (limit.count() <= 0 || !reply) return;
-    std::weak_ptr<Exchange> weak = self;
+    if (limit.count() <= 0 || !reply || detached) return;
+    std::weak_ptr<HttpExchange> weak = self;
     timer = clock.schedule(limit, reply, [weak, kind] {
       auto ex = weak.lock();
-      if (!ex || ex->phase == Phase::done || !ex->reply) return;
+      if (!ex || ex->phase == HttpPhase::done || !ex->reply) return;
       ex->timerArmed = false;
       ex->timedOut = kind;
       ex->reply->abort();
@@ -72,12 +78,14 @@ struct Exchange {
     timerArmed = true;
   }
 
-  void onConnected(const std::shared_ptr<Exchange>& self) {
+  void onConnected(const std::shared_ptr<HttpExchange>& self) {
     if (connected) return;
     connected = true;
-    arm(hasPayload ? Phase::sending : Phase::receiving, self);
+    arm(hasPayload ? HttpPhase::sending : HttpPhase::receiving, self);
   }
 };
+
+namespace {
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
@@ -105,6 +113,10 @@ HttpTransport::HttpTransport(Clock& clock, CertificateCheck check, QObject* pare
 
 void HttpTransport::close() {
   closed_ = true;
+  for (const std::weak_ptr<HttpExchange>& weak : exchanges_) {
+    if (auto ex = weak.lock()) ex->detach();
+  }
+  exchanges_.clear();
   // The manager parents its replies.
   QList<QPointer<QNetworkReply>> inFlight;
   for (QNetworkReply* reply :
@@ -137,15 +149,18 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
       raw, [](QNetworkReply* r) { r->deleteLater(); });
 
-  auto ex = std::make_shared<Exchange>(clock_, request.timeouts, !request.payload.isEmpty(), raw);
-  ex->arm(Phase::connecting, ex);
+  auto ex =
+      std::make_shared<HttpExchange>(clock_, request.timeouts, !request.payload.isEmpty(), raw);
+  std::erase_if(exchanges_, [](const std::weak_ptr<HttpExchange>& w) { return w.expired(); });
+  exchanges_.push_back(ex);
+  ex->arm(HttpPhase::connecting, ex);
 
   QObject::connect(raw, &QNetworkReply::encrypted, raw, [ex] { ex->onConnected(ex); });
   QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [ex](qint64 sent, qint64 total) {
     if (sent <= 0) return;
     ex->onConnected(ex);
-    if (ex->phase != Phase::sending) return;
-    ex->arm(total > 0 && sent >= total ? Phase::receiving : Phase::sending, ex);
+    if (ex->phase != HttpPhase::sending) return;
+    ex->arm(total > 0 && sent >= total ? HttpPhase::receiving : HttpPhase::sending, ex);
   });
   // Emitted once the request head is written: the connection stands. The body
   // may still be on its way, so only the upload progress ends the sending.
@@ -155,7 +170,7 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   // restart it.
   auto receiving = [ex] {
     ex->onConnected(ex);
-    if (ex->phase != Phase::receiving) ex->arm(Phase::receiving, ex);
+    if (ex->phase != HttpPhase::receiving) ex->arm(HttpPhase::receiving, ex);
   };
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
   QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
@@ -181,7 +196,7 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
 
   co_await raw;
   ex->disarm();
-  ex->phase = Phase::done;
+  ex->phase = HttpPhase::done;
 
   const QNetworkReply::NetworkError error = raw->error();
   const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

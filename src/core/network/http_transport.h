@@ -13,7 +13,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <vector>
+
 namespace hc {
+
+struct HttpExchange;
 
 class HttpTransport : public QObject {
   Q_OBJECT
@@ -29,12 +34,16 @@ class HttpTransport : public QObject {
   // fails with cancelled at once.
   QCoro::Task<ApiReply> perform(PreparedRequest request);
 
-  // Aborts every exchange in flight, each of which then fails with cancelled
-  // (its caller is resumed before close() returns), and refuses later ones.
+  // Aborts every exchange in flight, each of which then fails with cancelled,
+  // and refuses later ones. The exchanges' timers are cancelled here and none
+  // is armed again, so the clock may go before the exchanges have ended (a
+  // reply already complete may still resume its caller later).
   void close();
 
  private:
   Clock& clock_;
+  // The exchanges started and not yet ended (expired ones are pruned).
+  std::vector<std::weak_ptr<HttpExchange>> exchanges_;
   CertificateCheck check_;
   QNetworkAccessManager manager_;
   bool closed_ = false;

@@ -1,5 +1,7 @@
 #include "core/network/multipart_form.h"
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -13,6 +15,11 @@ QByteArray headerValue(QByteArray value) {
   return value.replace('\r', "").replace('\n', "");
 }
 }  // namespace
+
+QString uploadFileName(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return path.mid(cut + 1);
+}
 
 MultipartForm& MultipartForm::addField(QString name, QString value) {
   fields_.push_back({std::move(name), std::move(value)});

@@ -8,6 +8,11 @@
 
 namespace hc {
 
+// The name a local file is uploaded under: the part of `path` after its last
+// "/" or "\" (a backslash), so that a Windows path names its file the same way on every
+// platform ("C:\x\scan.zip" and "/home/u/scan.zip" both give "scan.zip").
+QString uploadFileName(const QString& path);
+
 class MultipartForm {
  public:
   struct Field {

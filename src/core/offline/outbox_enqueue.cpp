@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/error_reporter.h"
 #include "core/errors.h"
+#include "core/network/multipart_form.h"
 #include "core/offline/outbox_values.h"
 #include "core/offline/sync_engine.h"
 #include "core/session_manager.h"
@@ -28,7 +29,7 @@ const Bilingual kNotSavedMessage{
                    "please try again.")};
 
 Bilingual missingFileMessage(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
+  const QString name = uploadFileName(path);
   return {QStringLiteral("لم يُعثر على الملف المرفق \"%1\"، فلم يُحفظ الإدخال.").arg(name),
           QStringLiteral("The attached file \"%1\" was not found, so the entry was not saved.")
               .arg(name)};
@@ -195,7 +196,7 @@ QCoro::Task<QueuedMutation> SyncEngine::queueOfflineMultipartMutation(QString en
       Json copied = Json::object();
       for (const auto& [name, path] : files) {
         const QString target = QDir(folder).filePath(
-            QStringLiteral("%1_%2").arg(nextMutationStamp(clock_)).arg(QFileInfo(path).fileName()));
+            QStringLiteral("%1_%2").arg(nextMutationStamp(clock_)).arg(uploadFileName(path)));
         if (!QFile::copy(path, target))
           throw std::runtime_error("Cannot copy " + path.toStdString() + " to " +
                                    target.toStdString());

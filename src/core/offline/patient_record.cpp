@@ -1,33 +1,21 @@
 #include "core/offline/patient_record.h"
 
-#include <charconv>
-#include <string>
+#include <limits>
 
 namespace hc {
 
 namespace {
-
-// The decimal integer in `text` (surrounding blanks and one sign allowed);
-// none for anything else or a value out of range.
-std::optional<int> parseDecimal(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(" \t\r\n");
-  text = text.substr(first, last - first + 1);
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.erase(0, 1);
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 // A missing key reads as "0"; a present value (null included) as its text form.
 std::optional<int> lenientInteger(const Json& map, std::string_view key) {
   if (!map.is_object()) return 0;
   const auto it = map.find(key);
   if (it == map.end()) return 0;
-  return parseDecimal(textForm(*it));
+  const std::optional<long long> value = readIntegerText(*it);
+  if (!value || *value < std::numeric_limits<int>::min() ||
+      *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 Json optionalToJson(const std::optional<QString>& value) {

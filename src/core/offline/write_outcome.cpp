@@ -11,7 +11,6 @@
 #include "core/session_manager.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace hc {
@@ -119,7 +118,7 @@ MultipartForm multipartFormOf(const Json& fields, const FormFiles& files) {
     if (!file.open(QIODevice::ReadOnly)) {
       throw std::runtime_error("Cannot read the file to upload: " + path.toStdString());
     }
-    form.addFile(field, QFileInfo(path).fileName(), file.readAll(),
+    form.addFile(field, uploadFileName(path), file.readAll(),
                  mimes.mimeTypeForFile(path).name().toUtf8());
   }
   return form;

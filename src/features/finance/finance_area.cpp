@@ -1,8 +1,21 @@
 #include "features/finance/finance_area.h"
 
+#include "core/offline/write_outcome.h"
+#include "core/service_locator.h"
+#include "features/finance/data/finance_ledger_repository.h"
+#include "features/finance/data/finance_repository.h"
+
 namespace hc {
 
-void registerFinanceRepositories(ServiceLocator& /*locator*/) {}
+void registerFinanceRepositories(ServiceLocator& locator) {
+  // Both over the shared client and the outbox of the sync engine.
+  locator.registerLazySingleton<FinanceRepository>([] {
+    return std::make_shared<ServerFinanceRepository>(
+        ServerFinanceRepository::Dependencies{.channel = applicationWriteChannel()});
+  });
+  locator.registerLazySingleton<FinanceLedgerRepository>(
+      [] { return std::make_shared<ServerFinanceLedgerRepository>(applicationWriteChannel()); });
+}
 
 void registerFinance(const FeatureRegistries& /*registries*/) {}
 

@@ -1,9 +1,98 @@
 #include "features/lab/lab_area.h"
 
+#include "core/network/api_client.h"
+#include "core/service_locator.h"
+#include "features/lab/data/accession_repository.h"
+#include "features/lab/data/lis_repository.h"
+#include "features/lab/ui/accession_screen.h"
+#include "features/lab/ui/dilution_dialog.h"
+#include "features/lab/ui/emergency_blood_release_dialog.h"
+#include "features/lab/ui/kirby_bauer_sheet.h"
+#include "features/lab/ui/reject_specimen_sheet.h"
+#include "features/lab/ui/tube_label_reprint_sheet.h"
+#include "shell/feature_registries.h"
+#include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/lis_quick_operations.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/quick_actions/ui/feature_openers.h"
+
 namespace hc {
 
-void registerLabRepositories(ServiceLocator& /*locator*/) {}
+using namespace Qt::StringLiterals;
 
-void registerLab(const FeatureRegistries& /*registries*/) {}
+void registerLabRepositories(ServiceLocator& locator) {
+  locator.registerLazySingleton<AccessionRepository>(
+      [&locator] { return std::make_shared<AccessionRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<LisRepository>([&locator] {
+    return std::make_shared<LisRepository>(locator.get<ApiClient>(),
+                                           locator.get<LisQuickOperations>());
+  });
+}
+
+namespace {
+
+void registerLabScreens(ScreenRegistry& registry) {
+  registry.add(u"AccessionScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new AccessionScreen(
+        std::make_unique<AccessionController>(serviceLocator().get<AccessionRepository>()));
+  });
+}
+
+void registerLabDialogs(FeatureDialogRegistry& registry) {
+  const auto lis = [] { return serviceLocator().get<LisRepository>(); };
+  registry.addDialog(u"KirbyBauerSheet"_s, [lis](const DialogArguments& a) -> QWidget* {
+    return new KirbyBauerSheet(lis(), a.integer(u"cultureId"_s), a.flag(u"arabic"_s));
+  });
+  registry.addDialog(u"EmergencyBloodReleaseDialog"_s, [lis](const DialogArguments& a) -> QWidget* {
+    return new EmergencyBloodReleaseDialog(lis(), a.flag(u"arabic"_s));
+  });
+  registry.addDialog(u"RejectSpecimenSheet"_s, [lis](const DialogArguments& a) -> QWidget* {
+    return new RejectSpecimenSheet(lis(), a.integer(u"specimenId"_s), a.text(u"label"_s),
+                                   a.flag(u"arabic"_s));
+  });
+  registry.addDialog(u"DilutionDialog"_s, [lis](const DialogArguments& a) -> QWidget* {
+    return new DilutionDialog(lis(), a.integer(u"resultId"_s), a.text(u"label"_s),
+                              a.flag(u"arabic"_s));
+  });
+  registry.addDialog(u"TubeLabelReprintSheet"_s, [](const DialogArguments& a) -> QWidget* {
+    return new TubeLabelReprintSheet(serviceLocator().get<AccessionRepository>(),
+                                     a.integer(u"specimenId"_s), a.text(u"label"_s));
+  });
+
+  registry.addOpener(u"openKirbyBauerSheet"_s, [](QWidget* context, const DialogArguments& a) {
+    const auto culture = LisQuickDialog::requireIdentifier(context, a, u"cultureId"_s,
+                                                           KirbyBauerSheet::noCultureText());
+    if (culture) openKirbyBauerSheet(context, *culture, a.flag(u"arabic"_s));
+  });
+  registry.addOpener(u"openEmergencyBloodReleaseDialog"_s,
+                     [](QWidget* context, const DialogArguments& a) {
+                       openEmergencyBloodReleaseDialog(context, a.flag(u"arabic"_s));
+                     });
+  registry.addOpener(u"openRejectSpecimenSheet"_s, [](QWidget* context, const DialogArguments& a) {
+    const auto specimen = LisQuickDialog::requireIdentifier(context, a, u"specimenId"_s,
+                                                            RejectSpecimenSheet::noSpecimenText());
+    if (specimen)
+      openRejectSpecimenSheet(context, *specimen, a.text(u"label"_s), a.flag(u"arabic"_s));
+  });
+  registry.addOpener(u"openDilutionDialog"_s, [](QWidget* context, const DialogArguments& a) {
+    const auto result = LisQuickDialog::requireIdentifier(context, a, u"resultId"_s,
+                                                          DilutionDialog::noResultText());
+    if (result) openDilutionDialog(context, *result, a.text(u"label"_s), a.flag(u"arabic"_s));
+  });
+  registry.addOpener(u"openTubeLabelReprintSheet"_s,
+                     [](QWidget* context, const DialogArguments& a) {
+                       const auto specimen = LisQuickDialog::requireIdentifier(
+                           context, a, u"specimenId"_s, TubeLabelReprintSheet::noSpecimenText());
+                       if (specimen)
+                         openTubeLabelReprintSheet(context, a.text(u"label"_s), *specimen);
+                     });
+}
+
+}  // namespace
+
+void registerLab(const FeatureRegistries& registries) {
+  registerLabScreens(registries.screens);
+  registerLabDialogs(registries.dialogs);
+}
 
 }  // namespace hc

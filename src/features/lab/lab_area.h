@@ -15,11 +15,22 @@ namespace hc {
 struct FeatureRegistries;
 class ServiceLocator;
 
-// Registers the area's repositories in the service locator (lazy singletons).
+// Registers the area's repositories in the service locator (lazy
+// singletons): AccessionRepository over the locator's ApiClient, and
+// LisRepository over the ApiClient and the shell's LisQuickOperations.
 void registerLabRepositories(ServiceLocator& locator);
 
-// Adds the area's screens, dialogs, openers and home figures to the shell's
-// registries.
+// Adds the area's screens, dialogs and openers to the shell's registries:
+// - the screen "AccessionScreen" (route "/lis/accession"), each with a new
+//   AccessionController over the locator's AccessionRepository, closed with
+//   the screen;
+// - the dialogs "KirbyBauerSheet", "EmergencyBloodReleaseDialog",
+//   "RejectSpecimenSheet", "DilutionDialog" and "TubeLabelReprintSheet";
+// - the openers the quick-action hub runs: "openKirbyBauerSheet",
+//   "openEmergencyBloodReleaseDialog", "openRejectSpecimenSheet",
+//   "openDilutionDialog" and "openTubeLabelReprintSheet". An opener given no
+//   identifier of its own kind ("cultureId", "specimenId", "resultId"; the
+//   hub knows only its page's "requisition") opens nothing and says why.
 void registerLab(const FeatureRegistries& registries);
 
 }  // namespace hc

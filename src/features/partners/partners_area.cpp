@@ -1,9 +1,25 @@
 #include "features/partners/partners_area.h"
 
+#include "core/offline/write_outcome.h"
+#include "core/service_locator.h"
+#include "features/partners/data/offline_partner_repository.h"
+#include "features/partners/ui/supplier_procurement_screen.h"
+#include "shell/feature_registries.h"
+#include "shell/navigation/ui/screen_registry.h"
+
 namespace hc {
 
-void registerPartnersRepositories(ServiceLocator& /*locator*/) {}
+using namespace Qt::StringLiterals;
 
-void registerPartners(const FeatureRegistries& /*registries*/) {}
+void registerPartnersRepositories(ServiceLocator& locator) {
+  locator.registerLazySingleton<PartnerRepository>(
+      [] { return std::make_shared<OfflinePartnerRepository>(applicationWriteChannel()); });
+}
+
+void registerPartners(const FeatureRegistries& registries) {
+  registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
+    return new SupplierProcurementScreen(context.router);
+  });
+}
 
 }  // namespace hc

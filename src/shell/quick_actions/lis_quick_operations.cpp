@@ -31,4 +31,25 @@ QCoro::Task<Json> ApiLisQuickOperations::recalculateReferralCommission(QString r
   return postEmpty(u"lis/commissions/recalculate/"_s + pathSegment(requisitionId) + u'/');
 }
 
+QString lisReplyText(const Json& reply, std::string_view key) {
+  return textOr(reply, key, u"--"_s);
+}
+
+QString tubesAccessionedMessage(const Json& reply) {
+  return u"✅ Accessioned "_s + lisReplyText(reply, "received_count") + u" tubes."_s;
+}
+
+QString tubesCollectedMessage(const Json& reply) {
+  return u"✅ Collected "_s + lisReplyText(reply, "collected_count") + u" tubes."_s;
+}
+
+QString normalResultsVerifiedMessage(const Json& reply) {
+  return u"✅ Verified "_s + lisReplyText(reply, "verified_normal_count") + u" normal results."_s;
+}
+
+QString commissionRecalculatedMessage(const Json& reply) {
+  return u"✅ Commission Recalculated: "_s + lisReplyText(reply, "commission_earned_yer") +
+         u" YER"_s;
+}
+
 }  // namespace hc

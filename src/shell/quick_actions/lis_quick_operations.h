@@ -6,6 +6,10 @@
 // at start-up as ApiLisQuickOperations over the shared server client, or by
 // the laboratory area with its own repository). Each posts without a body and
 // answers the reply map; failures of the exchange are thrown to the caller.
+//
+// The success message of each operation is built from its reply by the
+// functions below, the same in both languages; the hub's tiles and the
+// laboratory's own buttons show them.
 
 #include "core/json.h"
 
@@ -14,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <string_view>
 
 namespace hc {
 
@@ -46,5 +51,18 @@ class ApiLisQuickOperations final : public LisQuickOperations {
   QCoro::Task<Json> postEmpty(QString path);
   std::shared_ptr<ApiClient> client_;
 };
+
+// The text form of the reply's `key` for a message (12 -> "12", 1500.0 ->
+// "1500.0"); "--" when the reply lacks it or holds null.
+QString lisReplyText(const Json& reply, std::string_view key);
+
+// "✅ Accessioned <received_count> tubes."
+QString tubesAccessionedMessage(const Json& reply);
+// "✅ Collected <collected_count> tubes."
+QString tubesCollectedMessage(const Json& reply);
+// "✅ Verified <verified_normal_count> normal results."
+QString normalResultsVerifiedMessage(const Json& reply);
+// "✅ Commission Recalculated: <commission_earned_yer> YER"
+QString commissionRecalculatedMessage(const Json& reply);
 
 }  // namespace hc

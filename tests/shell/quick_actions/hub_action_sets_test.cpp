@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <map>
+
 namespace hc {
 namespace {
 
@@ -243,9 +245,9 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   open<BottomSheet>()->dismiss();
 
   // The tube label sheet keeps its natural height.
-  run(tileNamed(hubActionsFor(12, u"/lis/dossier/12"_s, false, u"LAB_TECH"_s),
-                u"Reprint Tube Label"_s));
-  EXPECT_EQ(built.back().second.text(u"label"_s), u"SPEC-12"_s);
+  openTubeLabelReprintSheet(&window, u"SPEC-12"_s, 12);
+  EXPECT_EQ(built.back().second,
+            (DialogArguments{{{u"specimenId"_s, 12}, {u"label"_s, u"SPEC-12"_s}}}));
   EXPECT_FALSE(open<BottomSheet>()->options().scrollControlled);
   open<BottomSheet>()->dismiss();
   flushDeletes();
@@ -311,14 +313,27 @@ TEST_F(HubActionSetsTest, UnregisteredAreaOpenersShowThePlaceholderUnderTheDialo
   }
 }
 
-TEST_F(HubActionSetsTest, RegisteredAreaOpenerGetsItsArguments) {
-  DialogArguments seen;
-  featureDialogRegistry().addOpener(u"openKirbyBauerSheet"_s,
-                                    [&seen](QWidget*, const DialogArguments& a) { seen = a; });
+TEST_F(HubActionSetsTest, LaboratoryDialogTilesPassThePathNumberAsARequisitionOnly) {
+  std::map<QString, DialogArguments> seen;
+  for (const char* name : {"openKirbyBauerSheet", "openDilutionDialog", "openRejectSpecimenSheet",
+                           "openTubeLabelReprintSheet"}) {
+    const QString opener = QString::fromLatin1(name);
+    featureDialogRegistry().addOpener(
+        opener, [&seen, opener](QWidget*, const DialogArguments& a) { seen[opener] = a; });
+  }
+  const auto tiles = hubActionsFor(12, u"/lis/dossier/12"_s, false, u"LAB_TECH"_s);
+  for (const char* tile : {"Kirby-Bauer AST mm Calculator", "Apply Analytical Dilution",
+                           "Reject Tube & Spool Redraw", "Reprint Tube Label"}) {
+    run(tileNamed(tiles, QString::fromLatin1(tile)));
+  }
+  const DialogArguments requisition{{{u"requisition"_s, u"12"_s}, {u"arabic"_s, false}}};
+  ASSERT_EQ(seen.size(), 4u);
+  for (const auto& [opener, arguments] : seen) EXPECT_EQ(arguments, requisition) << opener.toStdString();
+
+  // Without a number the Kirby-Bauer tile names no culture at all.
   run(tileNamed(hubActionsFor(0, u"/lis/accession"_s, true, u"LAB_TECH"_s),
                 u"حاسبة هالة المضاد الحيوي (Kirby-Bauer)"_s));
-  EXPECT_EQ(seen.integer(u"cultureId"_s), 1);  // culture 1 without a record number
-  EXPECT_TRUE(seen.flag(u"arabic"_s));
+  EXPECT_EQ(seen[u"openKirbyBauerSheet"_s], (DialogArguments{{{u"arabic"_s, true}}}));
   EXPECT_TRUE(window.findChildren<ScreenPlaceholderPage*>().isEmpty());
 }
 
@@ -373,6 +388,33 @@ TEST_F(HubActionSetsTest, LaboratoryOperationsShowTheirReplyOrTheFailure) {
   clock.advance(10ms);
   QCoreApplication::processEvents();
   EXPECT_EQ(messages->shown.size(), shown);
+}
+
+TEST_F(HubActionSetsTest, ARequisitionTileIgnoresTapsWhileItsCallRuns) {
+  test::ScopedMessageBar messages;
+  const auto draw = [] {
+    return tileNamed(hubActionsFor(12, u"/lis/dossier/12"_s, false, u"LAB_TECH"_s),
+                     u"1-Click Draw All Tubes"_s);
+  };
+  lab->reply = Json{{"collected_count", 3}};
+  run(draw());
+  run(draw());  // the hub was rebuilt in between: still the same call
+  run(tileNamed(hubActionsFor(12, u"/lis/dossier/12"_s, false, u"LAB_TECH"_s),
+                u"1-Click Receive All in Lab"_s));  // another call runs at once
+  EXPECT_EQ(lab->calls, (QStringList{u"draw:12"_s, u"receive:12"_s}));
+  clock.advance(10ms);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages->shown.size(), 2u);
+
+  // Once it answered, or failed, the tile works again.
+  lab->fail = true;
+  run(draw());
+  clock.advance(10ms);
+  QCoreApplication::processEvents();
+  run(draw());
+  EXPECT_EQ(lab->calls.count(u"draw:12"_s), 3);
+  clock.advance(10ms);
+  QCoreApplication::processEvents();
 }
 
 TEST_F(HubActionSetsTest, MissingLaboratoryServiceIsReportedOnTap) {

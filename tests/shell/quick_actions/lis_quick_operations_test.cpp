@@ -44,5 +44,15 @@ TEST_F(LisQuickOperationsTest, AFailedReplyIsThrownToTheCaller) {
   EXPECT_THROW(test::await(lab.drawAllTubes(u"5"_s)), ApiClientError);
 }
 
+TEST(LisQuickMessagesTest, ReplyValuesInTheirTextFormAndADashForAMissingOne) {
+  EXPECT_EQ(tubesAccessionedMessage(Json{{"received_count", 4}}), u"✅ Accessioned 4 tubes."_s);
+  EXPECT_EQ(tubesCollectedMessage(Json{{"collected_count", "3"}}), u"✅ Collected 3 tubes."_s);
+  EXPECT_EQ(normalResultsVerifiedMessage(Json{{"verified_normal_count", nullptr}}),
+            u"✅ Verified -- normal results."_s);
+  EXPECT_EQ(commissionRecalculatedMessage(Json::object()), u"✅ Commission Recalculated: -- YER"_s);
+  EXPECT_EQ(commissionRecalculatedMessage(Json{{"commission_earned_yer", 1500.0}}),
+            u"✅ Commission Recalculated: 1500.0 YER"_s);
+}
+
 }  // namespace
 }  // namespace hc

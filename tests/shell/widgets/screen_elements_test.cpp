@@ -150,6 +150,49 @@ TEST_F(ScreenElementsTest, ListBuildsAsItScrollsAndAnimatesOnlyItsFirstAppearanc
   EXPECT_FALSE(list.isAnimatingEntries());
 }
 
+TEST_F(ScreenElementsTest, CardBorderReplacesTheRestingOutlineOnly) {
+  AppCard card;
+  card.setBorder(QColor(0xD6, 0x3B, 0x3B), 2.0);
+  EXPECT_EQ(card.lookAt(0.0).border, QColor(0xD6, 0x3B, 0x3B));
+  EXPECT_EQ(card.lookAt(0.0).borderWidth, 2.0);
+  EXPECT_EQ(card.lookAt(1.0).border, withOpacity(currentTheme().colors.primary, 0.5));
+  EXPECT_EQ(card.lookAt(1.0).borderWidth, 2.5);
+  card.setBorder(std::nullopt, 3.0);
+  EXPECT_EQ(card.lookAt(0.0).borderWidth, 1.0) << "no colour: the theme's outline again";
+}
+
+TEST_F(ScreenElementsTest, UpdatingItemsKeepsTheUnchangedEntries) {
+  SeparatedListView list;
+  QStringList built;
+  auto builder = [&built](const QString& tag) {
+    return [&built, tag](int i) {
+      built << u"%1%2"_s.arg(tag).arg(i);
+      auto* row = new QLabel(u"%1%2"_s.arg(tag).arg(i));
+      row->setFixedHeight(40);
+      return row;
+    };
+  };
+  list.setItems(3, builder(u"a"_s));
+  QWidget* first = list.itemWidget(0);
+  QWidget* second = list.itemWidget(1);
+  built.clear();
+
+  // Two kept, the third (a progress entry, say) replaced by three new rows.
+  list.updateItems(5, builder(u"b"_s), 2);
+  EXPECT_EQ(list.itemCount(), 5);
+  EXPECT_EQ(list.itemWidget(0), first);
+  EXPECT_EQ(list.itemWidget(1), second);
+  EXPECT_EQ(built, (QStringList{u"b2"_s, u"b3"_s, u"b4"_s}));
+  EXPECT_EQ(qobject_cast<QLabel*>(list.itemWidget(2))->text(), u"b2"_s);
+
+  // Keeping more than the new count keeps only what still exists.
+  built.clear();
+  list.updateItems(1, builder(u"c"_s), 4);
+  EXPECT_EQ(list.itemCount(), 1);
+  EXPECT_EQ(list.itemWidget(0), first);
+  EXPECT_TRUE(built.isEmpty());
+}
+
 TEST_F(ScreenElementsTest, SkeletonRowsAreFullWidthBoxesOfEightyFive) {
   SkeletonListLoader loader(6);
   loader.resize(360, 700);

@@ -1,11 +1,304 @@
 // The development server's endpoints and demo records of finance (the
-// finance area).
+// finance area): the cashier's shift with its close and reconciliation, the
+// expense ledger with its decisions, and the surgery cases.
+//
+// One shift is open when the server starts (float 5000.00, collections
+// 12500.00), so the drawer screens have figures at once. Writes that a
+// client queued offline arrive through "sync/push/" and are applied like the
+// direct requests (a push carries no path: the payload's keys tell an open,
+// a close and a reconciliation apart, and they apply to the open shift).
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace hc::devserver {
 
-void addFinanceDemo(DevServer& /*server*/) {}
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+
+struct FinanceDemoData {
+  std::optional<ServerJson> openShift;
+  long long nextShiftId = 102;
+  std::vector<ServerJson> expenses;  // newest first
+  long long nextExpenseId = 5;
+  ServerJson surgeryCases = ServerJson::array();
+};
+
+std::string financeDay(int daysAgo) {
+  return QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate).toStdString();
+}
+
+std::string financeNow() {
+  return QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+}
+
+// A number or a numeric text; nullopt otherwise.
+std::optional<double> financeAmount(const ServerJson& body, const char* key) {
+  if (!body.is_object() || !body.contains(key)) return std::nullopt;
+  const ServerJson& v = body[key];
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    bool ok = false;
+    const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+    if (ok) return d;
+  }
+  return std::nullopt;
+}
+
+std::string financeFixed(double amount) {
+  return QString::number(amount, 'f', 2).toStdString();
+}
+
+std::string financeText(const ServerJson& body, const char* key) {
+  return body.is_object() && body.contains(key) && body[key].is_string()
+             ? body[key].get<std::string>()
+             : std::string();
+}
+
+double shiftExpected(const ServerJson& shift) {
+  return financeAmount(shift, "starting_cash").value_or(0) +
+         financeAmount(shift, "total_collected").value_or(0);
+}
+
+std::optional<long long> financeId(const DevServer::RouteParams& params) {
+  bool ok = false;
+  const long long id = params.at(QStringLiteral("id")).toLongLong(&ok);
+  return ok ? std::optional<long long>(id) : std::nullopt;
+}
+
+Reply financeOpenShift(FinanceDemoData& demo, const ServerJson& body, const std::string& cashier) {
+  const std::optional<double> starting = financeAmount(body, "starting_cash");
+  if (!starting || *starting < 0)
+    return Reply::error(400, QStringLiteral("Enter the starting float (0 or more)."));
+  if (demo.openShift)
+    return Reply::error(400,
+                        QStringLiteral("A shift is already open on this till. Close it first."));
+  demo.openShift =
+      ServerJson{{"id", demo.nextShiftId++},  {"cashier_name", cashier},
+                 {"opened_at", financeNow()}, {"starting_cash", financeFixed(*starting)},
+                 {"total_collected", "0.00"}, {"status", "open"}};
+  return Reply::success(*demo.openShift, QStringLiteral("Shift opened."));
+}
+
+// Closes the open shift `id` (any open shift when none is given) with the
+// counted cash under `countedKey`.
+Reply financeCloseShift(FinanceDemoData& demo, std::optional<long long> id, const ServerJson& body,
+                        const char* countedKey, bool reconcile) {
+  if (!demo.openShift || (id && (*demo.openShift)["id"] != *id))
+    return Reply::error(404, QStringLiteral("No open shift with this number."));
+  const ServerJson shift = *demo.openShift;
+  const double expected = shiftExpected(shift);
+  const double counted = financeAmount(body, countedKey).value_or(0);
+  const double variance = std::round((counted - expected) * 100) / 100;
+  demo.openShift.reset();
+  const long long shiftId = shift["id"].get<long long>();
+  if (!reconcile) {
+    return Reply::success({{"id", shiftId},
+                           {"status", "closed"},
+                           {"counted_cash", financeFixed(counted)},
+                           {"expected_cash", financeFixed(expected)},
+                           {"variance", financeFixed(variance)}},
+                          QStringLiteral("Shift closed."));
+  }
+  return Reply::success({{"shift_id", shiftId},
+                         {"expected_cash", financeFixed(expected)},
+                         {"actual_counted", financeFixed(counted)},
+                         {"variance", financeFixed(variance)},
+                         {"is_balanced", std::fabs(variance) < 0.01},
+                         {"journal_entry_number", "JV-RECON-" + std::to_string(shiftId)}},
+                        QStringLiteral("Shift reconciled."));
+}
+
+Reply financeLogExpense(FinanceDemoData& demo, const ServerJson& body,
+                        const std::string& loggedBy) {
+  const std::string offlineId = financeText(body, "offline_id");
+  for (const ServerJson& row : demo.expenses)  // a repeat of a write whose reply was lost
+    if (!offlineId.empty() && row.value("offline_id", std::string()) == offlineId)
+      return Reply::success(row);
+  const std::optional<double> amount = financeAmount(body, "amount");
+  if (!amount || *amount <= 0)
+    return Reply::error(422, QStringLiteral("Enter an expense amount above zero."));
+  if (QString::fromStdString(financeText(body, "description")).trimmed().isEmpty())
+    return Reply::error(422, QStringLiteral("Describe the expense or give its invoice number."));
+  const std::string currency = financeText(body, "currency");
+  ServerJson row{{"id", demo.nextExpenseId++},
+                 {"category_id", 1},
+                 {"category_name", "General Expense"},
+                 {"amount", financeFixed(*amount)},
+                 {"currency", currency.empty() ? "YER" : currency},
+                 {"date", financeDay(0)},
+                 {"description", financeText(body, "description")},
+                 {"justification", financeText(body, "justification")},
+                 {"status", "pending"},
+                 {"logged_by_name", loggedBy},
+                 {"offline_id", offlineId}};
+  demo.expenses.insert(demo.expenses.begin(), row);
+  return Reply::success(row, QStringLiteral("Expense logged."));
+}
+
+Reply financeDecideExpense(FinanceDemoData& demo, long long id, const ServerJson& body) {
+  const std::string action = financeText(body, "action");
+  if (action != "approve" && action != "reject")
+    return Reply::error(400, QStringLiteral("The action must be approve or reject."));
+  for (ServerJson& row : demo.expenses) {
+    if (row["id"] != id) continue;
+    if (row["status"] != "pending")
+      return Reply::error(400, QStringLiteral("This expense has already been decided."));
+    row["status"] = action == "approve" ? "approved" : "rejected";
+    return Reply::success(row);
+  }
+  return Reply::error(404, QStringLiteral("No expense with this number."));
+}
+
+void seedFinanceDemo(FinanceDemoData& demo) {
+  demo.openShift =
+      ServerJson{{"id", 101},
+                 {"cashier_name", "Demo Cashier"},
+                 {"opened_at",
+                  QDateTime(QDate::currentDate(), QTime(8, 0)).toString(Qt::ISODate).toStdString()},
+                 {"starting_cash", "5000.00"},
+                 {"total_collected", "12500.00"},
+                 {"status", "open"}};
+  demo.expenses = {
+      {{"id", 4},
+       {"category_id", 1},
+       {"category_name", "General Expense"},
+       {"amount", "12000.00"},
+       {"currency", "YER"},
+       {"date", financeDay(0)},
+       {"description", "Generator diesel"},
+       {"status", "pending"},
+       {"logged_by_name", "Demo Cashier"}},
+      {{"id", 3},
+       {"category_id", 3},
+       {"category_name", "B2B Supplier Payables"},
+       {"amount", "275000.00"},
+       {"currency", "YER"},
+       {"date", financeDay(1)},
+       {"description", "Invoice SUP-2291, surgical consumables"},
+       {"status", "pending"},
+       {"logged_by_name", "Demo Hospital Admin"}},
+      {{"id", 2},
+       {"category_id", 2},
+       {"category_name", "Utilities"},
+       {"amount", "85.00"},
+       {"currency", "USD"},
+       {"date", financeDay(3)},
+       {"description", "Internet subscription"},
+       {"status", "rejected"},
+       {"logged_by_name", "Demo Accountant"}},
+      {{"id", 1},
+       {"category_id", 1},
+       {"category_name", "General Expense"},
+       {"amount", "1500.00"},
+       {"currency", "YER"},
+       {"date", financeDay(5)},
+       {"description", "Cleaning supplies"},
+       {"status", "approved"},
+       {"logged_by_name", "Demo Accountant"}},
+  };
+  const auto patient = [](const char* id, const char* name, const char* gender, int age) {
+    return ServerJson{{"patient_id", id}, {"full_name", name}, {"gender", gender}, {"age", age}};
+  };
+  demo.surgeryCases = {
+      {{"id", 1},
+       {"patient", patient("demo-patient-1", "أحمد صالح", "M", 46)},
+       {"surgeon_name", "Demo Surgeon"},
+       {"hospital_name", "Demo Facility"},
+       {"name", "Laparoscopic cholecystectomy"},
+       {"date_of_surgery", financeDay(-2)},
+       {"status", "planned"}},
+      {{"id", 2},
+       {"patient", patient("demo-patient-2", "Mona Hassan", "F", 31)},
+       {"surgeon_name", "Demo Surgeon"},
+       {"hospital_name", "Demo Facility"},
+       {"name", "Appendectomy"},
+       {"date_of_surgery", financeDay(4)},
+       {"status", "completed"}},
+      {{"id", 3},
+       {"patient", patient("demo-patient-1", "أحمد صالح", "M", 46)},
+       {"surgeon_name", "Demo Surgeon"},
+       {"hospital_name", "Demo Facility"},
+       {"name", "Inguinal hernia repair"},
+       {"date_of_surgery", financeDay(-7)}},
+  };
+}
+
+}  // namespace
+
+void addFinanceDemo(DevServer& server) {
+  auto demo = std::make_shared<FinanceDemoData>();
+  seedFinanceDemo(*demo);
+  using Params = DevServer::RouteParams;
+
+  server.serveSignedIn("GET", QStringLiteral("/api/hospital/cashier/shifts/"),
+                       [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         return Reply::success(demo->openShift ? *demo->openShift : ServerJson());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/hospital/cashier/shifts/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
+                         return financeOpenShift(*demo, r.json(),
+                                                 user.profile.value("full_name", ""));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/hospital/cashier/shifts/:id/close/"),
+                       [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         const auto id = financeId(p);
+                         if (!id) return Reply::error(404, QStringLiteral("No such shift."));
+                         return financeCloseShift(*demo, id, r.json(), "counted_cash", false);
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/shifts/:id/reconcile/"),
+                       [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         const auto id = financeId(p);
+                         if (!id) return Reply::error(404, QStringLiteral("No such shift."));
+                         return financeCloseShift(*demo, id, r.json(), "actual_cash_counted", true);
+                       });
+  server.serveSignedIn("GET", QStringLiteral("/api/finance/expenses/"),
+                       [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         ServerJson rows = ServerJson::array();
+                         for (const ServerJson& row : demo->expenses) rows.push_back(row);
+                         return Reply::success(rows);
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/expenses/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
+                         return financeLogExpense(*demo, r.json(),
+                                                  user.profile.value("full_name", ""));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/expense/approve/:id/"),
+                       [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         const auto id = financeId(p);
+                         if (!id) return Reply::error(404, QStringLiteral("No such expense."));
+                         return financeDecideExpense(*demo, *id, r.json());
+                       });
+  server.serveSignedIn("GET", QStringLiteral("/api/finance/surgery-cases/"),
+                       [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         return Reply::success(demo->surgeryCases);
+                       });
+
+  // Writes queued offline.
+  server.onPushedMutation([demo](const ServerJson& mutation) {
+    const ServerJson payload = mutation.value("payload", ServerJson());
+    if (!payload.is_object()) return;
+    if (mutation.value("entity_name", "") == "expense" && payload.contains("category_id")) {
+      financeLogExpense(*demo, payload, "Cashier");
+    } else if (payload.contains("actual_cash_counted")) {
+      financeCloseShift(*demo, std::nullopt, payload, "actual_cash_counted", true);
+    } else if (payload.contains("counted_cash")) {
+      financeCloseShift(*demo, std::nullopt, payload, "counted_cash", false);
+    } else if (payload.contains("starting_cash")) {
+      financeOpenShift(*demo, payload, "Cashier");
+    }
+  });
+}
 
 }  // namespace hc::devserver

@@ -1,11 +1,276 @@
 // The development server's endpoints and demo records of the inpatient wards (the
-// inpatient area).
+// inpatient area): the board's hospital statistics, admissions, the emergency
+// list, transfers, bedside rounds and discharges.
+//
+// Three wards with beds in every state; admitting to a bed that is not free
+// is refused ("Bed is not available.") so that a refusal can be tried by
+// hand. Admissions and transfers queued offline are applied when the outbox
+// is pushed (their payloads name the beds); queued rounds and discharges are
+// committed without changing the demo records (their ward or admission is
+// in the path, which a pushed mutation does not carry).
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
 namespace hc::devserver {
 
-void addInpatientDemo(DevServer& /*server*/) {}
+namespace {
+
+using test::Reply;
+using test::ServerJson;
+
+struct InpatientDemo {
+  ServerJson wards = ServerJson::array();
+  ServerJson beds = ServerJson::array();
+  ServerJson erCases = ServerJson::array();
+  std::map<QString, ServerJson> rounds;  // ward id -> rounds, newest first
+  long long nextAdmission = 5001;
+  long long nextRound = 1;
+};
+
+std::string ipdNowText() {
+  return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+ServerJson ipdBed(long long id, const char* number, long long wardId, const char* status) {
+  static const std::map<long long, std::tuple<const char*, const char*, const char*, const char*,
+                                              const char*, double>>
+      wardInfo{
+          {1, {"General Ward A", "general", "General Ward", "1st Floor", "101", 150.0}},
+          {2, {"Surgical Ward B", "surgical", "Surgical Ward", "2nd Floor", "201", 220.0}},
+          {3, {"ICU", "icu", "Intensive Care Unit", "3rd Floor", "301", 600.0}},
+      };
+  const auto& [name, type, typeDisplay, floor, extension, rate] = wardInfo.at(wardId);
+  return {{"id", id},
+          {"bed_number", number},
+          {"status", status},
+          {"status_display", status},
+          {"ward_id", wardId},
+          {"ward_name", name},
+          {"ward_type", type},
+          {"ward_type_display", typeDisplay},
+          {"floor", floor},
+          {"daily_rate", rate},
+          {"nurse_station_extension", extension}};
+}
+
+void ipdOccupy(ServerJson& bed, const ServerJson& patientId, const std::string& name,
+               long long admissionId, const std::string& reason) {
+  bed["status"] = "occupied";
+  bed["status_display"] = "occupied";
+  bed["active_patient_id"] = patientId;
+  bed["active_patient_name"] = name;
+  bed["active_admission_id"] = admissionId;
+  bed["admission_reason"] = reason;
+  bed["admitted_at"] = ipdNowText();
+  bed["attending_doctor_name"] = "Dr. Khaled Nasser";
+}
+
+void ipdVacate(ServerJson& bed, const char* status) {
+  for (const char* key : {"active_patient_id", "active_patient_name", "active_admission_id",
+                          "admission_reason", "admitted_at", "attending_doctor_name"}) {
+    bed.erase(key);
+  }
+  bed["status"] = status;
+  bed["status_display"] = status;
+}
+
+std::shared_ptr<InpatientDemo> ipdDemoRecords() {
+  auto demo = std::make_shared<InpatientDemo>();
+  demo->wards =
+      ServerJson::array({{{"id", 1}, {"name", "General Ward A"}, {"ward_type", "general"}},
+                         {{"id", 2}, {"name", "Surgical Ward B"}, {"ward_type", "surgical"}},
+                         {{"id", 3}, {"name", "ICU"}, {"ward_type", "icu"}}});
+  demo->beds =
+      ServerJson::array({ipdBed(1, "A-1", 1, "available"), ipdBed(2, "A-2", 1, "occupied"),
+                         ipdBed(3, "A-3", 1, "cleaning"), ipdBed(4, "A-4", 1, "available"),
+                         ipdBed(5, "B-1", 2, "available"), ipdBed(6, "B-2", 2, "reserved"),
+                         ipdBed(7, "B-3", 2, "maintenance"), ipdBed(8, "ICU-1", 3, "occupied"),
+                         ipdBed(9, "ICU-2", 3, "available")});
+  ipdOccupy(demo->beds[1], "demo-patient-1", "أحمد صالح", demo->nextAdmission++,
+            "Community-acquired pneumonia");
+  ipdOccupy(demo->beds[7], "demo-patient-2", "Mona Hassan", demo->nextAdmission++,
+            "Post-operative monitoring");
+  demo->erCases = ServerJson::array(
+      {{{"id", 71},
+        {"patient", {{"patient_id", "er-1"}, {"full_name", "Yousef Ali"}, {"gender", "M"}}},
+        {"triage_level", "red"},
+        {"chief_complaint", "Chest pain"},
+        {"status", "waiting"},
+        {"vitals_bp", "90/60"},
+        {"vitals_hr", 128},
+        {"vitals_spo2", 89},
+        {"arrival_time", ipdNowText()}},
+       {{"id", 72},
+        {"patient", {{"patient_id", "er-2"}, {"full_name", "سارة محمد"}, {"gender", "F"}}},
+        {"triage_level", "yellow"},
+        {"chief_complaint", "Fever and cough"},
+        {"status", "waiting"},
+        {"arrival_time", ipdNowText()}}});
+  return demo;
+}
+
+// The wards with their bed counts, as the statistics give them.
+ServerJson ipdWardSummaries(const InpatientDemo& demo) {
+  ServerJson wards = ServerJson::array();
+  for (ServerJson ward : demo.wards) {
+    long long total = 0;
+    long long occupied = 0;
+    for (const auto& bed : demo.beds) {
+      if (bed["ward_id"] != ward["id"]) continue;
+      ++total;
+      occupied += bed["status"] == "occupied";
+    }
+    ward["total_beds"] = total;
+    ward["occupied"] = occupied;
+    wards.push_back(ward);
+  }
+  return wards;
+}
+
+ServerJson* ipdBedById(InpatientDemo& demo, const ServerJson& id) {
+  for (auto& bed : demo.beds) {
+    if (bed["id"] == id) return &bed;
+  }
+  return nullptr;
+}
+
+// The name of a patient the server knows, else a placeholder.
+std::string ipdPatientName(const DevServer& server, const ServerJson& patientId) {
+  const ServerJson known = server.bootstrapData();
+  for (const auto& patient : known["patients"]) {
+    if (patient["patient_id"] == patientId) return patient["full_name"].get<std::string>();
+  }
+  return "Patient " + (patientId.is_string() ? patientId.get<std::string>() : patientId.dump());
+}
+
+// Admits as "hospital/admit/" does; the refusal's message, or none.
+std::optional<QString> ipdAdmit(InpatientDemo& demo, const DevServer& server,
+                                const ServerJson& body, long long* admissionId) {
+  ServerJson* bed =
+      body.is_object() ? ipdBedById(demo, body.value("bed_id", ServerJson())) : nullptr;
+  if (!bed) return QStringLiteral("Bed not found.");
+  if ((*bed)["status"] != "available") return QStringLiteral("Bed is not available.");
+  const ServerJson patientId = body.value("patient_id", ServerJson());
+  if (!patientId.is_string() || patientId.get<std::string>().empty()) {
+    return QStringLiteral("A patient is required.");
+  }
+  *admissionId = demo.nextAdmission++;
+  ipdOccupy(*bed, patientId, ipdPatientName(server, patientId), *admissionId,
+            body.value("admission_reason", std::string("General Inpatient Admission")));
+  return std::nullopt;
+}
+
+std::optional<QString> ipdTransfer(InpatientDemo& demo, const ServerJson& body) {
+  if (!body.is_object()) return QStringLiteral("Invalid transfer.");
+  ServerJson* from = nullptr;
+  for (auto& bed : demo.beds) {
+    if (bed.value("active_admission_id", ServerJson()) ==
+        body.value("admission_id", ServerJson())) {
+      from = &bed;
+    }
+  }
+  ServerJson* to = ipdBedById(demo, body.value("target_bed_id", ServerJson()));
+  if (!from || !to) return QStringLiteral("Admission or bed not found.");
+  if ((*to)["status"] != "available") return QStringLiteral("Target bed is not available.");
+  ServerJson moved = *from;
+  for (const char* key : {"active_patient_id", "active_patient_name", "active_admission_id",
+                          "admission_reason", "admitted_at", "attending_doctor_name"}) {
+    (*to)[key] = moved[key];
+  }
+  (*to)["status"] = "occupied";
+  (*to)["status_display"] = "occupied";
+  ipdVacate(*from, "cleaning");
+  return std::nullopt;
+}
+
+}  // namespace
+
+void addInpatientDemo(DevServer& server) {
+  auto demo = ipdDemoRecords();
+
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital-stats/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        return Reply::success({{"beds", demo->beds}, {"wards", ipdWardSummaries(*demo)}});
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/admit/"),
+      [demo, &server](const test::ReceivedRequest& request, const DevServer::RouteParams&,
+                      const DemoUser&) {
+        long long admissionId = 0;
+        if (auto refusal = ipdAdmit(*demo, server, request.json(), &admissionId)) {
+          return Reply::error(400, *refusal);
+        }
+        return Reply::success({{"admission_id", admissionId}}, QStringLiteral("Patient admitted."));
+      });
+
+  server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),
+                       [demo](const test::ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(demo->erCases); });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/beds/transfer-patient/"),
+      [demo](const test::ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        if (auto refusal = ipdTransfer(*demo, request.json())) return Reply::error(400, *refusal);
+        return Reply::success(ServerJson::object(), QStringLiteral("Patient transferred."));
+      });
+
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/ward/:id/rounds/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const auto found = demo->rounds.find(params.at(QStringLiteral("id")));
+        return Reply::success(found == demo->rounds.end() ? ServerJson::array() : found->second);
+      });
+
+  server.serveSignedIn("POST", QStringLiteral("/api/hospital/ward/:id/rounds/"),
+                       [demo](const test::ReceivedRequest& request,
+                              const DevServer::RouteParams& params, const DemoUser& user) {
+                         const ServerJson body = request.json();
+                         if (!body.is_object())
+                           return Reply::error(400, QStringLiteral("Invalid vitals."));
+                         ServerJson round = body;
+                         round.erase("offline_id");
+                         round.erase("notes");
+                         round["id"] = demo->nextRound++;
+                         round["clinical_notes"] = body.value("notes", std::string());
+                         round["recorded_by_name"] =
+                             user.profile.value("full_name", std::string("Nurse"));
+                         ServerJson& rounds = demo->rounds[params.at(QStringLiteral("id"))];
+                         if (!rounds.is_array()) rounds = ServerJson::array();
+                         rounds.insert(rounds.begin(), round);
+                         return Reply::success(round);
+                       });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/discharge/:id/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long admissionId = params.at(QStringLiteral("id")).toLongLong();
+        for (auto& bed : demo->beds) {
+          if (bed.value("active_admission_id", ServerJson()) == admissionId) {
+            ipdVacate(bed, "cleaning");
+            return Reply::success(ServerJson::object(), QStringLiteral("Patient discharged."));
+          }
+        }
+        return Reply::error(404, QStringLiteral("Admission not found."));
+      });
+
+  // Writes that waited in the outbox.
+  server.onPushedMutation([demo, &server](const ServerJson& mutation) {
+    const ServerJson payload = mutation.value("payload", ServerJson());
+    if (mutation.value("entity_name", ServerJson()) == "inpatient_admission") {
+      long long admissionId = 0;
+      ipdAdmit(*demo, server, payload, &admissionId);
+    } else if (payload.is_object() && payload.contains("target_bed_id")) {
+      ipdTransfer(*demo, payload);
+    }
+  });
+}
 
 }  // namespace hc::devserver

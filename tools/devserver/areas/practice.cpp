@@ -1,11 +1,265 @@
 // The development server's endpoints and demo records of the doctor's practice (the
-// practice area).
+// practice area): the day's appointments and totals, status changes, and the
+// referrals inbox with its counter-reports.
+//
+// Every doctor sees the same demo clinic: five visits today, two tomorrow and
+// one yesterday, each with a patient, a time slot and (for those who checked
+// in) their vitals. A status change or a counter-report changes the records
+// for the rest of the run.
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace hc::devserver {
 
-void addPracticeDemo(DevServer& /*server*/) {}
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+
+struct DemoVisit {
+  long long id;
+  int dayOffset;  // from today
+  int queueNumber;
+  const char* timeSlot;
+  std::string status;
+  ServerJson patient;
+  ServerJson vitals;  // the "vitals_..." keys of a checked-in visit
+  bool paid;
+};
+
+struct DemoReferral {
+  long long id;
+  bool incoming;
+  ServerJson row;
+};
+
+struct PracticeRecords {
+  std::vector<DemoVisit> visits;
+  std::vector<DemoReferral> referrals;
+};
+
+ServerJson patient(const char* id, const char* name, const char* phone, const char* allergies) {
+  return {{"patient_id", id},    {"full_name", name},      {"phone", phone},
+          {"gender", "M"},       {"allergies", allergies}, {"chronic_conditions", ""},
+          {"special_notes", ""}, {"governorate", "Sana'a"}};
+}
+
+std::shared_ptr<PracticeRecords> demoRecords() {
+  auto records = std::make_shared<PracticeRecords>();
+  records->visits = {
+      {501,
+       0,
+       1,
+       "09:00",
+       "completed",
+       patient("demo-patient-1", "أحمد صالح", "777100200", ""),
+       {{"vitals_systolic_bp", 118},
+        {"vitals_diastolic_bp", 76},
+        {"vitals_pulse_rate", 72},
+        {"vitals_temperature", 36.8},
+        {"vitals_spo2", 98}},
+       true},
+      {502,
+       0,
+       2,
+       "09:30",
+       "with_doctor",
+       patient("demo-patient-2", "Mona Hassan", "777300400", "Penicillin"),
+       {{"vitals_systolic_bp", 135},
+        {"vitals_diastolic_bp", 88},
+        {"vitals_pulse_rate", 90},
+        {"vitals_temperature", 37.9},
+        {"vitals_spo2", 96},
+        {"vitals_weight_kg", 64.5}},
+       true},
+      {503,
+       0,
+       3,
+       "10:00",
+       "waiting",
+       patient("demo-patient-3", "Khaled Yahya", "733555666", ""),
+       {{"vitals_pulse_rate", 84}, {"vitals_temperature", 37.1}},
+       false},
+      {504, 0, 4, "10:30", "scheduled",
+       patient("demo-patient-4", "Huda Saleh", "711222333", "Sulfa drugs"), ServerJson::object(),
+       false},
+      {505, 0, 5, "11:00", "scheduled", patient("demo-patient-5", "سعيد علي", "770987654", ""),
+       ServerJson::object(), false},
+      {506, 1, 1, "09:00", "scheduled", patient("demo-patient-6", "Amal Nasser", "777888999", ""),
+       ServerJson::object(), false},
+      {507, 1, 2, "09:30", "scheduled", patient("demo-patient-1", "أحمد صالح", "777100200", ""),
+       ServerJson::object(), false},
+      {500, -1, 1, "12:00", "completed", patient("demo-patient-3", "Khaled Yahya", "733555666", ""),
+       ServerJson::object(), true},
+  };
+  records->referrals = {
+      {71,
+       true,
+       {{"id", 71},
+        {"patient_name", "Mona Hassan"},
+        {"referring_doctor_name", "Omar Nasser"},
+        {"target_doctor_name", "Demo Doctor"},
+        {"target_specialty", "cardiology"},
+        {"reason_for_referral", "Palpitations on exertion"},
+        {"urgency", "urgent"},
+        {"status", "pending"},
+        {"created_at", "2026-01-14T08:30:00Z"}}},
+      {72,
+       true,
+       {{"id", 72},
+        {"patient_name", "أحمد صالح"},
+        {"referring_doctor_name", "أمل سعيد"},
+        {"target_doctor_name", "Demo Doctor"},
+        {"urgency", "routine"},
+        {"status", "pending"},
+        {"created_at", "2026-01-13T10:00:00Z"}}},
+      {73,
+       true,
+       {{"id", 73},
+        {"patient_name", "Khaled Yahya"},
+        {"referring_doctor_name", "Fatima Ali"},
+        {"urgency", "routine"},
+        {"status", "completed"},
+        {"created_at", "2026-01-10T09:15:00Z"},
+        {"counter_report", "Seen; follow up in three months."}}},
+      {74,
+       false,
+       {{"id", 74},
+        {"patient_name", "Huda Saleh"},
+        {"referring_doctor_name", "Demo Doctor"},
+        {"target_doctor_name", "Sami Qasem"},
+        {"target_specialty", "dermatology"},
+        {"urgency", "routine"},
+        {"status", "pending"},
+        {"created_at", "2026-01-12T11:45:00Z"}}},
+  };
+  return records;
+}
+
+// A visit as the day reply lists it.
+ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
+  ServerJson row{{"id", v.id},
+                 {"appointment_id", v.id},
+                 {"queue_number", v.queueNumber},
+                 {"check_in_time", ""},
+                 {"is_paid", v.paid},
+                 {"patient", v.patient},
+                 {"doctor_name", doctorName.toStdString()},
+                 {"time_slot", v.timeSlot},
+                 {"date", day.toString(Qt::ISODate).toStdString()},
+                 {"status", v.status}};
+  if (v.status != "scheduled") {
+    const QTime slot = QTime::fromString(QString::fromLatin1(v.timeSlot), u"HH:mm");
+    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
+                               .toUTC()
+                               .toString(Qt::ISODate)
+                               .toStdString();
+  }
+  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
+  return row;
+}
+
+long long pendingReferrals(const PracticeRecords& records) {
+  long long count = 0;
+  for (const DemoReferral& r : records.referrals) {
+    if (r.incoming && r.row.value("status", "") != "completed") ++count;
+  }
+  return count;
+}
+
+Reply dayReply(const PracticeRecords& records, const ReceivedRequest& request,
+               const DemoUser& user) {
+  const QString asked = request.queryItem(QStringLiteral("date"));
+  const QDate day = asked.isEmpty() ? QDate::currentDate() : QDate::fromString(asked, Qt::ISODate);
+  if (!day.isValid()) return Reply::error(400, QStringLiteral("Invalid date."));
+  const int offset = static_cast<int>(QDate::currentDate().daysTo(day));
+  const QString doctor = QString::fromStdString(user.profile.value("full_name", "Doctor"));
+  ServerJson rows = ServerJson::array();
+  long long completed = 0;
+  long long pending = 0;
+  for (const DemoVisit& v : records.visits) {
+    if (v.dayOffset != offset) continue;
+    rows.push_back(visitRow(v, day, doctor));
+    if (v.status == "completed") ++completed;
+    if (v.status == "waiting" || v.status == "scheduled") ++pending;
+  }
+  const ServerJson kpis{{"total_for_day", rows.size()},
+                        {"completed_count", completed},
+                        {"pending_count", pending},
+                        {"total_revenue", static_cast<double>(completed) * 5000.0},
+                        {"pending_referrals_count", pendingReferrals(records)}};
+  return Reply::success({{"appointments", rows}, {"kpis", kpis}});
+}
+
+}  // namespace
+
+void addPracticeDemo(DevServer& server) {
+  const std::shared_ptr<PracticeRecords> records = demoRecords();
+
+  server.serveSignedIn("GET", QStringLiteral("/api/doctor/appointments/today/"),
+                       [records](const ReceivedRequest& r, const DevServer::RouteParams&,
+                                 const DemoUser& user) { return dayReply(*records, r, user); });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/appointments/:id/status/"),
+      [records](const ReceivedRequest& r, const DevServer::RouteParams& params, const DemoUser&) {
+        static const std::vector<std::string> known{"scheduled", "waiting", "with_doctor",
+                                                    "completed", "no_show", "cancelled"};
+        const ServerJson body = r.json();
+        const std::string status = body.is_object() ? body.value("status", "") : "";
+        if (std::find(known.begin(), known.end(), status) == known.end())
+          return Reply::error(400, QStringLiteral("Unknown appointment status."));
+        bool ok = false;
+        const long long id = params.at(QStringLiteral("id")).toLongLong(&ok);
+        for (DemoVisit& v : records->visits) {
+          if (!ok || v.id != id) continue;
+          v.status = status;
+          return Reply::success({{"id", id}, {"status", status}},
+                                QStringLiteral("Appointment status updated."));
+        }
+        return Reply::error(404, QStringLiteral("Appointment not found."));
+      });
+
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/doctor/referrals/"),
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson incoming = ServerJson::array();
+        ServerJson outgoing = ServerJson::array();
+        for (const DemoReferral& referral : records->referrals) {
+          (referral.incoming ? incoming : outgoing).push_back(referral.row);
+        }
+        return Reply::success({{"incoming", incoming}, {"outgoing", outgoing}});
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/referrals/:id/counter-report/"),
+      [records](const ReceivedRequest& r, const DevServer::RouteParams& params, const DemoUser&) {
+        const ServerJson body = r.json();
+        const ServerJson report =
+            body.is_object() ? body.value("counter_report", ServerJson()) : ServerJson();
+        if (!report.is_string() || report.get<std::string>().empty())
+          return Reply::error(400, QStringLiteral("Counter report is required."));
+        bool ok = false;
+        const long long id = params.at(QStringLiteral("id")).toLongLong(&ok);
+        for (DemoReferral& referral : records->referrals) {
+          if (!ok || referral.id != id || !referral.incoming) continue;
+          referral.row["status"] = "completed";
+          referral.row["counter_report"] = report;
+          return Reply::success({{"id", id}, {"status", "completed"}},
+                                QStringLiteral("Counter report sent."));
+        }
+        return Reply::error(404, QStringLiteral("Referral not found."));
+      });
+}
 
 }  // namespace hc::devserver

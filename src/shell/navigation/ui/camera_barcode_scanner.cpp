@@ -13,8 +13,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Frames are decoded at most this often, and at most this wide.
-constexpr qint64 kDecodeIntervalMs = 200;
+// Frames are decoded at most this wide.
 constexpr int kDecodeWidth = 1280;
 
 BarcodeScannerFactory& factory() {
@@ -36,39 +35,83 @@ BarcodeScannerFactory setBarcodeScannerFactory(BarcodeScannerFactory f) {
 }
 
 CameraBarcodeScanner::CameraBarcodeScanner(QObject* parent) : BarcodeScanner(parent) {
-  const QCameraDevice device = QMediaDevices::defaultVideoInput();
-  if (device.isNull()) return;
-  camera_ = new QCamera(device, this);
+  hasCamera_ = !QMediaDevices::videoInputs().isEmpty();
+  if (!hasCamera_) return;
   session_ = new QMediaCaptureSession(this);
   sink_ = new QVideoSink(this);
-  session_->setCamera(camera_);
   session_->setVideoSink(sink_);
   connect(sink_, &QVideoSink::videoFrameChanged, this, &CameraBarcodeScanner::onFrame);
-  connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-    logWarning(u"Camera failed"_s, text);
-    Q_EMIT cameraFailed(text);
-  });
 }
 
 CameraBarcodeScanner::~CameraBarcodeScanner() {
   stop();
 }
 
+QCameraDevice CameraBarcodeScanner::chooseDevice() const {
+  const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+  if (devices.isEmpty()) return {};
+  const QCameraDevice::Position wanted =
+      facing() == CameraFacing::front ? QCameraDevice::FrontFace : QCameraDevice::BackFace;
+  for (const QCameraDevice& device : devices) {
+    if (device.position() == wanted) return device;
+  }
+  const QCameraDevice fallback = QMediaDevices::defaultVideoInput();
+  if (facing() == CameraFacing::front) {
+    for (const QCameraDevice& device : devices) {
+      if (device != fallback) return device;
+    }
+  }
+  return fallback.isNull() ? devices.front() : fallback;
+}
+
 void CameraBarcodeScanner::start() {
-  if (!camera_) return;
+  if (!hasCamera_ || running_) return;
+  const QCameraDevice device = chooseDevice();
+  if (device.isNull()) return;
+  if (!camera_ || camera_->cameraDevice() != device) {
+    delete camera_;
+    camera_ = new QCamera(device, this);
+    session_->setCamera(camera_);
+    connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
+      logWarning(u"Camera failed"_s, text);
+      Q_EMIT cameraFailed(text);
+    });
+  }
   sinceDecode_.invalidate();
+  running_ = true;
   camera_->start();
+  if (camera_->isTorchModeSupported(QCamera::TorchOff)) camera_->setTorchMode(QCamera::TorchOff);
 }
 
 void CameraBarcodeScanner::stop() {
+  running_ = false;
   if (camera_) camera_->stop();
 }
 
+std::optional<int> CameraBarcodeScanner::cameraCount() const {
+  return static_cast<int>(QMediaDevices::videoInputs().size());
+}
+
+std::optional<bool> CameraBarcodeScanner::torchAvailable() const {
+  if (!running_ || !camera_) return std::nullopt;
+  return camera_->isTorchModeSupported(QCamera::TorchOn);
+}
+
+bool CameraBarcodeScanner::isTorchOn() const {
+  return running_ && camera_ && camera_->torchMode() == QCamera::TorchOn;
+}
+
+void CameraBarcodeScanner::setTorchOn(bool on) {
+  if (torchAvailable() != true) return;
+  camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+}
+
 void CameraBarcodeScanner::onFrame(const QVideoFrame& frame) {
+  if (!running_) return;
   const QImage image = frame.toImage();
   if (image.isNull()) return;
   Q_EMIT frameReady(image);
-  if (sinceDecode_.isValid() && sinceDecode_.elapsed() < kDecodeIntervalMs) return;
+  if (sinceDecode_.isValid() && sinceDecode_.elapsed() < reportInterval().count()) return;
   sinceDecode_.start();
   const QImage scaled = image.width() > kDecodeWidth
                             ? image.scaledToWidth(kDecodeWidth, Qt::FastTransformation)

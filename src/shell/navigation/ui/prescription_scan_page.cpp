@@ -5,12 +5,12 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "shell/navigation/ui/barcode_live_view.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -24,32 +24,7 @@ const QString kTitle = u"ماسح الباركود للوصفات الطبية"_
 const Bilingual kNoCamera{u"لا توجد كاميرا متاحة. اكتب رمز الوصفة:"_s,
                           u"No camera is available. Type the prescription code:"_s};
 const Bilingual kUseCode{u"تأكيد الرمز"_s, u"Use Code"_s};
-const Bilingual kBack{u"رجوع"_s, u"Back"_s};
-
-// The camera's latest frame, scaled to cover the whole widget.
-class LiveView : public QWidget {
- public:
-  explicit LiveView(QWidget* parent) : QWidget(parent) { setObjectName(u"scanLiveView"_s); }
-  void setFrame(const QImage& frame) {
-    frame_ = frame;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (frame_.isNull()) return;
-    const QSize covered = frame_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target(QPoint((width() - covered.width()) / 2, (height() - covered.height()) / 2),
-                       covered);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame_);
-  }
-
- private:
-  QImage frame_;
-};
+const Bilingual kScanBack{u"رجوع"_s, u"Back"_s};
 
 }  // namespace
 
@@ -112,7 +87,7 @@ PrescriptionScanPage::PrescriptionScanPage(QWidget* window, ResultCallback onClo
   column->addWidget(bar);
 
   body_ = new QStackedWidget(this);
-  preview_ = new LiveView(body_);
+  preview_ = new BarcodeLiveView(body_);
   body_->addWidget(preview_);
 
   auto* typed = new QWidget(body_);
@@ -142,8 +117,7 @@ PrescriptionScanPage::PrescriptionScanPage(QWidget* window, ResultCallback onClo
           [this](const QString& text) { typedSubmit_->setEnabled(!text.trimmed().isEmpty()); });
   connect(typedCode_, &QLineEdit::returnPressed, this, &PrescriptionScanPage::submitTyped);
   connect(typedSubmit_, &QPushButton::clicked, this, &PrescriptionScanPage::submitTyped);
-  connect(scanner_.get(), &BarcodeScanner::frameReady, this,
-          [this](const QImage& frame) { static_cast<LiveView*>(preview_)->setFrame(frame); });
+  connect(scanner_.get(), &BarcodeScanner::frameReady, preview_, &BarcodeLiveView::setFrame);
   connect(scanner_.get(), &BarcodeScanner::detected, this, &PrescriptionScanPage::onDetected);
   connect(scanner_.get(), &BarcodeScanner::cameraFailed, this,
           [this](const QString&) { showTypedEntry(); });
@@ -164,8 +138,8 @@ PrescriptionScanPage::~PrescriptionScanPage() {
 void PrescriptionScanPage::retranslate() {
   const QString code = currentLanguageCode();
   back_->setIcon(materialIcon(isRightToLeft() ? u"arrow_forward" : u"arrow_back", Qt::white));
-  back_->setToolTip(kBack.pick(code));
-  back_->setAccessibleName(kBack.pick(code));
+  back_->setToolTip(kScanBack.pick(code));
+  back_->setAccessibleName(kScanBack.pick(code));
   typedPrompt_->setText(kNoCamera.pick(code));
   typedSubmit_->setText(kUseCode.pick(code));
 }

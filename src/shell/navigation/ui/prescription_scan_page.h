@@ -25,6 +25,8 @@ class QStackedWidget;
 
 namespace hc {
 
+class BarcodeLiveView;
+
 class PrescriptionScanPage : public QWidget {
   Q_OBJECT
  public:
@@ -56,7 +58,7 @@ class PrescriptionScanPage : public QWidget {
   QLabel* title_;
   QPushButton* back_;
   QStackedWidget* body_;
-  QWidget* preview_;
+  BarcodeLiveView* preview_;
   QLabel* typedPrompt_;
   QLineEdit* typedCode_;
   QPushButton* typedSubmit_;

@@ -12,6 +12,8 @@
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/ui/message_bar.h"
 
+#include <QSet>
+
 namespace hc {
 namespace {
 
@@ -87,15 +89,19 @@ LabService readLabService() {
   return service;
 }
 
-QString replyValueText(const Json& reply, const char* key) {
-  if (!reply.is_object() || !reply.contains(key)) return u"null"_s;
-  return textFormQ(reply.at(key));
+// The requisition operations running now, as "<call>:<requisition>": a tile
+// ignores taps while its own call runs, also across rebuilds of the hub.
+QSet<QString>& runningLabCalls() {
+  static QSet<QString> running;
+  return running;
 }
 
-Run labOperation(LabService service, LabCall call, qint64 recordId, bool arabic,
-                 std::optional<HapticKind> haptic, const char* replyKey, QString before,
-                 QString after) {
+Run labOperation(LabService service, LabCall call, const char* callName, qint64 recordId,
+                 bool arabic, std::optional<HapticKind> haptic, QString (*message)(const Json&)) {
   return [=](const HubTileContext& c) {
+    const QString key = QString::fromLatin1(callName) + u':' + QString::number(recordId);
+    if (runningLabCalls().contains(key)) return;
+    runningLabCalls().insert(key);
     launch([=, screen = c.screen]() -> QCoro::Task<> {
       if (haptic) playHaptic(*haptic);
       Json reply;
@@ -107,13 +113,14 @@ Run labOperation(LabService service, LabCall call, qint64 recordId, bool arabic,
           failure = std::current_exception();
         }
       }
+      runningLabCalls().remove(key);
       if (!screen) co_return;
       if (failure) {
         showMessage(screen, AppMessage{netErrorMessage(failure, arabic), errorMessageColor(),
                                        kMessageDuration, false});
       } else {
-        showMessage(screen, AppMessage{before + replyValueText(reply, replyKey) + after,
-                                       successMessageColor(), kMessageDuration, true});
+        showMessage(screen,
+                    AppMessage{message(reply), successMessageColor(), kMessageDuration, true});
       }
     });
   };
@@ -277,45 +284,38 @@ void hospitalSet(Builder& b, qint64 pid) {
 void laboratorySet(Builder& b, qint64 pid) {
   const bool arabic = b.arabic;
   const LabService lab = readLabService();
+  // On laboratory routes the path's number is a requisition. The dialogs
+  // that act on a specimen, a result or a culture get it as such and refuse
+  // to act without an identifier of their own kind.
+  const DialogArguments requisition{{{u"requisition"_s, id(pid)}, {u"arabic"_s, arabic}}};
   if (pid > 0) {
     b.add(u"Auto-Verify All Normal Results", u"اعتماد وتدقيق كافة النتائج الطبيعية (1-Click)",
           u"verified", kGreen,
-          labOperation(lab, &LisQuickOperations::verifyNormalResults, pid, arabic,
-                       HapticKind::heavyImpact, "verified_normal_count", u"✅ Verified "_s,
-                       u" normal results."_s));
+          labOperation(lab, &LisQuickOperations::verifyNormalResults, "verify", pid, arabic,
+                       HapticKind::heavyImpact, &normalResultsVerifiedMessage));
     b.add(u"1-Click Draw All Tubes", u"تأكيد سحب كافة أنابيب الطلب", u"bloodtype", QColor(0x9333EA),
-          labOperation(lab, &LisQuickOperations::drawAllTubes, pid, arabic,
-                       HapticKind::selectionClick, "collected_count", u"✅ Collected "_s,
-                       u" tubes."_s));
+          labOperation(lab, &LisQuickOperations::drawAllTubes, "draw", pid, arabic,
+                       HapticKind::selectionClick, &tubesCollectedMessage));
     b.add(u"1-Click Receive All in Lab", u"استلام كافة عينات الطلب بالمختبر", u"inbox", kSky,
-          labOperation(lab, &LisQuickOperations::receiveAllTubes, pid, arabic,
-                       HapticKind::selectionClick, "received_count", u"✅ Accessioned "_s,
-                       u" tubes."_s));
+          labOperation(lab, &LisQuickOperations::receiveAllTubes, "receive", pid, arabic,
+                       HapticKind::selectionClick, &tubesAccessionedMessage));
     b.add(u"Apply Analytical Dilution", u"تطبيق معامل التخفيف (Dilution)", u"water_drop", kBlue,
-          areaOpener(u"openDilutionDialog"_s, u"DilutionDialog"_s,
-                     {{{u"resultId"_s, pid},
-                       {u"testLabel"_s, u"Specimen #"_s + id(pid)},
-                       {u"arabic"_s, arabic}}}));
+          areaOpener(u"openDilutionDialog"_s, u"DilutionDialog"_s, requisition));
     b.add(u"Reject Tube & Spool Redraw", u"رفض العينة وإعادة السحب (NCR)", u"delete_forever",
-          kDanger,
-          areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s,
-                     {{{u"specimenId"_s, pid},
-                       {u"barcodeLabel"_s, u"SPEC-"_s + id(pid)},
-                       {u"arabic"_s, arabic}}}));
+          kDanger, areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s, requisition));
     b.add(u"AI 100x Smear Vision Analysis", u"رفع وتحليل مسحة المجهر بالذكاء الاصطناعي",
           u"camera_alt", kSky,
           areaOpener(u"runSmearVisionAnalysis"_s, u"SmearVisionAnalysis"_s,
                      {{{u"specimenId"_s, pid}, {u"arabic"_s, arabic}}}));
     b.add(u"Recalculate Referral Commission", u"إعادة احتساب عمولة الطبيب المحيل", u"payments",
           kGreen,
-          labOperation(lab, &LisQuickOperations::recalculateReferralCommission, pid, arabic,
-                       std::nullopt, "commission_earned_yer", u"✅ Commission Recalculated: "_s,
-                       u" YER"_s));
+          labOperation(lab, &LisQuickOperations::recalculateReferralCommission, "commission", pid,
+                       arabic, std::nullopt, &commissionRecalculatedMessage));
     b.add(u"Pre-Billing Claim Scrubber", u"فاحص المطالبات التأمينية (Clean Claim)",
           u"verified_user", kGreen,
           opener([pid](QWidget* s) { openClaimScrubberSheet(s, id(pid)); }));
     b.add(u"Reprint Tube Label", u"إعادة طباعة باركود العينة", u"print", kSky,
-          opener([pid](QWidget* s) { openTubeLabelReprintSheet(s, u"SPEC-"_s + id(pid), pid); }));
+          areaOpener(u"openTubeLabelReprintSheet"_s, u"TubeLabelReprintSheet"_s, requisition));
   }
   b.add(u"🚨 Emergency Trauma MTP Blood", u"🚨 إطلاق دم طوارئ للحوادث (MTP Release)", u"emergency",
         kDanger,
@@ -324,7 +324,7 @@ void laboratorySet(Builder& b, qint64 pid) {
   b.add(u"Kirby-Bauer AST mm Calculator", u"حاسبة هالة المضاد الحيوي (Kirby-Bauer)", u"biotech",
         kGreen,
         areaOpener(u"openKirbyBauerSheet"_s, u"KirbyBauerSheet"_s,
-                   {{{u"cultureId"_s, pid < 1 ? qint64(1) : pid}, {u"arabic"_s, arabic}}}));
+                   pid > 0 ? requisition : DialogArguments{{{u"arabic"_s, arabic}}}));
   b.add(u"Scan Specimen Barcode", u"استلام وسحب العينات (باركود)", u"qr_code_scanner", kBlue,
         push(u"/lis/accession"_s));
   b.add(u"Critical Panic Alerts", u"إنذارات القيم الحرجة وإغلاق الدائرة", u"notification_important",

@@ -247,6 +247,12 @@ CornerRadii AppCard::effectiveBorderRadius() const {
   return radii_.value_or(CornerRadii{});
 }
 
+void AppCard::setBorder(std::optional<QColor> color, double width) {
+  borderColor_ = color;
+  borderWidth_ = color ? width : 1.0;
+  update();
+}
+
 void AppCard::setAnimationDuration(int milliseconds) {
   animation_.setDuration(std::max(0, milliseconds));
 }
@@ -254,10 +260,11 @@ void AppCard::setAnimationDuration(int milliseconds) {
 AppCard::Look AppCard::lookAt(double t) const {
   const Theme& theme = currentTheme();
   const bool dark = theme.isDark();
-  const QColor restBorder = withOpacity(theme.colors.faintOutline, dark ? 0.2 : 0.6);
+  const QColor restBorder =
+      borderColor_.value_or(withOpacity(theme.colors.faintOutline, dark ? 0.2 : 0.6));
   const QColor hoverBorder = withOpacity(theme.colors.primary, 0.5);
   return Look{kLift * t, 1.0 + (kHoverScale - 1.0) * t, lerp(restBorder, hoverBorder, t),
-              1.0 + 0.5 * t};
+              borderWidth_ + 0.5 * t};
 }
 
 QRectF AppCard::boxRect() const {

@@ -61,6 +61,10 @@ class AppCard : public QWidget {
   // 16 on every corner when absent.
   void setBorderRadius(std::optional<CornerRadii> radii);
   CornerRadii effectiveBorderRadius() const;
+  // The resting border (a flagged row's red, for instance) and its width; the
+  // theme's faint outline, 1 px, when absent. Under the pointer it still turns
+  // to the primary colour and grows by half a pixel.
+  void setBorder(std::optional<QColor> color, double width = 1.0);
 
   bool isHovered() const { return hovered_; }
   // Where the hover animation stands: 0 resting, 1 fully lifted.
@@ -103,6 +107,8 @@ class AppCard : public QWidget {
   QMargins margin_;
   std::optional<QColor> color_;
   std::optional<CornerRadii> radii_;
+  std::optional<QColor> borderColor_;
+  double borderWidth_ = 1.0;
   bool hovered_ = false;
   bool pressed_ = false;
   double progress_ = 0.0;

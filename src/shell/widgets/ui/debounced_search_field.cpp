@@ -14,7 +14,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QColor kFieldText(0x21, 0x21, 0x21);
-const QColor kHint(0x9E, 0x9E, 0x9E);
+const QColor kSearchHintColor(0x9E, 0x9E, 0x9E);
 
 }  // namespace
 
@@ -31,13 +31,13 @@ DebouncedSearchField::DebouncedSearchField(const QString& hint, std::optional<QC
       u"QLineEdit, QLineEdit:focus { background: #FFFFFF; color: %1; border: none; "
       "border-radius: 16px; padding: 12px 8px; font-weight: 600; }"_s.arg(kFieldText.name()));
   QPalette palette = edit_->palette();
-  palette.setColor(QPalette::PlaceholderText, kHint);
+  palette.setColor(QPalette::PlaceholderText, kSearchHintColor);
   edit_->setPalette(palette);
   auto* icon =
       edit_->addAction(materialIcon(u"search", iconColor.value_or(currentTheme().colors.primary)),
                        QLineEdit::LeadingPosition);
   icon->setObjectName(u"searchIcon"_s);
-  clear_ = edit_->addAction(materialIcon(u"close", kHint), QLineEdit::TrailingPosition);
+  clear_ = edit_->addAction(materialIcon(u"close", kSearchHintColor), QLineEdit::TrailingPosition);
   clear_->setObjectName(u"clearSearch"_s);
   clear_->setVisible(false);
   row->addWidget(edit_);

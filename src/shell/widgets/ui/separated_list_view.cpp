@@ -80,17 +80,27 @@ SeparatedListView::SeparatedListView(QWidget* parent) : QScrollArea(parent) {
 }
 
 void SeparatedListView::setItems(int itemCount, ItemBuilder builder) {
-  entryAnimation_.stop();
-  animatedCount_ = 0;
-  for (QWidget* entry : entries_) {
+  updateItems(itemCount, std::move(builder), 0);
+}
+
+void SeparatedListView::updateItems(int itemCount, ItemBuilder builder, int unchanged) {
+  itemCount_ = std::max(0, itemCount);
+  const int kept = std::clamp(unchanged, 0, std::min(builtCount(), itemCount_));
+  if (kept < animatedCount_) {
+    entryAnimation_.stop();
+    onEntryProgress(entryAnimation_.endValue().toDouble());
+    animatedCount_ = 0;
+  }
+  while (builtCount() > kept) {
+    QWidget* entry = entries_.back();
+    entries_.pop_back();
     column_->removeWidget(entry);
     entry->hide();
     entry->deleteLater();
   }
-  entries_.clear();
-  itemCount_ = std::max(0, itemCount);
   builder_ = std::move(builder);
-  buildMore(scrollable_ ? std::min(itemCount_, kBatch) : itemCount_);
+  const int first = scrollable_ ? std::min(itemCount_, std::max(kept, kBatch)) : itemCount_;
+  buildMore(first - kept);
   if (animationArmed_ && isVisible() && itemCount_ > 0) startEntryAnimation();
   updateGeometry();
 }

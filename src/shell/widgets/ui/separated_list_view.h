@@ -47,6 +47,10 @@ class SeparatedListView : public QScrollArea {
 
   // Replaces the entries; `builder` makes entry `index` (the list owns it).
   void setItems(int itemCount, ItemBuilder builder);
+  // As setItems, but the entries before `unchanged` stay as they are (a next
+  // page appended below the rows shown keeps their widgets, their focus and
+  // the scroll position); `builder` makes only the entries after them.
+  void updateItems(int itemCount, ItemBuilder builder, int unchanged);
   int itemCount() const { return itemCount_; }
   // Entries built so far.
   int builtCount() const { return static_cast<int>(entries_.size()); }

@@ -1,0 +1,345 @@
+#include "features/clinical/ui/result_review_screen.h"
+
+#include "core/app_logger.h"
+#include "core/async.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/network/path_segment.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/clinical/state/result_reviews_notifier.h"
+#include "features/clinical/ui/review_card_parts.h"
+#include "features/clinical/ui/review_kpi_card.h"
+#include "shell/navigation/router.h"
+#include "shell/navigation/ui/app_shell.h"
+#include "shell/widgets/launchers.h"
+#include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
+#include "shell/widgets/ui/run_after_first_frame.h"
+#include "shell/widgets/ui/separated_list_view.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hc {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const Bilingual kReviewRefresh{u"تحديث"_s, u"Refresh"_s};
+const Bilingual kReviewOffline{u"أوفلاين"_s, u"Offline SSOT"_s};
+const Bilingual kReviewMenu{u"القائمة"_s, u"Menu"_s};
+
+const std::vector<ResultReviewScreen::FilterChoice>& reviewTimeframeChoices();
+
+QToolButton* reviewBarButton(const QString& objectName, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(22, 22));
+  button->setStyleSheet(
+      u"QToolButton { color: white; border: none; padding: 6px; }"
+      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
+      u" border-radius: 8px; }"_s);
+  return button;
+}
+
+AppShell* enclosingAppShell(QWidget* widget) {
+  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
+                                       ResultReviewsNotifier* notifier, QWidget* parent)
+    : QWidget(parent), design_(std::move(design)), router_(&router) {
+  notifier_ = notifier ? notifier : &resultReviewNotifiers().watch(design_.kind, this);
+  const QColor accent = design_.barColor;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Title bar.
+  auto* bar = new QWidget(this);
+  bar->setObjectName(u"reviewTitleBar"_s);
+  bar->setAutoFillBackground(true);
+  QPalette barPalette = bar->palette();
+  barPalette.setColor(QPalette::Window, accent);
+  bar->setPalette(barPalette);
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(8, 0, 8, 0);
+  barRow->setSpacing(6);
+  menu_ = reviewBarButton(u"drawerButton"_s, bar);
+  menu_->setIcon(materialIcon(u"menu", Qt::white));
+  connect(menu_, &QToolButton::clicked, this, [this] {
+    if (AppShell* shell = enclosingAppShell(this)) shell->openDrawer();
+  });
+  barRow->addWidget(menu_);
+  title_ = new QLabel(bar);
+  title_->setObjectName(u"reviewTitle"_s);
+  title_->setFont(interfaceFont(18, QFont::Bold));
+  setTextColor(title_, Qt::white);
+  barRow->addWidget(title_);
+  offlineBadge_ = new QLabel(bar);
+  offlineBadge_->setObjectName(u"offlineBadge"_s);
+  offlineBadge_->setFont(interfaceFont(11, QFont::Bold));
+  offlineBadge_->setStyleSheet(
+      u"QLabel { color: #3E2723; background: %1; border-radius: 6px;"
+      u" padding: 2px 8px; }"_s.arg(review_colors::offlineAmber.name()));
+  offlineBadge_->hide();
+  barRow->addWidget(offlineBadge_, 0, Qt::AlignVCenter);
+  barRow->addStretch(1);
+  refresh_ = reviewBarButton(u"refreshButton"_s, bar);
+  refresh_->setIcon(materialIcon(u"refresh", Qt::white));
+  connect(refresh_, &QToolButton::clicked, this, [this] {
+    if (notifier_) fireAndForget(notifier_->load());
+  });
+  barRow->addWidget(refresh_);
+  column->addWidget(bar);
+
+  // Filter panel.
+  auto* panel = new QWidget(this);
+  panel->setObjectName(u"reviewFilterPanel"_s);
+  panel->setAttribute(Qt::WA_StyledBackground);
+  panel->setStyleSheet(u"#reviewFilterPanel { border-bottom: 1px solid %1; }"_s.arg(
+      currentTheme().colors.faintOutline.name()));
+  auto* panelColumn = new QVBoxLayout(panel);
+  panelColumn->setContentsMargins(16, 12, 16, 12);
+  panelColumn->setSpacing(10);
+  auto* tilesRow = new QHBoxLayout;
+  tilesRow->setSpacing(12);
+  for (const CounterTile& tile : design_.tiles) {
+    auto* card = new ReviewKpiCard(tile.color, tile.icon, panel);
+    card->setObjectName(u"kpi_"_s + QLatin1String(tile.key));
+    tiles_.push_back(card);
+    tilesRow->addWidget(card, 1);
+  }
+  panelColumn->addLayout(tilesRow);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setSpacing(10);
+  search_ = new DebouncedSearchField({}, accent, panel);
+  search_->setObjectName(u"reviewSearch"_s);
+  connect(search_, &DebouncedSearchField::searchChanged, this, [this](const QString& text) {
+    if (notifier_) notifier_->setFilter(review_filters::query, text);
+  });
+  searchRow->addWidget(search_, 6);
+  timeframe_ = addFilter(u"timeframeFilter"_s, review_filters::timeframe, reviewTimeframeChoices());
+  searchRow->addWidget(timeframe_, 4);
+  panelColumn->addLayout(searchRow);
+  auto* choicesRow = new QHBoxLayout;
+  choicesRow->setSpacing(10);
+  status_ = addFilter(u"statusFilter"_s, review_filters::status, design_.statusChoices);
+  choicesRow->addWidget(status_, 1);
+  if (!design_.abnormalChoices.empty()) {
+    abnormal_ = addFilter(u"abnormalFilter"_s, review_filters::abnormal, design_.abnormalChoices);
+    choicesRow->addWidget(abnormal_, 1);
+  }
+  panelColumn->addLayout(choicesRow);
+  column->addWidget(panel);
+
+  // Result area: progress, empty message, list.
+  body_ = new QStackedWidget(this);
+  loading_ = new QWidget(body_);
+  loading_->setObjectName(u"reviewLoading"_s);
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  loadingColumn->addWidget(reviewProgress(accent, 40, loading_), 0, Qt::AlignCenter);
+  body_->addWidget(loading_);
+
+  empty_ = new QWidget(body_);
+  empty_->setObjectName(u"reviewEmpty"_s);
+  auto* emptyColumn = new QVBoxLayout(empty_);
+  emptyColumn->addStretch(1);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyIcon_);
+  emptyColumn->addSpacing(12);
+  emptyText_ = new QLabel(empty_);
+  emptyText_->setObjectName(u"reviewEmptyText"_s);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setWordWrap(true);
+  emptyText_->setFont(interfaceFont(16, QFont::Bold));
+  emptyColumn->addWidget(emptyText_);
+  emptyColumn->addStretch(1);
+  body_->addWidget(empty_);
+
+  list_ = new SeparatedListView();
+  list_->setObjectName(u"reviewList"_s);
+  pull_ = new PullToRefresh(
+      list_,
+      [notifier = notifier_]() -> QCoro::Task<> {
+        if (notifier) co_await notifier->load();
+      },
+      body_);
+  pull_->setShortcutScope(this);
+  pull_->setIndicatorColor(accent);
+  body_->addWidget(pull_);
+  column->addWidget(body_, 1);
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &ResultReviewScreen::askForNextPageNearEnd);
+
+  connect(notifier_, &ResultReviewsNotifier::stateChanged, this,
+          [this](const ResultReviewsState& state) { render(state); });
+  connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+    shownRows_.clear();
+    if (notifier_) render(notifier_->state());
+  });
+  followLanguage(this, [this] { retranslate(); });
+  runAfterFirstFrame(this, [this] {
+    menu_->setVisible(enclosingAppShell(this) != nullptr);
+    if (notifier_) notifier_->start();
+  });
+  menu_->setVisible(false);
+}
+
+QComboBox* ResultReviewScreen::addFilter(const QString& objectName, const QString& filter,
+                                         const std::vector<FilterChoice>& choices) {
+  auto* box = new QComboBox(this);
+  box->setObjectName(objectName);
+  box->setFont(interfaceFont(13));
+  for (const FilterChoice& choice : choices) {
+    box->addItem(QString(), choice.value);
+    if (choice.color.isValid()) {
+      box->setItemData(box->count() - 1, choice.color, Qt::ForegroundRole);
+    }
+  }
+  connect(box, &QComboBox::activated, this, [this, box, filter](int index) {
+    if (notifier_ && index >= 0) notifier_->setFilter(filter, box->itemData(index).toString());
+  });
+  return box;
+}
+
+void ResultReviewScreen::retranslate() {
+  const QString code = currentLanguageCode();
+  title_->setText(design_.title.pick(code));
+  offlineBadge_->setText(kReviewOffline.pick(code));
+  refresh_->setToolTip(kReviewRefresh.pick(code));
+  menu_->setToolTip(kReviewMenu.pick(code));
+  for (std::size_t i = 0; i < tiles_.size(); ++i)
+    tiles_[i]->setTitle(design_.tiles[i].title.pick(code));
+  search_->setHint(design_.searchHint.pick(code));
+  const auto label = [&code](QComboBox* box, const std::vector<FilterChoice>& choices) {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      box->setItemText(static_cast<int>(i), choices[i].label.pick(code));
+    }
+  };
+  label(timeframe_, reviewTimeframeChoices());
+  label(status_, design_.statusChoices);
+  if (abnormal_) label(abnormal_, design_.abnormalChoices);
+  emptyText_->setText(design_.emptyText.pick(code));
+  shownRows_.clear();  // the cards' texts are in the language they were built in
+  if (notifier_) render(notifier_->state());
+}
+
+void ResultReviewScreen::render(const ResultReviewsState& state) {
+  const Theme& theme = currentTheme();
+  offlineBadge_->setVisible(state.isOfflineData);
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const Json& value = member(state.kpis, design_.tiles[i].key);
+    tiles_[i]->setValue(value.is_null() ? u"0"_s : textFormQ(value));
+  }
+  const auto select = [&state](QComboBox* box, const QString& filter) {
+    if (box) box->setCurrentIndex(box->findData(state.filter(filter)));
+  };
+  select(timeframe_, review_filters::timeframe);
+  select(status_, review_filters::status);
+  select(abnormal_, review_filters::abnormal);
+  emptyIcon_->setPixmap(
+      materialIconPixmap(design_.emptyIcon, theme.colors.subdued, 72, devicePixelRatioF()));
+  setTextColor(emptyText_, theme.colors.subdued);
+
+  if (state.results.empty()) {
+    shownRows_.clear();
+    shownLoadingMore_ = false;
+    list_->setItems(0, {});
+    body_->setCurrentWidget(state.isLoading ? loading_ : empty_);
+    return;
+  }
+  renderList(state);
+  body_->setCurrentWidget(pull_);
+}
+
+void ResultReviewScreen::renderList(const ResultReviewsState& state) {
+  // Cards of rows that stay in place keep their widgets (a next page only
+  // adds cards below them); the rest are built anew.
+  std::size_t same = 0;
+  const std::size_t limit = std::min(shownRows_.size(), state.results.size());
+  while (same < limit && shownRows_[same] == state.results[same]) ++same;
+  if (same == shownRows_.size() && same == state.results.size() &&
+      shownLoadingMore_ == state.isLoadingMore) {
+    return;
+  }
+  shownRows_ = state.results;
+  shownLoadingMore_ = state.isLoadingMore;
+  const int rowCount = static_cast<int>(shownRows_.size());
+  const QColor accent = design_.barColor;
+  list_->updateItems(
+      rowCount + (state.isLoadingMore ? 1 : 0),
+      [this, rowCount, accent](int index) -> QWidget* {
+        if (index >= rowCount) {
+          auto* holder = new QWidget;
+          holder->setObjectName(u"reviewLoadingMore"_s);
+          auto* row = new QHBoxLayout(holder);
+          row->setContentsMargins(0, 8, 0, 8);
+          row->addWidget(reviewProgress(accent, 28, holder), 0, Qt::AlignCenter);
+          return holder;
+        }
+        return design_.buildCard(shownRows_[static_cast<std::size_t>(index)], *this);
+      },
+      static_cast<int>(same));
+}
+
+void ResultReviewScreen::askForNextPageNearEnd() {
+  if (!notifier_ || list_->builtCount() < list_->itemCount()) return;
+  const QScrollBar* bar = list_->verticalScrollBar();
+  if (bar->value() >= bar->maximum() - kNextPageDistance) fireAndForget(notifier_->load(true));
+}
+
+void ResultReviewScreen::callPatient(const QString& phone) {
+  // The dialler logs its own failures.
+  launch([phone]() -> QCoro::Task<> { co_await openPhoneDialer(phone); });
+}
+
+void ResultReviewScreen::openReport(const QString& address) {
+  if (router_) router_->push(u"/lab/viewer"_s, address);
+}
+
+void ResultReviewScreen::openImages(const QString& orderId) {
+  if (!router_) return;
+  try {
+    router_->push(u"/radiology/viewer/"_s + pathSegment(orderId));
+  } catch (const std::exception& e) {
+    logWarning(u"An order identifier that cannot name a path: "_s + orderId,
+               QString::fromUtf8(e.what()));
+  }
+}
+
+namespace {
+
+const std::vector<ResultReviewScreen::FilterChoice>& reviewTimeframeChoices() {
+  static const std::vector<ResultReviewScreen::FilterChoice> choices{
+      {{u"اليوم"_s, u"Today"_s}, u"today"_s, {}},
+      {{u"أسبوع"_s, u"Week"_s}, u"week"_s, {}},
+      {{u"شهر"_s, u"Month"_s}, u"month"_s, {}},
+      {{u"الكل"_s, u"All"_s}, u"all"_s, {}},
+  };
+  return choices;
+}
+
+}  // namespace
+
+}  // namespace hc

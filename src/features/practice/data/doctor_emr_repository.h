@@ -1,0 +1,93 @@
+#pragma once
+// The doctor's data access: the day's appointments and totals, appointment
+// status changes, the referrals inbox and the short write that every practice
+// and consultation write goes through.
+//
+// One instance serves the application, from the service locator
+// (serviceLocator().get<DoctorEmrRepository>(), registered by the practice
+// area); notifier tests hand theirs a double
+// (tests/features/practice/fake_doctor_emr_repository.h). The offline-first
+// implementation is OfflineDoctorEmrRepository.
+//
+// Writes answer a WriteOutcome (core/offline/write_outcome.h):
+//
+//   const WriteOutcome outcome =
+//       co_await repository.postOrQueue(labOrderPath(recordId), item);
+//   if (outcome.isRefused()) showErrorMessage(this, outcome.message(isArabicUi()));
+//   // posted: on the server; queued: in the outbox, pushed when the server answers again
+//
+// Cached practice data lives in the core box "emr_offline_cache" under
+// these keys:
+//   "today_appointments_<yyyy-MM-dd>"  the day reply of that date
+//   "appointments_payload"             a day reply kept by older versions (read only)
+//   "appointments"                     the rows of the day fetched last, with local
+//                                      status changes and bookings (read and written whole)
+//
+// Other areas add their operations here (the consultation save and item
+// additions, the patient search, the network-doctor lookup, the local
+// booking ...). Main thread only.
+
+#include "core/json.h"
+#include "core/offline/write_outcome.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace hc {
+
+// The outbox priorities of the practice's writes (higher is pushed first).
+inline constexpr int kStatusChangePriority = 50;
+inline constexpr int kCounterReportPriority = 100;
+
+// "appointments/<id>/status/": the status endpoint of one appointment (the
+// front desk posts its own status changes to the same path).
+QString appointmentStatusPath(qint64 appointmentId);
+// "doctor/referrals/<id>/counter-report/".
+QString counterReportPath(qint64 referralId);
+
+class DoctorEmrRepository {
+ public:
+  virtual ~DoctorEmrRepository() = default;
+
+  // The day reply for `date` ("yyyy-MM-dd"): a map with "appointments" (a
+  // list of rows) and "kpis" (the totals map), from the server, else the
+  // cached reply, else built from the cached rows. Throws only when the
+  // cache box cannot be used.
+  virtual QCoro::Task<Json> fetchTodayAppointments(QString date) = 0;
+
+  // Sets the status of the cached row of `appointmentId` at once, then posts
+  // the change (postOrQueue, priority 50). A refusal puts the row's previous
+  // status back. Throws only when the cache box cannot be used.
+  virtual QCoro::Task<WriteOutcome> updateAppointmentStatus(qint64 appointmentId,
+                                                            QString status) = 0;
+
+  // POSTs `body` to `path` with short time-outs (2 s to send, 3 s to
+  // receive) and answers what became of it: posted (the reply said
+  // "success"), queued in the outbox at `priority` (no answer, a time-out, a
+  // 5xx or 429 reply, or the device offline; the queued body carries its
+  // "offline_id"), or refused (any other reply, "status" other than
+  // "success" included; nothing is queued). A write that even the outbox
+  // could not keep is answered refused with the outbox's failure. Never
+  // throws.
+  virtual QCoro::Task<WriteOutcome> postOrQueue(QString path, Json body,
+                                                int priority = kStatusChangePriority) = 0;
+
+  // The inbox: a map with "incoming" and "outgoing" lists, straight from the
+  // server (nothing is cached); {"incoming": [], "outgoing": []} when the
+  // server cannot be reached or does not answer "success". Never throws.
+  virtual QCoro::Task<Json> fetchReferrals() = 0;
+
+  // Posts {"counter_report": text} for `referralId` (postOrQueue, priority
+  // 100). Never throws.
+  virtual QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) = 0;
+
+  // Books an appointment on this machine first (the payload's "patient_id",
+  // "patient_name", "patient_phone", "doctor_id", "doctor_name", "date",
+  // "time" and "chief_complaint", all optional) and answers the booked row
+  // (the server's, or the local one while the server cannot take it). Throws
+  // when the booking could not be kept.
+  virtual QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) = 0;
+};
+
+}  // namespace hc

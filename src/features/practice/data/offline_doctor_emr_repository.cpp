@@ -1,0 +1,215 @@
+#include "features/practice/data/offline_doctor_emr_repository.h"
+
+#include "core/app_logger.h"
+#include "core/errors.h"
+#include "core/network/api_client.h"
+#include "core/storage/encrypted_storage.h"
+
+#include <chrono>
+
+namespace hc {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+const QString kTodayPath = u"doctor/appointments/today/"_s;
+const QString kReferralsPath = u"doctor/referrals/"_s;
+const QString kRowsKey = u"appointments"_s;
+const QString kLegacyDayKey = u"appointments_payload"_s;
+const QString kDateParam = u"date"_s;
+
+QString dayKey(const QString& date) {
+  return u"today_appointments_"_s + date;
+}
+
+// The cached rows; a value that is not a list counts as none.
+Json cachedRows(const JsonBox& box) {
+  Json rows = box.get(kRowsKey, Json::array());
+  return rows.is_array() ? rows : Json::array();
+}
+
+// The day inside a reply body, checked; null when the body holds none.
+Json dayOfReply(const Json& body) {
+  if (!body.is_object()) return nullptr;
+  Json day;
+  if (body.contains("kpis")) {
+    day = body;
+  } else {
+    const Json& status = member(body, "status");
+    if (!status.is_null() && status != "success") return nullptr;
+    const Json& data = member(body, "data");
+    if (!data.is_object()) return nullptr;
+    day = data;
+  }
+  if (day.empty()) return nullptr;
+  const Json& rows = member(day, "appointments");
+  if (rows.is_null()) return day;
+  if (!rows.is_array()) return nullptr;
+  Json kept = Json::array();
+  for (const Json& row : rows) {
+    if (row.is_object()) kept.push_back(row);
+  }
+  day["appointments"] = std::move(kept);
+  return day;
+}
+
+// The reply a day without server or cache gets: totals counted from the rows.
+Json dayFromRows(Json rows) {
+  qint64 completed = 0;
+  qint64 pending = 0;
+  for (const Json& row : rows) {
+    const QString status = textOr(row, "status");
+    if (status == u"completed"_s) ++completed;
+    if (status == u"waiting"_s || status == u"scheduled"_s) ++pending;
+  }
+  const auto total = static_cast<qint64>(rows.size());
+  return Json{{"appointments", std::move(rows)},
+              {"kpis",
+               {{"total_for_day", total},
+                {"completed_count", completed},
+                {"pending_count", pending},
+                {"total_revenue", 0.0}}}};
+}
+
+bool holdsNumber(const Json& row, std::string_view key, qint64 id) {
+  const Json& value = member(row, key);
+  if (value.is_number_integer() || value.is_number_unsigned()) return value.get<qint64>() == id;
+  if (value.is_number_float()) return value.get<double>() == static_cast<double>(id);
+  return false;
+}
+
+// The index of the first row of `id`, or -1.
+qsizetype rowOf(const Json& rows, qint64 id) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (holdsNumber(rows[i], "id", id) || holdsNumber(rows[i], "appointment_id", id)) {
+      return static_cast<qsizetype>(i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+OfflineDoctorEmrRepository::OfflineDoctorEmrRepository(Dependencies deps)
+    : deps_(std::move(deps)) {}
+
+JsonBox OfflineDoctorEmrRepository::cache() const {
+  return deps_.cache ? deps_.cache() : coreBox(core_boxes::emrOfflineCache);
+}
+
+QCoro::Task<Json> OfflineDoctorEmrRepository::fetchTodayAppointments(QString date) {
+  JsonBox box = cache();
+  std::optional<Json> cached = box.find(dayKey(date));
+  if (!cached) cached = box.find(kLegacyDayKey);
+  Json rows = cachedRows(box);
+
+  try {
+    RequestOptions options{.headers = {}, .sendTimeout = 15s, .receiveTimeout = 20s};
+    QueryParams query{{kDateParam, date}};
+    const ApiReply reply =
+        co_await deps_.channel.client->get(kTodayPath, std::move(query), std::move(options));
+    Json day = dayOfReply(reply.body);
+    if (!day.is_null()) {
+      std::vector<std::pair<QString, Json>> entries{{dayKey(date), day}};
+      if (day.contains("appointments")) entries.emplace_back(kRowsKey, day["appointments"]);
+      box.putAll(entries);
+      co_return day;
+    }
+  } catch (...) {
+    logInfo(u"getTodayAppointments network sync skipped: "_s +
+            QString::fromStdString(errorText(std::current_exception())));
+  }
+
+  if (cached && cached->is_object()) co_return *cached;
+  co_return dayFromRows(std::move(rows));
+}
+
+QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::updateAppointmentStatus(qint64 appointmentId,
+                                                                              QString status) {
+  JsonBox box = cache();
+  Json rows = cachedRows(box);
+  const qsizetype index = rowOf(rows, appointmentId);
+  std::function<void()> rollback;
+  if (index >= 0) {
+    Json& row = rows[static_cast<std::size_t>(index)];
+    const Json previous = member(row, "status");
+    row["status"] = toStd(status);
+    // A refusal puts the previous status back, unless the row changed since.
+    rollback = [box, appointmentId, previous, status]() mutable {
+      Json current = cachedRows(box);
+      const qsizetype at = rowOf(current, appointmentId);
+      if (at < 0) return;
+      Json& changed = current[static_cast<std::size_t>(at)];
+      if (textOr(changed, "status") != status) return;
+      if (previous.is_null()) {
+        changed.erase("status");
+      } else {
+        changed["status"] = previous;
+      }
+      box.put(kRowsKey, current);
+    };
+  }
+  box.put(kRowsKey, rows);
+  Json body{{"status", toStd(status)}};
+  co_return co_await send(appointmentStatusPath(appointmentId), std::move(body),
+                          kStatusChangePriority, std::move(rollback));
+}
+
+QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::postOrQueue(QString path, Json body,
+                                                                  int priority) {
+  return send(std::move(path), std::move(body), priority, {});
+}
+
+QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::send(QString path, Json body, int priority,
+                                                           std::function<void()> rollback) {
+  WriteRequest request{.endpoint = path,
+                       .payload = std::move(body),
+                       .priority = priority,
+                       .options = {.headers = {}, .sendTimeout = 2s, .receiveTimeout = 3s},
+                       .rollback = std::move(rollback)};
+  std::exception_ptr failure;
+  try {
+    co_return co_await sendOrQueue(deps_.channel, std::move(request));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Neither sent nor kept in the outbox (the outbox reported why).
+  WriteOutcome outcome;
+  outcome.status = WriteStatus::refused;
+  outcome.failure = failure;
+  co_return outcome;
+}
+
+QCoro::Task<Json> OfflineDoctorEmrRepository::fetchReferrals() {
+  try {
+    RequestOptions options{.headers = {}, .sendTimeout = 2s, .receiveTimeout = 2s};
+    QueryParams none;
+    const ApiReply reply =
+        co_await deps_.channel.client->get(kReferralsPath, std::move(none), std::move(options));
+    const Json& data = member(reply.body, "data");
+    if (member(reply.body, "status") == "success" && data.is_object()) co_return data;
+  } catch (...) {
+    logInfo(u"Referrals inbox not reachable: "_s +
+            QString::fromStdString(errorText(std::current_exception())));
+  }
+  co_return Json{{"incoming", Json::array()}, {"outgoing", Json::array()}};
+}
+
+QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::postCounterReport(qint64 referralId,
+                                                                        QString text) {
+  return send(counterReportPath(referralId), Json{{"counter_report", toStd(text)}},
+              kCounterReportPriority, {});
+}
+
+QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json /*payload*/) {
+  // The front desk's local-first booking fills this in; until it does, a
+  // booking is never reported as kept.
+  throw UserFacingError("local appointment booking is not available",
+                        {u"حجز المواعيد غير متاح على هذه المحطة بعد."_s,
+                         u"Booking appointments is not available on this station yet."_s});
+  co_return Json();
+}
+
+}  // namespace hc

@@ -1,0 +1,62 @@
+#pragma once
+// The application's DoctorEmrRepository: the server through the shared
+// client, the outbox for writes the server did not take, and the practice's
+// copies in "emr_offline_cache".
+//
+// Reading a day (fetchTodayAppointments):
+//  1. The cached reply of the day ("today_appointments_<date>", else
+//     "appointments_payload") and the cached rows ("appointments") are read
+//     first.
+//  2. GET "doctor/appointments/today/?date=<date>" (15 s to send, 20 s to
+//     receive). The reply's day is the body itself when it holds "kpis",
+//     else its "data" map; a body whose "status" says other than "success"
+//     has none.
+//  3. A day whose "appointments" is a list keeps its map rows only (others
+//     are dropped), is stored under "today_appointments_<date>", and its rows
+//     replace "appointments"; the day is the answer. A day whose
+//     "appointments" is there but not a list is not taken.
+//  4. Otherwise ("getTodayAppointments network sync skipped: <error>" is
+//     logged for a failure) the cached reply of step 1, else a reply built
+//     from the cached rows: total = the rows, completed = "completed" rows,
+//     pending = "waiting" and "scheduled" rows, revenue 0.0.
+//
+// A status change matches the first cached row whose "id" or
+// "appointment_id" is that number (a row holding it as text does not match).
+
+#include "features/practice/data/doctor_emr_repository.h"
+
+#include "core/storage/json_box.h"
+
+#include <functional>
+
+namespace hc {
+
+class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
+ public:
+  struct Dependencies {
+    // The server client, the outbox, the session and the connectivity check
+    // of every write.
+    WriteChannel channel;
+    // "emr_offline_cache"; coreBox of the application's storage when empty.
+    std::function<JsonBox()> cache = {};
+  };
+
+  explicit OfflineDoctorEmrRepository(Dependencies deps);
+
+  QCoro::Task<Json> fetchTodayAppointments(QString date) override;
+  QCoro::Task<WriteOutcome> updateAppointmentStatus(qint64 appointmentId, QString status) override;
+  QCoro::Task<WriteOutcome> postOrQueue(QString path, Json body, int priority) override;
+  QCoro::Task<Json> fetchReferrals() override;
+  QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override;
+  QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override;
+
+ private:
+  JsonBox cache() const;
+  // postOrQueue with a step that undoes the caller's local copy.
+  QCoro::Task<WriteOutcome> send(QString path, Json body, int priority,
+                                 std::function<void()> rollback);
+
+  Dependencies deps_;
+};
+
+}  // namespace hc

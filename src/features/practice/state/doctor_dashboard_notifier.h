@@ -1,0 +1,163 @@
+#pragma once
+// The doctor's practice hub: one notifier for the whole application (see
+// doctor_dashboard_provider.h), holding one DoctorDashboardState.
+//
+// The dashboard, the referrals inbox, the patient directory and search, the
+// tariff directory, the quick search and the booking dialog watch it; the
+// role home reads its totals; the consultation workspace sets an appointment
+// "completed" through it; the front desk and the patient's booking wizard
+// book through it:
+//
+//   DoctorDashboardNotifier& dashboard = doctorDashboardProvider().notifier();
+//   connect(&dashboard, &DoctorDashboardNotifier::stateChanged, this, &Screen::render);
+//   launch([&dashboard, id] { return dashboard.updateAppointmentStatus(id, u"with_doctor"_s); });
+//
+// Role gate: the doctor roles are SURGEON, DOCTOR, DENTIST, HOSPITAL_ADMIN
+// and SUPERUSER, read from the session's stored role (trimmed, upper-cased).
+// initialize() and the poll run for them only; loadDashboard() also runs for
+// an empty role.
+//
+// The poll: initialize() starts it for a doctor role; every interval (15 s
+// unless the constructor says otherwise) a tick fetches selectedDate again
+// and replaces the worklist and the totals, without a loading flag. A tick
+// without a stored access token or without a doctor role stops it; so do a
+// session event and dispose(). Only initialize() starts it.
+//
+// A day reply replaces the worklist and the totals only while its date is
+// still selectedDate and the session it was asked for has not ended; a later
+// reply for another day (a slow tick against a newer load) is dropped.
+//
+// No operation throws to its caller: loads keep the state as it was on a
+// failure, writes answer their outcome and set errorMessage when the change
+// was not kept. Texts are in the interface language of the moment. Main
+// thread only.
+
+#include "core/bilingual.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/offline/write_outcome.h"
+#include "features/practice/state/doctor_dashboard_state.h"
+
+#include <QDate>
+#include <QMetaObject>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hc {
+
+class ClinicalCatalogRepository;
+class DoctorEmrRepository;
+class SessionManager;
+
+// True for the roles of the practice hub ("doctor " counts: the key is
+// trimmed and upper-cased).
+bool isPracticeDoctorRole(const QString& role);
+
+namespace practice_texts {
+// The confirmation of a local booking.
+extern const Bilingual bookedLocally;
+}  // namespace practice_texts
+
+class DoctorDashboardNotifier : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kPollInterval{15'000};
+
+  struct Dependencies {
+    std::shared_ptr<DoctorEmrRepository> repository;
+    // Its stored role and token gate the loads; its session events reset the
+    // state. Must outlive the notifier.
+    SessionManager& session;
+    Clock& clock = appClock();
+    std::chrono::milliseconds pollInterval = kPollInterval;
+    // The master catalogues; the service locator's when empty.
+    std::function<std::shared_ptr<ClinicalCatalogRepository>()> catalogs = {};
+  };
+
+  // Starts with the initial state (today selected) and follows the session's
+  // events. Loads nothing: call initialize() (the provider does).
+  explicit DoctorDashboardNotifier(Dependencies deps, QObject* parent = nullptr);
+  ~DoctorDashboardNotifier() override;
+
+  const DoctorDashboardState& state() const { return state_; }
+
+  // For a doctor role: loadDashboard(), then loadMasterCatalogs(), then the
+  // poll. Anything else: nothing.
+  QCoro::Task<> initialize();
+
+  // Loads the worklist and totals of `date` (selectedDate when none): sets
+  // isLoading, selects the date and drops errorMessage, then replaces the
+  // rows (each map row of "appointments"; other rows skipped) and the totals
+  // ("kpis", else "metrics"; zero when neither is a readable map). A failure
+  // only clears isLoading. Does nothing, not even the flag, for a role other
+  // than a doctor role or empty.
+  QCoro::Task<> loadDashboard(std::optional<QDate> date = std::nullopt);
+
+  void startAutoRefresh();
+  void stopAutoRefresh();
+  bool isAutoRefreshing() const;
+
+  // The cached row first, then the server or the outbox (priority 50); then
+  // the day is loaded again. When the change was not kept (refused, or the
+  // cache could not be used), errorMessage says why and nothing is reloaded.
+  QCoro::Task<WriteOutcome> updateAppointmentStatus(qint64 appointmentId, QString status);
+
+  // Refreshes the catalogue boxes from the server, then reads the seven
+  // catalogues into the state in one change. A failure keeps the state.
+  QCoro::Task<> loadMasterCatalogs();
+
+  // Books through the repository's local-first booking. Kept: successMessage
+  // is the confirmation, the day is loaded again, true. Not kept:
+  // errorMessage says why, false.
+  QCoro::Task<bool> bookAppointment(Json payload);
+
+  // Sets isLoading and drops errorMessage, then replaces both referral lists
+  // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
+  // be read only clears isLoading.
+  QCoro::Task<> loadReferrals();
+
+  // Posts the counter-report (or queues it); then, unless it was refused,
+  // loads the referrals again. Answers the write's outcome.
+  QCoro::Task<WriteOutcome> submitCounterReport(qint64 referralId, QString text);
+
+  // The session ended: the poll stops and the state starts over (today
+  // selected); replies still on their way are dropped.
+  void resetOnSessionEvent();
+
+  // Stops the poll and the session subscription; later replies change
+  // nothing. The destructor calls it.
+  void dispose();
+
+  // True when the session holds a non-empty access token. Throws when the
+  // secure storage cannot be read.
+  static QCoro::Task<bool> hasStoredAccessToken(SessionManager& session);
+
+ Q_SIGNALS:
+  // Fires after every change of the state, with the new state.
+  void stateChanged(const hc::DoctorDashboardState& state);
+
+ private:
+  void setState(DoctorDashboardState next);
+  QCoro::Task<> autoRefreshTick();
+  // The stored role, trimmed and upper-cased ("" when none).
+  QCoro::Task<QString> readRoleKey();
+  // True while a reply for `date` asked in `generation` may still be used.
+  bool accepts(const QDate& date, quint64 generation) const;
+  QDate today() const;
+
+  Dependencies deps_;
+  DoctorDashboardState state_;
+  ClockTimer poll_;
+  QMetaObject::Connection sessionEvents_;
+  // Counts ended sessions: a reply asked for in an earlier one is dropped.
+  quint64 generation_ = 0;
+  bool disposed_ = false;
+};
+
+}  // namespace hc

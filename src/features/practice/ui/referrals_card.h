@@ -1,0 +1,61 @@
+#pragma once
+// The referrals inbox of the doctor's dashboard: the incoming and the
+// outgoing referrals of DoctorDashboardState in two tabs.
+//
+// Each row shows the patient and "From: Dr. <referring doctor>" (incoming) or
+// "To: Dr. <target doctor>" (outgoing), tinted red with a red arrow when its
+// urgency is exactly "urgent", light blue with a primary arrow otherwise. An
+// incoming row whose status is not exactly "completed" has "Reply", which
+// opens the counter-report dialog. An empty tab says "No referrals found.".
+// The card follows the notifier's state; it loads nothing itself (the
+// dashboard calls loadReferrals()).
+
+#include "core/bilingual.h"
+#include "features/practice/data/referral_row.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QTabWidget;
+class QVBoxLayout;
+
+namespace hc {
+
+class DoctorDashboardNotifier;
+struct DoctorDashboardState;
+
+class ReferralsCard : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kListHeight = 260;
+
+  explicit ReferralsCard(DoctorDashboardNotifier& notifier, QWidget* parent = nullptr);
+
+  static const Bilingual& incomingText();
+  static const Bilingual& outgoingText();
+  static const Bilingual& emptyText();
+  static const Bilingual& replyText();
+  // "From: Dr. " / "To: Dr. " followed by the doctor's name (one text in
+  // both languages).
+  static QString fromLine(const ReferralRow& row);
+  static QString toLine(const ReferralRow& row);
+
+  QTabWidget* tabs() const { return tabs_; }
+
+ private:
+  enum class Direction { incoming, outgoing };
+
+  void render(const DoctorDashboardState& state);
+  void fillList(QVBoxLayout* list, const std::vector<ReferralRow>& rows, Direction direction);
+  QWidget* rowWidget(const ReferralRow& row, Direction direction);
+  void retranslate();
+
+  QPointer<DoctorDashboardNotifier> notifier_;
+  QTabWidget* tabs_;
+  QVBoxLayout* incomingList_;
+  QVBoxLayout* outgoingList_;
+};
+
+}  // namespace hc

@@ -1,0 +1,95 @@
+// The development server's ward demo speaks what the board expects: its
+// statistics read, a free bed admits, a taken one is refused, and an
+// admission pushed from the outbox lands on the board.
+
+#include "features/inpatient/state/ipd_notifier.h"
+
+#include "core/network/client_fixture.h"
+#include "dev_server.h"
+#include "support/cache_box_fixture.h"
+#include "support/fake_device_authenticator.h"
+#include "support/recording_outbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class InpatientDevServerTest : public test::ClientFixture, public test::CacheBoxFixture {
+ protected:
+  InpatientDevServerTest() {
+    auto c = config();
+    c.serverAddress = dev.baseUrl();
+    client = makeClient(c);
+    const Json data = test::await(client->post(u"token/"_s, Json{{"username", "nurse"},
+                                                                 {"password", "demo-pass"}}))
+                          .body["data"];
+    test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                   fromStd(data["refresh"].get<std::string>())));
+    makeBoard();
+  }
+
+  void makeBoard() {
+    WriteChannel channel{.client = std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}),
+                         .outbox = outbox,
+                         .session = &session,
+                         .offline = [] { return false; }};
+    board = std::make_unique<IpdNotifier>(
+        std::make_shared<IpdRepository>(std::move(channel), clock), [] { return false; });
+  }
+
+  const Bed* bedNumbered(const char* number) const {
+    const auto& beds = board->state().beds;
+    auto it = std::find_if(beds.begin(), beds.end(),
+                           [number](const Bed& b) { return b.bedNumber == QLatin1String(number); });
+    return it == beds.end() ? nullptr : &*it;
+  }
+
+  devserver::DevServer dev{devserver::DevServerOptions{0, test::LoopbackServer::testSigningKey(),
+                                                       u"demo-pass"_s, std::chrono::seconds(600)}};
+  std::shared_ptr<test::RecordingOutbox> outbox = std::make_shared<test::RecordingOutbox>();
+  test::ScopedDeviceAuthenticator device{std::make_shared<test::FakeDeviceAuthenticator>()};
+  // Over the client of the development server (made in the constructor).
+  std::unique_ptr<IpdNotifier> board;
+};
+
+TEST_F(InpatientDevServerTest, TheWardDemoServesTheBoard) {
+  test::await(board->loadHospitalStats());
+  ASSERT_EQ(board->state().errorMessage, std::nullopt);
+  EXPECT_EQ(board->state().wards.size(), 3u);
+  EXPECT_EQ(wardSummaryTotalBeds(board->state().wards[0]), 4);
+  ASSERT_NE(bedNumbered("A-1"), nullptr);
+  EXPECT_EQ(bedNumbered("A-1")->status, BedOccupancyStatus::available);
+  EXPECT_EQ(bedNumbered("A-2")->status, BedOccupancyStatus::occupied);
+
+  EXPECT_TRUE(test::await(
+      board->admitPatient(u"demo-patient-2"_s, bedNumbered("A-1")->id, u"Observation"_s)));
+  EXPECT_EQ(bedNumbered("A-1")->activePatientName, u"Mona Hassan"_s);
+  EXPECT_TRUE(bedNumbered("A-1")->activeAdmissionId);
+
+  EXPECT_FALSE(test::await(
+      board->admitPatient(u"demo-patient-1"_s, bedNumbered("A-2")->id, u"Observation"_s)));
+  EXPECT_EQ(board->state().errorMessage, u"Bed is not available."_s);
+  EXPECT_TRUE(outbox->writes.empty());
+
+  // An admission made offline arrives with the outbox push.
+  test::await(client->post(u"sync/push/"_s, Json::parse(R"({"mutations":[
+      {"mutation_id":"m-1","entity_name":"inpatient_admission","operation":"INSERT",
+       "payload":{"offline_id":"o-1","patient_id":"demo-patient-1","bed_id":9,
+                  "admission_reason":"Sepsis"}}]})")));
+  test::await(board->loadHospitalStats());
+  EXPECT_EQ(bedNumbered("ICU-2")->status, BedOccupancyStatus::occupied);
+  EXPECT_EQ(bedNumbered("ICU-2")->admissionReason, u"Sepsis"_s);
+
+  const Json found =
+      test::await(client->get(u"patients/search/"_s, {{u"q"_s, u"mona"_s}})).body["data"];
+  ASSERT_EQ(found["results"].size(), 1u);
+  EXPECT_EQ(found["results"][0]["patient_id"], "demo-patient-2");
+}
+
+}  // namespace
+}  // namespace hc

@@ -1,0 +1,303 @@
+// The practice repository against the loopback server: the day read with its
+// caches, status changes, the referrals inbox and the short write with its
+// outcomes.
+
+#include "features/practice/data/offline_doctor_emr_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/session_manager.h"
+#include "core/storage/encrypted_storage.h"
+#include "support/await.h"
+#include "support/cache_box_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_secure_storage.h"
+#include "support/log_capture.h"
+#include "support/loopback_server.h"
+#include "support/recording_outbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using test::Reply;
+using test::ServerJson;
+
+const QString kFetchedDay = u"2026-01-15"_s;
+const QString kTodayPath = u"/api/doctor/appointments/today/"_s;
+
+class EmrRepositoryTest : public ::testing::Test, protected test::CacheBoxFixture {
+ protected:
+  EmrRepositoryTest() {
+    secure->values.insert(session_keys::accessToken, u"access-1"_s);
+    ApiClientConfig config;
+    config.serverAddress = server.baseUrl();
+    config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+    config.appVersion = [] { return u"1.0.0+1"_s; };
+    config.clockOffset = [] { return qint64{0}; };
+    client = std::make_shared<ApiClient>(std::move(config), session, clock);
+    repo = std::make_unique<OfflineDoctorEmrRepository>(OfflineDoctorEmrRepository::Dependencies{
+        .channel = {.client = client,
+                    .outbox = outbox,
+                    .session = &session,
+                    .offline = [this] { return offline; },
+                    .uuids = [this] { return u"uuid-%1"_s.arg(++uuidCount); }}});
+  }
+
+  JsonBox cache() { return storage().coreBox(core_boxes::emrOfflineCache); }
+  Json stored(const QString& key) { return cache().get(key); }
+
+  // Runs a write whose reply never comes, moving the clock until it ends.
+  WriteOutcome awaitStalled(QCoro::Task<WriteOutcome> task, std::chrono::milliseconds wait) {
+    std::optional<WriteOutcome> result;
+    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+    auto running = runner();
+    EXPECT_TRUE(server.waitForRequests(1));
+    clock.advance(wait - 100ms);
+    test::waitUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(result.has_value()) << "ended before its receive time-out";
+    clock.advance(200ms);
+    EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+    return result.value_or(WriteOutcome{});
+  }
+
+  test::LogCapture log;
+  test::LoopbackServer server;
+  test::FakeClock clock;
+  std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
+  SessionManager session{secure};
+  std::shared_ptr<ApiClient> client;
+  std::shared_ptr<test::RecordingOutbox> outbox = std::make_shared<test::RecordingOutbox>();
+  bool offline = false;
+  int uuidCount = 0;
+  std::unique_ptr<OfflineDoctorEmrRepository> repo;
+};
+
+ServerJson row(ServerJson id, const char* status) {
+  return {{"id", std::move(id)}, {"status", status}, {"patient", {{"full_name", "Demo"}}}};
+}
+
+// --- the day read ------------------------------------------------------------
+
+TEST_F(EmrRepositoryTest, ADayReplyWithTopLevelTotalsIsCachedWholeAndReplacesTheRows) {
+  const ServerJson day{{"appointments", {row(1, "waiting"), row(2, "scheduled")}},
+                       {"kpis", {{"total_for_day", 2}}},
+                       {"server_note", "kept"}};
+  server.on("GET", kTodayPath, Reply::json(200, day));
+  cache().put(u"appointments"_s, Json::array({row(77, "completed")}));
+
+  EXPECT_EQ(test::await(repo->fetchTodayAppointments(kFetchedDay)), Json(day));
+
+  EXPECT_EQ(stored(u"today_appointments_2026-01-15"_s), Json(day));
+  EXPECT_EQ(stored(u"appointments"_s), Json(day["appointments"]));
+  const auto requests = server.received("GET", kTodayPath);
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests[0].queryItem(u"date"_s), kFetchedDay);
+}
+
+TEST_F(EmrRepositoryTest, AnEnvelopedDayDropsRowsThatAreNotMaps) {
+  server.on("GET", kTodayPath,
+            Reply::success({{"appointments", {row(1, "waiting"), 7, "x", row(2, "completed")}},
+                            {"kpis", {{"total_for_day", 2}}}}));
+  const Json day = test::await(repo->fetchTodayAppointments(kFetchedDay));
+  const Json expectedRows = Json::array({row(1, "waiting"), row(2, "completed")});
+  EXPECT_EQ(day["appointments"], expectedRows);
+  EXPECT_EQ(stored(u"appointments"_s), expectedRows);
+  EXPECT_EQ(stored(u"today_appointments_2026-01-15"_s)["appointments"], expectedRows);
+}
+
+TEST_F(EmrRepositoryTest, AnotherDayReplacesTheSharedRows) {
+  server.once("GET", kTodayPath, Reply::success({{"appointments", {row(1, "waiting")}}}));
+  server.once("GET", kTodayPath, Reply::success({{"appointments", {row(9, "scheduled")}}}));
+  test::await(repo->fetchTodayAppointments(kFetchedDay));
+  test::await(repo->fetchTodayAppointments(u"2026-01-16"_s));
+  EXPECT_EQ(stored(u"appointments"_s), Json::array({row(9, "scheduled")}));
+  EXPECT_EQ(stored(u"today_appointments_2026-01-15"_s)["appointments"],
+            Json::array({row(1, "waiting")}));
+}
+
+TEST_F(EmrRepositoryTest, RepliesWithoutAUsableDayFallBackToTheCachedDay) {
+  const Json cachedDay{{"appointments", Json::array({row(3, "waiting")})},
+                       {"kpis", {{"total_for_day", 1}}}};
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const std::vector<Case> cases{
+      {"empty data", Reply::success(ServerJson::object())},
+      {"a refusal inside 200", Reply::json(200, {{"status", "error"}, {"data", {{"kpis", {}}}}})},
+      {"rows that are no list", Reply::success({{"appointments", "none"}, {"kpis", {}}})},
+      {"a list body", Reply::json(200, ServerJson::array({1, 2}))},
+      {"a server error", Reply::error(500, u"down"_s)},
+      {"no connection", Reply::drop()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().put(u"today_appointments_2026-01-15"_s, cachedDay);
+    cache().put(u"appointments"_s, Json::array({row(3, "completed")}));
+    server.on("GET", kTodayPath, c.reply);
+    EXPECT_EQ(test::await(repo->fetchTodayAppointments(kFetchedDay)), cachedDay);
+    // Nothing the reply held replaced the cache.
+    EXPECT_EQ(stored(u"today_appointments_2026-01-15"_s), cachedDay);
+    EXPECT_EQ(stored(u"appointments"_s), Json::array({row(3, "completed")}));
+  }
+  const QStringList infos = log.messages(LogLevel::info);
+  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const QString& m) {
+    return m.startsWith(u"getTodayAppointments network sync skipped: "_s);
+  }));
+}
+
+TEST_F(EmrRepositoryTest, TheOlderDayKeyServesWhenTheDayWasNeverFetched) {
+  const Json legacy{{"appointments", Json::array()}, {"kpis", {{"total_for_day", 4}}}};
+  cache().put(u"appointments_payload"_s, legacy);
+  server.on("GET", kTodayPath, Reply::drop());
+  EXPECT_EQ(test::await(repo->fetchTodayAppointments(kFetchedDay)), legacy);
+}
+
+TEST_F(EmrRepositoryTest, WithoutServerOrCachedDayTheTotalsAreCountedFromTheRows) {
+  const Json rows = Json::array({row(1, "scheduled"), row(2, "waiting"), row(3, "with_doctor"),
+                                 row(4, "completed"), row(5, "no_show")});
+  cache().put(u"appointments"_s, rows);
+  server.on("GET", kTodayPath, Reply::drop());
+
+  const Json day = test::await(repo->fetchTodayAppointments(kFetchedDay));
+
+  EXPECT_EQ(day["appointments"], rows);
+  EXPECT_EQ(day["kpis"], (Json{{"total_for_day", 5},
+                               {"completed_count", 1},
+                               {"pending_count", 2},
+                               {"total_revenue", 0.0}}));
+  EXPECT_TRUE(day["kpis"]["total_revenue"].is_number_float());
+}
+
+// --- status changes ------------------------------------------------------------
+
+TEST_F(EmrRepositoryTest, AStatusChangeMatchesNumericIdsOnlyAndPostsTheChange) {
+  cache().put(u"appointments"_s,
+              Json::array({row("5", "scheduled"),
+                           {{"id", 99}, {"appointment_id", 5}, {"status", "waiting"}},
+                           row(5, "scheduled")}));
+  server.on("POST", u"/api/appointments/5/status/"_s, Reply::success(nullptr));
+
+  const WriteOutcome outcome = test::await(repo->updateAppointmentStatus(5, u"with_doctor"_s));
+
+  EXPECT_TRUE(outcome.isPosted());
+  const Json rows = stored(u"appointments"_s);
+  EXPECT_EQ(rows[0]["status"], "scheduled");  // the id as text does not match
+  EXPECT_EQ(rows[1]["status"], "with_doctor");
+  EXPECT_EQ(rows[2]["status"], "scheduled");  // only the first match changes
+  const auto posts = server.received("POST", u"/api/appointments/5/status/"_s);
+  ASSERT_EQ(posts.size(), 1);
+  EXPECT_EQ(posts[0].json()["status"], "with_doctor");
+  EXPECT_TRUE(outbox->writes.empty());
+}
+
+TEST_F(EmrRepositoryTest, AStatusChangeForAnUnlistedAppointmentStillGoesOut) {
+  cache().put(u"appointments"_s, Json::array({row(1, "waiting")}));
+  server.on("POST", u"/api/appointments/8/status/"_s, Reply::error(503, u"busy"_s));
+
+  const WriteOutcome outcome = test::await(repo->updateAppointmentStatus(8, u"cancelled"_s));
+
+  EXPECT_TRUE(outcome.isQueued());
+  ASSERT_EQ(outbox->writes.size(), 1u);
+  EXPECT_EQ(outbox->writes[0].endpoint, u"appointments/8/status/"_s);
+  EXPECT_EQ(outbox->writes[0].priority, 50);
+  EXPECT_EQ(outbox->writes[0].payload["status"], "cancelled");
+  EXPECT_EQ(stored(u"appointments"_s), Json::array({row(1, "waiting")}));
+}
+
+TEST_F(EmrRepositoryTest, ARefusedStatusChangeTakesTheRowBackAQueuedOneKeepsIt) {
+  cache().put(u"appointments"_s, Json::array({row(4, "waiting")}));
+  server.once("POST", u"/api/appointments/4/status/"_s, Reply::error(400, u"Visit closed"_s));
+  const WriteOutcome refused = test::await(repo->updateAppointmentStatus(4, u"with_doctor"_s));
+  EXPECT_TRUE(refused.isRefused());
+  EXPECT_EQ(refused.message(false), u"Visit closed"_s);
+  EXPECT_EQ(stored(u"appointments"_s)[0]["status"], "waiting");
+  EXPECT_TRUE(outbox->writes.empty());
+
+  offline = true;
+  const WriteOutcome queued = test::await(repo->updateAppointmentStatus(4, u"with_doctor"_s));
+  EXPECT_TRUE(queued.isQueued());
+  EXPECT_EQ(stored(u"appointments"_s)[0]["status"], "with_doctor");
+}
+
+// --- the short write ------------------------------------------------------------
+
+TEST_F(EmrRepositoryTest, WhatBecomesOfAWriteByTheServersAnswer) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    WriteStatus expected;
+  };
+  const std::vector<Case> cases{
+      {"success", Reply::success({{"id", 1}}), WriteStatus::posted},
+      {"503", Reply::error(503, u"maintenance"_s), WriteStatus::queued},
+      {"429", Reply::error(429, u"slow down"_s), WriteStatus::queued},
+      {"no connection", Reply::drop(), WriteStatus::queued},
+      {"400", Reply::error(400, u"Report is empty"_s), WriteStatus::refused},
+      {"status error in a 200", Reply::json(200, {{"status", "error"}, {"message", "Locked"}}),
+       WriteStatus::refused},
+  };
+  const QString path = u"/api/doctor/referrals/7/counter-report/"_s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outbox->writes.clear();
+    server.on("POST", path, c.reply);
+    const WriteOutcome outcome = test::await(repo->postCounterReport(7, u"Seen; stable."_s));
+    EXPECT_EQ(outcome.status, c.expected);
+    if (c.expected == WriteStatus::queued) {
+      ASSERT_EQ(outbox->writes.size(), 1u);
+      EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/referrals/7/counter-report/"_s);
+      EXPECT_EQ(outbox->writes[0].method, u"POST"_s);
+      EXPECT_EQ(outbox->writes[0].priority, 100);
+      EXPECT_EQ(outbox->writes[0].payload["counter_report"], "Seen; stable.");
+      // The queued body carries the id the online attempt was sent with.
+      EXPECT_EQ(outbox->writes[0].payload["offline_id"], toStd(outcome.offlineId));
+    } else {
+      EXPECT_TRUE(outbox->writes.empty());
+    }
+  }
+  EXPECT_EQ(test::await(repo->postOrQueue(u"doctor/x/"_s, Json::object(), 50)).status,
+            WriteStatus::refused);  // the server does not know the path: 404
+}
+
+TEST_F(EmrRepositoryTest, AWriteWithoutAnAnswerIsQueuedAfterThreeSeconds) {
+  server.on("POST", u"/api/appointments/3/status/"_s, Reply::stall());
+  const WriteOutcome outcome = awaitStalled(repo->updateAppointmentStatus(3, u"with_doctor"_s), 3s);
+  EXPECT_TRUE(outcome.isQueued());
+  ASSERT_EQ(outbox->writes.size(), 1u);
+  EXPECT_EQ(outbox->writes[0].payload["offline_id"], "uuid-1");
+}
+
+TEST_F(EmrRepositoryTest, AWriteTheOutboxCannotKeepIsAnsweredRefused) {
+  offline = true;
+  outbox->fails = true;
+  const WriteOutcome outcome = test::await(repo->postOrQueue(u"doctor/x/"_s, Json::object(), 90));
+  EXPECT_TRUE(outcome.isRefused());
+  EXPECT_EQ(outcome.message(false), u"Not kept."_s);
+  EXPECT_TRUE(server.received().isEmpty());
+}
+
+// --- referrals -------------------------------------------------------------------
+
+TEST_F(EmrRepositoryTest, TheInboxIsTheServersOrEmpty) {
+  const ServerJson inbox{{"incoming", {{{"id", 1}}}}, {"outgoing", ServerJson::array()}};
+  server.once("GET", u"/api/doctor/referrals/"_s, Reply::success(inbox));
+  EXPECT_EQ(test::await(repo->fetchReferrals()), Json(inbox));
+
+  const Json empty{{"incoming", Json::array()}, {"outgoing", Json::array()}};
+  server.once("GET", u"/api/doctor/referrals/"_s, Reply::json(200, {{"status", "error"}}));
+  EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
+  server.once("GET", u"/api/doctor/referrals/"_s, Reply::success(ServerJson::array()));
+  EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
+  server.on("GET", u"/api/doctor/referrals/"_s, Reply::drop());
+  EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
+}
+
+}  // namespace
+}  // namespace hc

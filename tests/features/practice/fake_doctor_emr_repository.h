@@ -1,0 +1,102 @@
+#pragma once
+// A DoctorEmrRepository that answers what the test feeds it and records what
+// it was asked. Replies can be held back (a gate) to drive overlapping loads.
+//
+//   auto repo = std::make_shared<test::FakeDoctorEmrRepository>();
+//   repo->days["2026-01-15"] = Json{{"appointments", ...}, {"kpis", ...}};
+//   repo->statusOutcome = WriteStatus::refused;   // the next status change is refused
+
+#include "features/practice/data/doctor_emr_repository.h"
+
+#include "core/errors.h"
+#include "core/network/api_response.h"
+#include "support/gate.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace hc::test {
+
+class FakeDoctorEmrRepository final : public DoctorEmrRepository {
+ public:
+  // Day replies by date; a date without one fails.
+  std::map<QString, Json> days;
+  // Fetches of a date with a gate wait until it opens.
+  std::map<QString, std::shared_ptr<Gate>> dayGates;
+  QStringList dayRequests;
+
+  // The outcome of status changes, counter-reports and postOrQueue.
+  WriteStatus writeStatus = WriteStatus::queued;
+  bool statusThrows = false;  // the cache box cannot be used
+  std::vector<std::pair<qint64, QString>> statusChanges;
+  std::vector<std::pair<qint64, QString>> counterReports;
+  // While set and closed, counter-reports wait until it opens.
+  std::shared_ptr<Gate> writeGate;
+
+  Json referrals = Json{{"incoming", Json::array()}, {"outgoing", Json::array()}};
+  int referralRequests = 0;
+
+  bool bookingFails = false;
+  std::vector<Json> bookings;
+
+  QCoro::Task<Json> fetchTodayAppointments(QString date) override {
+    dayRequests.push_back(date);
+    if (const auto gate = dayGates.find(date); gate != dayGates.end()) {
+      const std::shared_ptr<Gate> held = gate->second;
+      co_await held->wait();
+    }
+    const auto it = days.find(date);
+    if (it == days.end()) throw std::runtime_error("no day reply for " + date.toStdString());
+    Json reply = it->second;  // a copy: co_return moves from what it is given
+    co_return reply;
+  }
+
+  QCoro::Task<WriteOutcome> updateAppointmentStatus(qint64 appointmentId, QString status) override {
+    if (statusThrows) throw StateError("the cache box is closed");
+    statusChanges.emplace_back(appointmentId, status);
+    co_return outcome();
+  }
+
+  QCoro::Task<WriteOutcome> postOrQueue(QString, Json, int) override { co_return outcome(); }
+
+  QCoro::Task<Json> fetchReferrals() override {
+    ++referralRequests;
+    Json reply = referrals;
+    co_return reply;
+  }
+
+  QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override {
+    counterReports.emplace_back(referralId, text);
+    if (writeGate) {
+      const std::shared_ptr<Gate> held = writeGate;
+      co_await held->wait();
+    }
+    co_return outcome();
+  }
+
+  QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override {
+    if (bookingFails) {
+      throw UserFacingError(
+          "the booking store is closed",
+          {QStringLiteral("تعذر حفظ الحجز."), QStringLiteral("The booking could not be kept.")});
+    }
+    bookings.push_back(payload);
+    co_return payload;
+  }
+
+ private:
+  WriteOutcome outcome() const {
+    WriteOutcome result;
+    result.status = writeStatus;
+    if (writeStatus == WriteStatus::refused) {
+      result.failure = std::make_exception_ptr(
+          ApiReplyError(QStringLiteral("Appointment is closed"), Json{{"status", "error"}}));
+    }
+    return result;
+  }
+};
+
+}  // namespace hc::test

@@ -1,0 +1,79 @@
+// The practice repository against the development server, as ./run.sh
+// serves it to the demo doctor: the day, a status change, the inbox and a
+// counter-report.
+
+#include "dev_server.h"
+
+#include "features/practice/data/offline_doctor_emr_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/session_manager.h"
+#include "support/await.h"
+#include "support/cache_box_fixture.h"
+#include "support/fake_secure_storage.h"
+#include "support/recording_outbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class PracticeDevServerTest : public ::testing::Test, protected test::CacheBoxFixture {
+ protected:
+  PracticeDevServerTest() {
+    ApiClientConfig config;
+    config.serverAddress = dev.baseUrl();
+    config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+    config.appVersion = [] { return u"1.0.0+1"_s; };
+    config.clockOffset = [] { return qint64{0}; };
+    client = std::make_shared<ApiClient>(std::move(config), session);
+    const ApiReply signIn = test::await(
+        client->post(u"token/"_s, Json{{"username", "doctor"}, {"password", "demo-pass"}}));
+    test::await(session.saveTokens(textOr(signIn.body["data"], "access"),
+                                   textOr(signIn.body["data"], "refresh")));
+    repo = std::make_unique<OfflineDoctorEmrRepository>(
+        OfflineDoctorEmrRepository::Dependencies{.channel = {.client = client,
+                                                             .outbox = outbox,
+                                                             .session = &session,
+                                                             .offline = [] { return false; },
+                                                             .uuids = {}}});
+  }
+
+  devserver::DevServer dev{devserver::DevServerOptions{0, test::LoopbackServer::testSigningKey(),
+                                                       u"demo-pass"_s, std::chrono::seconds(60)}};
+  std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
+  SessionManager session{secure};
+  std::shared_ptr<ApiClient> client;
+  std::shared_ptr<test::RecordingOutbox> outbox = std::make_shared<test::RecordingOutbox>();
+  std::unique_ptr<OfflineDoctorEmrRepository> repo;
+};
+
+TEST_F(PracticeDevServerTest, TheDemoDoctorWorksThroughTheDay) {
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  Json day = test::await(repo->fetchTodayAppointments(today));
+  ASSERT_EQ(day["appointments"].size(), 5u);
+  EXPECT_EQ(day["kpis"]["total_for_day"], 5);
+  EXPECT_EQ(day["kpis"]["pending_count"], 3);
+  EXPECT_EQ(day["kpis"]["pending_referrals_count"], 2);
+
+  EXPECT_TRUE(test::await(repo->updateAppointmentStatus(503, u"with_doctor"_s)).isPosted());
+  EXPECT_TRUE(test::await(repo->updateAppointmentStatus(503, u"lunch"_s)).isRefused());
+  day = test::await(repo->fetchTodayAppointments(today));
+  EXPECT_EQ(day["appointments"][2]["status"], "with_doctor");
+  EXPECT_EQ(day["kpis"]["pending_count"], 2);
+
+  const Json inbox = test::await(repo->fetchReferrals());
+  ASSERT_EQ(inbox["incoming"].size(), 3u);
+  EXPECT_TRUE(test::await(repo->postCounterReport(71, u"Seen; ECG normal."_s)).isPosted());
+  EXPECT_TRUE(test::await(repo->postCounterReport(74, u"Not mine to answer."_s)).isRefused());
+  EXPECT_EQ(test::await(repo->fetchReferrals())["incoming"][0]["status"], "completed");
+  EXPECT_EQ(test::await(repo->fetchTodayAppointments(today))["kpis"]["pending_referrals_count"], 1);
+  EXPECT_TRUE(outbox->writes.empty());
+}
+
+}  // namespace
+}  // namespace hc
