@@ -148,6 +148,13 @@ WriteChannel applicationWriteChannel();
 
 QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request);
 
+// True when `failure` is the server's answer turning a request down, the
+// case in which sendOrQueue refuses: a reply outside 2xx other than a 5xx
+// or 429 (4xx, redirects), or a 2xx reply its check turned down
+// (ApiReplyError). No answer, a time-out, a 5xx or 429 reply and failures
+// on this machine are not.
+bool isServerRefusal(const std::exception_ptr& failure);
+
 // The form of a multipart write: every member of `fields` that is not null
 // as a text field (its text form), then each file under its field name with
 // its own file name. Throws when a file cannot be read.

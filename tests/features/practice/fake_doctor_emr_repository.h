@@ -42,6 +42,10 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   bool bookingFails = false;
   std::vector<Json> bookings;
 
+  // The credential reset's "data"; anything but a map: the server refuses.
+  Json resetReply = Json{{"wa_url", "https://wa.me/967777?text=pin"}, {"pin", "123456"}};
+  std::vector<std::pair<QString, std::optional<QString>>> resets;
+
   QCoro::Task<Json> fetchTodayAppointments(QString date) override {
     dayRequests.push_back(date);
     if (const auto gate = dayGates.find(date); gate != dayGates.end()) {
@@ -85,6 +89,16 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     }
     bookings.push_back(payload);
     co_return payload;
+  }
+
+  QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
+                                               std::optional<QString> newPassword) override {
+    resets.emplace_back(patientId, newPassword);
+    if (!resetReply.is_object()) {
+      throw ApiReplyError(QStringLiteral("Patient not found"), Json{{"status", "error"}});
+    }
+    Json reply = resetReply;
+    co_return reply;
   }
 
  private:

@@ -94,15 +94,15 @@ class FrontDeskFixture : public ::testing::Test, protected CacheBoxFixture {
   }
 
   std::unique_ptr<ReceptionNotifier> makeNotifier() {
-    return std::make_unique<ReceptionNotifier>(ReceptionNotifier::Dependencies{
-        .repository = repository,
-        .patients = patients,
-        .session = &session,
-        .startHub = [this]() -> QCoro::Task<> {
-          ++hubStarts;
-          co_return;
-        },
-        .stopHub = [this] { ++hubStops; }});
+    return std::make_unique<ReceptionNotifier>(
+        ReceptionNotifier::Dependencies{.repository = repository,
+                                        .patients = patients,
+                                        .session = &session,
+                                        .startHub = [this]() -> QCoro::Task<> {
+                                          ++hubStarts;
+                                          co_return;
+                                        },
+                                        .stopHub = [this] { ++hubStops; }});
   }
 
   JsonBox emrCache() { return storage().coreBox(core_boxes::emrOfflineCache); }

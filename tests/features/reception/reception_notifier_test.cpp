@@ -131,9 +131,9 @@ TEST_F(ReceptionNotifierTest, RegistrationAndSearchUseTheLocalStoreOnly) {
   for (const Search& s : searches) {
     SCOPED_TRACE(s.query);
     std::vector<bool> searching;
-    const auto watch = QObject::connect(
-        notifier.get(), &ReceptionNotifier::stateChanged,
-        [&](const ReceptionState& st) { searching.push_back(st.isSearching); });
+    const auto watch =
+        QObject::connect(notifier.get(), &ReceptionNotifier::stateChanged,
+                         [&](const ReceptionState& st) { searching.push_back(st.isSearching); });
     test::await(notifier->searchPatients(QString::fromUtf8(s.query)));
     QObject::disconnect(watch);
     std::vector<std::string> names;
@@ -146,17 +146,20 @@ TEST_F(ReceptionNotifierTest, RegistrationAndSearchUseTheLocalStoreOnly) {
   }
   test::await(notifier->searchPatients(u"hassan"_s));
   ASSERT_EQ(state().searchResults.size(), 1u);
-  EXPECT_EQ(state().searchResults[0],
-            (Json{{"id", "pat-2"}, {"patient_id", "pat-2"}, {"full_name", "Ali Hassan"},
-                  {"phone", "777100"}, {"gender", "M"}, {"age", 42}, {"national_id", nullptr}}));
+  EXPECT_EQ(state().searchResults[0], (Json{{"id", "pat-2"},
+                                            {"patient_id", "pat-2"},
+                                            {"full_name", "Ali Hassan"},
+                                            {"phone", "777100"},
+                                            {"gender", "M"},
+                                            {"age", 42},
+                                            {"national_id", nullptr}}));
   EXPECT_TRUE(server.received().isEmpty());  // never the server
 }
 
 TEST_F(ReceptionNotifierTest, ARegistrationWithoutNameOrPhoneKeepsNothing) {
   test::await(notifier->searchPatients(u"zz"_s));
-  for (const Json& form :
-       {Json{{"phone", "777"}}, Json{{"full_name", "Ali"}, {"phone", 777}},
-        Json{{"full_name", "   "}, {"phone", "777"}}}) {
+  for (const Json& form : {Json{{"phone", "777"}}, Json{{"full_name", "Ali"}, {"phone", 777}},
+                           Json{{"full_name", "   "}, {"phone", "777"}}}) {
     const WriteOutcome outcome = test::await(notifier->registerPatient(form));
     EXPECT_TRUE(outcome.isRefused()) << form.dump();
     EXPECT_EQ(outcome.message(false),
@@ -241,7 +244,8 @@ TEST_F(ReceptionNotifierTest, TheDoctorFilterReloadsOnlyWhenItChanges) {
 
 TEST_F(ReceptionNotifierTest, ASignOutEmptiesTheStateAndDropsRepliesOfTheEndedSession) {
   test::await(notifier->initialize());
-  server.on("GET", "/api/queue/tasks/", Reply::success({{{"id", 1}}}).after(std::chrono::milliseconds(30)));
+  server.on("GET", "/api/queue/tasks/",
+            Reply::success({{{"id", 1}}}).after(std::chrono::milliseconds(30)));
   QCoro::Task<> late = notifier->loadPendingTasks();
   test::await(session.clearSession());
   EXPECT_EQ(state(), ReceptionState{});

@@ -33,10 +33,10 @@ class ReceptionRepositoryTest : public test::FrontDeskFixture {
     putRows("appointments_ssot", {{"11", Json{{"id", 11}, {"status", "waiting"}}},
                                   {"12", Json{{"id", 12}, {"status", "with_doctor"}}}});
     // What the cache falls back to: one row of every status.
-    emrCache().put(u"appointments"_s,
-                   Json::array({row(1, "scheduled"), row(2, "completed"), row(3, "waiting"),
-                                "not a map", row(4, "with_doctor"), row(5, "no_show"),
-                                row(6, "cancelled")}));
+    emrCache().put(
+        u"appointments"_s,
+        Json::array({row(1, "scheduled"), row(2, "completed"), row(3, "waiting"), "not a map",
+                     row(4, "with_doctor"), row(5, "no_show"), row(6, "cancelled")}));
   }
 };
 
@@ -66,24 +66,74 @@ TEST_F(ReceptionRepositoryTest, TheLiveQueueRoadFallsBackToTheCachedAppointments
   const std::vector<Case> cases{
       // Offline, a doctor filter set: the hub's whole queue, unfiltered.
       {"offline with a hub", true, Hub::answers, 7, {}, LiveQueueSource::hub, {12}, {11}, 2},
-      {"offline without a hub", true, Hub::unanswered, {}, {}, LiveQueueSource::cache, {4}, {1, 3}, 3},
-      {"offline, the hub answers 401", true, Hub::refuses, {}, {}, LiveQueueSource::cache, {4},
-       {1, 3}, 3},
-      {"online with a filter", false, Hub::answers, 7, {}, LiveQueueSource::server, {21}, {22, 23},
+      {"offline without a hub",
+       true,
+       Hub::unanswered,
+       {},
+       {},
+       LiveQueueSource::cache,
+       {4},
+       {1, 3},
+       3},
+      {"offline, the hub answers 401",
+       true,
+       Hub::refuses,
+       {},
+       {},
+       LiveQueueSource::cache,
+       {4},
+       {1, 3},
+       3},
+      {"online with a filter",
+       false,
+       Hub::answers,
+       7,
+       {},
+       LiveQueueSource::server,
+       {21},
+       {22, 23},
        9},
-      {"online without a filter", false, Hub::answers, {}, {}, LiveQueueSource::server, {21},
-       {22, 23}, 9},
-      {"online, the server fails", false, Hub::answers, {}, failing, LiveQueueSource::cache, {4},
-       {1, 3}, 3},
-      {"online, the server refuses", false, Hub::answers, {}, rejecting, LiveQueueSource::cache,
-       {4}, {1, 3}, 3},
-      {"online, no queue map", false, Hub::answers, {}, noQueue, LiveQueueSource::cache, {4},
-       {1, 3}, 3},
+      {"online without a filter",
+       false,
+       Hub::answers,
+       {},
+       {},
+       LiveQueueSource::server,
+       {21},
+       {22, 23},
+       9},
+      {"online, the server fails",
+       false,
+       Hub::answers,
+       {},
+       failing,
+       LiveQueueSource::cache,
+       {4},
+       {1, 3},
+       3},
+      {"online, the server refuses",
+       false,
+       Hub::answers,
+       {},
+       rejecting,
+       LiveQueueSource::cache,
+       {4},
+       {1, 3},
+       3},
+      {"online, no queue map",
+       false,
+       Hub::answers,
+       {},
+       noQueue,
+       LiveQueueSource::cache,
+       {4},
+       {1, 3},
+       3},
   };
-  const Reply standard = Reply::success(
-      {{"current", {row(21, "with_doctor")}},
-       {"waiting", {row(22, "waiting"), "junk", row(23, "scheduled")}},
-       {"total", 9}});
+  const Reply standard =
+      Reply::success({{"current", {row(21, "with_doctor")}},
+                      {"waiting", {row(22, "waiting"), "junk", row(23, "scheduled")}},
+                      {"total", 9}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.clearReceived();
@@ -91,7 +141,8 @@ TEST_F(ReceptionRepositoryTest, TheLiveQueueRoadFallsBackToTheCachedAppointments
     offline = c.offline;
     std::shared_ptr<ReceptionRepository> repo = repository;
     if (c.hub == Hub::unanswered) repo = makeRepository(silent.localPort(), hub->httpPort());
-    if (c.hub == Hub::refuses) repo = makeRepository(strictHub.discoveryPort(), strictHub.httpPort());
+    if (c.hub == Hub::refuses)
+      repo = makeRepository(strictHub.discoveryPort(), strictHub.httpPort());
     QCoro::Task<LiveQueue> task = repo->loadLiveQueue(c.doctor);
     const LiveQueue queue = c.offline && c.hub == Hub::unanswered
                                 ? awaitPastDiscovery(std::move(task), silent)

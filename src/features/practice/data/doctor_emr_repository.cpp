@@ -14,4 +14,8 @@ QString counterReportPath(qint64 referralId) {
   return u"doctor/referrals/"_s + pathSegment(QString::number(referralId)) + u"/counter-report/"_s;
 }
 
+QString patientPasswordResetPath(const QString& patientId) {
+  return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;
+}
+
 }  // namespace hc

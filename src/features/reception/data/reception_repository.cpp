@@ -5,7 +5,6 @@
 #include "core/errors.h"
 #include "core/hub/local_hub_token.h"
 #include "core/network/api_client.h"
-#include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
 #include "core/network/http_transport.h"
 #include "core/network/path_segment.h"
@@ -87,20 +86,6 @@ std::vector<Json> mapRowsOfData(const Json& body) {
   return rows;
 }
 
-// No answer, or one that says "try later": the server said nothing about
-// the request.
-bool isUnanswered(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiClientError& e) {
-    if (e.kind() != ClientFailureKind::badResponse) return true;
-    const int status = e.status();
-    return status == 429 || (status >= 500 && status <= 599);
-  } catch (...) {
-  }
-  return false;
-}
-
 }  // namespace
 
 void checkFrontDeskReply(const Json& body) {
@@ -117,8 +102,8 @@ QString checkInPath(qint64 appointmentId) {
 
 ReceptionRepository::ReceptionRepository(Dependencies deps)
     : deps_(std::move(deps)),
-      hubTransport_(std::make_unique<HttpTransport>(
-          deps_.hub.clock ? *deps_.hub.clock : appClock(), CertificateCheck{})) {}
+      hubTransport_(std::make_unique<HttpTransport>(deps_.hub.clock ? *deps_.hub.clock : appClock(),
+                                                    CertificateCheck{})) {}
 
 ReceptionRepository::~ReceptionRepository() = default;
 
@@ -177,8 +162,8 @@ QCoro::Task<ShiftLookup> ReceptionRepository::loadActiveShift() {
     failure = std::current_exception();
   }
   // A refusal says there is no shift to show; silence says nothing.
-  if (isUnanswered(failure)) co_return ShiftLookup{};
-  co_return ShiftLookup{true, std::nullopt};
+  if (isServerRefusal(failure)) co_return ShiftLookup{true, std::nullopt};
+  co_return ShiftLookup{};
 }
 
 QCoro::Task<std::vector<Json>> ReceptionRepository::loadPendingTasks() {
