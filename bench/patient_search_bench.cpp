@@ -46,15 +46,16 @@ class MemoryStorage final : public hc::SecureStorage {
 hc::Json demoPatient(int i) {
   static const char* const kFirst[] = {"Ali",  "Mona", "Khaled", "Huda",  "Saeed",
                                        "Amal", "Omar", "Fatima", "Yahya", "Salma"};
-  const QString name =
-      QStringLiteral("%1 Patient%2").arg(QLatin1String(kFirst[i % 10])).arg(i % 1000, 3, 10, u'0');
+  const QString name = QStringLiteral("%1 Patient%2")
+                           .arg(QLatin1String(kFirst[i % 10]))
+                           .arg(i % 1000, 3, 10, QLatin1Char('0'));
   hc::PatientRecord p;
-  p.patientId = QStringLiteral("p-%1").arg(i, 6, 10, u'0');
+  p.patientId = QStringLiteral("p-%1").arg(i, 6, 10, QLatin1Char('0'));
   p.fullName = name;
-  p.phone = QStringLiteral("77%1").arg(i, 7, 10, u'0');
+  p.phone = QStringLiteral("77%1").arg(i, 7, 10, QLatin1Char('0'));
   p.gender = i % 2 ? QStringLiteral("F") : QStringLiteral("M");
   p.age = 20 + i % 60;
-  p.nationalId = QStringLiteral("NID%1").arg(i, 8, 10, u'0');
+  p.nationalId = QStringLiteral("NID%1").arg(i, 8, 10, QLatin1Char('0'));
   p.governorate = QStringLiteral("Sana'a");
   return hc::patientToJson(p);
 }
