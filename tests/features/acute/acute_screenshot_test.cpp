@@ -87,6 +87,7 @@ TEST_F(AcuteScreenshotTest, BoardSheetsAndAlarmInBothLanguages) {
 
     {
       ErTriageScreen screen(router, &er, &host);
+      screen.findChild<SeparatedListView*>()->setEntryAnimationEnabled(false);
       screen.resize(host.size());
       screen.show();
       settle();
@@ -101,8 +102,11 @@ TEST_F(AcuteScreenshotTest, BoardSheetsAndAlarmInBothLanguages) {
     }
 
     openAdmission(2);
-    auto* beds = host.findChild<QComboBox*>(u"erAdmissionBed"_s);
-    if (beds) beds->setCurrentIndex(1);
+    if (auto* beds = host.findChild<QComboBox*>(u"erAdmissionBed"_s)) {
+      beds->setFocus();
+      QTest::keyClick(beds, Qt::Key_Down);
+      QTest::keyClick(beds, Qt::Key_Down);
+    }
     save(host, u"er_admission"_s, language);
     delete host.findChild<BottomSheet*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

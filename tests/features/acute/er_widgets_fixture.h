@@ -23,6 +23,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/separated_list_view.h"
 #include "support/fake_secure_storage.h"
 #include "support/recording_haptics.h"
 #include "support/recording_message_bar.h"

@@ -69,7 +69,8 @@ TEST_F(ErWidgetsTest, IntakeWithNameAndComplaintSendsTheInitialVitals) {
   EXPECT_EQ(body["vitals_resp_rate"], 16);
   EXPECT_EQ(body["vitals_bp"], "120/80");
   EXPECT_EQ(body["gcs_score"], 15);
-  EXPECT_TRUE(test::waitUntil([this] { return !sheet; })) << "the sheet closes once queued";
+  EXPECT_TRUE(test::waitUntil([this] { return !sheet || !sheet->isOpen(); }))
+      << "the sheet closes once queued";
 }
 
 TEST_F(ErWidgetsTest, AdmissionOffersOnlyFreeBedsAndAsksForOne) {
@@ -119,7 +120,7 @@ TEST_F(ErWidgetsTest, AdmissionConfirmedOfflineClosesAndQueues) {
   QTest::keyClick(beds, Qt::Key_Down);
   click(child<QPushButton>(dialog, "erAdmissionConfirm"));
 
-  ASSERT_TRUE(test::waitUntil([this] { return !sheet; }));
+  ASSERT_TRUE(test::waitUntil([this] { return !sheet || !sheet->isOpen(); }));
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, u"hospital/er/triage/9/admit/"_s);
   EXPECT_EQ(outbox->writes[0].payload["bed_id"], 1);
@@ -223,7 +224,7 @@ TEST_F(ErWidgetsTest, BoardCountsFiltersAndCards) {
   EXPECT_EQ(er.state().levelFilter, std::nullopt);
   click(button("erTab2"));
   EXPECT_EQ(er.state().tab, ERFilterTab::all);
-  EXPECT_EQ(screen.findChildren<TriageCaseCard*>().size(), 2);
+  EXPECT_EQ(child<SeparatedListView>(&screen, "erCaseList")->itemCount(), 2);
 
   // The search field shows the kept query on the next visit.
   typeText(child<DebouncedSearchField>(&screen, "erSearch")->lineEdit(), u" orange "_s);

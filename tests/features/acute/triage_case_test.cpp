@@ -42,7 +42,7 @@ TEST(TriageAcuity, BoundariesAreStrict) {
       {"Temp 39.1", {.temperature = 39.1}, L::orange},
       {"Temp 38.5", {.temperature = 38.5}, L::green},
       {"Temp 38.6", {.temperature = 38.6}, L::yellow},
-      {"red wins over orange", {.spo2 = 92, .heartRate = 135}, L::red},
+      {"red wins over orange", {.heartRate = 135, .spo2 = 92}, L::red},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(triageAcuityFor(c.vitals), c.level) << c.name;

@@ -62,10 +62,10 @@ enum class ERFilterTab { activeWaiting, admittedToIpd, all };
 // The vital signs the acuity rule reads; a sign that is none takes part in
 // no test.
 struct TriageVitals {
-  std::optional<int> heartRate;
-  std::optional<int> respiratoryRate;
-  std::optional<int> spo2;
-  std::optional<double> temperature;
+  std::optional<int> heartRate{};
+  std::optional<int> respiratoryRate{};
+  std::optional<int> spo2{};
+  std::optional<double> temperature{};
 };
 
 // The first rule that holds, all comparisons strict: red when SpO2 < 90 or

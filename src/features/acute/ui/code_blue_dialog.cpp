@@ -143,9 +143,8 @@ CodeBlueDialog::CodeBlueDialog(std::shared_ptr<ErTriageRepository> repository, Q
       u" padding: 8px 14px; }"_s);
   connect(cancel_, &QPushButton::clicked, this, [this] { CentredDialog::dismissOf(this); });
   actions->addWidget(cancel_);
-  send_ = new ErBusyButton(kAlarmRed, u"campaign"_s, this);
+  send_ = new ErBusyButton(kAlarmRed, u"campaign"_s, 44, this);
   send_->setObjectName(u"codeBlueSend"_s);
-  send_->setMinimumHeight(44);
   connect(send_, &QPushButton::clicked, this, &CodeBlueDialog::broadcastCodeBlue);
   actions->addWidget(send_);
   column->addLayout(actions);

@@ -4,6 +4,7 @@
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -88,8 +89,8 @@ ErToIpdAdmissionDialog::ErToIpdAdmissionDialog(Dependencies deps, qint64 erCaseI
   setObjectName(u"erAdmissionDialog"_s);
   setAttribute(Qt::WA_TranslucentBackground);
   const Theme& theme = currentTheme();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 24);
+  QVBoxLayout* column = erScrollingSheetColumn(this);
+  column->setContentsMargins(24, 0, 24, 24);
   column->setSpacing(12);
 
   auto* header = new QHBoxLayout;
@@ -156,7 +157,7 @@ ErToIpdAdmissionDialog::ErToIpdAdmissionDialog(Dependencies deps, qint64 erCaseI
   column->addWidget(diagnosis_);
 
   column->addSpacing(6);
-  confirm_ = new ErBusyButton(kTransferBlue, u"check_circle"_s, this);
+  confirm_ = new ErBusyButton(kTransferBlue, u"check_circle"_s, 50, this);
   confirm_->setObjectName(u"erAdmissionConfirm"_s);
   connect(confirm_, &QPushButton::clicked, this, &ErToIpdAdmissionDialog::submitErAdmission);
   column->addWidget(confirm_);

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -44,11 +45,12 @@ const QColor kBoardRed(0xD6, 0x3B, 0x3B);
 const QColor kBoardAlarm(0xFF, 0x52, 0x52);
 const QColor kBoardYellow(0xFF, 0xD7, 0x40);
 const QColor kBoardAllBlue(0x00, 0x88, 0xFE);
+constexpr int kIntakeButtonHeight = 52;
 
 const Bilingual kBoardTitle{u"مركز طوارئ الحوادث والفرز السريري (CDS)"_s,
                             u"Emergency Triage & Resuscitation Center"_s};
 const Bilingual kBoardRefresh{u"تحديث الحالات"_s, u"Refresh Telemetry"_s};
-const Bilingual kBoardAlarm{u"إطلاق إنذار الإنعاش"_s, u"Broadcast Code Blue"_s};
+const Bilingual kBoardAlarmTip{u"إطلاق إنذار الإنعاش"_s, u"Broadcast Code Blue"_s};
 const Bilingual kBoardMenu{u"القائمة"_s, u"Menu"_s};
 const Bilingual kBoardPanic{u"حالات إنعاش (P1/P2)"_s, u"Panic Alerts (P1/P2)"_s};
 const Bilingual kBoardActive{u"طوارئ نشطة"_s, u"Active Triaged"_s};
@@ -304,10 +306,10 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   intake_->setIcon(materialIcon(u"add_moderator", Qt::white));
   intake_->setIconSize(QSize(22, 22));
   intake_->setFont(interfaceFont(15, QFont::Bold));
-  intake_->setMinimumHeight(52);
+  intake_->setFixedHeight(kIntakeButtonHeight);
   intake_->setStyleSheet(
       u"QPushButton { background: %1; color: white; border: none;"
-      u" border-radius: 16px; padding: 0 22px; }"
+      u" border-radius: 16px; padding: 0 22px; min-height: 52px; }"
       u"QPushButton:hover { background: %2; }"_s.arg(kBoardRed.name(),
                                                      kBoardRed.darker(110).name()));
   connect(intake_, &QPushButton::clicked, this, &ErTriageScreen::openTriageIntake);
@@ -325,7 +327,7 @@ void ErTriageScreen::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(kBoardTitle.pick(code));
   refresh_->setToolTip(kBoardRefresh.pick(code));
-  alarm_->setToolTip(kBoardAlarm.pick(code));
+  alarm_->setToolTip(kBoardAlarmTip.pick(code));
   menu_->setToolTip(kBoardMenu.pick(code));
   panicLabel_->setText(kBoardPanic.pick(code));
   activeLabel_->setText(kBoardActive.pick(code));
@@ -441,7 +443,7 @@ void ErTriageScreen::openTriageIntake() {
 }
 
 void ErTriageScreen::placeFloatingButton() {
-  const QSize size = intake_->sizeHint();
+  const QSize size(intake_->sizeHint().width(), kIntakeButtonHeight);
   const int margin = 20;
   const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
   intake_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());

@@ -1,14 +1,17 @@
 #include "features/acute/ui/er_ui_parts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -22,10 +25,10 @@ constexpr int kErCardRadius = 20;
 
 }  // namespace
 
-ErBusyButton::ErBusyButton(const QColor& fill, const QString& icon, QWidget* parent)
+ErBusyButton::ErBusyButton(const QColor& fill, const QString& icon, int height, QWidget* parent)
     : QPushButton(parent), icon_(icon) {
   setAutoDefault(false);
-  setMinimumHeight(50);
+  setFixedHeight(height);
   setCursor(Qt::PointingHandCursor);
   setFont(interfaceFont(15, QFont::Bold));
   setIconSize(QSize(22, 22));
@@ -33,17 +36,22 @@ ErBusyButton::ErBusyButton(const QColor& fill, const QString& icon, QWidget* par
   disabled.setAlphaF(0.55);
   setStyleSheet(
       u"QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-      u" padding: 0 16px; }"
+      u" padding: 0 16px; min-height: %4px; max-height: %4px; }"
       u"QPushButton:hover { background: %2; }"
-      u"QPushButton:disabled { background: %3; color: rgba(255,255,255,200); }"_s.arg(
-          fill.name(), fill.darker(110).name(), disabled.name(QColor::HexArgb)));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+      u"QPushButton:disabled { background: %3; color: rgba(255,255,255,200); }"_s
+          .arg(fill.name(), fill.darker(110).name(), disabled.name(QColor::HexArgb))
+          .arg(height));
   spinner_ = new ProgressSpinner(Qt::white, 22, this);
   spinner_->setObjectName(u"busyRing"_s);
-  row->addWidget(spinner_, 0, Qt::AlignCenter);
+  spinner_->resize(spinner_->sizeHint());
   spinner_->hide();
   refresh();
+}
+
+void ErBusyButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  const QSize ring = spinner_->size();
+  spinner_->move((width() - ring.width()) / 2, (height() - ring.height()) / 2);
 }
 
 void ErBusyButton::setLabel(const QString& text) {
@@ -58,9 +66,49 @@ void ErBusyButton::setBusy(bool busy) {
 
 void ErBusyButton::refresh() {
   spinner_->setVisible(busy_);
-  setText(busy_ ? QString() : label_);
+  // "&" would mark a shortcut letter.
+  setText(busy_ ? QString() : QString(label_).replace(u'&', u"&&"_s));
   setIcon(busy_ || icon_.isEmpty() ? QIcon() : materialIcon(icon_, Qt::white));
   if (busy_) setEnabled(false);
+}
+
+namespace {
+
+// A scroll area whose preferred size is its page's, not a few lines.
+class ErSheetScroll final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QWidget* page = widget();
+    if (!page) return QScrollArea::sizeHint();
+    const QSize content = page->sizeHint();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return {content.width() + bar, content.height()};
+  }
+};
+
+}  // namespace
+
+QVBoxLayout* erScrollingSheetColumn(QWidget* sheet) {
+  auto* outer = new QVBoxLayout(sheet);
+  // The sheet draws its rounded top above the scrolled page.
+  outer->setContentsMargins(0, kErCardRadius, 0, 0);
+  auto* scroll = new ErSheetScroll(sheet);
+  scroll->setObjectName(u"erSheetScroll"_s);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QPalette surface = scroll->palette();
+  surface.setColor(QPalette::Window, currentTheme().colors.surface);
+  scroll->setPalette(surface);
+  scroll->viewport()->setPalette(surface);
+  scroll->viewport()->setAutoFillBackground(true);
+  auto* page = new QWidget;
+  page->setObjectName(u"erSheetPage"_s);
+  auto* column = new QVBoxLayout(page);
+  scroll->setWidget(page);
+  outer->addWidget(scroll);
+  return column;
 }
 
 void paintErSheetCard(QWidget* widget) {

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace hc {
 
 class ProgressSpinner;
@@ -18,11 +20,15 @@ class ProgressSpinner;
 class ErBusyButton : public QPushButton {
   Q_OBJECT
  public:
-  ErBusyButton(const QColor& fill, const QString& icon, QWidget* parent = nullptr);
+  // `height`: the button's height in pixels.
+  ErBusyButton(const QColor& fill, const QString& icon, int height = 50, QWidget* parent = nullptr);
 
   void setLabel(const QString& text);
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void refresh();
@@ -32,6 +38,12 @@ class ErBusyButton : public QPushButton {
   bool busy_ = false;
   ProgressSpinner* spinner_;
 };
+
+// Lays a sheet out in a frameless, transparent scroll area as tall as its
+// content allows, so that a sheet taller than the window scrolls instead of
+// being squeezed. Returns the column of the content; widgets added to it move
+// into the scrolled page.
+QVBoxLayout* erScrollingSheetColumn(QWidget* sheet);
 
 // Fills `widget` with the surface colour, rounded at the top: the card of a
 // transparent bottom sheet. Call from paintEvent.

@@ -2,6 +2,7 @@
 
 #include "core/bilingual.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -159,7 +160,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
   action->setObjectName(u"triageCaseAction"_s);
   action->setAutoDefault(false);
   action->setCursor(Qt::PointingHandCursor);
-  action->setMinimumHeight(42);
+  action->setFixedHeight(42);
   action->setIconSize(QSize(20, 20));
   action->setFont(interfaceFont(14, QFont::Bold));
   if (c.isAdmitted()) {
@@ -167,7 +168,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
     action->setIcon(materialIcon(u"check_circle", kCardAdmittedGreen));
     action->setStyleSheet(
         u"QPushButton { background: transparent; color: %1;"
-        u" border: 1.5px solid %1; border-radius: 10px; padding: 0 12px; }"_s.arg(
+        u" border: 1.5px solid %1; border-radius: 10px; padding: 0 12px; min-height: 38px; }"_s.arg(
             kCardAdmittedGreen.name()));
     connect(action, &QPushButton::clicked, this, &TriageCaseCard::wardMapRequested);
   } else {
@@ -175,7 +176,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
     action->setIcon(materialIcon(u"bed", Qt::white));
     action->setStyleSheet(
         u"QPushButton { background: %1; color: white; border: none;"
-        u" border-radius: 10px; padding: 0 12px; }"
+        u" border-radius: 10px; padding: 0 12px; min-height: 42px; }"
         u"QPushButton:disabled { background: %2; }"_s.arg(kCardAdmitBlue.name(),
                                                           rgba(kCardAdmitBlue, 0.45)));
     connect(action, &QPushButton::clicked, this, &TriageCaseCard::admitRequested);

@@ -4,6 +4,7 @@
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -58,8 +59,8 @@ TriageIntakeDialog::TriageIntakeDialog(ErTriageNotifier& notifier, QWidget* pare
   setAttribute(Qt::WA_TranslucentBackground);
   const Theme& theme = currentTheme();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 24);
+  QVBoxLayout* column = erScrollingSheetColumn(this);
+  column->setContentsMargins(24, 0, 24, 24);
   column->setSpacing(12);
 
   auto* header = new QHBoxLayout;
@@ -139,7 +140,7 @@ TriageIntakeDialog::TriageIntakeDialog(ErTriageNotifier& notifier, QWidget* pare
   column->addWidget(complaintError_);
 
   column->addSpacing(6);
-  commit_ = new ErBusyButton(kIntakeRed, {}, this);
+  commit_ = new ErBusyButton(kIntakeRed, {}, 50, this);
   commit_->setObjectName(u"triageCommit"_s);
   connect(commit_, &QPushButton::clicked, this, &TriageIntakeDialog::submitTriageIntake);
   column->addWidget(commit_);
