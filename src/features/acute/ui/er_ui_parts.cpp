@@ -98,11 +98,9 @@ QVBoxLayout* erScrollingSheetColumn(QWidget* sheet) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QPalette surface = scroll->palette();
-  surface.setColor(QPalette::Window, currentTheme().colors.surface);
-  scroll->setPalette(surface);
-  scroll->viewport()->setPalette(surface);
-  scroll->viewport()->setAutoFillBackground(true);
+  scroll->viewport()->setObjectName(u"erSheetViewport"_s);
+  scroll->setStyleSheet(u"#erSheetScroll, #erSheetViewport { background: %1; border: none; }"_s.arg(
+      currentTheme().colors.surface.name()));
   auto* page = new QWidget;
   page->setObjectName(u"erSheetPage"_s);
   auto* column = new QVBoxLayout(page);
