@@ -28,7 +28,7 @@ class ErWidgetsTest : public test::ErWidgetsFixture {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i) {
       QString text = combo->itemText(i);
-      text.remove(QChar(0x2068)).remove(QChar(0x2069));
+      text.remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
       texts << text;
     }
     return texts;

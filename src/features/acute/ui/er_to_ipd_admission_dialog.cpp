@@ -76,8 +76,10 @@ QString transferBedLabel(const Bed& bed) {
   const Json floorValue = bed.fieldByKey("floor");
   QString floor = floorValue.is_null() ? QString() : textFormQ(floorValue).trimmed();
   if (floor.isEmpty()) floor = u"Floor"_s;
-  return isolate(textFormQ(bed.fieldByKey("ward_name"))) + u" — Bed "_s +
-         isolate(textFormQ(bed.fieldByKey("bed_number"))) + u" ("_s + isolate(floor) + u")"_s;
+  // The line is English-shaped in both languages: it reads left to right.
+  return QChar(0x2066) + isolate(textFormQ(bed.fieldByKey("ward_name"))) + u" — Bed "_s +
+         isolate(textFormQ(bed.fieldByKey("bed_number"))) + u" ("_s + isolate(floor) + u")"_s +
+         QChar(0x2069);
 }
 
 }  // namespace

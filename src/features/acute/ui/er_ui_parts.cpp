@@ -99,8 +99,9 @@ QVBoxLayout* erScrollingSheetColumn(QWidget* sheet) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setObjectName(u"erSheetViewport"_s);
-  scroll->setStyleSheet(u"#erSheetScroll, #erSheetViewport { background: %1; border: none; }"_s.arg(
-      currentTheme().colors.surface.name()));
+  scroll->setStyleSheet(
+      u"#erSheetScroll, #erSheetViewport, #erSheetPage { background: %1; border: none; }"_s.arg(
+          currentTheme().colors.surface.name()));
   auto* page = new QWidget;
   page->setObjectName(u"erSheetPage"_s);
   auto* column = new QVBoxLayout(page);
