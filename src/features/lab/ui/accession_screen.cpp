@@ -8,7 +8,7 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/lab/ui/hil_indices_dialog.h"
-#include "features/lab/ui/lab_buttons.h"
+#include "features/lab/ui/lab_widgets.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 #include "shell/navigation/barcode_scanner.h"
 #include "shell/navigation/ui/barcode_live_view.h"

@@ -9,6 +9,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/lab/data/lis_report_repository.h"
 #include "features/lab/ui/lab_app_bar.h"
+#include "features/lab/ui/lab_widgets.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
@@ -47,6 +48,7 @@ QLabel* reportLabel(const QString& objectName, const QString& text, QWidget* par
   auto* label = new QLabel(text, parent);
   label->setObjectName(objectName);
   label->setWordWrap(true);
+  alignToStart(label);
   return label;
 }
 
@@ -188,8 +190,9 @@ QWidget* CumulativeReportScreen::buildReport(const Json& report) {
   auto* edition = reportLabel(u"editionName"_s, EditionProfile::current().nameEn, header);
   edition->setFont(interfaceFont(18, QFont::Bold));
   headerTexts->addWidget(edition);
-  auto* reference = reportLabel(u"reportReference"_s,
-                                kReportReference.pick(code) + textOr(report, "report_id"), header);
+  auto* reference =
+      reportLabel(u"reportReference"_s,
+                  kReportReference.pick(code) + isolatedText(textOr(report, "report_id")), header);
   reference->setFont(figuresFont(12));
   setTextColor(reference, kReportGrey);
   headerTexts->addWidget(reference);
@@ -212,7 +215,8 @@ QWidget* CumulativeReportScreen::buildReport(const Json& report) {
   demoColumn->addWidget(demoTitle);
   const auto half = [demographics, &code](const char* name, const Bilingual& label,
                                           const QString& value) {
-    auto* line = reportLabel(QLatin1String(name), label.pick(code) + u' ' + value, demographics);
+    auto* line = reportLabel(QLatin1String(name), label.pick(code) + u' ' + isolatedText(value),
+                             demographics);
     line->setFont(interfaceFont(14));
     return line;
   };
@@ -280,7 +284,13 @@ QWidget* CumulativeReportScreen::buildResultLine(const Json& row, QWidget* paren
   auto* cells = new QHBoxLayout(line);
   cells->setContentsMargins(0, 4, 0, 4);
   cells->setSpacing(10);
-  auto* analyte = reportLabel(u"lineAnalyte"_s, textOr(row, "analyte_name"), line);
+  // The three text columns share the width 3 : 2 : 2 whatever their texts.
+  const auto cell = [line](const QString& name, const QString& text) {
+    QLabel* label = reportLabel(name, text, line);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+  };
+  auto* analyte = cell(u"lineAnalyte"_s, textOr(row, "analyte_name"));
   analyte->setFont(interfaceFont(14, QFont::DemiBold));
   cells->addWidget(analyte, 3);
   auto* value =
@@ -288,14 +298,20 @@ QWidget* CumulativeReportScreen::buildResultLine(const Json& row, QWidget* paren
   value->setFont(interfaceFont(14, QFont::Bold));
   setTextColor(value, flagged ? kReportRed : currentTheme().colors.onSurface);
   cells->addWidget(value, 2);
-  auto* range = reportLabel(u"lineRange"_s,
-                            kReferencePrefix.pick(code) + textOr(row, "reference_range"), line);
+  auto* range = cell(u"lineRange"_s,
+                     kReferencePrefix.pick(code) + isolatedText(textOr(row, "reference_range")));
   range->setFont(interfaceFont(12));
   setTextColor(range, kReportGrey);
   cells->addWidget(range, 2);
-  cells->addWidget(reportBadge(u"lineFlag"_s, textOr(row, "flag_display"),
-                               flagged ? kReportRed : kReportGreen, line),
-                   0, Qt::AlignVCenter);
+  // The badges line up in a column of their own at the end.
+  auto* badgeCell = new QWidget(line);
+  badgeCell->setFixedWidth(120);
+  auto* badgeRow = new QHBoxLayout(badgeCell);
+  badgeRow->setContentsMargins(0, 0, 0, 0);
+  badgeRow->addStretch(1);
+  badgeRow->addWidget(reportBadge(u"lineFlag"_s, textOr(row, "flag_display"),
+                                  flagged ? kReportRed : kReportGreen, badgeCell));
+  cells->addWidget(badgeCell, 0, Qt::AlignVCenter);
   return line;
 }
 

@@ -12,7 +12,7 @@
 #include "features/lab/data/lis_repository.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/lab_app_bar.h"
-#include "features/lab/ui/lab_buttons.h"
+#include "features/lab/ui/lab_widgets.h"
 #include "features/lab/ui/result_flag_badge.h"
 #include "shell/auth/ui/sign_in_widgets.h"
 #include "shell/navigation/router.h"
@@ -48,7 +48,10 @@ const QColor kStatRed(0xF4, 0x43, 0x36);
 const Bilingual kClaimScrubberTip{u"فاحص المطالبات"_s, u"Claim Scrubber"_s};
 const Bilingual kCumulativeReportTip{u"التقرير التراكمي"_s, u"Cumulative Report"_s};
 const Bilingual kDossierRefreshTip{u"تحديث"_s, u"Refresh"_s};
-const Bilingual kVerifyNormals{u"اعتماد الطبيعي (1-Click)"_s, u"Auto-Verify Normals"_s};
+// "(1-Click)" isolated left to right, so its brackets keep their place in Arabic.
+const Bilingual kVerifyNormals{
+    u"اعتماد الطبيعي "_s + QChar(0x2066) + u"(1-Click)"_s + QChar(0x2069),
+    u"Auto-Verify Normals"_s};
 const Bilingual kDrawAll{u"سحب كافة الأنابيب"_s, u"Draw All Tubes"_s};
 const Bilingual kReceiveAll{u"استلام كافة العينات"_s, u"Receive All in Lab"_s};
 const Bilingual kParametersTitle{u"النتائج التحليلية والمؤشرات:"_s,
@@ -59,6 +62,7 @@ QLabel* dossierLabel(const QString& objectName, const QString& text, QWidget* pa
   auto* label = new QLabel(text, parent);
   label->setObjectName(objectName);
   label->setWordWrap(true);
+  alignToStart(label);
   return label;
 }
 

@@ -1,9 +1,12 @@
-#include "features/lab/ui/lab_buttons.h"
+#include "features/lab/ui/lab_widgets.h"
+
+#include "core/i18n/locale_notifier.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace hc {
@@ -31,6 +34,16 @@ QPushButton* labActionButton(const QString& objectName, const QColor& color, boo
                    c, styleSheetColor(withOpacity(color, 0.08)),
                    styleSheetColor(withOpacity(color, 0.5))));
   return button;
+}
+
+QString isolatedText(const QString& text) {
+  if (!isArabicUi()) return text;
+  return QChar(0x2068) + text + QChar(0x2069);  // first-strong isolate ... pop
+}
+
+void alignToStart(QLabel* label) {
+  const Qt::Alignment side = isArabicUi() ? Qt::AlignRight : Qt::AlignLeft;
+  label->setAlignment(side | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 }  // namespace hc
