@@ -36,9 +36,12 @@ IconLabelBadge::IconLabelBadge(const QString& label, const QString& icon, const 
   chip_->setObjectName(u"badgeCount"_s);
   chip_->setAlignment(Qt::AlignCenter);
   chip_->setFont(interfaceFont(10, QFont::Bold));
+  // 24 high, so that the corners of 12 round it whole.
+  chip_->setFixedHeight(24);
+  chip_->setMinimumWidth(24);
   chip_->setStyleSheet(
       u"QLabel { color: %1; background: %2; border-radius: 12px;"
-      u" padding: 2px 8px; }"_s.arg(styleSheetColor(color), styleSheetColor(chipFill)));
+      u" padding: 0 8px; }"_s.arg(styleSheetColor(color), styleSheetColor(chipFill)));
   row->addWidget(chip_, 0, Qt::AlignVCenter);
   row->addStretch(1);
 }
