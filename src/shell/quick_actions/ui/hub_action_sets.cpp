@@ -25,7 +25,7 @@ const QColor kBlue(0x0088FE);
 const QColor kRed(0xFF5252);
 const QColor kSky(0x38BDF8);
 const QColor kPurple(0x7B1FA2);
-const QColor kDanger(0xD63B3B);
+const QColor kHubDanger(0xD63B3B);
 
 struct Builder {
   bool arabic;
@@ -304,7 +304,8 @@ void laboratorySet(Builder& b, qint64 pid) {
     b.add(u"Apply Analytical Dilution", u"تطبيق معامل التخفيف (Dilution)", u"water_drop", kBlue,
           areaOpener(u"openDilutionDialog"_s, u"DilutionDialog"_s, requisition));
     b.add(u"Reject Tube & Spool Redraw", u"رفض العينة وإعادة السحب (NCR)", u"delete_forever",
-          kDanger, areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s, requisition));
+          kHubDanger,
+          areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s, requisition));
     b.add(u"AI 100x Smear Vision Analysis", u"رفع وتحليل مسحة المجهر بالذكاء الاصطناعي",
           u"camera_alt", kSky,
           areaOpener(u"runSmearVisionAnalysis"_s, u"SmearVisionAnalysis"_s,
@@ -320,7 +321,7 @@ void laboratorySet(Builder& b, qint64 pid) {
           areaOpener(u"openTubeLabelReprintSheet"_s, u"TubeLabelReprintSheet"_s, requisition));
   }
   b.add(u"🚨 Emergency Trauma MTP Blood", u"🚨 إطلاق دم طوارئ للحوادث (MTP Release)", u"emergency",
-        kDanger,
+        kHubDanger,
         areaOpener(u"openEmergencyBloodReleaseDialog"_s, u"EmergencyBloodReleaseDialog"_s,
                    {{{u"arabic"_s, arabic}}}));
   b.add(u"Kirby-Bauer AST mm Calculator", u"حاسبة هالة المضاد الحيوي (Kirby-Bauer)", u"biotech",
@@ -330,7 +331,7 @@ void laboratorySet(Builder& b, qint64 pid) {
   b.add(u"Scan Specimen Barcode", u"استلام وسحب العينات (باركود)", u"qr_code_scanner", kBlue,
         push(u"/lis/accession"_s));
   b.add(u"Critical Panic Alerts", u"إنذارات القيم الحرجة وإغلاق الدائرة", u"notification_important",
-        kDanger, push(u"/lis/panic-alerts"_s));
+        kHubDanger, push(u"/lis/panic-alerts"_s));
   b.add(u"Centrifuge & Rotor Station", u"محطة الطرد المركزي وموازنة الروتور", u"rotate_right",
         QColor(0xFF8F00), push(u"/lis/centrifuge"_s));
   b.add(u"Doctor Referral Commissions", u"عمولات الأطباء المحيلين", u"payments", kGreen,
