@@ -125,7 +125,10 @@ TEST_F(MyTeamNotifierTest, RefusedWritesSetTheErrorAndDoNotReload) {
 }
 
 TEST(MyTeamStateCopy, ClearDropsTheTextsAndCredentialsWhateverIsGiven) {
-  const MyTeamState full{.errorText = u"e"_s, .successText = u"s"_s, .lastCredentials = Json(1)};
+  MyTeamState full;
+  full.errorText = u"e"_s;
+  full.successText = u"s"_s;
+  full.lastCredentials = Json(1);
   const MyTeamState cleared =
       full.copyWith({.isLoading = true, .errorText = u"new"_s, .clear = true});
   EXPECT_TRUE(cleared.isLoading);

@@ -22,6 +22,7 @@
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -126,6 +127,9 @@ TEST_F(PracticeScreenshotTest, DoctorDashboardWideAndNarrow) {
       DoctorDashboardScreen screen(
           {.router = router, .notifier = notifier, .auth = auth, .clock = clock});
       screen.resize(width, 1500);
+      screen.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+      test::waitUntil([&] { return false; }, std::chrono::milliseconds(50));
       test::saveScreenshot(
           screen, u"practice"_s,
           u"doctor_dashboard_%1_%2"_s.arg(QLatin1String(name), QLatin1String(language)));

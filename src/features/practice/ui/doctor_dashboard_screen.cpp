@@ -398,6 +398,9 @@ QWidget* DoctorDashboardScreen::buildGreeting() {
   styleAsOutlinedButton(bookingLink_);
   connect(bookingLink_, &QPushButton::clicked, this, &DoctorDashboardScreen::copyBookingLink);
   greetingButtons_->addWidget(bookingLink_, 1);
+  // The labels are never cut: the buttons keep their natural width.
+  for (QPushButton* button : {addReceptionist_, bookingLink_})
+    button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
   greetingRow_->addLayout(greetingButtons_);
   return card;
 }
@@ -501,7 +504,14 @@ QWidget* DoctorDashboardScreen::buildTiles() {
 }
 
 QWidget* DoctorDashboardScreen::buildWorklistCard() {
-  worklistCard_ = dashCard(u"worklistCard"_s);
+  // Drawn without a shadow effect: its rows are cards with a lift effect of
+  // their own, and Qt paints an effect inside another effect's widget wrongly.
+  worklistCard_ = new QFrame;
+  worklistCard_->setObjectName(u"worklistCard"_s);
+  worklistCard_->setAttribute(Qt::WA_StyledBackground, true);
+  worklistCard_->setStyleSheet(
+      u"QFrame#worklistCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+          currentTheme().colors.surface.name(), currentTheme().colors.faintOutline.name()));
   auto* column = new QVBoxLayout(worklistCard_);
   column->setContentsMargins(16, 14, 16, 16);
   column->setSpacing(12);
@@ -573,6 +583,8 @@ void DoctorDashboardScreen::retranslate() {
       button->setText(text.pick(code));
   }
   title_->setText(dash_text::title.pick(code));
+  for (QPushButton* button : {addReceptionist_, bookingLink_})
+    button->setMinimumWidth(button->sizeHint().width() + 24);
   refresh_->setToolTip(dash_text::refresh.pick(code));
   dismissBanner_->setToolTip(dash_text::dismiss.pick(code));
   pickDate_->setToolTip(dash_text::pickDate.pick(code));
