@@ -37,6 +37,13 @@ ServerJson rosterRow(long long id, const char* name, bool active = true) {
           {"is_active", active}};
 }
 
+// A JSON list of rows (a braced single row would be the row itself).
+Json rosterList(std::initializer_list<ServerJson> rows) {
+  Json list = Json::array();
+  for (const ServerJson& row : rows) list.push_back(Json(row));
+  return list;
+}
+
 class TeamRosterTest : public ::testing::Test, protected test::CacheBoxFixture {
  protected:
   TeamRosterTest() {
@@ -69,7 +76,9 @@ class TeamRosterTest : public ::testing::Test, protected test::CacheBoxFixture {
 
   JsonBox cache() { return storage().coreBox(core_boxes::emrOfflineCache); }
   Json cachedRoster() { return cache().get(team_roster::cacheKey); }
-  void seedCache(const ServerJson& rows) { cache().put(team_roster::cacheKey, Json(rows)); }
+  void seedCache(std::initializer_list<ServerJson> rows) {
+    cache().put(team_roster::cacheKey, rosterList(rows));
+  }
 
   static QStringList namesOf(const std::vector<TeamMember>& members) {
     QStringList names;
@@ -99,7 +108,8 @@ class TeamRosterTest : public ::testing::Test, protected test::CacheBoxFixture {
 
 TEST(TeamMemberFromJson, ReadsDefaultsAndRefusesWrongTypes) {
   const TeamMember bare = teamMemberFromJson(Json::object());
-  EXPECT_EQ(bare, (TeamMember{.id = 0, .isActive = true}));
+  EXPECT_EQ(bare, TeamMember{});
+  EXPECT_TRUE(bare.isActive);
   const TeamMember nulls = teamMemberFromJson(parseJson(R"({"email": null, "is_active": null})"));
   EXPECT_TRUE(nulls.email.isEmpty());
   EXPECT_TRUE(nulls.isActive);
@@ -127,7 +137,7 @@ TEST_F(TeamRosterTest, AServerRosterReplacesTheCacheWithTheRowsThatRead) {
   const std::vector<TeamMember> members = test::await(repo->loadMyTeamRoster());
   EXPECT_EQ(namesOf(members), (QStringList{u"Sara"_s, u"Nada"_s}));
   EXPECT_FALSE(members[1].isActive);
-  EXPECT_EQ(cachedRoster(), Json(ServerJson{rosterRow(7, "Sara"), rosterRow(8, "Nada", false)}));
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(7, "Sara"), rosterRow(8, "Nada", false)}));
 }
 
 TEST_F(TeamRosterTest, TheCachedRosterServesWhenTheServerDoesNot) {
@@ -148,7 +158,7 @@ TEST_F(TeamRosterTest, TheCachedRosterServesWhenTheServerDoesNot) {
     const int before = static_cast<int>(server.received("GET", kRosterPath).size());
     EXPECT_EQ(namesOf(test::await(repo->loadMyTeamRoster())), QStringList{u"Cached"_s});
     EXPECT_EQ(server.received("GET", kRosterPath).size(), before + (c.reply ? 1 : 0));
-    EXPECT_EQ(cachedRoster(), Json(ServerJson{rosterRow(1, "Cached")}));
+    EXPECT_EQ(cachedRoster(), rosterList({rosterRow(1, "Cached")}));
   }
 }
 
@@ -159,7 +169,7 @@ TEST_F(TeamRosterTest, AnOfflineToggleIsQueuedAtFiftyAndLeavesTheCache) {
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/receptionists/5/toggle-status/"_s);
   EXPECT_EQ(outbox->writes[0].priority, 50);
-  EXPECT_EQ(cachedRoster(), Json(ServerJson{rosterRow(5, "Sara")}));
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(5, "Sara")}));
   EXPECT_TRUE(server.received().isEmpty());
 }
 
@@ -282,7 +292,7 @@ TEST_F(TeamRosterTest, ARefusedQuickCreateTakesItsRowBackAndQueuesNothing) {
                                                      .dialCode = u"+967"_s,
                                                      .phoneNumber = u"777"_s})),
             u"Phone already in use."_s);
-  EXPECT_EQ(cachedRoster(), Json(ServerJson{rosterRow(1, "Sara")}));
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(1, "Sara")}));
   EXPECT_TRUE(outbox->writes.empty());
 }
 
