@@ -163,6 +163,7 @@ QuickAddReceptionistDialog::QuickAddReceptionistDialog(bool arabic, MyTeamNotifi
   dialCode_->setObjectName(u"quickDialCode"_s);
   dialCode_->setMinimumHeight(38);
   dialCode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  dialCode_->setMinimumWidth(116);
   for (const ReceptionistDialCode& code : receptionistDialCodes())
     dialCode_->addItem(code.flag + u' ' + code.code, code.code);
   dialCode_->setCurrentIndex(0);
