@@ -271,6 +271,9 @@ TEST_F(TeamScreensTest, TheHireSheetWaitsForTheOutcome) {
 
 TEST_F(TeamScreensTest, QuickAddValidatesThenShowsTheCredentials) {
   QuickAddReceptionistDialog& quick = openDialog();
+  EXPECT_EQ(in<QLabel>(&quick, u"quickAddTitle"_s)->text(), u"Quick Add Receptionist"_s);
+  EXPECT_EQ(in<QPushButton>(&quick, u"quickActivateButton"_s)->text(),
+            u"ACTIVATE RECEPTIONIST ACCOUNT"_s);
   auto* password = in<QLineEdit>(&quick, u"quickPassword"_s);
   EXPECT_EQ(password->text().size(), 8);
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);

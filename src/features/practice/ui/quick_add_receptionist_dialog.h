@@ -65,7 +65,7 @@ class QuickAddReceptionistDialog : public QWidget {
   void submissionFinished(bool kept);
 
  private:
-  QString pick(const Bilingual& text) const { return text.pick(arabic_ ? u"ar" : u"en"); }
+  QString pick(const Bilingual& text) const { return text.pick(arabic_); }
   void render(const MyTeamState& state);
   bool validate();
   void submit();
