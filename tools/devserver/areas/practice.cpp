@@ -9,6 +9,7 @@
 // for the rest of the run.
 
 #include "areas/areas.h"
+#include "areas/practice_day.h"
 #include "dev_server.h"
 
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,27 +29,8 @@ namespace {
 using test::ReceivedRequest;
 using test::Reply;
 
-struct DemoVisit {
-  long long id;
-  int dayOffset;  // from today
-  int queueNumber;
-  const char* timeSlot;
-  std::string status;
-  ServerJson patient;
-  ServerJson vitals;  // the "vitals_..." keys of a checked-in visit
-  bool paid;
-};
-
-struct DemoReferral {
-  long long id;
-  bool incoming;
-  ServerJson row;
-};
-
-struct PracticeRecords {
-  std::vector<DemoVisit> visits;
-  std::vector<DemoReferral> referrals;
-  // The receptionists of the demo clinic, as the roster lists them.
+// The receptionists of the demo clinic, as the roster lists them.
+struct PracticeTeam {
   ServerJson team = ServerJson::array();
   long long nextMemberId = 900;
 };
@@ -58,7 +41,7 @@ ServerJson patient(const char* id, const char* name, const char* phone, const ch
           {"special_notes", ""}, {"governorate", "Sana'a"}};
 }
 
-std::shared_ptr<PracticeRecords> demoRecords() {
+std::shared_ptr<PracticeRecords> newPracticeRecords() {
   auto records = std::make_shared<PracticeRecords>();
   records->visits = {
       {501,
@@ -150,29 +133,6 @@ std::shared_ptr<PracticeRecords> demoRecords() {
   return records;
 }
 
-// A visit as the day reply lists it.
-ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
-  ServerJson row{{"id", v.id},
-                 {"appointment_id", v.id},
-                 {"queue_number", v.queueNumber},
-                 {"check_in_time", ""},
-                 {"is_paid", v.paid},
-                 {"patient", v.patient},
-                 {"doctor_name", doctorName.toStdString()},
-                 {"time_slot", v.timeSlot},
-                 {"date", day.toString(Qt::ISODate).toStdString()},
-                 {"status", v.status}};
-  if (v.status != "scheduled") {
-    const QTime slot = QTime::fromString(QString::fromLatin1(v.timeSlot), u"HH:mm");
-    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
-                               .toUTC()
-                               .toString(Qt::ISODate)
-                               .toStdString();
-  }
-  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
-  return row;
-}
-
 long long pendingReferrals(const PracticeRecords& records) {
   long long count = 0;
   for (const DemoReferral& r : records.referrals) {
@@ -205,7 +165,7 @@ Reply dayReply(const PracticeRecords& records, const ReceivedRequest& request,
   return Reply::success({{"appointments", rows}, {"kpis", kpis}});
 }
 
-void seedTeam(PracticeRecords& records) {
+void seedTeam(PracticeTeam& records) {
   records.team = ServerJson::array({{{"id", 801},
                                      {"username", "+967771100200"},
                                      {"email", "sara.front@clinic.test"},
@@ -223,7 +183,7 @@ void seedTeam(PracticeRecords& records) {
                                      {"is_active", false}}});
 }
 
-bool usernameTaken(const PracticeRecords& records, const std::string& username) {
+bool usernameTaken(const PracticeTeam& records, const std::string& username) {
   for (const ServerJson& member : records.team) {
     if (member.value("username", "") == username) return true;
   }
@@ -241,7 +201,7 @@ std::string trimmedText(const ServerJson& body, const char* key) {
 
 // Adds an account of the hire form or the quick create; an error reply when
 // the login is missing, taken or the password too short.
-Reply addTeamMember(PracticeRecords& records, const ServerJson& body, bool quick) {
+Reply addTeamMember(PracticeTeam& records, const ServerJson& body, bool quick) {
   const std::string username = trimmedText(body, "username");
   const std::string password = body.is_object() ? body.value("password", "") : "";
   if (username.empty()) return Reply::error(400, QStringLiteral("Username is required."));
@@ -267,7 +227,7 @@ Reply addTeamMember(PracticeRecords& records, const ServerJson& body, bool quick
                         QStringLiteral("Receptionist account created."));
 }
 
-Reply toggleTeamMember(PracticeRecords& records, const QString& idText) {
+Reply toggleTeamMember(PracticeTeam& records, const QString& idText) {
   bool ok = false;
   const long long id = idText.toLongLong(&ok);
   for (ServerJson& member : records.team) {
@@ -281,40 +241,68 @@ Reply toggleTeamMember(PracticeRecords& records, const QString& idText) {
 
 }  // namespace
 
+ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
+  ServerJson row{{"id", v.id},
+                 {"appointment_id", v.id},
+                 {"queue_number", v.queueNumber},
+                 {"check_in_time", ""},
+                 {"is_paid", v.paid},
+                 {"patient", v.patient},
+                 {"doctor_name", doctorName.toStdString()},
+                 {"time_slot", v.timeSlot},
+                 {"date", day.toString(Qt::ISODate).toStdString()},
+                 {"status", v.status}};
+  if (v.status != "scheduled") {
+    const QTime slot = QTime::fromString(QString::fromStdString(v.timeSlot), u"HH:mm");
+    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
+                               .toUTC()
+                               .toString(Qt::ISODate)
+                               .toStdString();
+  }
+  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
+  return row;
+}
+
+std::shared_ptr<PracticeRecords> practiceRecords(DevServer& server) {
+  static std::map<const DevServer*, std::shared_ptr<PracticeRecords>> byServer;
+  if (const auto it = byServer.find(&server); it != byServer.end()) return it->second;
+  std::shared_ptr<PracticeRecords> records = newPracticeRecords();
+  byServer.emplace(&server, records);
+  QObject::connect(&server, &QObject::destroyed, [key = &server] { byServer.erase(key); });
+  return records;
+}
+
 void addPracticeDemo(DevServer& server) {
-  const std::shared_ptr<PracticeRecords> records = demoRecords();
-  seedTeam(*records);
+  const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
+  const auto team = std::make_shared<PracticeTeam>();
+  seedTeam(*team);
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/receptionists/"),
-                       [records](const ReceivedRequest&, const DevServer::RouteParams&,
-                                 const DemoUser&) { return Reply::success(records->team); });
-  server.serveSignedIn(
-      "POST", QStringLiteral("/api/doctor/receptionists/"),
-      [records](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
-        return addTeamMember(*records, r.json(), false);
-      });
-  server.serveSignedIn(
-      "POST", QStringLiteral("/api/doctor/receptionists/quick-create/"),
-      [records](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
-        return addTeamMember(*records, r.json(), true);
-      });
+                       [team](const ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(team->team); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), false); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/quick-create/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), true); });
   server.serveSignedIn(
       "POST", QStringLiteral("/api/doctor/receptionists/:id/toggle-status/"),
-      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
-        return toggleTeamMember(*records, params.at(QStringLiteral("id")));
+      [team](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        return toggleTeamMember(*team, params.at(QStringLiteral("id")));
       });
   // Team writes that waited in the outbox.
-  server.onPushedMutation([records](const ServerJson& mutation) {
+  server.onPushedMutation([team](const ServerJson& mutation) {
     const std::string endpoint = mutation.value("endpoint", "");
     const ServerJson payload = mutation.value("payload", ServerJson::object());
     if (endpoint.find("doctor/receptionists/quick-create/") != std::string::npos) {
-      addTeamMember(*records, payload, true);
+      addTeamMember(*team, payload, true);
     } else if (endpoint.find("/toggle-status/") != std::string::npos) {
       const auto from = endpoint.find("receptionists/") + 14;
       toggleTeamMember(
-          *records, QString::fromStdString(endpoint.substr(from, endpoint.find('/', from) - from)));
+          *team, QString::fromStdString(endpoint.substr(from, endpoint.find('/', from) - from)));
     } else if (endpoint.find("doctor/receptionists/") != std::string::npos) {
-      addTeamMember(*records, payload, false);
+      addTeamMember(*team, payload, false);
     }
   });
 
