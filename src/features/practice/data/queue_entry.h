@@ -12,8 +12,8 @@
 //   }
 //
 // queueEntryToJson writes the seventeen keys back in the order of the fields
-// below ("_is_offline" after them, only when set) (the patient through patientToJson, an absent
-// vital as null); reading that map again gives the same entry.
+// below (the patient through patientToJson, an absent vital as null), then
+// "_is_offline" when set; reading that map again gives the same entry.
 //
 // Free of widgets and of the practice state: the reception area reads its
 // queue with the same two functions.
