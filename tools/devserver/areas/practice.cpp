@@ -1,6 +1,7 @@
 // The development server's endpoints and demo records of the doctor's practice (the
 // practice area): the day's appointments and totals, status changes, and the
-// referrals inbox with its counter-reports.
+// referrals inbox with its counter-reports, and the doctor's team of
+// receptionists (roster, suspend/reactivate, hire, quick create).
 //
 // Every doctor sees the same demo clinic: five visits today, two tomorrow and
 // one yesterday, each with a patient, a time slot and (for those who checked
@@ -27,6 +28,12 @@ namespace {
 
 using test::ReceivedRequest;
 using test::Reply;
+
+// The receptionists of the demo clinic, as the roster lists them.
+struct PracticeTeam {
+  ServerJson team = ServerJson::array();
+  long long nextMemberId = 900;
+};
 
 ServerJson patient(const char* id, const char* name, const char* phone, const char* allergies) {
   return {{"patient_id", id},    {"full_name", name},      {"phone", phone},
@@ -158,6 +165,80 @@ Reply dayReply(const PracticeRecords& records, const ReceivedRequest& request,
   return Reply::success({{"appointments", rows}, {"kpis", kpis}});
 }
 
+void seedTeam(PracticeTeam& records) {
+  records.team = ServerJson::array({{{"id", 801},
+                                     {"username", "+967771100200"},
+                                     {"email", "sara.front@clinic.test"},
+                                     {"full_name", "Sara Al-Hakimi"},
+                                     {"is_active", true}},
+                                    {{"id", 802},
+                                     {"username", "+967733445566"},
+                                     {"email", "fawaz.desk@clinic.test"},
+                                     {"full_name", "Fawaz Al-Sharabi"},
+                                     {"is_active", true}},
+                                    {{"id", 803},
+                                     {"username", "+967700998877"},
+                                     {"email", "nada.q@clinic.test"},
+                                     {"full_name", "Nada Qasem"},
+                                     {"is_active", false}}});
+}
+
+bool usernameTaken(const PracticeTeam& records, const std::string& username) {
+  for (const ServerJson& member : records.team) {
+    if (member.value("username", "") == username) return true;
+  }
+  return false;
+}
+
+std::string trimmedText(const ServerJson& body, const char* key) {
+  std::string text = body.is_object() && body.value(key, ServerJson()).is_string()
+                         ? body[key].get<std::string>()
+                         : std::string();
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Adds an account of the hire form or the quick create; an error reply when
+// the login is missing, taken or the password too short.
+Reply addTeamMember(PracticeTeam& records, const ServerJson& body, bool quick) {
+  const std::string username = trimmedText(body, "username");
+  const std::string password = body.is_object() ? body.value("password", "") : "";
+  if (username.empty()) return Reply::error(400, QStringLiteral("Username is required."));
+  if (password.size() < 6)
+    return Reply::error(400, QStringLiteral("Password must have at least 6 characters."));
+  if (usernameTaken(records, username))
+    return Reply::error(400, QStringLiteral("This username is already registered."));
+  const std::string first = trimmedText(body, "first_name");
+  const std::string last = trimmedText(body, "last_name");
+  std::string name = first + (first.empty() || last.empty() ? "" : " ") + last;
+  if (name.empty()) name = username;
+  const std::string email =
+      quick ? "" : (body.is_object() ? body.value("email", std::string()) : std::string());
+  const long long id = records.nextMemberId++;
+  ServerJson member{{"id", id},
+                    {"username", username},
+                    {"email", email},
+                    {"full_name", name},
+                    {"is_active", true}};
+  records.team.push_back(member);
+  if (!quick) return Reply::success(member, QStringLiteral("Receptionist hired."));
+  return Reply::success({{"id", id}, {"name", name}, {"username", username}},
+                        QStringLiteral("Receptionist account created."));
+}
+
+Reply toggleTeamMember(PracticeTeam& records, const QString& idText) {
+  bool ok = false;
+  const long long id = idText.toLongLong(&ok);
+  for (ServerJson& member : records.team) {
+    if (!ok || member.value("id", 0LL) != id) continue;
+    member["is_active"] = !member.value("is_active", true);
+    return Reply::success({{"id", id}, {"is_active", member["is_active"]}},
+                          QStringLiteral("Staff status updated."));
+  }
+  return Reply::error(404, QStringLiteral("Staff member not found."));
+}
+
 }  // namespace
 
 ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
@@ -193,6 +274,37 @@ std::shared_ptr<PracticeRecords> practiceRecords(DevServer& server) {
 
 void addPracticeDemo(DevServer& server) {
   const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
+  const auto team = std::make_shared<PracticeTeam>();
+  seedTeam(*team);
+
+  server.serveSignedIn("GET", QStringLiteral("/api/doctor/receptionists/"),
+                       [team](const ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(team->team); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), false); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/quick-create/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), true); });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/receptionists/:id/toggle-status/"),
+      [team](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        return toggleTeamMember(*team, params.at(QStringLiteral("id")));
+      });
+  // Team writes that waited in the outbox.
+  server.onPushedMutation([team](const ServerJson& mutation) {
+    const std::string endpoint = mutation.value("endpoint", "");
+    const ServerJson payload = mutation.value("payload", ServerJson::object());
+    if (endpoint.find("doctor/receptionists/quick-create/") != std::string::npos) {
+      addTeamMember(*team, payload, true);
+    } else if (endpoint.find("/toggle-status/") != std::string::npos) {
+      const auto from = endpoint.find("receptionists/") + 14;
+      toggleTeamMember(
+          *team, QString::fromStdString(endpoint.substr(from, endpoint.find('/', from) - from)));
+    } else if (endpoint.find("doctor/receptionists/") != std::string::npos) {
+      addTeamMember(*team, payload, false);
+    }
+  });
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/appointments/today/"),
                        [records](const ReceivedRequest& r, const DevServer::RouteParams&,
