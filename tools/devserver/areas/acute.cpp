@@ -6,6 +6,11 @@
 
 namespace hc::devserver {
 
-void addAcuteDemo(DevServer& /*server*/) {}
+// areas/acute_theatre.cpp: operative reports, milestones and implants.
+void addAcuteTheatreDemo(DevServer& server);
+
+void addAcuteDemo(DevServer& server) {
+  addAcuteTheatreDemo(server);
+}
 
 }  // namespace hc::devserver
