@@ -216,7 +216,7 @@ class OperativeReportScreenTest : public test::TheatreTest {
     QPointer<OperativeReportScreen> guard(screen);
     bool outcome = false;
     bool finished = false;
-    connect(screen, &OperativeReportScreen::publishFinished, &window, [&](bool published) {
+    QObject::connect(screen, &OperativeReportScreen::publishFinished, &window, [&](bool published) {
       outcome = published;
       finished = true;
     });
@@ -299,7 +299,7 @@ TEST_F(OperativeReportScreenTest, ImplantDialogNeedsNameAndSerialAndCardsDelete)
 }
 
 TEST_F(OperativeReportScreenTest, UnansweredReadShowsRetryAndNeverPublishes) {
-  server.once("GET", reportPath(9), Reply::drop());
+  server.on("GET", reportPath(9), Reply::drop());
   auto* screen = open(9);
   EXPECT_EQ(shownPage(screen), u"operativeReportError"_s);
   EXPECT_FALSE(field<QLabel>(screen, u"operativeReportErrorText"_s)->text().isEmpty());

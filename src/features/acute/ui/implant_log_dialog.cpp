@@ -1,6 +1,7 @@
 #include "features/acute/ui/implant_log_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"

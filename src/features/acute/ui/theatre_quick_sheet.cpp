@@ -5,6 +5,7 @@
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
@@ -76,6 +77,9 @@ QVBoxLayout* TheatreQuickSheet::buildFrame(const QString& icon, const QColor& ac
   texts->addWidget(titleLabel);
   auto* caseLine = new QLabel(u"Case: "_s + caseLabel_, this);
   caseLine->setObjectName(u"theatreSheetCase"_s);
+  // The label is Latin text: keep it on the reading side of the sheet.
+  caseLine->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                         (arabic_ ? Qt::AlignRight : Qt::AlignLeft));
   caseLine->setFont(interfaceFont(13));
   caseLine->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.subdued)));
   texts->addWidget(caseLine);
