@@ -12,26 +12,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(PartnerWholeNumber, ReadsOnlyWholeNumbersFromTheirText) {
-  const std::pair<Json, std::optional<long long>> cases[] = {
-      {12, 12},
-      {"12", 12},
-      {" -3 ", -3},
-      {"+4", 4},
-      {"12.5", std::nullopt},
-      {12.5, std::nullopt},
-      {12.0, std::nullopt},
-      {"abc", std::nullopt},
-      {"", std::nullopt},
-      {true, std::nullopt},
-      {nullptr, std::nullopt},
-  };
-  for (const auto& [value, expected] : cases) {
-    SCOPED_TRACE(value.dump());
-    EXPECT_EQ(partnerWholeNumber(value), expected);
-  }
-}
-
 TEST(PharmacyRows, FallBackThroughTheirKeysAndKeepTheirDefaults) {
   const PharmacyPrescription bare = PharmacyPrescription::fromJson(
       {{"id", "9"}, {"medication", 44}, {"medication_name", "Zinc"}});

@@ -52,7 +52,7 @@ const Json* partnerRowMap(const Json& row, std::string_view key) {
 long long partnerWholeOr(const Json& row, std::string_view key, long long fallback) {
   const Json* value = partnerPresentValue(row, key);
   if (!value) return fallback;
-  return partnerWholeNumber(*value).value_or(fallback);
+  return readIntegerText(*value).value_or(fallback);
 }
 
 std::optional<double> partnerRealOf(const Json& row, std::string_view key) {
@@ -73,16 +73,6 @@ void partnerRequireMap(const Json& row, const char* what) {
 
 void checkPartnerReply(const Json& reply) {
   checkApiReply(reply, u"Unexpected API Error"_s);
-}
-
-std::optional<long long> partnerWholeNumber(const Json& value) {
-  if (value.is_number_integer()) return value.get<long long>();
-  if (!value.is_string()) return std::nullopt;
-  const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-  bool ok = false;
-  const long long number = text.toLongLong(&ok, 10);
-  if (!ok) return std::nullopt;
-  return number;
 }
 
 std::optional<double> partnerRealNumber(const Json& value) {

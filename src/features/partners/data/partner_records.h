@@ -28,9 +28,6 @@ using JsonRows = std::vector<Json>;
 // "message" or "Unexpected API Error".
 void checkPartnerReply(const Json& reply);
 
-// The value's text read as a decimal whole number (blanks around it and one
-// sign allowed); none for reals, fractions, flags and anything else.
-std::optional<long long> partnerWholeNumber(const Json& value);
 // The value (a number or a numeric text) as a real number; none otherwise.
 std::optional<double> partnerRealNumber(const Json& value);
 

@@ -16,13 +16,13 @@ Json DirectBookingRequest::toJson() const {
 std::optional<ContractPriceRequest> ContractPriceRequest::fromForm(
     const QString& medicationId, const QString& price, const QString& minimumOrderQuantity,
     const QString& discountPercentage, const QString& paymentTerms) {
-  const std::optional<long long> id = partnerWholeNumber(Json(toStd(medicationId)));
+  const std::optional<long long> id = readIntegerText(Json(toStd(medicationId)));
   const std::optional<double> unitPrice = partnerRealNumber(Json(toStd(price)));
   if (!id || !unitPrice) return std::nullopt;
   ContractPriceRequest request;
   request.medicationId = *id;
   request.price = *unitPrice;
-  request.minimumOrderQuantity = partnerWholeNumber(Json(toStd(minimumOrderQuantity))).value_or(1);
+  request.minimumOrderQuantity = readIntegerText(Json(toStd(minimumOrderQuantity))).value_or(1);
   request.discountPercentage = partnerRealNumber(Json(toStd(discountPercentage))).value_or(0.0);
   request.paymentTerms = paymentTerms;
   return request;

@@ -132,7 +132,7 @@ QCoro::Task<> PartnerPortalNotifier::loadDashboard(QString role) {
       const Json dashboard = co_await repository->fetchAggregatorDashboard();
       if (!self) co_return;
       const auto whole = [&](std::string_view key) {
-        return partnerWholeNumber(member(dashboard, key)).value_or(0);
+        return readIntegerText(member(dashboard, key)).value_or(0);
       };
       update({.isLoading = false,
               .recentBookings = partnerMapRows(partnerDashboardList(dashboard, "recent_bookings")),
@@ -235,7 +235,7 @@ QCoro::Task<bool> PartnerPortalNotifier::addContract(ContractPriceRequest contra
 }
 
 QCoro::Task<> PartnerPortalNotifier::claimCatalogProduct(Json productId) {
-  const long long id = partnerWholeNumber(productId).value_or(0);
+  const long long id = readIntegerText(productId).value_or(0);
   co_await runWrite([id](PartnerRepository& r) { return r.claimCatalogDrug(id); },
                     texts::partnerClaimSubmitted,
                     [](PartnerPortalNotifier& n) { return n.loadDashboard(u"SUPPLIER"_s); });
