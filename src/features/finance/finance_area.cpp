@@ -1,7 +1,9 @@
 #include "features/finance/finance_area.h"
 
+#include "core/network/api_client.h"
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/finance/data/chargemaster_repository.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
 
@@ -15,6 +17,8 @@ void registerFinanceRepositories(ServiceLocator& locator) {
   });
   locator.registerLazySingleton<FinanceLedgerRepository>(
       [] { return std::make_shared<ServerFinanceLedgerRepository>(applicationWriteChannel()); });
+  locator.registerLazySingleton<ChargemasterRepository>(
+      [&locator] { return std::make_shared<ChargemasterRepository>(locator.get<ApiClient>()); });
 }
 
 void registerFinance(const FeatureRegistries& /*registries*/) {}

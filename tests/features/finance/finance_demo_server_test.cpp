@@ -1,35 +1,14 @@
 // The development server's finance demo, read and written by the real
 // repositories: what `./run.sh` shows a cashier.
 
-#include "dev_server.h"
 #include "features/finance/state/cashier_shifts_notifier.h"
 #include "features/finance/state/finance_notifier.h"
-#include "finance_fixture.h"
+#include "finance_demo_fixture.h"
 
 namespace hc {
 namespace {
 
-class FinanceDemoServerTest : public test::FinanceFixture {
- protected:
-  FinanceDemoServerTest() {
-    auto c = config();
-    c.serverAddress = dev.baseUrl();
-    client = makeClient(c);
-    const ApiReply signedIn = test::await(client->post(
-        QStringLiteral("token/"), Json{{"username", "cashier"}, {"password", "demo-pass"}}));
-    const Json& data = signedIn.body["data"];
-    test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
-                                   fromStd(data["refresh"].get<std::string>())));
-    // The repositories talk to the development server from here on.
-    finance = std::make_shared<ServerFinanceRepository>(
-        ServerFinanceRepository::Dependencies{.channel = channel(), .clock = &clock});
-    ledger = std::make_shared<ServerFinanceLedgerRepository>(channel());
-  }
-
-  devserver::DevServer dev{devserver::DevServerOptions{0, test::LoopbackServer::testSigningKey(),
-                                                       QStringLiteral("demo-pass"),
-                                                       std::chrono::seconds(600)}};
-};
+using FinanceDemoServerTest = test::FinanceDemoFixture;
 
 TEST_F(FinanceDemoServerTest, ACashierSeesTheWorkspaceAndItsWritesLand) {
   FinanceNotifier finances{finance};

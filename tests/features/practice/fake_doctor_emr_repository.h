@@ -42,6 +42,9 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   bool bookingFails = false;
   std::vector<Json> bookings;
 
+  // Consultation saves, answered with writeStatus and the payload as record.
+  std::vector<std::pair<qint64, Json>> clinicalSaves;
+
   QCoro::Task<Json> fetchTodayAppointments(QString date) override {
     dayRequests.push_back(date);
     if (const auto gate = dayGates.find(date); gate != dayGates.end()) {
@@ -85,6 +88,11 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     }
     bookings.push_back(payload);
     co_return payload;
+  }
+
+  QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override {
+    clinicalSaves.emplace_back(appointmentId, payload);
+    co_return ClinicalRecordSave{outcome(), payload};
   }
 
  private:

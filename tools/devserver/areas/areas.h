@@ -12,6 +12,11 @@ class DevServer;
 void addPracticeDemo(DevServer& server);
 void addReceptionDemo(DevServer& server);
 void addFinanceDemo(DevServer& server);
+// The general ledger and the statements of finance (areas/finance_ledger.cpp),
+// called by addFinanceDemo.
+void addFinanceLedgerDemo(DevServer& server);
+// The finance area's price list and claims (finance_pricing.cpp), called by addFinanceDemo.
+void addFinancePricingDemo(DevServer& server);
 void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);

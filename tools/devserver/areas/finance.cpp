@@ -1,6 +1,8 @@
 // The development server's endpoints and demo records of finance (the
 // finance area): the cashier's shift with its close and reconciliation, the
-// expense ledger with its decisions, and the surgery cases.
+// expense ledger with its decisions, and the surgery cases with their
+// revenue splits; the general ledger and the statements are in
+// finance_ledger.cpp.
 //
 // One shift is open when the server starts (float 5000.00, collections
 // 12500.00), so the drawer screens have figures at once. Writes that a
@@ -232,12 +234,80 @@ void seedFinanceDemo(FinanceDemoData& demo) {
        {"hospital_name", "Demo Facility"},
        {"name", "Inguinal hernia repair"},
        {"date_of_surgery", financeDay(-7)}},
+      {{"id", 4},
+       {"patient", patient("demo-patient-2", "Mona Hassan", "F", 31)},
+       {"surgeon_name", "Demo Surgeon"},
+       {"hospital_name", "Demo Facility"},
+       {"name", "Caesarean section"},
+       {"date_of_surgery", financeDay(9)},
+       {"status", "completed"}},
+      {{"id", 5},
+       {"patient", patient("demo-patient-1", "أحمد صالح", "M", 46)},
+       {"surgeon_name", "Demo Surgeon"},
+       {"hospital_name", "Demo Facility"},
+       {"name", "Knee arthroscopy"},
+       {"date_of_surgery", financeDay(12)},
+       {"status", "completed"}},
   };
+  // The same rows are the revenue splits of the surgical waterfall: each
+  // also carries one payee's share of its case.
+  struct Split {
+    const char* role;
+    const char* display;
+    ServerJson doctor, doctorName, partner, partnerName;
+    const char* rate;
+    const char* amount;
+    bool settled;
+  };
+  const Split splits[] = {
+      {"PRIMARY_SURGEON", "Lead Primary Surgeon", 31, "Demo Surgeon", nullptr, nullptr, "40.00",
+       "180000.00", false},
+      {"ANESTHESIOLOGIST", "Anesthesiologist", 32, "Dr. Khaled Al-Sabri", nullptr, nullptr, "15.00",
+       "45000.00", true},
+      {"HOSPITAL", "Hospital Operations", nullptr, nullptr, nullptr, nullptr, "45.00", "135000.00",
+       false},
+      {"NURSING_POOL", "", nullptr, nullptr, nullptr, nullptr, "10.00", "30000.00", false},
+      {"DIAGNOSTIC_LAB", "Pathology & Blood Bank", nullptr, nullptr, 3, "Central Pathology Lab",
+       "5.00", "15000.00", true},
+  };
+  for (std::size_t i = 0; i < demo.surgeryCases.size(); ++i) {
+    ServerJson& row = demo.surgeryCases[i];
+    const Split& split = splits[i];
+    row["surgery_case"] = row["id"];
+    row["surgery_name"] = row["name"];
+    row["recipient_role"] = split.role;
+    row["recipient_role_display"] = split.display;
+    row["doctor"] = split.doctor;
+    row["doctor_name"] = split.doctorName;
+    row["partner"] = split.partner;
+    row["partner_name"] = split.partnerName;
+    row["percentage_rate"] = split.rate;
+    row["allocated_amount"] = split.amount;
+    row["currency"] = "YER";
+    row["is_settled"] = split.settled;
+    row["settlement_date"] = split.settled ? ServerJson(financeDay(1)) : ServerJson();
+    row["settled_by_name"] = split.settled ? ServerJson("Demo Accountant") : ServerJson();
+  }
+}
+
+// Pays out the split `id` of the waterfall.
+Reply financeSettleSplit(FinanceDemoData& demo, long long id, const std::string& settledBy) {
+  for (ServerJson& row : demo.surgeryCases) {
+    if (row["id"] != id) continue;
+    if (row["is_settled"] == true)
+      return Reply::error(400, QStringLiteral("This allocation has already been settled."));
+    row["is_settled"] = true;
+    row["settlement_date"] = financeNow();
+    row["settled_by_name"] = settledBy;
+    return Reply::success(row, QStringLiteral("Allocation settled."));
+  }
+  return Reply::error(404, QStringLiteral("No allocation with this number."));
 }
 
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
+  addFinancePricingDemo(server);
   auto demo = std::make_shared<FinanceDemoData>();
   seedFinanceDemo(*demo);
   using Params = DevServer::RouteParams;
@@ -285,7 +355,16 @@ void addFinanceDemo(DevServer& server) {
                          return Reply::success(demo->surgeryCases);
                        });
 
-  // Writes queued offline.
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/waterfall/:id/settle/"),
+                       [demo](const ReceivedRequest&, const Params& p, const DemoUser& user) {
+                         const auto id = financeId(p);
+                         if (!id) return Reply::error(404, QStringLiteral("No such allocation."));
+                         return financeSettleSplit(*demo, *id, user.profile.value("full_name", ""));
+                       });
+  addFinanceLedgerDemo(server);
+
+  // Writes queued offline. (A settlement queued offline carries only its
+  // "offline_id", and a push names no endpoint: it cannot be told apart.)
   server.onPushedMutation([demo](const ServerJson& mutation) {
     const ServerJson payload = mutation.value("payload", ServerJson());
     if (!payload.is_object()) return;

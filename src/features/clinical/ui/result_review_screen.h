@@ -13,6 +13,7 @@
 #include "core/bilingual.h"
 #include "core/json.h"
 #include "features/clinical/data/result_review_page.h"
+#include "features/clinical/state/result_reviews_notifier.h"
 #include "features/clinical/state/result_reviews_state.h"
 
 #include <QColor>
@@ -31,7 +32,6 @@ namespace hc {
 
 class DebouncedSearchField;
 class PullToRefresh;
-class ResultReviewsNotifier;
 class ReviewKpiCard;
 class Router;
 class SeparatedListView;

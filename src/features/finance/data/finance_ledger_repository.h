@@ -1,21 +1,58 @@
 #pragma once
 // The ledger repository of the finance area: one instance, from the service
 // locator (FinanceLedgerRepository, built as ServerFinanceLedgerRepository),
-// over the shared client and the outbox. It holds the calls whose entries the
-// server books in the general ledger; the reconciliation of a cashier's
-// shift is the first of them.
+// over the shared client and the outbox. It holds the calls whose figures the
+// server books or computes from the general ledger: the reconciliation of a
+// cashier's shift, the chart of accounts, the trial balance and the journal,
+// the surgical revenue splits, and the financial statements.
+//
+// Every reply goes through checkLedgerReply ("status" must be "success",
+// else the reply's "message" or "Financial Operation Failed").
+//
+// Reads ask the server unless the device is offline and fall back to their
+// cached copy (ledger_endpoints.h names the boxes and keys) when it is
+// offline or the server fails in any way; the fallback raises nothing. A
+// reply is read before it replaces the cached copy: only rows that read are
+// stored (malformed rows are skipped), and a statement that cannot be read
+// leaves the stored one. A read fails only when the cache itself cannot be
+// read (a cached value of the wrong kind, a box that does not open).
+//
+// Writes:
+//   createJournalEntry  puts a placeholder entry (ledger_records.h) at the
+//       head of the cached journal, then posts the voucher with its
+//       "offline_id". Posted: the server's entry, which also replaces the
+//       placeholder in the cache. No answer, or "try later": queued
+//       (priority 100), answered with the placeholder. Refused (a 4xx, or a
+//       reply that is not "success"): the placeholder is taken out again and
+//       the refusal goes to the caller, as does a write the outbox could not
+//       keep.
+//   settleWaterfallSplit  offline: queued (priority 90); online: posted, and
+//       a failure goes to the caller, nothing queued. Only once the
+//       settlement was posted or queued is the cached split (the first row
+//       whose "id" equals the id as stored) marked settled with the current
+//       local time. Answers the server's split, or offline the cached split
+//       so marked (the placeholder of waterfall_split.h when it is not
+//       cached), so that the totals stay true.
 //
 // Failures are exceptions (ApiClientError, ApiReplyError with the reply's
-// message or "Financial Operation Failed", OutboxWriteError). Main thread
-// only; the channel's client and outbox must outlive every call.
+// message or "Financial Operation Failed", OutboxWriteError, FormatError, the
+// store's errors). Main thread only; the channel's client and outbox must
+// outlive every call.
 
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/money.h"
 #include "core/offline/write_outcome.h"
+#include "features/finance/data/financial_statements.h"
+#include "features/finance/data/ledger_records.h"
+#include "features/finance/data/waterfall_split.h"
 
+#include <QDate>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <vector>
 
 namespace hc {
 
@@ -32,17 +69,59 @@ class FinanceLedgerRepository {
   // "_is_offline": true}: the server books any overage or shortage when the
   // request arrives.
   virtual QCoro::Task<Json> reconcileShift(qint64 shiftId, QString notes, Money countedCash) = 0;
+
+  // GET "finance/coa/", "finance/trial-balance/", "finance/journal-entries/".
+  virtual QCoro::Task<std::vector<LedgerAccount>> fetchChartOfAccounts() = 0;
+  virtual QCoro::Task<std::vector<TrialBalanceRow>> fetchTrialBalance() = 0;
+  virtual QCoro::Task<std::vector<JournalEntry>> fetchJournalEntries() = 0;
+  // POST the voucher ({"memo", "date", "lines": [{"account_id",
+  // "debit_amount", "credit_amount", "description"}]}, a JSON object) to
+  // "finance/journal-entries/" (see above).
+  virtual QCoro::Task<JournalEntry> createJournalEntry(Json voucher) = 0;
+
+  // GET "finance/surgery-cases/": the splits of the surgery cases.
+  virtual QCoro::Task<std::vector<WaterfallSplit>> fetchWaterfallSplits() = 0;
+  // POST {"offline_id"} to waterfallSettlePath(splitId) (see above).
+  virtual QCoro::Task<WaterfallSplit> settleWaterfallSplit(qint64 splitId) = 0;
+
+  // GET "finance/reports/profit-and-loss/" ("start_date", "end_date"),
+  // "finance/reports/balance-sheet/" ("as_of_date") and
+  // "finance/reports/department-revenue/" ("start_date", "end_date"), the
+  // dates as "yyyy-MM-dd". One copy of each is cached, whatever its dates;
+  // before any was stored, a statement falls back to its empty form for the
+  // dates asked for (financial_statements.h) and the departments to none.
+  virtual QCoro::Task<ProfitLossStatement> fetchProfitAndLoss(QDate start, QDate end) = 0;
+  virtual QCoro::Task<BalanceSheetStatement> fetchBalanceSheet(QDate asOf) = 0;
+  virtual QCoro::Task<std::vector<DepartmentRevenueRow>> fetchDepartmentProfitability(
+      QDate start, QDate end) = 0;
 };
 
-// The implementation over the server and the outbox.
+// The implementation over the server, the outbox and the cache boxes.
 class ServerFinanceLedgerRepository final : public FinanceLedgerRepository {
  public:
-  explicit ServerFinanceLedgerRepository(WriteChannel channel);
+  // `clock` (appClock() when null) gives the placeholders' ids and times.
+  explicit ServerFinanceLedgerRepository(WriteChannel channel, Clock* clock = nullptr);
 
   QCoro::Task<Json> reconcileShift(qint64 shiftId, QString notes, Money countedCash) override;
 
+  QCoro::Task<std::vector<LedgerAccount>> fetchChartOfAccounts() override;
+  QCoro::Task<std::vector<TrialBalanceRow>> fetchTrialBalance() override;
+  QCoro::Task<std::vector<JournalEntry>> fetchJournalEntries() override;
+  QCoro::Task<JournalEntry> createJournalEntry(Json voucher) override;
+
+  QCoro::Task<std::vector<WaterfallSplit>> fetchWaterfallSplits() override;
+  QCoro::Task<WaterfallSplit> settleWaterfallSplit(qint64 splitId) override;
+
+  QCoro::Task<ProfitLossStatement> fetchProfitAndLoss(QDate start, QDate end) override;
+  QCoro::Task<BalanceSheetStatement> fetchBalanceSheet(QDate asOf) override;
+  QCoro::Task<std::vector<DepartmentRevenueRow>> fetchDepartmentProfitability(QDate start,
+                                                                              QDate end) override;
+
  private:
+  Clock& clock() const;
+
   WriteChannel channel_;
+  Clock* clock_;
 };
 
 }  // namespace hc

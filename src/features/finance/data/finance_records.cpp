@@ -3,8 +3,6 @@
 #include "core/app_logger.h"
 #include "core/errors.h"
 
-#include <exception>
-#include <functional>
 #include <string>
 
 namespace hc {
@@ -35,24 +33,6 @@ QString strictText(const Json& row, const char* key, const QString& fallback = {
     throw FormatError("Expected a text under \"" + std::string(key) + "\"");
   }
   return fromStd(value.get_ref<const std::string&>());
-}
-
-template <typename T>
-ReadRows<T> readRows(const Json& list, const QString& listName,
-                     const std::function<T(const Json&)>& read) {
-  ReadRows<T> rows;
-  if (!list.is_array()) return rows;
-  for (const Json& row : list) {
-    try {
-      rows.records.push_back(read(row));
-      rows.maps.push_back(row);
-    } catch (const FormatError&) {
-      logWarning(u"[FinanceRepository] Skipped an unreadable row of "_s + listName + u": "_s +
-                     fromStd(dumpCompact(row)).left(200),
-                 std::current_exception());
-    }
-  }
-  return rows;
 }
 
 }  // namespace
@@ -87,11 +67,11 @@ SurgeryCase surgeryCaseFromJson(const Json& row) {
 }
 
 ReadRows<ExpenseRecord> readExpenseRows(const Json& list, const QString& listName) {
-  return readRows<ExpenseRecord>(list, listName, expenseFromJson);
+  return readRowsWith<ExpenseRecord>(list, listName, expenseFromJson);
 }
 
 ReadRows<SurgeryCase> readSurgeryCaseRows(const Json& list, const QString& listName) {
-  return readRows<SurgeryCase>(list, listName, surgeryCaseFromJson);
+  return readRowsWith<SurgeryCase>(list, listName, surgeryCaseFromJson);
 }
 
 bool isPendingSync(const Json& row) {

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "core/offline/patient_record.h"
+#include "features/finance/data/finance_cache_lists.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,11 +66,6 @@ SurgeryCase surgeryCaseFromJson(const Json& row);
 
 // The rows of a list that read, and their maps as they came (what a cache
 // keeps). Rows that do not read are logged under `listName` and left out.
-template <typename T>
-struct ReadRows {
-  std::vector<T> records;
-  Json maps = Json::array();
-};
 ReadRows<ExpenseRecord> readExpenseRows(const Json& list, const QString& listName);
 ReadRows<SurgeryCase> readSurgeryCaseRows(const Json& list, const QString& listName);
 

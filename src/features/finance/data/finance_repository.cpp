@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/storage/encrypted_storage.h"
 #include "features/finance/data/finance_api.h"
+#include "features/finance/data/finance_cache_lists.h"
 
 #include <exception>
 
@@ -28,57 +29,6 @@ void restoreCached(JsonBox box, const QString& key, const Json& written,
     logWarning(u"[FinanceRepository] Could not restore the cached "_s + key,
                std::current_exception());
   }
-}
-
-// Replaces the first row equal to `row` in the list under `key`, or takes it
-// out when there is no replacement. Never throws: a failure is logged.
-void replaceListRow(JsonBox box, const QString& key, const Json& row,
-                    const std::optional<Json>& replacement) {
-  try {
-    Json list = box.get(key, Json::array());
-    if (!list.is_array()) return;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if (*it != row) continue;
-      if (replacement) {
-        *it = *replacement;
-      } else {
-        list.erase(it);
-      }
-      box.put(key, list);
-      return;
-    }
-  } catch (...) {
-    logWarning(u"[FinanceRepository] Could not update a row of the cached "_s + key,
-               std::current_exception());
-  }
-}
-
-// The list read of the workspace: the server's rows when it answers with a
-// list, else the cached rows.
-template <typename T>
-QCoro::Task<std::vector<T>> readList(ApiClient& client, bool offline, JsonBox box, QString path,
-                                     QString key,
-                                     ReadRows<T> (*read)(const Json&, const QString&)) {
-  if (!offline) {
-    std::optional<ReadRows<T>> fresh;
-    try {
-      const ApiReply reply = co_await client.get(path);
-      checkFinanceReply(reply.body);
-      const Json& data = member(reply.body, "data");
-      if (!data.is_null() && !data.is_array()) {
-        throw FormatError("Expected a list as the reply's data");
-      }
-      fresh = read(data.is_null() ? Json::array() : data, key);
-    } catch (...) {
-      logWarning(u"[FinanceRepository] "_s + path + u" failed; showing the cached "_s + key,
-                 std::current_exception());
-    }
-    if (fresh) {
-      box.put(key, fresh->maps);
-      co_return std::move(fresh->records);
-    }
-  }
-  co_return read(box.get(key, Json::array()), key).records;
 }
 
 }  // namespace
@@ -183,9 +133,13 @@ void ServerFinanceRepository::forgetShift(qint64 shiftId) {
 }
 
 QCoro::Task<std::vector<ExpenseRecord>> ServerFinanceRepository::getExpenses() {
-  co_return co_await readList<ExpenseRecord>(client(), channelIsOffline(deps_.channel), cacheBox(),
-                                             finance_paths::expenses, finance_cache::expensesList,
-                                             &readExpenseRows);
+  CachedListRead read{.client = client(),
+                      .offline = channelIsOffline(deps_.channel),
+                      .box = cacheBox(),
+                      .path = finance_paths::expenses,
+                      .key = finance_cache::expensesList,
+                      .check = &checkFinanceReply};
+  co_return co_await readCachedList<ExpenseRecord>(std::move(read), &readExpenseRows);
 }
 
 QCoro::Task<ExpenseRecord> ServerFinanceRepository::logExpense(QString currency,
@@ -238,9 +192,13 @@ QCoro::Task<> ServerFinanceRepository::processExpense(qint64 expenseId, QString 
 }
 
 QCoro::Task<std::vector<SurgeryCase>> ServerFinanceRepository::getSurgeryCases() {
-  co_return co_await readList<SurgeryCase>(client(), channelIsOffline(deps_.channel), cacheBox(),
-                                           finance_paths::surgeryCases, finance_cache::surgeryCases,
-                                           &readSurgeryCaseRows);
+  CachedListRead read{.client = client(),
+                      .offline = channelIsOffline(deps_.channel),
+                      .box = cacheBox(),
+                      .path = finance_paths::surgeryCases,
+                      .key = finance_cache::surgeryCases,
+                      .check = &checkFinanceReply};
+  co_return co_await readCachedList<SurgeryCase>(std::move(read), &readSurgeryCaseRows);
 }
 
 }  // namespace hc

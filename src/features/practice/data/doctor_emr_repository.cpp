@@ -14,4 +14,8 @@ QString counterReportPath(qint64 referralId) {
   return u"doctor/referrals/"_s + pathSegment(QString::number(referralId)) + u"/counter-report/"_s;
 }
 
+QString workspacePath(qint64 appointmentId) {
+  return u"doctor/workspace/"_s + pathSegment(QString::number(appointmentId)) + u"/"_s;
+}
+
 }  // namespace hc

@@ -39,12 +39,25 @@ namespace hc {
 // The outbox priorities of the practice's writes (higher is pushed first).
 inline constexpr int kStatusChangePriority = 50;
 inline constexpr int kCounterReportPriority = 100;
+// The consultation record and its status change.
+inline constexpr int kClinicalRecordPriority = 90;
 
 // "appointments/<id>/status/": the status endpoint of one appointment (the
 // front desk posts its own status changes to the same path).
 QString appointmentStatusPath(qint64 appointmentId);
 // "doctor/referrals/<id>/counter-report/".
 QString counterReportPath(qint64 referralId);
+// "doctor/workspace/<id>/": a visit's consultation workspace (GET) and its
+// record (POST).
+QString workspacePath(qint64 appointmentId);
+
+// What became of a consultation save.
+struct ClinicalRecordSave {
+  WriteOutcome outcome;  // of the record's post
+  // The record now stored for the visit (clinical_record_store.h); when the
+  // save was refused, the one it would have been.
+  Json record;
+};
 
 class DoctorEmrRepository {
  public:
@@ -88,6 +101,25 @@ class DoctorEmrRepository {
   // (the server's, or the local one while the server cannot take it). Throws
   // when the booking could not be kept.
   virtual QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) = 0;
+
+  // Completes a visit. First on this machine (storeConsultationLocally,
+  // clinical_record_store.h): the payload, with "appointment_status"
+  // "completed" and "appointment_id", is merged into the stored record, the
+  // cached row becomes "completed" and the visit's revenue entry is written.
+  // Then the payload is posted to workspacePath (4 s to send, 4 s to
+  // receive; no answer, 5xx or 429 queue it at kClinicalRecordPriority).
+  //  - posted ("Successfully finalized encounter <id> on backend." is
+  //    logged): "appointments/<id>/status/" gets {"status": "completed"} once
+  //    (2 s, 2 s); its failure is ignored and never queued.
+  //  - queued ("Direct HTTP save failed. Queuing for background sync: ..."
+  //    when the server was tried): the status change is queued behind the
+  //    record, at the same priority, so the server never sees it first.
+  //  - refused (a 4xx, or a reply whose "status" is not "success"): the
+  //    three local copies are put back and nothing is queued.
+  // Throws, before anything is sent, when the local copies cannot be
+  // written (a box, a stored value that is not a map).
+  virtual QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId,
+                                                             Json payload) = 0;
 };
 
 }  // namespace hc

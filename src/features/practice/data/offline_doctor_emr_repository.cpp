@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/storage/encrypted_storage.h"
+#include "core/uuid.h"
+#include "features/practice/data/clinical_record_store.h"
 
 #include <chrono>
 
@@ -162,12 +164,17 @@ QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::postOrQueue(QString path, 
   return send(std::move(path), std::move(body), priority, {});
 }
 
+RequestOptions OfflineDoctorEmrRepository::shortWriteOptions() {
+  return {.headers = {}, .sendTimeout = 2s, .receiveTimeout = 3s};
+}
+
 QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::send(QString path, Json body, int priority,
-                                                           std::function<void()> rollback) {
+                                                           std::function<void()> rollback,
+                                                           RequestOptions options) {
   WriteRequest request{.endpoint = path,
                        .payload = std::move(body),
                        .priority = priority,
-                       .options = {.headers = {}, .sendTimeout = 2s, .receiveTimeout = 3s},
+                       .options = std::move(options),
                        .rollback = std::move(rollback)};
   std::exception_ptr failure;
   try {
@@ -210,6 +217,50 @@ QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json /*p
                         {u"حجز المواعيد غير متاح على هذه المحطة بعد."_s,
                          u"Booking appointments is not available on this station yet."_s});
   co_return Json();
+}
+
+QCoro::Task<ClinicalRecordSave> OfflineDoctorEmrRepository::saveClinicalRecord(qint64 appointmentId,
+                                                                               Json payload) {
+  Json body = payload.is_object() ? std::move(payload) : Json::object();
+  body["appointment_status"] = "completed";
+  body["appointment_id"] = appointmentId;
+  const QString revenueId = deps_.channel.uuids ? deps_.channel.uuids() : newUuidV4();
+  LocalConsultationSave local =
+      storeConsultationLocally(appointmentId, body, cache(), appClock().now(), revenueId);
+
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const std::shared_ptr<WriteOutbox> outbox = deps_.channel.outbox;
+  const QString statusPath = appointmentStatusPath(appointmentId);
+  RequestOptions recordOptions{.headers = {}, .sendTimeout = 4s, .receiveTimeout = 4s};
+  const WriteOutcome outcome =
+      co_await send(workspacePath(appointmentId), std::move(body), kClinicalRecordPriority,
+                    local.restore, std::move(recordOptions));
+
+  if (outcome.isPosted()) {
+    logInfo(u"Successfully finalized encounter %1 on backend."_s.arg(appointmentId));
+    try {
+      RequestOptions statusOptions{.headers = {}, .sendTimeout = 2s, .receiveTimeout = 2s};
+      Json completed{{"status", "completed"}};
+      co_await client->post(statusPath, std::move(completed), std::move(statusOptions));
+    } catch (...) {
+      // The record is on the server; the status follows with the day's next change.
+    }
+  } else if (outcome.isQueued()) {
+    if (outcome.failure) {
+      logWarning(u"Direct HTTP save failed. Queuing for background sync: "_s +
+                 errorTextQ(outcome.failure));
+    }
+    // Behind the record at the same priority: pushed after it, never before.
+    Json status{{"status", "completed"}};
+    std::exception_ptr notQueued;
+    try {
+      co_await outbox->queue(statusPath, u"POST"_s, status, kClinicalRecordPriority);
+    } catch (...) {
+      notQueued = std::current_exception();
+    }
+    if (notQueued) logWarning(u"The completed status of the visit was not queued"_s, notQueued);
+  }
+  co_return ClinicalRecordSave{.outcome = outcome, .record = std::move(local.record)};
 }
 
 }  // namespace hc

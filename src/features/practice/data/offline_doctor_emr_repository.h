@@ -49,12 +49,16 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<Json> fetchReferrals() override;
   QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override;
   QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override;
+  QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override;
 
  private:
   JsonBox cache() const;
-  // postOrQueue with a step that undoes the caller's local copy.
+  // postOrQueue with a step that undoes the caller's local copy (and, for
+  // a longer write, time-outs of its own).
   QCoro::Task<WriteOutcome> send(QString path, Json body, int priority,
-                                 std::function<void()> rollback);
+                                 std::function<void()> rollback,
+                                 RequestOptions options = shortWriteOptions());
+  static RequestOptions shortWriteOptions();
 
   Dependencies deps_;
 };

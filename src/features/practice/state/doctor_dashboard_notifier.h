@@ -35,6 +35,7 @@
 #include "core/bilingual.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/money.h"
 #include "core/offline/write_outcome.h"
 #include "features/practice/state/doctor_dashboard_state.h"
 
@@ -51,6 +52,7 @@
 
 namespace hc {
 
+class ApiClient;
 class ClinicalCatalogRepository;
 class DoctorEmrRepository;
 class SessionManager;
@@ -78,6 +80,8 @@ class DoctorDashboardNotifier : public QObject {
     std::chrono::milliseconds pollInterval = kPollInterval;
     // The master catalogues; the service locator's when empty.
     std::function<std::shared_ptr<ClinicalCatalogRepository>()> catalogs = {};
+    // The shared client of the tariff update; the service locator's when empty.
+    std::function<std::shared_ptr<ApiClient>()> client = {};
   };
 
   // Starts with the initial state (today selected) and follows the session's
@@ -111,6 +115,19 @@ class DoctorDashboardNotifier : public QObject {
   // Refreshes the catalogue boxes from the server, then reads the seven
   // catalogues into the state in one change. A failure keeps the state.
   QCoro::Task<> loadMasterCatalogs();
+
+  // Changes one procedure's price in the facility's price list, online only
+  // (nothing is queued): POST {"new_price": the price with two decimals,
+  // "reason": only when not empty} to "chargemaster/update/procedure/<id>/".
+  // A reply that says "success": every row of the procedure catalogue whose
+  // "id" (a number or its text) is `procedureId` takes the price as "cost"
+  // and "price", successMessage is the reply's "message" ("تم تحديث السعر
+  // بنجاح" when it has none), true. Any other reply: errorMessage is the
+  // reply's "message" ("فشل تحديث السعر"), false. A failed request:
+  // errorMessage "فشل تحديث السعر: " and the mapped failure, false. These
+  // texts are Arabic in both languages. The tariff dialog refuses an
+  // unreadable or negative price before it calls this.
+  QCoro::Task<bool> updateProcedureTariff(qint64 procedureId, QString reason, Money newPrice);
 
   // Books through the repository's local-first booking. Kept: successMessage
   // is the confirmation, the day is loaded again, true. Not kept:

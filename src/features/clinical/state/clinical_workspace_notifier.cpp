@@ -1,0 +1,269 @@
+#include "features/clinical/state/clinical_workspace_notifier.h"
+
+#include "core/app_logger.h"
+#include "core/async.h"
+#include "core/errors.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/network/api_client.h"
+#include "core/network/error_kinds.h"
+#include "core/storage/encrypted_storage.h"
+#include "features/practice/data/clinical_record_store.h"
+#include "features/practice/data/doctor_emr_repository.h"
+#include "features/practice/state/open_consultations.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+namespace hc {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace clinical_texts {
+const Bilingual consultationSaved{u"تم حفظ وتحديث السجل السريري بنجاح."_s,
+                                  u"The clinical record was saved and updated."_s};
+}  // namespace clinical_texts
+
+namespace {
+
+constexpr std::string_view kWorkspaceLists[] = {
+    "prescriptions", "lab_orders", "radiology_orders", "procedures",
+    "device_orders", "referrals",  "past_records"};
+
+// The check-in vitals of a cached row: row key -> vitals key.
+constexpr std::pair<std::string_view, std::string_view> kRowVitals[] = {
+    {"vitals_temperature", "temperature"},
+    {"vitals_systolic_bp", "systolic_bp"},
+    {"vitals_diastolic_bp", "diastolic_bp"},
+    {"vitals_pulse_rate", "pulse_rate"},
+    {"vitals_spo2", "spo2"},
+    {"vitals_weight_kg", "weight_kg"},
+    {"vitals_blood_glucose", "blood_glucose"}};
+
+// A map of the workspace: absent or null gives an empty map; another kind
+// of value is a format error.
+Json workspaceMap(const Json& workspace, std::string_view key) {
+  const Json& value = member(workspace, key);
+  if (value.is_null()) return Json::object();
+  if (!value.is_object()) throw FormatError("workspace: \"" + std::string(key) + "\" is not a map");
+  return value;
+}
+
+std::vector<Json> workspaceList(const Json& workspace, std::string_view key) {
+  const Json& value = member(workspace, key);
+  if (value.is_null()) return {};
+  if (!value.is_array()) throw FormatError("workspace: \"" + std::string(key) + "\" is not a list");
+  return std::vector<Json>(value.begin(), value.end());
+}
+
+// Field key -> its macros: only lists count, and each macro must be a map.
+Json workspaceMacros(const Json& workspace) {
+  Json macros = Json::object();
+  const Json& given = member(workspace, "macros");
+  if (!given.is_object()) return macros;
+  for (const auto& [field, list] : given.items()) {
+    if (!list.is_array()) continue;
+    Json copies = Json::array();
+    for (const Json& macro : list) {
+      if (!macro.is_object()) throw FormatError("workspace: a macro is not a map");
+      copies.push_back(macro);
+    }
+    macros[field] = std::move(copies);
+  }
+  return macros;
+}
+
+// The open box `name`, or nullopt when it is not open (nothing is opened).
+std::optional<JsonBox> openCoreBoxIfOpen(std::string_view name) {
+  if (!hasEncryptedStorage()) return std::nullopt;
+  EncryptedStorage& storage = encryptedStorage();
+  if (!storage.zorel().isBoxOpen(name)) return std::nullopt;
+  return storage.coreBox(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The workspace a cached row gives before the server answers.
+Json workspaceOfCachedRow(const Json& row, qint64 appointmentId) {
+  const QString complaint = textOr(row, "chief_complaint");
+  Json record = Json::object();
+  record["id"] = appointmentId;
+  record["appointment_id"] = appointmentId;
+  record["primary_diagnosis"] = toStd(complaint);
+  record["history_of_present_illness"] = toStd(complaint);
+  record["general_examination"] = "";
+  record["treatment_notes"] = "";
+  record["educational_notes"] = "";
+
+  Json patient = member(row, "patient");
+  if (!patient.is_object()) {
+    const Json& patientId = member(row, "patient_id");
+    const Json id = patientId.is_null() ? Json(toStd(QString::number(appointmentId))) : patientId;
+    patient = Json::object();
+    patient["id"] = id;
+    patient["patient_id"] = id;
+    patient["full_name"] = toStd(textOr(row, "patient_name", u"Patient"_s));
+    patient["phone"] = toStd(textOr(row, "patient_phone"));
+  }
+
+  Json vitals = Json::object();
+  vitals["appointment_id"] = appointmentId;
+  for (const auto& [rowKey, vitalsKey] : kRowVitals) {
+    const Json& value = member(row, rowKey);
+    if (!value.is_null()) vitals[vitalsKey] = value;
+  }
+
+  Json workspace = Json::object();
+  workspace["record"] = std::move(record);
+  workspace["patient"] = std::move(patient);
+  workspace["vitals"] = std::move(vitals);
+  workspace["macros"] = Json::object();
+  for (std::string_view list : kWorkspaceLists) workspace[list] = Json::array();
+  return workspace;
+}
+
+}  // namespace
+
+ClinicalWorkspaceNotifier::ClinicalWorkspaceNotifier(qint64 appointmentId, Dependencies deps,
+                                                     QObject* parent)
+    : QObject(parent), appointmentId_(appointmentId), deps_(std::move(deps)) {
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  consultations().attach(appointmentId_, this, [self] {
+    if (self) fireAndForget(self->loadWorkspace());
+  });
+  hydrateFromOfflineRecords();
+}
+
+OpenConsultations& ClinicalWorkspaceNotifier::consultations() const {
+  return deps_.consultations ? *deps_.consultations : openConsultations();
+}
+
+void ClinicalWorkspaceNotifier::setState(ClinicalWorkspaceState next) {
+  state_ = std::move(next);
+  Q_EMIT stateChanged(state_);
+}
+
+void ClinicalWorkspaceNotifier::hydrateFromOfflineRecords() {
+  try {
+    if (openCoreBoxIfOpen(core_boxes::offlineClinicalRecords)) {
+      const std::optional<Json> stored = storedClinicalWorkspace(appointmentId_);
+      if (stored && stored->is_object()) {
+        applyWorkspaceData(*stored);
+        return;
+      }
+    }
+    const std::optional<JsonBox> cache = openCoreBoxIfOpen(core_boxes::emrOfflineCache);
+    if (!cache) return;
+    const Json rows = cache->get(u"appointments"_s, Json::array());
+    if (!rows.is_array()) return;
+    for (const Json& row : rows) {
+      if (!row.is_object()) continue;
+      const Json& id = member(row, "id");
+      if (!namesAppointment(id.is_null() ? member(row, "appointment_id") : id, appointmentId_))
+        continue;
+      applyWorkspaceData(workspaceOfCachedRow(row, appointmentId_));
+      return;
+    }
+  } catch (...) {
+    logWarning(u"Instant memory hydration skipped: "_s + errorTextQ(std::current_exception()));
+  }
+}
+
+QCoro::Task<> ClinicalWorkspaceNotifier::loadWorkspace() {
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  const std::shared_ptr<ApiClient> client = deps_.client;
+  const qint64 appointmentId = appointmentId_;
+  Json data;
+  try {
+    RequestOptions options{.headers = {}, .sendTimeout = 4s, .receiveTimeout = 4s};
+    QueryParams none;
+    const ApiReply reply =
+        co_await client->get(workspacePath(appointmentId), std::move(none), std::move(options));
+    if (member(reply.body, "status") != "success") co_return;
+    data = member(reply.body, "data");
+  } catch (...) {
+    co_return;  // the state keeps what the local read gave
+  }
+  if (!self || !data.is_object()) co_return;
+  try {
+    applyWorkspaceData(data);
+  } catch (...) {
+    co_return;
+  }
+  try {
+    storeClinicalWorkspace(appointmentId, data);
+  } catch (...) {
+    logWarning(u"The loaded workspace could not be kept on this machine: "_s +
+               errorTextQ(std::current_exception()));
+  }
+}
+
+void ClinicalWorkspaceNotifier::applyWorkspaceData(const Json& workspace) {
+  if (!workspace.is_object()) throw FormatError("workspace: not a map");
+  ClinicalWorkspaceState::Changes changes{
+      .record = workspaceMap(workspace, "record"),
+      .patient = workspaceMap(workspace, "patient"),
+      .macros = workspaceMacros(workspace),
+      .prescriptions = workspaceList(workspace, "prescriptions"),
+      .labOrders = workspaceList(workspace, "lab_orders"),
+      .radiologyOrders = workspaceList(workspace, "radiology_orders"),
+      .procedures = workspaceList(workspace, "procedures"),
+      .deviceOrders = workspaceList(workspace, "device_orders"),
+      .referrals = workspaceList(workspace, "referrals"),
+      .pastRecords = workspaceList(workspace, "past_records"),
+  };
+  if (const Json& vitals = member(workspace, "vitals"); vitals.is_object())
+    changes.vitals = VisitVitals::fromJson(vitals);
+  setState(state_.copyWith(std::move(changes)));
+  publishVisit();
+}
+
+void ClinicalWorkspaceNotifier::publishVisit() {
+  const Json& record = state_.record ? *state_.record : Json();
+  const Json& patient = state_.patient ? *state_.patient : Json();
+  OpenConsultation visit;
+  visit.appointmentId = appointmentId_;
+  visit.recordId = readWholeNumber(member(record, "id")).value_or(0);
+  visit.patientId = textOr(patient, "patient_id", textOr(patient, "id"));
+  visit.patientName =
+      textOr(patient, "full_name", textOr(patient, "name", textOr(record, "patient_name")));
+  consultations().publish(this, visit);
+}
+
+void ClinicalWorkspaceNotifier::clearMessages() {
+  setState(state_.copyWith({.clearError = true, .clearSuccess = true}));
+}
+
+QCoro::Task<> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  setState(state_.copyWith({.isSaving = true, .clearError = true, .clearSuccess = true}));
+  if (!payload.is_object()) payload = Json::object();
+  if (member(payload, "appointment_status").is_null()) payload["appointment_status"] = "completed";
+  payload["appointment_id"] = appointmentId_;
+
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  std::optional<ClinicalRecordSave> saved;
+  std::exception_ptr failure;
+  try {
+    saved = co_await repository->saveClinicalRecord(appointmentId_, std::move(payload));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+
+  const bool arabic = isArabicUi();
+  if (failure) {
+    setState(
+        state_.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure, arabic)}));
+  } else if (saved->outcome.isRefused()) {
+    setState(state_.copyWith({.isSaving = false, .errorMessage = saved->outcome.message(arabic)}));
+  } else {
+    setState(state_.copyWith({.isSaving = false,
+                              .record = std::move(saved->record),
+                              .successMessage = clinical_texts::consultationSaved.pick(arabic)}));
+  }
+}
+
+}  // namespace hc

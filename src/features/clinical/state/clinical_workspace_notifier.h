@@ -1,0 +1,120 @@
+#pragma once
+// The notifier of one visit's consultation workspace: fills the
+// ClinicalWorkspaceState at once from this machine's copies, refreshes it
+// from the server, and saves the consultation when the doctor completes the
+// visit. One per appointment, from clinicalWorkspaceProvider()
+// (clinical_workspace_provider.h):
+//
+//   ClinicalWorkspaceNotifier& workspace = clinicalWorkspaceProvider().watch(appointmentId, this);
+//   connect(&workspace, &ClinicalWorkspaceNotifier::stateChanged, this, &Screen::render);
+//   render(workspace.state());
+//   ...
+//   launch([&workspace, form] { return workspace.saveConsultation(form); });  // the save button
+//   launch([&workspace] { return workspace.loadWorkspace(); });               // refresh
+//
+// The workspace map is how the server delivers a visit and how
+// "offline_clinical_records" keeps it:
+//   "record"            map, the consultation record  -> record
+//   "patient"           map, the patient summary      -> patient
+//   "vitals"            map, VisitVitals form         -> vitals
+//   "macros"            map, field key -> macro maps  -> macros
+//   "prescriptions", "lab_orders", "radiology_orders", "procedures",
+//   "device_orders", "referrals", "past_records"      -> the seven lists
+//
+// Each applied workspace is published in practice's openConsultations()
+// (record id, patient id and name), where other areas find the open visit
+// and ask it to load again (requestReload runs loadWorkspace()).
+//
+// Nothing here throws to its caller; a late reply of a load overwrites what
+// an earlier one set. Main thread only.
+
+#include "core/bilingual.h"
+#include "core/json.h"
+#include "features/clinical/state/clinical_workspace_state.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace hc {
+
+class ApiClient;
+class DoctorEmrRepository;
+class OpenConsultations;
+
+namespace clinical_texts {
+// The message of a saved consultation.
+extern const Bilingual consultationSaved;
+}  // namespace clinical_texts
+
+class ClinicalWorkspaceNotifier : public QObject {
+  Q_OBJECT
+ public:
+  struct Dependencies {
+    std::shared_ptr<DoctorEmrRepository> repository;
+    std::shared_ptr<ApiClient> client;
+    // Where the visit is published; openConsultations() when null. Must
+    // outlive the notifier.
+    OpenConsultations* consultations = nullptr;
+  };
+
+  // Starts from the empty state, attaches the visit to the open
+  // consultations and runs hydrateFromOfflineRecords(). Loads nothing from
+  // the server: the provider starts loadWorkspace() right after.
+  ClinicalWorkspaceNotifier(qint64 appointmentId, Dependencies deps, QObject* parent = nullptr);
+
+  qint64 appointmentId() const { return appointmentId_; }
+  const ClinicalWorkspaceState& state() const { return state_; }
+
+  // The local read: the workspace stored in "offline_clinical_records" for
+  // the visit; else one built from its cached row in "emr_offline_cache"
+  // ("appointments"; a row matches on its "id", or on "appointment_id" when
+  // it has no "id"): the record with the row's "chief_complaint" as
+  // diagnosis and history, the row's "patient" map (else its
+  // "patient_id", "patient_name" and "patient_phone"), the check-in vitals
+  // the row has ("vitals_temperature" ... ; none is made up), empty macros
+  // and lists. Neither: the state stays. Uses only boxes that are open; a
+  // failure is logged as a warning and leaves the state.
+  void hydrateFromOfflineRecords();
+
+  // GET "doctor/workspace/<id>/" (4 s to send, 4 s to receive). A reply
+  // whose "status" is "success" and whose "data" is a map is applied, and
+  // once applied, stored in "offline_clinical_records". Anything else leaves
+  // the state as it is, silently.
+  QCoro::Task<> loadWorkspace();
+
+  // Applies a workspace map: record and patient (absent: empty maps),
+  // vitals (absent: kept), macros (each list of maps under its key; anything
+  // else empties them) and the seven lists (absent: empty). isSaving and the
+  // messages stay. Throws FormatError, leaving the state, when "record",
+  // "patient" or a list key holds another kind of value, or a macro is not
+  // a map.
+  void applyWorkspaceData(const Json& workspace);
+
+  void clearMessages();
+
+  // Completes the visit: isSaving while it runs and both messages cleared;
+  // the payload (the workspace form) gets "appointment_status" "completed"
+  // unless it has one and the visit's "appointment_id", and goes to
+  // DoctorEmrRepository::saveClinicalRecord. Posted or queued: record
+  // becomes the merged record that was stored and successMessage says so;
+  // refused or failed: errorMessage says why.
+  QCoro::Task<> saveConsultation(Json payload);
+
+ Q_SIGNALS:
+  // Fires after every change of the state, with the new state.
+  void stateChanged(const hc::ClinicalWorkspaceState& state);
+
+ private:
+  void setState(ClinicalWorkspaceState next);
+  void publishVisit();
+  OpenConsultations& consultations() const;
+
+  qint64 appointmentId_;
+  Dependencies deps_;
+  ClinicalWorkspaceState state_;
+};
+
+}  // namespace hc

@@ -1,0 +1,53 @@
+#pragma once
+// The "Post Voucher" button of the chart-of-accounts screen's quick voucher
+// dialog ("Create Balanced Journal Voucher"): one balanced two-line voucher
+// between the debit and the credit account the dialog shows (1 and 2 unless
+// the user picks others).
+//
+//   submitQuickVoucher  the amount field (0 when unreadable) must be above 0
+//                       and the memo field not empty (blanks pass and are
+//                       sent as an empty memo); otherwise nothing happens and
+//                       the dialog stays open. Else the dialog closes and
+//                       the voucher {"memo": memo trimmed, "lines": [{debit
+//                       account, amount, 0.0}, {credit account, 0.0,
+//                       amount}]} goes to postJournalVoucher; then, while the
+//                       screen still exists, green "Voucher Posted" or red
+//                       "Failed to post voucher" (shown for 4 s).
+//
+// Answers whether the voucher went to the notifier (the dialog closed).
+
+#include "core/bilingual.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace hc {
+
+class ChartOfAccountsNotifier;
+
+// What the quick voucher dialog lends its action. Every hook may be empty.
+struct QuickVoucherDialog {
+  // The screen that shows the message; once it is gone nothing is shown.
+  QPointer<QObject> screen;
+  QString memo;
+  QString amount;
+  std::function<void()> closeDialog;
+  std::function<void(const QString& text, bool success)> showMessage;
+};
+
+namespace quick_voucher_texts {
+inline const Bilingual posted{QStringLiteral("تم ترحيل القيد بنجاح"),
+                              QStringLiteral("Voucher Posted")};
+inline const Bilingual failed{QStringLiteral("تعذّر ترحيل القيد"),
+                              QStringLiteral("Failed to post voucher")};
+}  // namespace quick_voucher_texts
+
+QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherDialog dialog,
+                                     qint64 debitAccountId, qint64 creditAccountId, bool isArabic);
+
+}  // namespace hc
