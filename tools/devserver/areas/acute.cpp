@@ -6,9 +6,6 @@
 
 namespace hc::devserver {
 
-// areas/acute_theatre.cpp: operative reports, milestones and implants.
-void addAcuteTheatreDemo(DevServer& server);
-
 void addAcuteDemo(DevServer& server) {
   addAcuteTheatreDemo(server);
 }
