@@ -5,6 +5,7 @@
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "features/acute/data/er_triage_repository.h"
+#include "features/acute/theatre_registration.h"
 #include "features/acute/ui/code_blue_dialog.h"
 #include "features/acute/ui/er_to_ipd_admission_dialog.h"
 #include "features/acute/ui/er_triage_screen.h"
@@ -21,6 +22,7 @@ void registerAcuteRepositories(ServiceLocator& locator) {
     return std::make_shared<ErTriageRepository>(WriteChannel{
         .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
   });
+  registerTheatreRepositories(locator);
 }
 
 void registerAcute(const FeatureRegistries& registries) {
@@ -30,6 +32,7 @@ void registerAcute(const FeatureRegistries& registries) {
   registries.dialogs.addDialog(u"ErToIpdAdmissionDialog"_s, &buildErToIpdAdmissionDialog);
   registries.dialogs.addDialog(u"CodeBlueDialog"_s, &buildCodeBlueDialog);
   registries.dialogs.addOpener(u"dispatchBedCodeBlue"_s, &runBedCodeBlueOpener);
+  registerTheatre(registries);
 }
 
 }  // namespace hc

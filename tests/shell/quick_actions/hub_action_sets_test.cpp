@@ -254,6 +254,30 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   flushDeletes();
 }
 
+TEST_F(HubActionSetsTest, SurgerySheetsGetNoCaseFromAnAdmissionPath) {
+  std::vector<DialogArguments> built;
+  for (const char* name : {"SurgeryMilestonesDialog", "ImplantLogDialog"}) {
+    featureDialogRegistry().addDialog(QString::fromLatin1(name),
+                                      [&built, name](const DialogArguments& a) {
+                                        built.push_back(a);
+                                        return new QLabel(QString::fromLatin1(name));
+                                      });
+  }
+  const auto hospital = hubActionsFor(31, u"/hospital/inpatient/31"_s, false, u"NURSE"_s);
+  for (const QString& label : {u"Log Surgery Milestone"_s, u"Log Intra-Op Implant"_s}) {
+    run(tileNamed(hospital, label));
+    open<BottomSheet>()->dismiss();
+  }
+  // The number is an admission: the sheets must not log against it.
+  const DialogArguments expected{{{u"caseLabel"_s, u"Inpatient #31"_s}}};
+  EXPECT_EQ(built, (std::vector<DialogArguments>{expected, expected}));
+
+  openImplantLogSheet(&window, 12, u"Surgical Case #12"_s);
+  EXPECT_EQ(built.back().integer(u"caseId"_s, -1), 12);
+  open<BottomSheet>()->dismiss();
+  flushDeletes();
+}
+
 TEST_F(HubActionSetsTest, CodeBlueCannotBeClickedAwayButPatientSearchCan) {
   test::ScopedHaptics haptics;
   featureDialogRegistry().addDialog(u"CodeBlueDialog"_s, [](const DialogArguments&) {

@@ -131,6 +131,7 @@ std::optional<QString> erRegister(EmergencyDemo& demo, const ServerJson& body, S
 }  // namespace
 
 void addAcuteDemo(DevServer& server) {
+  addAcuteTheatreDemo(server);
   auto demo = erDemoRecords();
 
   server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),

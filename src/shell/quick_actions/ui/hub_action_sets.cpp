@@ -242,13 +242,16 @@ void hospitalSet(Builder& b, qint64 pid) {
           QColor(0xEC4899), push(u"/specialties/ipd/"_s + id(pid) + u"/partogram"_s));
     b.add(u"ICU Hourly Flowsheet", u"مخطط الرعاية المركزة (ICU Chart)", u"speed", kSky,
           push(u"/specialties/ipd/"_s + id(pid) + u"/icu-flowsheet"_s));
+    // The path's number here is an admission, never a surgical case: the
+    // sheets get no case and say so rather than log against record n.
     b.add(u"Log Surgery Milestone", u"توثيق مراحل العملية الجراحية", u"timer", kRed,
           opener([pid](QWidget* s) {
-            openSurgeryMilestonesSheet(s, pid, u"Surgical Case #"_s + id(pid));
+            openSurgeryMilestonesSheet(s, std::nullopt, u"Inpatient #"_s + id(pid));
           }));
-    b.add(
-        u"Log Intra-Op Implant", u"توثيق مزروعة جراحية (Implant)", u"hardware", QColor(0x3F51B5),
-        opener([pid](QWidget* s) { openImplantLogSheet(s, pid, u"Surgical Case #"_s + id(pid)); }));
+    b.add(u"Log Intra-Op Implant", u"توثيق مزروعة جراحية (Implant)", u"hardware", QColor(0x3F51B5),
+          opener([pid](QWidget* s) {
+            openImplantLogSheet(s, std::nullopt, u"Inpatient #"_s + id(pid));
+          }));
     b.add(u"Log ICU Telemetry", u"تسجيل مؤشرات العناية (ICU)", u"monitor_heart", QColor(0x9C27B0),
           opener([pid](QWidget* s) { openIcuTelemetrySheet(s, pid, u"Inpatient #"_s + id(pid)); }));
     b.add(u"Master Settle Charges", u"تصفية شاملة للمستحقات (1-Click)", u"receipt_long", kGreen,
