@@ -6,6 +6,7 @@
 #include "features/clinical/result_reviews_registration.h"
 #include "features/clinical/ui/specialist_referral_dialog.h"
 #include "shell/feature_registries.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 

@@ -73,6 +73,7 @@ class SpecialistReferralTest : public test::WidgetTest {
     flushDeletes();
     featureDialogRegistry().clear();
     // A reply still on its way holds the client; let it land first.
+    repository.reset();
     EXPECT_TRUE(test::waitUntil([this] { return client.use_count() == 1; }));
     WidgetTest::TearDown();
   }
@@ -127,19 +128,19 @@ class SpecialistReferralTest : public test::WidgetTest {
   // Clicks dispatch and waits until the dispatch ended (or nothing was sent).
   void dispatch() {
     std::optional<bool> finished;
-    QObject::connect(dialog, &SpecialistReferralDialog::dispatchFinished, dialog,
-                     [&finished](bool ok) { finished = ok; });
-    const qsizetype before = referrals().size();
+    const QMetaObject::Connection connection =
+        QObject::connect(dialog, &SpecialistReferralDialog::dispatchFinished, dialog,
+                         [&finished](bool ok) { finished = ok; });
     QTest::mouseClick(dispatchButton(), Qt::LeftButton);
     if (dialog && dialog->isSubmitting()) {
       EXPECT_TRUE(test::waitUntil([&] { return finished.has_value(); }));
     }
-    EXPECT_GE(referrals().size(), before);
+    QObject::disconnect(connection);
   }
   QList<test::ReceivedRequest> referrals() const { return server.received("POST", kReferralsPath); }
 
   test::LoopbackServer server;
-  std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
+  std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
   SessionManager session{secure};
   test::FakeClock clock;
   std::shared_ptr<ApiClient> client;
