@@ -209,8 +209,9 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   run(tileNamed(hospital, u"ER Triage Quick Admit"_s));
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first, u"ErToIpdAdmissionDialog"_s);
-  EXPECT_EQ(built[0].second.integer(u"erCaseId"_s), 31);
-  EXPECT_EQ(built[0].second.text(u"patientName"_s), u"Emergency Patient #31"_s);
+  // The admission number is no emergency case: the sheet gets none.
+  EXPECT_EQ(built[0].second.integer(u"erCaseId"_s, -1), 0);
+  EXPECT_EQ(built[0].second.text(u"patientName"_s), u"Emergency Patient"_s);
   EXPECT_EQ(built[0].second.text(u"chiefComplaint"_s), u"Acute Trauma / ER Intake"_s);
   BottomSheet* sheet = open<BottomSheet>();
   ASSERT_NE(sheet, nullptr);
@@ -328,7 +329,8 @@ TEST_F(HubActionSetsTest, LaboratoryDialogTilesPassThePathNumberAsARequisitionOn
   }
   const DialogArguments requisition{{{u"requisition"_s, u"12"_s}, {u"arabic"_s, false}}};
   ASSERT_EQ(seen.size(), 4u);
-  for (const auto& [opener, arguments] : seen) EXPECT_EQ(arguments, requisition) << opener.toStdString();
+  for (const auto& [opener, arguments] : seen)
+    EXPECT_EQ(arguments, requisition) << opener.toStdString();
 
   // Without a number the Kirby-Bauer tile names no culture at all.
   run(tileNamed(hubActionsFor(0, u"/lis/accession"_s, true, u"LAB_TECH"_s),

@@ -8,6 +8,7 @@
 // for the rest of the run.
 
 #include "areas/areas.h"
+#include "areas/practice_day.h"
 #include "dev_server.h"
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,35 +28,13 @@ namespace {
 using test::ReceivedRequest;
 using test::Reply;
 
-struct DemoVisit {
-  long long id;
-  int dayOffset;  // from today
-  int queueNumber;
-  const char* timeSlot;
-  std::string status;
-  ServerJson patient;
-  ServerJson vitals;  // the "vitals_..." keys of a checked-in visit
-  bool paid;
-};
-
-struct DemoReferral {
-  long long id;
-  bool incoming;
-  ServerJson row;
-};
-
-struct PracticeRecords {
-  std::vector<DemoVisit> visits;
-  std::vector<DemoReferral> referrals;
-};
-
 ServerJson patient(const char* id, const char* name, const char* phone, const char* allergies) {
   return {{"patient_id", id},    {"full_name", name},      {"phone", phone},
           {"gender", "M"},       {"allergies", allergies}, {"chronic_conditions", ""},
           {"special_notes", ""}, {"governorate", "Sana'a"}};
 }
 
-std::shared_ptr<PracticeRecords> demoRecords() {
+std::shared_ptr<PracticeRecords> newPracticeRecords() {
   auto records = std::make_shared<PracticeRecords>();
   records->visits = {
       {501,
@@ -146,29 +126,6 @@ std::shared_ptr<PracticeRecords> demoRecords() {
   return records;
 }
 
-// A visit as the day reply lists it.
-ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
-  ServerJson row{{"id", v.id},
-                 {"appointment_id", v.id},
-                 {"queue_number", v.queueNumber},
-                 {"check_in_time", ""},
-                 {"is_paid", v.paid},
-                 {"patient", v.patient},
-                 {"doctor_name", doctorName.toStdString()},
-                 {"time_slot", v.timeSlot},
-                 {"date", day.toString(Qt::ISODate).toStdString()},
-                 {"status", v.status}};
-  if (v.status != "scheduled") {
-    const QTime slot = QTime::fromString(QString::fromLatin1(v.timeSlot), u"HH:mm");
-    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
-                               .toUTC()
-                               .toString(Qt::ISODate)
-                               .toStdString();
-  }
-  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
-  return row;
-}
-
 long long pendingReferrals(const PracticeRecords& records) {
   long long count = 0;
   for (const DemoReferral& r : records.referrals) {
@@ -203,8 +160,39 @@ Reply dayReply(const PracticeRecords& records, const ReceivedRequest& request,
 
 }  // namespace
 
+ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
+  ServerJson row{{"id", v.id},
+                 {"appointment_id", v.id},
+                 {"queue_number", v.queueNumber},
+                 {"check_in_time", ""},
+                 {"is_paid", v.paid},
+                 {"patient", v.patient},
+                 {"doctor_name", doctorName.toStdString()},
+                 {"time_slot", v.timeSlot},
+                 {"date", day.toString(Qt::ISODate).toStdString()},
+                 {"status", v.status}};
+  if (v.status != "scheduled") {
+    const QTime slot = QTime::fromString(QString::fromStdString(v.timeSlot), u"HH:mm");
+    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
+                               .toUTC()
+                               .toString(Qt::ISODate)
+                               .toStdString();
+  }
+  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
+  return row;
+}
+
+std::shared_ptr<PracticeRecords> practiceRecords(DevServer& server) {
+  static std::map<const DevServer*, std::shared_ptr<PracticeRecords>> byServer;
+  if (const auto it = byServer.find(&server); it != byServer.end()) return it->second;
+  std::shared_ptr<PracticeRecords> records = newPracticeRecords();
+  byServer.emplace(&server, records);
+  QObject::connect(&server, &QObject::destroyed, [key = &server] { byServer.erase(key); });
+  return records;
+}
+
 void addPracticeDemo(DevServer& server) {
-  const std::shared_ptr<PracticeRecords> records = demoRecords();
+  const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/appointments/today/"),
                        [records](const ReceivedRequest& r, const DevServer::RouteParams&,

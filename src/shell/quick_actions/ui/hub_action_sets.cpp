@@ -269,8 +269,10 @@ void hospitalSet(Builder& b, qint64 pid) {
           if (pid < 1) {
             presentFeatureSheet(s, u"QuickAdmissionDialog"_s);
           } else {
-            openErToIpdAdmissionSheet(s, u"Acute Trauma / ER Intake"_s,
-                                      u"Emergency Patient #"_s + id(pid), pid);
+            // The number ending a hospital location is never an emergency
+            // case (on "/hospital/inpatient/<n>" it is an admission): the
+            // sheet gets no case and says so rather than admitting case n.
+            openErToIpdAdmissionSheet(s, u"Acute Trauma / ER Intake"_s, u"Emergency Patient"_s, 0);
           }
         }));
   b.add(u"Admit Patient to Bed", u"تنويم مريض في الجناح", u"bed", kBlue,
