@@ -187,7 +187,9 @@ void doctorSet(Builder& b, qint64 pid) {
           opener([pid, arabic](QWidget* s) { openOrderSetsSheet(s, pid, arabic); }));
     b.add(u"Specialist Referral", u"إحالة طبية إلى استشاري", u"transfer_within_a_station",
           QColor(0x536DFE),
-          opener([pid](QWidget* s) { openSpecialistReferralSheet(s, pid, id(pid)); }));
+          // The location's number is the visit, not the patient: the dialog
+          // takes the visit's patient from its open workspace.
+          opener([pid](QWidget* s) { openSpecialistReferralSheet(s, pid, QString()); }));
     b.add(u"Issue Sick Leave", u"إصدار إجازة مرضية موثقة", u"hotel", kGreen,
           opener([pid](QWidget* s) { openSickLeaveSheet(s, pid); }));
     b.add(u"WhatsApp e-Rx Push", u"إرسال الملخص والروشتة واتساب", u"chat", kGreen,
