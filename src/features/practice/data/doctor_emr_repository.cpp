@@ -38,4 +38,8 @@ QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 i
   co_return co_await postOrQueue(std::move(path), Json::object(), kItemDeletePriority);
 }
 
+QString patientPasswordResetPath(const QString& patientId) {
+  return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;
+}
+
 }  // namespace hc
