@@ -39,6 +39,10 @@ QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 i
   co_return co_await postOrQueue(std::move(path), Json::object(), kItemDeletePriority);
 }
 
+QString patientPasswordResetPath(const QString& patientId) {
+  return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;
+}
+
 QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchMedicationCatalog() {
   return fetchCatalog(QString::fromLatin1(kMedicationCatalogPath), {});
 }
