@@ -8,10 +8,10 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
-#include "features/clinical/ui/prescription_preset_chips.h"
+#include "features/clinical/ui/catalog_option_tile.h"
+#include "features/clinical/ui/order_composer_parts.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
-#include "shell/auth/ui/sign_in_widgets.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/progress_spinner.h"
@@ -44,75 +44,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QColor kStatRed(0xD6, 0x3B, 0x3B);
-const QColor kStatSegmentGround(0xFF, 0xEB, 0xEE);
-const QColor kStatSegmentText(0xB7, 0x1C, 0x1C);
-const QColor kLabAccent(0xEF, 0x6C, 0x00);        // orange 800
-const QColor kRadiologyAccent(0x7B, 0x1F, 0xA2);  // purple 700
-const QColor kProcedureAccent(0x16, 0xC6, 0x0C);
-const QColor kPromotedGround(0xFF, 0xF8, 0xE1);  // amber 50
-const QColor kPromotedText(0xE6, 0x51, 0x00);
-const QColor kPriceGreen(0x2E, 0x7D, 0x32);
+using namespace order_composer;
+
 constexpr int kComposerCardRadius = 24;
 constexpr int kComposerPadding = 20;
-
-namespace composer_texts {
-const Bilingual searchLabel{u"البحث السريع في الكتالوج المعتمد *"_s, u"Search Master Catalog *"_s};
-const Bilingual searchHint{u"اكتب اسم الصنف أو المادة الفعالة..."_s,
-                           u"Type name or active molecule..."_s};
-const Bilingual searchRequired{u"هذا الحقل مطلوب"_s, u"Required"_s};
-const Bilingual fieldRequired{u"مطلوب"_s, u"Required"_s};
-const Bilingual routeHeading{u"مسار وطريقة الاستخدام السريعة (Route):"_s,
-                             u"Route of Administration:"_s};
-const Bilingual mealHeading{u"التوقيت الغذائي للجرعة:"_s, u"Meal Timing:"_s};
-const Bilingual dose{u"الجرعة (Dose) *"_s, u"Dose (e.g. 500mg, 1 Tab) *"_s};
-const Bilingual frequency{u"التكرار (Frequency) *"_s, u"Frequency *"_s};
-const Bilingual duration{u"المدة (Duration) *"_s, u"Duration *"_s};
-const Bilingual quantity{u"الكمية (علبة/شريط):"_s, u"Quantity:"_s};
-const Bilingual refills{u"مرات التكرار:"_s, u"Refills:"_s};
-const Bilingual prnCondition{u"شرط تناول الدواء عند اللزوم *"_s, u"PRN Trigger Condition *"_s};
-const Bilingual prnHint{u"مثلاً: عند ارتفاع الحرارة فوق 38.5 أو الألم الشديد"_s,
-                        u"e.g., If temp > 38.5C or severe pain"_s};
-const Bilingual instructions{u"تعليمات الصيدلي وتوجيهات الاستخدام للمريض"_s,
-                             u"Instructions for Pharmacist & Patient"_s};
-const QString daw = u"DAW (عدم استبدال الدواء)"_s;
-const Bilingual prn{u"عند اللزوم (PRN)"_s, u"As-Needed (PRN)"_s};
-const Bilingual procedureFee{u"رسوم الإجراء بالريال (YER) *"_s, u"Procedure Fee (YER) *"_s};
-const Bilingual hospitalStay{u"مدة الإقامة المتوقعة (أيام)"_s, u"Hospital Stay (Days)"_s};
-const Bilingual hospitalStayHint{u"0 = جراحة يوم واحد"_s, u"0 = Day Surgery"_s};
-const Bilingual preOp{u"تعليمات الصيام وتجهيز ما قبل العملية (Pre-Op)"_s,
-                      u"Pre-Op Preparations & Fasting"_s};
-const Bilingual recovery{u"بروتوكول التأهيل والتعافي بعد الجراحة"_s,
-                         u"Recovery & Rehabilitation Protocol"_s};
-const Bilingual procedureNotes{u"تفاصيل الإجراء والملاحظات السريرية"_s,
-                               u"Procedure Protocol & Operative Notes"_s};
-const Bilingual routine{u"اعتيادي (Routine)"_s, u"Routine"_s};
-const Bilingual stat{u"عاجل فوري (STAT)"_s, u"STAT Urgent"_s};
-const Bilingual radiologyNotes{u"ملاحظات وتوجيهات اختصاصي الأشعة"_s,
-                               u"Radiologist Clinical Indication"_s};
-const Bilingual labNotes{u"توجيهات الفحص المخبري / الصيام"_s,
-                         u"Laboratory Fasting & Clinical Notes"_s};
-const Bilingual deviceNotes{u"تعليمات القياس والارتداء للمريض"_s,
-                            u"Fitting & Usage Instructions"_s};
-const Bilingual commit{u"تأكيد وحفظ الطلب السريري"_s, u"COMMIT CLINICAL ORDER"_s};
-const Bilingual close{u"إغلاق"_s, u"Close"_s};
-const Bilingual onDemand{u"⭐ متاح بالطلب"_s, u"⭐ On-Demand"_s};
-const Bilingual sponsored{u"⭐ مميز"_s, u"⭐ Sponsored"_s};
-}  // namespace composer_texts
-
-bool isKind(const QString& kind, const char* name) {
-  return kind == QLatin1String(name);
-}
-
-QLabel* composerHeading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  applyTextStyle(label, TextRole::labelLarge, ColorRole::onSurface);
-  QFont bold = label->font();
-  bold.setBold(true);
-  label->setFont(bold);
-  return label;
-}
 
 QFrame* composerDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -138,68 +73,6 @@ QLineEdit* composerLine(const QString& name, QWidget* parent, const QString& ini
   return line;
 }
 
-// One option under the search field: a round badge, the name with its
-// promotion label and price, and a second line.
-QWidget* catalogOptionTile(const Json& row, const OrderKindDesign& design, bool arabic,
-                           QWidget* parent) {
-  const bool promoted = catalogOptionPromoted(row);
-  auto* tile = new QWidget(parent);
-  tile->setObjectName(promoted ? u"promotedOptionTile"_s : u"optionTile"_s);
-  tile->setAttribute(Qt::WA_StyledBackground);
-  if (promoted) {
-    tile->setStyleSheet(
-        u"QWidget#promotedOptionTile { background: %1; }"_s.arg(kPromotedGround.name()));
-  }
-  auto* row0 = new QHBoxLayout(tile);
-  row0->setContentsMargins(12, 8, 12, 8);
-  row0->setSpacing(12);
-
-  auto* badge = new QLabel(tile);
-  badge->setObjectName(u"optionBadge"_s);
-  badge->setFixedSize(36, 36);
-  badge->setAlignment(Qt::AlignCenter);
-  const QColor badgeColour = promoted ? kPromotedText : design.accent;
-  badge->setStyleSheet(u"QLabel { background: %1; border-radius: 18px; }"_s.arg(
-      withOpacity(badgeColour, 0.14).name(QColor::HexArgb)));
-  badge->setPixmap(materialIconPixmap(promoted ? u"star"_s : design.icon, badgeColour, 20,
-                                      tile->devicePixelRatioF()));
-  row0->addWidget(badge, 0, Qt::AlignVCenter);
-
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(2);
-  auto* first = new QHBoxLayout();
-  first->setSpacing(6);
-  auto* name = new ElidedLabel(catalogOptionName(row, arabic), tile);
-  name->setObjectName(u"optionName"_s);
-  QFont nameFont = interfaceFont(14, QFont::Bold);
-  name->setFont(nameFont);
-  first->addWidget(name, 1);
-  if (promoted) {
-    auto* badgeText = new QLabel(
-        (catalogOptionOutOfStock(row) ? composer_texts::onDemand : composer_texts::sponsored)
-            .pick(arabic),
-        tile);
-    badgeText->setObjectName(u"optionPromotion"_s);
-    badgeText->setStyleSheet(
-        u"QLabel { color: %1; font-size: 10px; font-weight: bold; }"_s.arg(kPromotedText.name()));
-    first->addWidget(badgeText);
-  }
-  if (const std::optional<QString> price = catalogOptionPrice(row)) {
-    auto* priceLabel = new QLabel(*price, tile);
-    priceLabel->setObjectName(u"optionPrice"_s);
-    priceLabel->setFont(figuresFont(12, QFont::Bold));
-    setTextColor(priceLabel, kPriceGreen);
-    first->addWidget(priceLabel);
-  }
-  texts->addLayout(first);
-  auto* second = new ElidedLabel(catalogOptionSecondLine(row), tile);
-  second->setObjectName(u"optionDetail"_s);
-  applyTextStyle(second, TextRole::bodySmall, ColorRole::subdued);
-  texts->addWidget(second);
-  row0->addLayout(texts, 1);
-  return tile;
-}
-
 // The widgets of `layout` that take focus by Tab, in the order they are laid out.
 void collectComposerFocusOrder(QLayout* layout, QList<QWidget*>& order) {
   for (int i = 0; i < layout->count(); ++i) {
@@ -213,38 +86,31 @@ void collectComposerFocusOrder(QLayout* layout, QList<QWidget*>& order) {
   }
 }
 
-// A whole number typed into a stepper's field, or `fallback`.
-long long stepperValue(const QString& text, long long fallback) {
-  bool ok = false;
-  const long long value = text.trimmed().toLongLong(&ok);
-  return ok ? value : fallback;
-}
-
 }  // namespace
 
 OrderKindDesign orderKindDesign(const QString& kind) {
   const QColor common = currentTheme().colors.primary;
-  if (isKind(kind, order_kinds::prescription)) {
+  if (isOrderKind(kind, order_kinds::prescription)) {
     return {{u"تحرير روشتة إلكترونية (E-Prescription)"_s, u"Digital Prescription (E-Rx)"_s},
             u"medication"_s,
             common};
   }
-  if (isKind(kind, order_kinds::lab)) {
+  if (isOrderKind(kind, order_kinds::lab)) {
     return {{u"طلب فحوصات مخبرية (LIS Order)"_s, u"Laboratory Diagnostic Order"_s},
             u"science"_s,
             kLabAccent};
   }
-  if (isKind(kind, order_kinds::radiology)) {
+  if (isOrderKind(kind, order_kinds::radiology)) {
     return {{u"طلب أشعة وتصوير طبي (PACS)"_s, u"Radiology & Imaging Study"_s},
             u"scanner"_s,
             kRadiologyAccent};
   }
-  if (isKind(kind, order_kinds::procedure)) {
+  if (isOrderKind(kind, order_kinds::procedure)) {
     return {{u"توثيق إجراء / جراحة عيادية"_s, u"Treatment Procedure / Surgery"_s},
             u"healing"_s,
             kProcedureAccent};
   }
-  if (isKind(kind, order_kinds::device)) {
+  if (isOrderKind(kind, order_kinds::device)) {
     return {{u"طلب دعامة / جهاز مساعد"_s, u"Orthopedic Device / Brace"_s},
             u"accessible_forward"_s,
             common};
@@ -342,7 +208,7 @@ ClinicalOrderComposer::ClinicalOrderComposer(Dependencies deps, QString kind, qi
   auto* closeButton = new QToolButton(header_);
   closeButton->setObjectName(u"composerClose"_s);
   closeButton->setAutoRaise(true);
-  closeButton->setToolTip(composer_texts::close.pick(arabic));
+  closeButton->setToolTip(texts::close.pick(arabic));
   closeButton->setIcon(materialIcon(u"close", theme.colors.subdued));
   closeButton->setIconSize(QSize(22, 22));
   connect(closeButton, &QToolButton::clicked, this, [this] {
@@ -369,11 +235,12 @@ ClinicalOrderComposer::ClinicalOrderComposer(Dependencies deps, QString kind, qi
   buildSearch(formColumn);
   buildSelectionLine(formColumn);
   const QString& kindText = choices_.kind;
-  if (isKind(kindText, order_kinds::prescription)) {
+  if (isOrderKind(kindText, order_kinds::prescription)) {
     buildPrescriptionSection(formColumn);
-  } else if (isKind(kindText, order_kinds::lab) || isKind(kindText, order_kinds::radiology)) {
+  } else if (isOrderKind(kindText, order_kinds::lab) ||
+             isOrderKind(kindText, order_kinds::radiology)) {
     buildUrgencySection(formColumn);
-  } else if (isKind(kindText, order_kinds::procedure)) {
+  } else if (isOrderKind(kindText, order_kinds::procedure)) {
     buildProcedureSection(formColumn);
   } else {
     buildDeviceSection(formColumn);
@@ -441,7 +308,7 @@ void ClinicalOrderComposer::buildSearch(QVBoxLayout* column) {
   search_ = new QLineEdit(form);
   search_->setObjectName(u"composerSearch"_s);
   search_->setMinimumHeight(44);
-  search_->setPlaceholderText(composer_texts::searchHint.pick(choices_.arabic));
+  search_->setPlaceholderText(texts::searchHint.pick(choices_.arabic));
   search_->addAction(materialIcon(u"search", design_.accent), QLineEdit::LeadingPosition);
   QFont bold = search_->font();
   bold.setBold(true);
@@ -449,8 +316,7 @@ void ClinicalOrderComposer::buildSearch(QVBoxLayout* column) {
   search_->installEventFilter(this);
   connect(search_, &QLineEdit::textEdited, this,
           [this](const QString& text) { fireAndForget(runSearch(++searchGeneration_, text)); });
-  column->addWidget(
-      labelled(composer_texts::searchLabel.pick(choices_.arabic), search_, &searchError_));
+  column->addWidget(labelled(texts::searchLabel.pick(choices_.arabic), search_, &searchError_));
   checked_.push_back({search_, searchError_});
 }
 
@@ -476,289 +342,6 @@ void ClinicalOrderComposer::buildSelectionLine(QVBoxLayout* column) {
   column->addWidget(selection_);
 }
 
-QWidget* ClinicalOrderComposer::labelled(const QString& label, QWidget* edit, QLabel** error,
-                                         const QString& hint) {
-  auto* box = new QWidget(edit->parentWidget());
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto* caption = new QLabel(label, box);
-  caption->setWordWrap(true);
-  applyTextStyle(caption, TextRole::labelLarge, ColorRole::subdued);
-  column->addWidget(caption);
-  edit->setParent(box);
-  edit->show();
-  if (auto* line = qobject_cast<QLineEdit*>(edit); line && !hint.isEmpty()) {
-    line->setPlaceholderText(hint);
-  }
-  column->addWidget(edit);
-  if (error) {
-    *error = new QLabel(box);
-    (*error)->setObjectName(edit->objectName() + u"Error"_s);
-    setTextColor(*error, kStatRed);
-    (*error)->hide();
-    column->addWidget(*error);
-  }
-  return box;
-}
-
-QWidget* ClinicalOrderComposer::buildChoiceChips(
-    const QString& name, const std::vector<std::pair<QString, QString>>& choices, QString* value) {
-  auto* box = new QWidget(this);
-  auto* flow = new FlowLayout(box, 6);
-  flow->setContentsMargins(0, 0, 0, 0);
-  auto* group = new QButtonGroup(box);
-  group->setExclusive(true);
-  const QColor accent = design_.accent;
-  const QString style =
-      u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-      " border-radius: 14px; padding: 4px 12px; min-height: 22px; }"
-      " QPushButton:checked { background: %3; color: %4; border-color: %4; font-weight: bold; }"_s
-          .arg(currentTheme().colors.onSurface.name(),
-               currentTheme().colors.outline.name(QColor::HexArgb),
-               withOpacity(accent, 0.15).name(QColor::HexArgb), accent.darker(110).name());
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    auto* chip = new QPushButton(choices[i].first, box);
-    chip->setObjectName(name + u'_' + choices[i].second);
-    chip->setCheckable(true);
-    chip->setAutoDefault(false);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(style);
-    chip->setChecked(choices[i].second == *value);
-    group->addButton(chip, static_cast<int>(i));
-    flow->addWidget(chip);
-  }
-  connect(group, &QButtonGroup::idClicked, this,
-          [&choices, value](int id) { *value = choices[static_cast<std::size_t>(id)].second; });
-  return box;
-}
-
-QWidget* ClinicalOrderComposer::buildStepper(const QString& name, const Bilingual& label,
-                                             QLineEdit* field, long long fallback,
-                                             long long floor) {
-  auto* box = new QWidget(this);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto* caption = new QLabel(label.pick(choices_.arabic), box);
-  applyTextStyle(caption, TextRole::labelLarge, ColorRole::subdued);
-  column->addWidget(caption);
-  auto* row = new QHBoxLayout();
-  row->setSpacing(6);
-  const auto stepButton = [&](const QString& suffix, const QString& icon) {
-    auto* button = new QToolButton(box);
-    button->setObjectName(name + suffix);
-    button->setIcon(materialIcon(icon, design_.accent));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    return button;
-  };
-  QToolButton* minus = stepButton(u"Minus"_s, u"remove_circle_outline"_s);
-  QToolButton* plus = stepButton(u"Plus"_s, u"add_circle_outline"_s);
-  field->setParent(box);
-  field->show();
-  field->setAlignment(Qt::AlignCenter);
-  field->setInputMethodHints(Qt::ImhDigitsOnly);
-  row->addWidget(minus);
-  row->addWidget(field, 1);
-  row->addWidget(plus);
-  column->addLayout(row);
-  connect(plus, &QToolButton::clicked, this, [field, fallback] {
-    field->setText(QString::number(stepperValue(field->text(), fallback) + 1));
-  });
-  connect(minus, &QToolButton::clicked, this, [field, fallback, floor] {
-    const long long value = stepperValue(field->text(), fallback);
-    if (value > floor) field->setText(QString::number(value - 1));
-  });
-  return box;
-}
-
-QWidget* ClinicalOrderComposer::buildToggleTile(const QString& name, const QString& text,
-                                                bool* flag) {
-  auto* toggle = new QCheckBox(text, this);
-  toggle->setObjectName(name);
-  toggle->setChecked(*flag);
-  toggle->setCursor(Qt::PointingHandCursor);
-  toggle->setStyleSheet(
-      u"QCheckBox { border: 1px solid %1; border-radius: 10px; padding: 10px; }"_s.arg(
-          currentTheme().colors.outline.name(QColor::HexArgb)));
-  connect(toggle, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
-  return toggle;
-}
-
-void ClinicalOrderComposer::buildPrescriptionSection(QVBoxLayout* column) {
-  const bool arabic = choices_.arabic;
-  QWidget* form = column->parentWidget();
-  const std::vector<PrescriptionPresetRow>& rows = prescriptionPresetRows();
-  const auto presetRow = [this, form, arabic](const PrescriptionPresetRow& row) {
-    return buildPresetRow(row, arabic, design_.accent, form,
-                          [this, &row](const PrescriptionPreset& chip) { applyPreset(row, chip); });
-  };
-
-  pharmacySlot_ = new QWidget(form);
-  pharmacySlot_->setObjectName(u"composerPharmacySlot"_s);
-  auto* pharmacyColumn = new QVBoxLayout(pharmacySlot_);
-  pharmacyColumn->setContentsMargins(0, 0, 0, 0);
-  pharmacySlot_->hide();
-  column->addWidget(pharmacySlot_);
-
-  column->addWidget(composerHeading(composer_texts::routeHeading.pick(arabic), form));
-  column->addWidget(buildChoiceChips(u"composerRoute"_s, routeChoices(), &choices_.route));
-  column->addWidget(composerHeading(composer_texts::mealHeading.pick(arabic), form));
-  column->addWidget(buildChoiceChips(u"composerMeal"_s, mealTimingChoices(), &choices_.mealTiming));
-
-  const std::pair<QLineEdit*, const Bilingual*> required[] = {
-      {dose_, &composer_texts::dose},
-      {frequency_, &composer_texts::frequency},
-      {duration_, &composer_texts::duration},
-  };
-  for (std::size_t i = 0; i < 3; ++i) {
-    column->addWidget(presetRow(rows[i]));
-    QLabel* error = nullptr;
-    column->addWidget(labelled(required[i].second->pick(arabic), required[i].first, &error));
-    checked_.push_back({required[i].first, error});
-  }
-
-  auto* steppers = new QHBoxLayout();
-  steppers->setSpacing(16);
-  steppers->addWidget(
-      buildStepper(u"composerQuantity"_s, composer_texts::quantity, quantity_, 1, 1), 1);
-  steppers->addWidget(buildStepper(u"composerRefills"_s, composer_texts::refills, refills_, 0, 0),
-                      1);
-  column->addLayout(steppers);
-
-  prnBlock_ = new QWidget(form);
-  prnBlock_->setObjectName(u"composerPrnBlock"_s);
-  auto* prnColumn = new QVBoxLayout(prnBlock_);
-  prnColumn->setContentsMargins(0, 0, 0, 0);
-  prnColumn->setSpacing(12);
-  QWidget* prnPresets = presetRow(rows[3]);
-  prnPresets->setParent(prnBlock_);
-  prnColumn->addWidget(prnPresets);
-  prnCondition_->setParent(prnBlock_);
-  prnColumn->addWidget(labelled(composer_texts::prnCondition.pick(arabic), prnCondition_, nullptr,
-                                composer_texts::prnHint.pick(arabic)));
-  prnBlock_->setVisible(choices_.prn);
-  column->addWidget(prnBlock_);
-
-  column->addWidget(presetRow(rows[4]));
-  column->addWidget(labelled(composer_texts::instructions.pick(arabic), notes_));
-
-  auto* toggles = new QHBoxLayout();
-  toggles->setSpacing(12);
-  toggles->addWidget(buildToggleTile(u"composerDaw"_s, composer_texts::daw, &choices_.daw), 1);
-  prnToggle_ = new QCheckBox(composer_texts::prn.pick(arabic), form);
-  prnToggle_->setObjectName(u"composerPrn"_s);
-  prnToggle_->setCursor(Qt::PointingHandCursor);
-  prnToggle_->setStyleSheet(
-      u"QCheckBox { border: 1px solid %1; border-radius: 10px; padding: 10px; }"_s.arg(
-          currentTheme().colors.outline.name(QColor::HexArgb)));
-  connect(prnToggle_, &QCheckBox::toggled, this, [this](bool on) { setPrn(on); });
-  toggles->addWidget(prnToggle_, 1);
-  column->addLayout(toggles);
-}
-
-void ClinicalOrderComposer::buildUrgencySection(QVBoxLayout* column) {
-  const bool arabic = choices_.arabic;
-  QWidget* form = column->parentWidget();
-  auto* segments = new QHBoxLayout();
-  segments->setSpacing(0);
-  auto* group = new QButtonGroup(form);
-  group->setExclusive(true);
-  routine_ = new QPushButton(composer_texts::routine.pick(arabic), form);
-  routine_->setObjectName(u"composerRoutine"_s);
-  statChoice_ = new QPushButton(composer_texts::stat.pick(arabic), form);
-  statChoice_->setObjectName(u"composerStat"_s);
-  for (QPushButton* segment : {routine_, statChoice_}) {
-    segment->setCheckable(true);
-    segment->setAutoDefault(false);
-    segment->setMinimumHeight(42);
-    segment->setCursor(Qt::PointingHandCursor);
-    group->addButton(segment);
-    segments->addWidget(segment, 1);
-  }
-  routine_->setChecked(true);
-  connect(group, &QButtonGroup::buttonClicked, this,
-          [this](QAbstractButton* button) { setStat(button == statChoice_); });
-  column->addLayout(segments);
-  const Bilingual& label = isKind(choices_.kind, order_kinds::radiology)
-                               ? composer_texts::radiologyNotes
-                               : composer_texts::labNotes;
-  notes_->setFixedHeight(3 * notes_->fontMetrics().lineSpacing() + 22);
-  column->addWidget(labelled(label.pick(arabic), notes_));
-  setStat(false);
-}
-
-void ClinicalOrderComposer::buildProcedureSection(QVBoxLayout* column) {
-  const bool arabic = choices_.arabic;
-  auto* row = new QHBoxLayout();
-  row->setSpacing(12);
-  procedureFee_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  hospitalDays_->setInputMethodHints(Qt::ImhDigitsOnly);
-  row->addWidget(labelled(composer_texts::procedureFee.pick(arabic), procedureFee_), 1);
-  row->addWidget(labelled(composer_texts::hospitalStay.pick(arabic), hospitalDays_, nullptr,
-                          composer_texts::hospitalStayHint.pick(arabic)),
-                 1);
-  column->addLayout(row);
-  column->addWidget(labelled(composer_texts::preOp.pick(arabic), preOpPreparations_));
-  column->addWidget(labelled(composer_texts::recovery.pick(arabic), recoveryProtocol_));
-  column->addWidget(labelled(composer_texts::procedureNotes.pick(arabic), notes_));
-}
-
-void ClinicalOrderComposer::buildDeviceSection(QVBoxLayout* column) {
-  notes_->setFixedHeight(3 * notes_->fontMetrics().lineSpacing() + 22);
-  column->addWidget(labelled(composer_texts::deviceNotes.pick(choices_.arabic), notes_));
-}
-
-QWidget* ClinicalOrderComposer::presetTarget(PresetField field) const {
-  switch (field) {
-    case PresetField::dose: return dose_;
-    case PresetField::frequency: return frequency_;
-    case PresetField::duration: return duration_;
-    case PresetField::prnCondition: return prnCondition_;
-    case PresetField::instructions: return notes_;
-  }
-  return nullptr;
-}
-
-void ClinicalOrderComposer::applyPreset(const PrescriptionPresetRow& row,
-                                        const PrescriptionPreset& chip) {
-  QWidget* target = presetTarget(row.field);
-  if (row.appends) {
-    const QString advice = choices_.arabic ? chip.textAr : chip.text;
-    setText(target, appendCounsellingAdvice(text(target), advice));
-    return;
-  }
-  if (chip.turnsPrnOn) setPrn(true);
-  setText(target, chip.text);
-}
-
-void ClinicalOrderComposer::setPrn(bool on) {
-  choices_.prn = on;
-  if (prnToggle_ && prnToggle_->isChecked() != on) {
-    const QSignalBlocker blocker(prnToggle_);
-    prnToggle_->setChecked(on);
-  }
-  if (prnBlock_) prnBlock_->setVisible(on);
-  relayout();
-}
-
-void ClinicalOrderComposer::setStat(bool on) {
-  choices_.stat = on;
-  const Theme& theme = currentTheme();
-  const QColor accent = design_.accent;
-  const QColor selectedGround = on ? kStatSegmentGround : withOpacity(accent, 0.14);
-  const QColor selectedText = on ? kStatSegmentText : accent.darker(110);
-  const QString style =
-      u"QPushButton { background: transparent; color: %1; border: 1px solid %2; padding: 6px; }"
-      " QPushButton:checked { background: %3; color: %4; font-weight: bold; }"_s.arg(
-          theme.colors.onSurface.name(), theme.colors.outline.name(QColor::HexArgb),
-          selectedGround.name(QColor::HexArgb), selectedText.name());
-  if (routine_) routine_->setStyleSheet(style);
-  if (statChoice_) statChoice_->setStyleSheet(style);
-  if (commit_) refreshCommit();
-}
-
 QColor ClinicalOrderComposer::commitColor() const {
   return choices_.stat ? kStatRed : design_.accent;
 }
@@ -775,7 +358,7 @@ void ClinicalOrderComposer::refreshCommit() {
     commit_->setText(QString());
     commit_->setIcon(QIcon());
   } else {
-    commit_->setText(composer_texts::commit.pick(choices_.arabic));
+    commit_->setText(texts::commit.pick(choices_.arabic));
     commit_->setIcon(materialIcon(u"task_alt", Qt::white));
   }
 }
@@ -820,11 +403,11 @@ bool ClinicalOrderComposer::validateForm() {
   for (const CheckedField& field : checked_) {
     QString message;
     if (field.edit == search_) {
-      if (!choices_.selectedItemId && !isKind(choices_.kind, order_kinds::procedure)) {
-        message = composer_texts::searchRequired.pick(choices_.arabic);
+      if (!choices_.selectedItemId && !isOrderKind(choices_.kind, order_kinds::procedure)) {
+        message = texts::searchRequired.pick(choices_.arabic);
       }
     } else if (text(field.edit).trimmed().isEmpty()) {
-      message = composer_texts::fieldRequired.pick(choices_.arabic);
+      message = texts::fieldRequired.pick(choices_.arabic);
     }
     field.error->setText(message);
     field.error->setVisible(!message.isEmpty());
@@ -866,7 +449,8 @@ void ClinicalOrderComposer::showOptions(std::vector<Json> rows) {
   optionList_->clear();
   for (const Json& row : options_) {
     auto* item = new QListWidgetItem(optionList_);
-    QWidget* tile = catalogOptionTile(row, design_, choices_.arabic, optionList_);
+    QWidget* tile =
+        buildCatalogOptionTile(row, design_.icon, design_.accent, choices_.arabic, optionList_);
     item->setSizeHint(QSize(0, tile->sizeHint().height() + 1));
     optionList_->setItemWidget(item, tile);
   }
