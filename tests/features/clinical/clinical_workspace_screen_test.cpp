@@ -7,6 +7,9 @@
 #include "features/clinical/ui/workspace_orders_tab.h"
 
 #include "clinical_workspace_fixture.h"
+#include "core/app_settings.h"
+#include "core/print/a4_document_printer.h"
+#include "core/print/a4_print_service.h"
 #include "core/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -20,6 +23,7 @@
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/widget_test_fixture.h"
+#include "support/recording_a4_print_service.h"
 #include "support/recording_message_bar.h"
 #include "support/test_output.h"
 
@@ -302,6 +306,100 @@ TEST_F(WorkspaceOrdersTabTest, DeletingARowRemovesItAndTellsTheServer) {
   EXPECT_EQ(messages->texts(), QStringList{u"تم حذف العنصر بنجاح."_s});
 }
 
+// The print buttons against the loopback server as the site: a PDF page goes
+// to the print service, any other page to the browser, and a print that did
+// not happen says so.
+class WorkspacePrintTest : public WorkspaceOrdersTabTest {
+ protected:
+  void SetUp() override {
+    WorkspaceOrdersTabTest::SetUp();
+    savedSettings = appSettings();
+    AppSettings settings = savedSettings;
+    settings.serverBaseUrl = server.baseUrl();
+    setAppSettings(settings);
+    serviceLocator().registerLazySingleton<ApiClient>([this] { return client; });
+    previousPrinter = setA4PrintService(printer);
+    previousOpener = setPrintPageOpener([this](QString address) -> QCoro::Task<bool> {
+      opened << address;
+      co_return false;
+    });
+  }
+  void TearDown() override {
+    setPrintPageOpener(std::move(previousOpener));
+    setA4PrintService(std::move(previousPrinter));
+    setAppSettings(savedSettings);
+    screen.reset();
+    flushDeletes();
+    serviceLocator().clear();
+    WorkspaceOrdersTabTest::TearDown();
+  }
+  QString page(const QString& path) const { return server.baseUrl() + path; }
+
+  AppSettings savedSettings;
+  std::shared_ptr<test::RecordingA4PrintService> printer =
+      std::make_shared<test::RecordingA4PrintService>();
+  std::shared_ptr<A4PrintService> previousPrinter;
+  PrintPageOpener previousOpener;
+  QStringList opened;
+};
+
+TEST_F(WorkspacePrintTest, ListsPrintTheirRecordsPageAndAFailedPrintSaysSo) {
+  storeClinicalWorkspace(7, parseJson(R"({"record": {"id": 70},
+      "prescriptions": [{"id": 42, "medication_name": "Amoxicillin"}],
+      "lab_orders": [{"id": 5, "service_name": "CBC"}]})"));
+  server.on("GET", "/clinic/print/prescription/70/",
+            Reply::text(200, "%PDF-1.4 prescription", "application/pdf"));
+  server.on("GET", "/clinic/print/lab/70/", Reply::text(200, "<html></html>", "text/html"));
+  open();
+  selectTab(1);
+
+  list("prescription")->findChild<QToolButton*>(u"printListButton"_s)->click();
+  ASSERT_TRUE(test::waitUntil([&] { return printer->jobs.size() == 1; }));
+  EXPECT_EQ(printer->jobs[0].document, QByteArray("%PDF-1.4 prescription"));
+  EXPECT_TRUE(messages->shown.empty());
+
+  // A web page goes to the browser; here it does not open.
+  list("lab")->findChild<QToolButton*>(u"printListButton"_s)->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
+  EXPECT_EQ(opened, QStringList{page(u"/clinic/print/lab/70/"_s)});
+  EXPECT_EQ(messages->texts(), QStringList{u"تعذّرت طباعة المستند. تحقق من الشبكة."_s});
+  EXPECT_EQ(printer->jobs.size(), 1u);
+}
+
+TEST_F(WorkspacePrintTest, AProcedureReportPrintsOnlyWhenTheServerHasItsPrintData) {
+  storeClinicalWorkspace(7, parseJson(R"({"record": {"id": 70},
+      "procedures": [{"id": 9, "name": "Suturing"}, {"id": 10, "name": "Biopsy"},
+                     {"id": 11, "name": "Drainage"}]})"));
+  server.on("GET", "/api/doctor/procedures/9/print-data/", Reply::success(ServerJson::object()));
+  server.on("GET", "/clinic/print/procedure-report/9/",
+            Reply::text(200, "%PDF-1.4 report", "application/pdf"));
+  server.on("GET", "/api/doctor/procedures/10/print-data/",
+            Reply::json(200, ServerJson{{"status", "pending"}}));
+  server.on("GET", "/api/doctor/procedures/11/print-data/", Reply::drop());
+  open();
+  selectTab(1);
+  const auto buttons = list("procedure")->findChildren<QToolButton*>(u"printReportButton"_s);
+  ASSERT_EQ(buttons.size(), 3);
+
+  buttons[0]->click();
+  ASSERT_TRUE(test::waitUntil([&] { return printer->jobs.size() == 1; }));
+  EXPECT_EQ(printer->jobs[0].document, QByteArray("%PDF-1.4 report"));
+
+  // Print data that is not ready prints nothing and says nothing.
+  buttons[1]->click();
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return server.received("GET", "/api/doctor/procedures/10/print-data/").size() == 1; }));
+  QTest::qWait(200);
+  EXPECT_TRUE(server.received("GET", "/clinic/print/procedure-report/10/").isEmpty());
+
+  // A request that fails is not silent.
+  buttons[2]->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
+  EXPECT_EQ(messages->texts(), QStringList{u"تعذّرت طباعة المستند. تحقق من الشبكة."_s});
+  EXPECT_EQ(printer->jobs.size(), 1u);
+  EXPECT_TRUE(opened.isEmpty());
+}
+
 // --- the timeline -------------------------------------------------------------
 
 TEST_F(WorkspaceScreenTest, TheTimelineDrawsLinesBetweenEntriesAndButtonsPerIdentifier) {
@@ -379,7 +477,11 @@ TEST_F(WorkspaceScreenshotTest, EachTabInBothLanguages) {
     open();
     for (int tab = 0; tab < 3; ++tab) {
       selectTab(tab);
-      test::waitUntil([] { return false; }, 300ms);  // the save bar's fade
+      // The save bar's fade ends before the picture.
+      auto* fade = qobject_cast<QGraphicsOpacityEffect*>(
+          screen->findChild<QWidget*>(u"saveBar"_s)->graphicsEffect());
+      ASSERT_NE(fade, nullptr);
+      EXPECT_TRUE(test::waitUntil([&] { return fade->opacity() == (tab == 0 ? 1.0 : 0.0); }));
       QCoreApplication::processEvents();
       const QString path =
           test::saveScreenshot(*screen, u"clinical"_s,

@@ -114,7 +114,7 @@ ClinicalWorkspaceScreen::ClinicalWorkspaceScreen(qint64 appointmentId, Router* r
   // The patient panel's place.
   panelSlot_ = new ScreenPlaceholderPage(u"WorkspacePatientPanel"_s, {}, nullptr, this);
   panelSlot_->setObjectName(u"patientPanelSlot"_s);
-  panelSlot_->setMaximumHeight(120);
+  panelSlot_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   column->addWidget(panelSlot_);
 
   pages_ = new QStackedWidget(this);

@@ -10,11 +10,11 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/clinical/ui/workspace_item_tile.h"
 #include "shell/navigation/router.h"
 #include "shell/print/print_document_action.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -107,10 +107,6 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
 
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  // Texts start on the reading side, whatever script they are in.
-  const Qt::Alignment reading =
-      (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-      Qt::AlignAbsolute;
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPixelSize(12);
   for (std::size_t i = 0; i < pastRecords.size(); ++i) {
@@ -146,14 +142,14 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
     auto* date = new QLabel(entry.date, card);
     date->setObjectName(u"visitDate"_s);
     date->setFont(fixed);
-    date->setAlignment(reading);
+    alignToReadingSide(date);
     setTextColor(date, theme.colors.subdued);
     body->addWidget(date);
     auto* diagnosis = new QLabel(entry.diagnosis, card);
     diagnosis->setObjectName(u"visitDiagnosis"_s);
     diagnosis->setFont(interfaceFont(18, QFont::Bold));
     diagnosis->setWordWrap(true);
-    diagnosis->setAlignment(reading);
+    alignToReadingSide(diagnosis);
     setTextColor(diagnosis, theme.colors.primary);
     body->addWidget(diagnosis);
     if (!entry.notes.isEmpty()) {
@@ -161,7 +157,7 @@ PastVisitsTimeline::PastVisitsTimeline(const std::vector<Json>& pastRecords,
       notes->setObjectName(u"visitNotes"_s);
       notes->setWordWrap(true);
       notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 3);
-      notes->setAlignment(reading | Qt::AlignTop);
+      alignToReadingSide(notes, Qt::AlignTop);
       body->addWidget(notes);
     }
     auto* buttons = new QHBoxLayout;

@@ -57,13 +57,6 @@ const Bilingual kNoLabPdf{u"لم يتم رفع ملف PDF لهذا الفحص ب
                           u"No PDF file uploaded for this lab order yet."_s};
 const QColor kNoPdfOrange{0xFF, 0x98, 0x00};
 
-// Texts start on the reading side of the interface, whatever script they
-// are in (a Latin drug name in the Arabic interface too).
-Qt::Alignment tileTextAlignment() {
-  return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-         Qt::AlignAbsolute | Qt::AlignVCenter;
-}
-
 QToolButton* tileButton(QWidget* parent, const QString& objectName, QStringView icon,
                         const QColor& color, const QString& tip) {
   auto* button = new QToolButton(parent);
@@ -163,6 +156,13 @@ QString workspaceListPrintPath(const QString& kind, qint64 recordId) {
   return u"print/"_s + page + u'/' + pathSegment(QString::number(recordId)) + u'/';
 }
 
+void alignToReadingSide(QLabel* label, Qt::Alignment vertical) {
+  const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  label->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                      vertical);
+  label->setLayoutDirection(label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row) {
   const QString& kind = list.fields().kind;
   const bool arabic = list.arabic();
@@ -184,13 +184,13 @@ QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row) {
   title->setObjectName(u"tileTitle"_s);
   title->setFont(interfaceFont(14, QFont::Bold));
   title->setWordWrap(true);
-  title->setAlignment(tileTextAlignment());
+  alignToReadingSide(title, Qt::AlignVCenter);
   texts->addWidget(title);
   auto* subtitle = new QLabel(text.subtitle, tile);
   subtitle->setObjectName(u"tileSubtitle"_s);
   subtitle->setFont(interfaceFont(12));
   subtitle->setWordWrap(true);
-  subtitle->setAlignment(tileTextAlignment());
+  alignToReadingSide(subtitle, Qt::AlignVCenter);
   setTextColor(subtitle, theme.colors.subdued);
   subtitle->setVisible(!text.subtitle.isEmpty());
   texts->addWidget(subtitle);

@@ -7,9 +7,11 @@
 #include "core/json.h"
 
 #include <QString>
+#include <Qt>
 
 #include <optional>
 
+class QLabel;
 class QWidget;
 
 namespace hc {
@@ -49,5 +51,11 @@ QString workspaceListPrintPath(const QString& kind, qint64 recordId);
 // with a hint that the row waits to be synchronised, while the row has none
 // (workspaceItemId).
 QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row);
+
+// Puts the label's text on the reading side of the interface whatever script
+// it is in, and runs it in its own script's direction, so that a Latin
+// sentence in the Arabic interface keeps its full stop at its end. Call after
+// the text is set; `vertical` is added to the alignment.
+void alignToReadingSide(QLabel* label, Qt::Alignment vertical = {});
 
 }  // namespace hc
