@@ -93,7 +93,6 @@ QWidget* ClinicalOrderComposer::buildChoiceChips(
     auto* chip = new QPushButton(choices[i].first, box);
     chip->setObjectName(name + u'_' + choices[i].second);
     chip->setCheckable(true);
-    chip->setLayoutDirection(choices[i].first.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     chip->setAutoDefault(false);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(style);

@@ -20,9 +20,6 @@ QPushButton* buildPresetChip(const QString& label, std::function<void()> action,
   chip->setAutoDefault(false);
   chip->setCursor(Qt::PointingHandCursor);
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  // A label runs in the direction of its first letters ("1 Tab (قرص)" left to
-  // right on an Arabic screen too).
-  chip->setLayoutDirection(label.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   chip->setStyleSheet(
       u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
       " padding: 2px 8px; font-size: 11px; font-weight: bold; min-height: 22px; }"
