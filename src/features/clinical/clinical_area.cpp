@@ -5,6 +5,7 @@
 #include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/result_reviews_registration.h"
 #include "features/clinical/ui/specialist_referral_dialog.h"
+#include "features/clinical/workspace_registration.h"
 #include "shell/feature_registries.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 
@@ -19,6 +20,7 @@ void registerClinicalRepositories(ServiceLocator& locator) {
 
 void registerClinical(const FeatureRegistries& registries) {
   registerResultReviewScreens(registries.screens);
+  registerClinicalWorkspace(registries.screens, registries.dialogs);
   registries.dialogs.addDialog(QStringLiteral("SpecialistReferralDialog"),
                                &buildSpecialistReferralDialog);
 }

@@ -30,9 +30,11 @@
 
 namespace hc::test {
 
-class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixture {
+// The server, boxes, client and repository; widget tests mix it into their
+// WidgetTest and call tearDownWorkspace() from their TearDown.
+class ClinicalWorkspaceServer : protected CacheBoxFixture {
  protected:
-  ClinicalWorkspaceFixture() {
+  ClinicalWorkspaceServer() {
     secure->values.insert(session_keys::accessToken, QStringLiteral("access-1"));
     ApiClientConfig config;
     config.serverAddress = server.baseUrl();
@@ -49,7 +51,7 @@ class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixtu
                         .uuids = [this] { return QStringLiteral("uuid-%1").arg(++uuidCount); }}});
   }
 
-  void TearDown() override {
+  void tearDownWorkspace() {
     notifiers.clear();
     // A load or save still on its way holds the repository and the client
     // (and through them this fixture's clock and session): let it end first.
@@ -91,6 +93,11 @@ class ClinicalWorkspaceFixture : public ::testing::Test, protected CacheBoxFixtu
   std::shared_ptr<OfflineDoctorEmrRepository> repository;
   OpenConsultations consultations;
   std::vector<std::unique_ptr<ClinicalWorkspaceNotifier>> notifiers;
+};
+
+class ClinicalWorkspaceFixture : public ::testing::Test, public ClinicalWorkspaceServer {
+ protected:
+  void TearDown() override { tearDownWorkspace(); }
 };
 
 }  // namespace hc::test

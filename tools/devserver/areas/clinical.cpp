@@ -1,8 +1,8 @@
 // The development server's endpoints and demo records of the clinical workspace (the
-// clinical area): the workspace of each demo visit and the consultation save, and the
-// doctor's laboratory and radiology result reviews, and the quick specialist
-// referral (checked and kept for the run; the doctor catalogue it offers is the
-// front desk's).
+// clinical area): the workspace of each demo visit, the consultation save, the removal
+// of an order, the doctor's laboratory and radiology result reviews, and the quick
+// specialist referral (checked and kept for the run; the doctor catalogue it offers is
+// the front desk's).
 //
 // The visits are those of the practice's demo day (ids 500 to 507): each has a
 // workspace with its patient, its check-in vitals and the doctor's macros; the
@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace hc::devserver {
@@ -128,6 +130,7 @@ std::shared_ptr<Workspaces> demoWorkspaces() {
                         {{{"id", 9201}, {"service_name", "CBC"}, {"status", "pending"}}},
                         {{{"id", 480},
                           {"date", "2025-11-02"},
+                          {"appointment", {{"id", 500}, {"date", "2025-11-02"}}},
                           {"primary_diagnosis", "Essential hypertension"},
                           {"treatment_notes", "Amlodipine 5 mg daily."}}}};
   (*workspaces)[503] = {emptyRecord(503),
@@ -374,6 +377,32 @@ void addClinicalDemo(DevServer& server) {
     const ServerJson id = payload.value("appointment_id", ServerJson());
     if (id.is_number_integer()) mergeSave(*workspaces, id.get<long long>(), payload);
   });
+
+  // An order removed from a visit: the demo's prescription and laboratory
+  // rows leave the visit; the other kinds have no demo rows.
+  for (const char* kind : {"prescription", "radiology", "lab", "procedure", "device", "referral"}) {
+    const std::string list = kind == std::string_view("prescription") ? "prescriptions"
+                             : kind == std::string_view("lab")        ? "lab_orders"
+                                                                      : "";
+    server.serveSignedIn(
+        "POST",
+        QStringLiteral("/api/doctor/workspace/delete-%1-ajax/:id/").arg(QLatin1String(kind)),
+        [workspaces, list](const ReceivedRequest&, const DevServer::RouteParams& params,
+                           const DemoUser&) {
+          const long long id = visitId(params);
+          for (auto& [visit, workspace] : *workspaces) {
+            ServerJson* rows = list == "prescriptions" ? &workspace.prescriptions
+                               : list == "lab_orders"  ? &workspace.labOrders
+                                                       : nullptr;
+            if (!rows) continue;
+            ServerJson kept = ServerJson::array();
+            for (const ServerJson& row : *rows)
+              if (row.value("id", ServerJson()) != id) kept.push_back(row);
+            *rows = std::move(kept);
+          }
+          return Reply::success(ServerJson::object(), QStringLiteral("Item deleted."));
+        });
+  }
 
   addResultReviewDemo(server);
   addSpecialistReferralDemo(server);

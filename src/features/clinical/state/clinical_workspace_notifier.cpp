@@ -7,6 +7,7 @@
 #include "core/network/api_client.h"
 #include "core/network/error_kinds.h"
 #include "core/storage/encrypted_storage.h"
+#include "features/clinical/state/workspace_items.h"
 #include "features/practice/data/clinical_record_store.h"
 #include "features/practice/data/doctor_emr_repository.h"
 #include "features/practice/state/open_consultations.h"
@@ -15,6 +16,8 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +29,7 @@ using namespace std::chrono_literals;
 namespace clinical_texts {
 const Bilingual consultationSaved{u"تم حفظ وتحديث السجل السريري بنجاح."_s,
                                   u"The clinical record was saved and updated."_s};
+const Bilingual itemDeleted{u"تم حذف العنصر بنجاح."_s, u"The item was deleted."_s};
 }  // namespace clinical_texts
 
 namespace {
@@ -124,6 +128,50 @@ Json workspaceOfCachedRow(const Json& row, qint64 appointmentId) {
   return workspace;
 }
 
+// The rows of `rows` that do not name `itemId`.
+std::vector<Json> withoutItem(const std::vector<Json>& rows, qint64 itemId) {
+  std::vector<Json> kept;
+  for (const Json& row : rows)
+    if (!rowNamesItem(row, itemId)) kept.push_back(row);
+  return kept;
+}
+
+// Removes `itemId` from the list `listKey` of the visit's stored workspace;
+// answers a step that puts the list back (unless it changed since), or an
+// empty one when nothing was stored or removed. Never throws.
+std::function<void()> removeStoredItem(qint64 appointmentId, std::string_view listKey,
+                                       qint64 itemId) {
+  try {
+    if (!openCoreBoxIfOpen(core_boxes::offlineClinicalRecords)) return {};
+    std::optional<Json> stored = storedClinicalWorkspace(appointmentId);
+    if (!stored || !stored->is_object()) return {};
+    const Json before = member(*stored, listKey);
+    if (!before.is_array()) return {};
+    Json after = Json::array();
+    for (const Json& row : before)
+      if (!rowNamesItem(row, itemId)) after.push_back(row);
+    if (after.size() == before.size()) return {};
+    (*stored)[listKey] = after;
+    storeClinicalWorkspace(appointmentId, *stored);
+    const std::string key(listKey);
+    return [appointmentId, key, before, after] {
+      try {
+        std::optional<Json> now = storedClinicalWorkspace(appointmentId);
+        if (!now || !now->is_object() || member(*now, key) != after) return;
+        (*now)[key] = before;
+        storeClinicalWorkspace(appointmentId, *now);
+      } catch (...) {
+        logWarning(u"A refused deletion could not be put back on this machine: "_s +
+                   errorTextQ(std::current_exception()));
+      }
+    };
+  } catch (...) {
+    logWarning(u"The deleted item stays in this machine's copy of the visit: "_s +
+               errorTextQ(std::current_exception()));
+    return {};
+  }
+}
+
 }  // namespace
 
 ClinicalWorkspaceNotifier::ClinicalWorkspaceNotifier(qint64 appointmentId, Dependencies deps,
@@ -164,6 +212,7 @@ void ClinicalWorkspaceNotifier::hydrateFromOfflineRecords() {
       if (!namesAppointment(id.is_null() ? member(row, "appointment_id") : id, appointmentId_))
         continue;
       applyWorkspaceData(workspaceOfCachedRow(row, appointmentId_));
+      setState(state_.copyWith({.recordFromCachedRow = true}));
       return;
     }
   } catch (...) {
@@ -204,6 +253,7 @@ void ClinicalWorkspaceNotifier::applyWorkspaceData(const Json& workspace) {
   if (!workspace.is_object()) throw FormatError("workspace: not a map");
   ClinicalWorkspaceState::Changes changes{
       .record = workspaceMap(workspace, "record"),
+      .recordFromCachedRow = false,
       .patient = workspaceMap(workspace, "patient"),
       .macros = workspaceMacros(workspace),
       .prescriptions = workspaceList(workspace, "prescriptions"),
@@ -262,7 +312,44 @@ QCoro::Task<> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
   } else {
     setState(state_.copyWith({.isSaving = false,
                               .record = std::move(saved->record),
+                              .recordFromCachedRow = false,
                               .successMessage = clinical_texts::consultationSaved.pick(arabic)}));
+  }
+}
+
+QCoro::Task<> ClinicalWorkspaceNotifier::deleteWorkspaceItem(QString kind, qint64 itemId) {
+  const WorkspaceItemKind* itemKind = workspaceItemKind(kind);
+  if (!itemKind) co_return;
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  const auto rows = itemKind->rows;
+
+  const std::vector<Json> before = state_.*rows;
+  const std::vector<Json> after = withoutItem(before, itemId);
+  ClinicalWorkspaceState next = state_;
+  next.*rows = after;
+  setState(std::move(next));
+  const std::function<void()> restoreStored =
+      removeStoredItem(appointmentId_, itemKind->listKey, itemId);
+
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  WriteOutcome outcome;
+  try {
+    outcome = co_await repository->deleteItem(kind, itemId);
+  } catch (...) {
+    outcome = WriteOutcome{};
+    outcome.failure = std::current_exception();
+  }
+  if (outcome.isRefused() && restoreStored) restoreStored();
+  if (!self) co_return;
+
+  const bool arabic = isArabicUi();
+  if (outcome.isRefused()) {
+    ClinicalWorkspaceState restored = state_;
+    if (restored.*rows == after) restored.*rows = before;
+    restored.errorMessage = outcome.message(arabic);
+    setState(std::move(restored));
+  } else {
+    setState(state_.copyWith({.successMessage = clinical_texts::itemDeleted.pick(arabic)}));
   }
 }
 

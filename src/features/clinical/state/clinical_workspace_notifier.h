@@ -47,6 +47,8 @@ class OpenConsultations;
 namespace clinical_texts {
 // The message of a saved consultation.
 extern const Bilingual consultationSaved;
+// The message of an order removed from the visit.
+extern const Bilingual itemDeleted;
 }  // namespace clinical_texts
 
 class ClinicalWorkspaceNotifier : public QObject {
@@ -102,6 +104,17 @@ class ClinicalWorkspaceNotifier : public QObject {
   // becomes the merged record that was stored and successMessage says so;
   // refused or failed: errorMessage says why.
   QCoro::Task<> saveConsultation(Json payload);
+
+  // Removes the order `itemId` of `kind` (a key of kWorkspaceItemKinds,
+  // workspace_items.h) from the visit. At once: every row of the kind's list
+  // whose "id", "rx_id" or "offline_id" reads as the number leaves the state
+  // and the visit's copy in "offline_clinical_records". Then
+  // DoctorEmrRepository::deleteItem tells the server. Posted or queued:
+  // successMessage says so. Refused: the rows come back (in the state and
+  // the stored copy, unless something changed that list since) and
+  // errorMessage gives the server's reason. An unknown kind does nothing.
+  // Never throws.
+  QCoro::Task<> deleteWorkspaceItem(QString kind, qint64 itemId);
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.

@@ -22,6 +22,7 @@ ClinicalWorkspaceState ClinicalWorkspaceState::copyWith(Changes changes) const {
   ClinicalWorkspaceState next = *this;
   replaceIfGiven(next.isSaving, changes.isSaving);
   replaceMapIfGiven(next.record, changes.record);
+  replaceIfGiven(next.recordFromCachedRow, changes.recordFromCachedRow);
   replaceMapIfGiven(next.patient, changes.patient);
   if (changes.vitals) next.vitals = std::move(changes.vitals);
   if (changes.macros && !changes.macros->is_null()) next.macros = std::move(*changes.macros);

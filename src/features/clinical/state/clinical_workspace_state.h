@@ -37,6 +37,10 @@ struct ClinicalWorkspaceState {
   // ClinicalRecord); after a save, the record as it was stored. None until
   // the first local read or load.
   std::optional<Json> record;
+  // The record was made from the visit's cached appointment row (the local
+  // read found no stored workspace): a stand-in until the server's record
+  // arrives.
+  bool recordFromCachedRow = false;
   std::optional<Json> patient;  // the patient summary (a map)
   std::optional<VisitVitals> vitals;
   // Form field key -> list of macro maps, in the order given ({} when none).
@@ -54,6 +58,7 @@ struct ClinicalWorkspaceState {
   struct Changes {
     std::optional<bool> isSaving{};
     std::optional<Json> record{};
+    std::optional<bool> recordFromCachedRow{};
     std::optional<Json> patient{};
     std::optional<VisitVitals> vitals{};
     std::optional<Json> macros{};

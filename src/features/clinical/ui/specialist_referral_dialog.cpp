@@ -6,6 +6,7 @@
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
 #include "core/service_locator.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"

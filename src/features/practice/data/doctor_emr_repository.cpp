@@ -2,6 +2,9 @@
 
 #include "core/network/path_segment.h"
 
+#include <exception>
+#include <utility>
+
 namespace hc {
 
 using namespace Qt::StringLiterals;
@@ -16,6 +19,23 @@ QString counterReportPath(qint64 referralId) {
 
 QString workspacePath(qint64 appointmentId) {
   return u"doctor/workspace/"_s + pathSegment(QString::number(appointmentId)) + u"/"_s;
+}
+
+QString deleteItemPath(const QString& kind, qint64 itemId) {
+  return u"doctor/workspace/delete-"_s + pathSegment(kind) + u"-ajax/"_s +
+         pathSegment(QString::number(itemId)) + u"/"_s;
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 itemId) {
+  QString path;
+  try {
+    path = deleteItemPath(kind, itemId);
+  } catch (...) {
+    WriteOutcome refused;
+    refused.failure = std::current_exception();
+    co_return refused;
+  }
+  co_return co_await postOrQueue(std::move(path), Json::object(), kItemDeletePriority);
 }
 
 QString patientPasswordResetPath(const QString& patientId) {

@@ -43,6 +43,8 @@ inline constexpr int kStatusChangePriority = 50;
 inline constexpr int kCounterReportPriority = 100;
 // The consultation record and its status change.
 inline constexpr int kClinicalRecordPriority = 90;
+// The removal of an order from a visit.
+inline constexpr int kItemDeletePriority = 50;
 inline constexpr int kLocalBookingPriority = 90;
 
 // "appointments/<id>/status/": the status endpoint of one appointment (the
@@ -53,6 +55,10 @@ QString counterReportPath(qint64 referralId);
 // "doctor/workspace/<id>/": a visit's consultation workspace (GET) and its
 // record (POST).
 QString workspacePath(qint64 appointmentId);
+
+// "doctor/workspace/delete-<kind>-ajax/<id>/": removes one order of a visit
+// ("prescription", "radiology", "lab", "procedure", "device", "referral").
+QString deleteItemPath(const QString& kind, qint64 itemId);
 
 // What became of a consultation save.
 struct ClinicalRecordSave {
@@ -91,6 +97,10 @@ class DoctorEmrRepository {
   // throws.
   virtual QCoro::Task<WriteOutcome> postOrQueue(QString path, Json body,
                                                 int priority = kStatusChangePriority) = 0;
+
+  // Posts {} to deleteItemPath(kind, itemId) through postOrQueue (priority
+  // kItemDeletePriority). Never throws.
+  QCoro::Task<WriteOutcome> deleteItem(QString kind, qint64 itemId);
 
   // The inbox: a map with "incoming" and "outgoing" lists, straight from the
   // server (nothing is cached); {"incoming": [], "outgoing": []} when the
