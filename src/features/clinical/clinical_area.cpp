@@ -1,7 +1,10 @@
 #include "features/clinical/clinical_area.h"
 
 #include "features/clinical/result_reviews_registration.h"
+#include "features/clinical/ui/macros_builder_dialog.h"
+#include "features/clinical/ui/order_sets_dialog.h"
 #include "shell/feature_registries.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 
@@ -11,6 +14,9 @@ void registerClinicalRepositories(ServiceLocator& locator) {
 
 void registerClinical(const FeatureRegistries& registries) {
   registerResultReviewScreens(registries.screens);
+  // The consultation's order sets and macros sheets.
+  registries.dialogs.addDialog(QStringLiteral("OrderSetsDialog"), &buildOrderSetsDialog);
+  registries.dialogs.addDialog(QStringLiteral("MacrosBuilderDialog"), &buildMacrosBuilderDialog);
 }
 
 }  // namespace hc
