@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace hc {
@@ -56,9 +57,16 @@ class OrderSetsDialogTest : public test::ClinicalSheetTest {
     }
     return nullptr;
   }
+  // A click on the row's own margin (the row may lie below the visible part
+  // of the card, where a click through the window would miss it).
   static void tap(QWidget* widget) {
     ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, 4));
+    const QPointF at(widget->width() / 2.0, 3.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
   }
 };
 

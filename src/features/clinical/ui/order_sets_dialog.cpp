@@ -404,6 +404,12 @@ void OrderSetsDialog::refresh() {
 }
 
 bool OrderSetsDialog::eventFilter(QObject* watched, QEvent* event) {
+  // A row takes the whole click: the press must not travel on to the sheet.
+  if (event->type() == QEvent::MouseButtonPress &&
+      watched->property(kOrderSetItemKeyProperty).isValid()) {
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
