@@ -177,7 +177,9 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   const Json& catalogue = builtInOrderSets();
   for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
     const QString slug = QString::fromStdString(it.key());
-    auto* chip = new QPushButton(textOr(*it, arabic_ ? "title_ar" : "title_en"), chipRow);
+    // "&" would mark a shortcut letter in a button's text.
+    auto* chip = new QPushButton(
+        textOr(*it, arabic_ ? "title_ar" : "title_en").replace(u'&', u"&&"_s), chipRow);
     chip->setObjectName(u"orderSetChip_"_s + slug);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
@@ -188,6 +190,8 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   }
   chipLayout->addStretch(1);
   chipScroll->setWidget(chipRow);
+  refreshChips();  // their icons and looks, so that they take their full width
+  for (const auto& entry : chips_) entry.second->setMinimumWidth(entry.second->sizeHint().width());
   chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
   column->addWidget(chipScroll);
 
@@ -361,7 +365,7 @@ void OrderSetsDialog::rebuildCard() {
   refresh();
 }
 
-void OrderSetsDialog::refresh() {
+void OrderSetsDialog::refreshChips() {
   const Theme& theme = currentTheme();
   for (const auto& [slug, chip] : chips_) {
     const bool selected = slug == selectedSlug_;
@@ -376,6 +380,11 @@ void OrderSetsDialog::refresh() {
                    "padding: 0 14px; border: 1px solid %2; }"_s.arg(theme.colors.onSurface.name(),
                                                                     theme.colors.outline.name()));
   }
+}
+
+void OrderSetsDialog::refresh() {
+  const Theme& theme = currentTheme();
+  refreshChips();
   for (const ItemRow& row : rows_) {
     const bool ticked = !excludedItemKeys_.contains(row.key);
     row.tick->setChecked(ticked);

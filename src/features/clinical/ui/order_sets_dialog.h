@@ -89,6 +89,7 @@ class OrderSetsDialog : public QWidget {
   const Json& bundle() const;
   void rebuildCard();
   void refresh();
+  void refreshChips();
   void setDeploying(bool deploying);
   bool stillShown();
   QWidget* addSection(QVBoxLayout* column, std::string_view list, const QColor& accent);
