@@ -191,7 +191,10 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   chipLayout->addStretch(1);
   chipScroll->setWidget(chipRow);
   refreshChips();  // their icons and looks, so that they take their full width
-  for (const auto& entry : chips_) entry.second->setMinimumWidth(entry.second->sizeHint().width());
+  for (const auto& entry : chips_) {
+    entry.second->ensurePolished();  // the style sheet's padding counts
+    entry.second->setMinimumWidth(entry.second->sizeHint().width() + 8);
+  }
   chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
   column->addWidget(chipScroll);
 
