@@ -169,7 +169,7 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   chipScroll->setObjectName(u"orderSetsChips"_s);
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setWidgetResizable(true);
+  chipScroll->setWidgetResizable(false);
   auto* chipRow = new QWidget(chipScroll);
   auto* chipLayout = new QHBoxLayout(chipRow);
   chipLayout->setContentsMargins(0, 0, 0, 0);
@@ -195,6 +195,7 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
     entry.second->ensurePolished();  // the style sheet's padding counts
     entry.second->setMinimumWidth(entry.second->sizeHint().width() + 8);
   }
+  chipRow->adjustSize();  // as wide as its chips; the row scrolls
   chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
   column->addWidget(chipScroll);
 
