@@ -83,6 +83,43 @@ class FakeAuthRepository final : public AuthRepository {
     co_return std::nullopt;
   }
 
+  // The team roster: `roster` is what loads answer; hires and quick creates
+  // answer their Answer (a failure throws) and record their request. While
+  // `rosterGate` is closed, roster loads wait at it.
+  QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() override {
+    calls << QStringLiteral("loadMyTeamRoster");
+    co_await rosterGate.wait();
+    if (rosterFailure) std::rethrow_exception(rosterFailure);
+    std::vector<TeamMember> members = roster;
+    co_return members;
+  }
+  QCoro::Task<bool> toggleStaffStatus(qint64 memberId) override {
+    calls << QStringLiteral("toggleStaffStatus:%1").arg(memberId);
+    co_return toggleAnswer.get();
+  }
+  QCoro::Task<TeamMember> hireReceptionist(HireRequest request) override {
+    calls << QStringLiteral("hireReceptionist:") + request.username;
+    hires.push_back(request);
+    co_await writeGate.wait();
+    co_return hireAnswer.get();
+  }
+  QCoro::Task<Json> quickCreateReceptionist(QuickReceptionistRequest request) override {
+    calls << QStringLiteral("quickCreateReceptionist:") + request.phoneNumber;
+    quickCreates.push_back(request);
+    co_await writeGate.wait();
+    co_return quickCreateAnswer.get();
+  }
+
+  std::vector<TeamMember> roster;
+  std::exception_ptr rosterFailure;
+  Gate rosterGate;
+  Gate writeGate;
+  Answer<bool> toggleAnswer;
+  Answer<TeamMember> hireAnswer;
+  Answer<Json> quickCreateAnswer;
+  std::vector<HireRequest> hires;
+  std::vector<QuickReceptionistRequest> quickCreates;
+
   Answer<UserProfile> loginAnswer;
   Answer<UserProfile> googleAnswer;
   Answer<UserProfile> googleRegistrationAnswer;

@@ -4,15 +4,11 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/hub/local_hub_token.h"
+#include "core/network/http_transport.h"
 #include "core/offline/connectivity_watcher.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUdpSocket>
 #include <QUrl>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <coroutine>
 
@@ -97,8 +93,29 @@ QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options) {
   co_return found;
 }
 
+QCoro::Task<std::optional<Json>> fetchHubQueueData(HttpTransport& transport, QString address,
+                                                   quint16 port, QString token, Timeouts timeouts) {
+  PreparedRequest request;
+  request.method = "GET";
+  request.path = QLatin1String(kHubQueuePath);
+  request.url.setScheme(QStringLiteral("http"));
+  request.url.setHost(address);
+  request.url.setPort(port);
+  request.url.setPath(request.path);
+  request.headers.emplace_back(kHubTokenHeader, token.toLatin1());
+  request.timeouts = timeouts;
+  request.maxReplyBytes = kHubQueueReplyLimit;
+  const ApiReply reply = co_await transport.perform(std::move(request));
+  if (!reply.body.is_object()) throw FormatError("The hub's queue reply is not a JSON object.");
+  if (reply.status != 200 || textOr(reply.body, "status") != u"success") co_return std::nullopt;
+  co_return member(reply.body, "data");
+}
+
 QueueDisplayHub::QueueDisplayHub(QueueDisplayHost& host, HubClientOptions options, QObject* parent)
-    : QObject(parent), host_(host), options_(options), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent),
+      host_(host),
+      options_(options),
+      transport_(new HttpTransport(options_.clock ? *options_.clock : appClock(), {}, this)) {}
 
 QueueDisplayHub::~QueueDisplayHub() = default;
 
@@ -143,37 +160,23 @@ QCoro::Task<> QueueDisplayHub::discoverHubAndFetchQueue() {
 QCoro::Task<> QueueDisplayHub::fetchHubQueue() {
   if (!hubAddress_) co_return;
   QPointer<QueueDisplayHub> self(this);
+  Clock& clock = options_.clock ? *options_.clock : appClock();
+  const Timeouts timeouts{options_.fetchTimeout, std::chrono::milliseconds(0),
+                          options_.fetchTimeout};
   std::exception_ptr failure;
   try {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(*hubAddress_);
-    url.setPort(options_.httpPort);
-    url.setPath(QLatin1String(kHubQueuePath));
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(options_.fetchTimeout.count()));
-    Clock& clock = options_.clock ? *options_.clock : appClock();
-    request.setRawHeader(kHubTokenHeader, localHubToken(clock).toLatin1());
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network_->get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    QNetworkReply* raw = reply.get();
-    co_await raw;
+    const std::optional<Json> data = co_await fetchHubQueueData(
+        *transport_, *hubAddress_, options_.httpPort, localHubToken(clock), timeouts);
     if (!self) co_return;
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-      throw SocketError(status ? "The hub answered HTTP " + std::to_string(status)
-                               : toStd(raw->errorString()));
-    }
-    const Json body = parseJson(raw->readAll().toStdString());
-    if (body.is_object() && textOr(body, "status") == u"success") {
-      const Json& data = member(body, "data");
-      const long long total = wholeNumberOr(data, "total", 0);
-      host_.applyHubQueue(listOrEmpty(data, "current"), listOrEmpty(data, "waiting"), total);
+    if (data) {
+      const long long total = wholeNumberOr(*data, "total", 0);
+      host_.applyHubQueue(listOrEmpty(*data, "current"), listOrEmpty(*data, "waiting"), total);
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) logWarning(QStringLiteral("Local queue fetch error: ") + errorTextQ(failure));
+  if (failure && self)
+    logWarning(QStringLiteral("Local queue fetch error: ") + errorTextQ(failure));
 }
 
 QCoro::Task<> QueueDisplayHub::loadQueueFromServer() {

@@ -19,6 +19,7 @@
 
 #include "core/hub/lan_hub.h"
 #include "core/json.h"
+#include "core/network/api_request.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -30,11 +31,10 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace hc {
 
 class Clock;
+class HttpTransport;
 
 struct HubClientOptions {
   // Where the discovery request goes; tests use a loopback address.
@@ -42,7 +42,8 @@ struct HubClientOptions {
   quint16 discoveryPort = kHubDiscoveryPort;
   quint16 httpPort = kHubHttpPort;
   std::chrono::milliseconds discoveryWait = kHubDiscoveryWait;
-  // A hub that does not answer within this time counts as a failed fetch.
+  // The display's fetch: a hub that does not connect, or does not send its
+  // whole reply, within this time counts as a failed fetch.
   std::chrono::milliseconds fetchTimeout{8000};
   // The clock of the discovery wait and of the token; appClock() when null.
   Clock* clock = nullptr;
@@ -52,6 +53,19 @@ struct HubClientOptions {
 // answers "QUENOR_HUB_HERE", or none after the wait or on a socket error.
 // Never throws.
 QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options = {});
+
+// The largest queue reply read from a hub.
+inline constexpr qint64 kHubQueueReplyLimit = qint64{8} * 1024 * 1024;
+
+// GETs "http://<address>:<port>/api/queue/live" through `transport` (a
+// client of its own: none of the server client's headers, no bearer token,
+// no signature), sending `token` in "X-Local-Token", with `timeouts`.
+// Answers the reply's "data" as it came (null when it has none) when the
+// hub answers HTTP 200 with "status" "success", and none for another 200. Throws ApiClientError
+// when no answer comes in time or the status is another one (401 for a token the hub does not
+// take), and FormatError for a body that is no JSON object (deeper than kMaxJsonDepth included).
+QCoro::Task<std::optional<Json>> fetchHubQueueData(HttpTransport& transport, QString address,
+                                                   quint16 port, QString token, Timeouts timeouts);
 
 // The front desk's side of the queue display.
 class QueueDisplayHost {
@@ -92,7 +106,7 @@ class QueueDisplayHub : public QObject {
  private:
   QueueDisplayHost& host_;
   HubClientOptions options_;
-  QNetworkAccessManager* network_;
+  HttpTransport* transport_;
   bool usingLocalHub_ = false;
   std::optional<QString> hubAddress_;
 };

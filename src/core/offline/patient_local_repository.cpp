@@ -12,6 +12,36 @@ SsotRepository<PatientRecord> patientSsotRepository() {
                                        &patientToJson);
 }
 
+namespace {
+
+// A whole number of years written in decimal digits, else none.
+std::optional<int> ageFromText(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  const QString digits = text->trimmed();
+  if (digits.isEmpty()) return std::nullopt;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+  }
+  bool ok = false;
+  const int age = digits.toInt(&ok);
+  return ok ? std::optional<int>(age) : std::nullopt;
+}
+
+}  // namespace
+
+PatientRecord registrationDraft(const PatientRegistration& form) {
+  PatientRecord record;
+  record.fullName = form.fullName;
+  record.phone = form.phone;
+  record.gender = form.gender;
+  record.genderDisplay.clear();
+  record.age = ageFromText(form.age);
+  record.nationalId = form.nationalId;
+  record.address = form.address;
+  record.governorate = form.governorate;
+  return record;
+}
+
 PatientLocalRepository::PatientLocalRepository(std::shared_ptr<SyncEngine> engine,
                                                UuidGenerator uuids,
                                                SsotRepository<PatientRecord> patients)
@@ -53,7 +83,6 @@ std::vector<PatientRecord> PatientLocalRepository::searchLocal(const QString& qu
   for (PatientRecord& p : patients_.readAll()) {
     const bool match = needle.isEmpty() || p.fullName.contains(needle, Qt::CaseInsensitive) ||
                        p.phone.contains(needle, Qt::CaseInsensitive) ||
-                       p.patientId.contains(needle, Qt::CaseInsensitive) ||
                        p.nationalId.value_or(QString()).contains(needle, Qt::CaseInsensitive);
     if (match) found.push_back(std::move(p));
   }

@@ -5,9 +5,9 @@
 // that hydration and the delta pull brought in.
 //
 //   auto repo = serviceLocator().get<PatientLocalRepository>();
-//   PatientRecord draft;
-//   draft.fullName = name; draft.phone = phone; draft.age = age;
-//   PatientRecord saved = co_await repo->registerPatient(draft);  // saved.patientId is new
+//   PatientRegistration form{.fullName = name, .phone = phone, .age = ageText};
+//   PatientRecord saved = co_await repo->registerPatient(registrationDraft(form));
+//   // saved.patientId is new; saved.age is none when ageText was no whole number
 //
 // Main thread only.
 
@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hc {
@@ -30,6 +31,26 @@ class SyncEngine;
 // The local record store of patients: "patients_ssot" read and written with
 // the patient record's JSON reader and writer.
 SsotRepository<PatientRecord> patientSsotRepository();
+
+// What a registration form gives for a new patient.
+struct PatientRegistration {
+  QString fullName{};
+  QString phone{};
+  QString gender = QStringLiteral("M");
+  std::optional<QString> age{};  // the text typed
+  std::optional<QString> nationalId{};
+  std::optional<QString> address{};
+  std::optional<QString> governorate{};
+};
+
+// The record a registration starts from: name, phone, gender, national id,
+// address and governorate as given; the age read from its text (blanks
+// around it ignored) when that is a whole number in decimal digits, else
+// none ("42" gives 42; "abc", "4.5", "-3" and "" give none);
+// allergies, chronic conditions, notes and the gender's display text empty;
+// date of birth, job, marital status and children none. The identifier is
+// left for registerPatient().
+PatientRecord registrationDraft(const PatientRegistration& form);
 
 class PatientLocalRepository {
  public:
@@ -47,9 +68,9 @@ class PatientLocalRepository {
 
   // Every patient of "patients_ssot", in identifier order.
   std::vector<PatientRecord> localPatients() const;
-  // The patients whose name, phone, identifier or national identifier
-  // contains `query` (ignoring case and surrounding blanks); all of them for
-  // a blank query.
+  // The patients whose full name, phone or national identifier contains
+  // `query` (ignoring case and surrounding blanks), in identifier order; all
+  // of them for a blank query. Throws when the box cannot be read.
   std::vector<PatientRecord> searchLocal(const QString& query) const;
 
  private:

@@ -371,6 +371,8 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushBatch(std::vector<SyncQueueReco
 
 QCoro::Task<> SyncEngine::settleResult(const SyncQueueRecordPtr& record, const Json& result,
                                        std::vector<SyncQueueRecordPtr>& delivered) {
+  // Withdrawn by its writer while the push ran: it has left the outbox.
+  if (!record->isInBox()) co_return;
   const QString status = textOr(result, "status");
   if (status == u"COMMITTED" || status == u"IGNORED_IDEMPOTENT" ||
       status == u"CONFLICT_LWW_DROPPED") {
@@ -392,6 +394,7 @@ QCoro::Task<> SyncEngine::settleBatchFailure(const std::vector<SyncQueueRecordPt
   const int status = error.status();
   const QString message = QString::fromUtf8(error.what());
   for (const SyncQueueRecordPtr& record : batch) {
+    if (!record->isInBox()) continue;  // withdrawn by its writer meanwhile
     if (status == 409) {
       const bool logged = co_await logConflict(record, error.body());
       if (logged) delivered.push_back(record);
@@ -496,7 +499,7 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
   } else if (error && isPermanent(error->status())) {
     QString reason = QStringLiteral("Permanent Multipart HTTP %1").arg(error->status());
     co_await quarantineMutation(record, std::move(reason));
-  } else {
+  } else if (record->isInBox()) {  // not withdrawn by its writer meanwhile
     record->retryCount += 1;
     record->save();
   }
@@ -578,6 +581,32 @@ QCoro::Task<bool> SyncEngine::logConflict(SyncQueueRecordPtr record, Json server
 }
 
 QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QString reason) {
+  const bool moved = co_await moveToDeadLetters(std::move(record), std::move(reason));
+  if (moved) ++setAside_;
+  co_return moved;
+}
+
+QCoro::Task<bool> SyncEngine::withdrawMutation(QString mutationId, QString reason) {
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  SyncQueueRecordPtr record;
+  std::exception_ptr failure;
+  try {
+    OutboxBox records = co_await recordsBox();
+    if (std::optional<store::Value> value = records->find(mutationId.toStdString())) {
+      record = value->object<SyncQueueRecord>();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await reportError(QStringLiteral("Failed to withdraw a queued mutation"), failure);
+    co_return false;
+  }
+  if (!record) co_return false;
+  co_return co_await moveToDeadLetters(std::move(record), std::move(reason));
+}
+
+QCoro::Task<bool> SyncEngine::moveToDeadLetters(SyncQueueRecordPtr record, QString reason) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   const QString key = record->mutationKey();
   std::exception_ptr failure;
@@ -599,7 +628,6 @@ QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QStr
     co_await reportError(QStringLiteral("Failed to move mutation to Dead Letter Queue"), failure);
     co_return false;
   }
-  ++setAside_;
   co_return true;
 }
 

@@ -159,6 +159,15 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   // dead-letter entry is stored and the record removed from the outbox.
   QCoro::Task<bool> quarantineMutation(SyncQueueRecordPtr record, QString reason);
 
+  // Sets aside the queued write `mutationId` that its writer takes back: the
+  // server refused the same write sent directly, so pushing it again would
+  // only be refused again. It moves into "dead_letter_queue" with `reason`
+  // like any quarantined record, but is not announced (changesSetAside): the
+  // writer has told the user already. A push running meanwhile leaves it
+  // alone. False when the outbox no longer holds the write (delivered or set
+  // aside already) or it could not be moved (reported). Never throws.
+  QCoro::Task<bool> withdrawMutation(QString mutationId, QString reason);
+
   // Pulls the server's changes since the last watermark into the local record
   // boxes (core/offline/delta_pull.h); the end of every push. Never fails.
   virtual QCoro::Task<> pullDelta();
@@ -204,6 +213,8 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   QCoro::Task<Outcome> pushRegistration(SyncQueueRecordPtr record);
   // The server gave no answer, or asked to try later: wait before the next push.
   void backOff(const QString& what);
+  // quarantineMutation without counting the record as set aside by a push.
+  QCoro::Task<bool> moveToDeadLetters(SyncQueueRecordPtr record, QString reason);
   QCoro::Task<> settleResult(const SyncQueueRecordPtr& record, const Json& result,
                              std::vector<SyncQueueRecordPtr>& delivered);
   QCoro::Task<> settleBatchFailure(const std::vector<SyncQueueRecordPtr>& batch,

@@ -32,6 +32,9 @@ class SyncEngineOutbox final : public WriteOutbox {
     return engine_->queueOfflineMultipartMutation(std::move(endpoint), std::move(method), fields,
                                                   std::move(files), priority);
   }
+  QCoro::Task<bool> withdraw(QString mutationId, QString reason) override {
+    return engine_->withdrawMutation(std::move(mutationId), std::move(reason));
+  }
 
  private:
   std::shared_ptr<SyncEngine> engine_;
@@ -41,16 +44,12 @@ enum class Verdict { queue, refuse, pass };
 
 // What a failed attempt means for the write.
 Verdict verdictOf(const std::exception_ptr& failure) {
+  if (isServerRefusal(failure)) return Verdict::refuse;
   try {
     std::rethrow_exception(failure);
-  } catch (const ApiClientError& e) {
+  } catch (const ApiClientError&) {
     // No answer, or none that can be read: the write is kept, not lost.
-    if (e.kind() != ClientFailureKind::badResponse) return Verdict::queue;
-    const int status = e.status();
-    if ((status >= 500 && status <= 599) || status == 429) return Verdict::queue;
-    return Verdict::refuse;
-  } catch (const ApiReplyError&) {
-    return Verdict::refuse;
+    return Verdict::queue;
   } catch (...) {
   }
   return Verdict::pass;
@@ -86,6 +85,21 @@ QString takeWriteOfflineId(Json& payload, const UuidGenerator& uuids) {
 }
 
 }  // namespace
+
+bool isServerRefusal(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    if (e.kind() != ClientFailureKind::badResponse) return false;
+    const int status = e.status();
+    return status != 429 && !(status >= 500 && status <= 599);
+  } catch (const ApiReplyError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
 
 std::shared_ptr<WriteOutbox> outboxOf(std::shared_ptr<SyncEngine> engine) {
   return std::make_shared<SyncEngineOutbox>(std::move(engine));

@@ -72,6 +72,10 @@ class WriteOutbox {
   // SyncEngine::queueOfflineMultipartMutation: the same with files.
   virtual QCoro::Task<QueuedMutation> queueMultipart(QString endpoint, QString method, Json& fields,
                                                      FormFiles files, int priority) = 0;
+  // SyncEngine::withdrawMutation: sets aside a queued write that the server
+  // refused when it was also sent directly. False when the write has left
+  // the outbox already. Never throws.
+  virtual QCoro::Task<bool> withdraw(QString mutationId, QString reason) = 0;
 };
 
 // The outbox of `engine`.
@@ -143,6 +147,13 @@ struct WriteChannel {
 WriteChannel applicationWriteChannel();
 
 QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request);
+
+// True when `failure` is the server's answer turning a request down, the
+// case in which sendOrQueue refuses: a reply outside 2xx other than a 5xx
+// or 429 (4xx, redirects), or a 2xx reply its check turned down
+// (ApiReplyError). No answer, a time-out, a 5xx or 429 reply and failures
+// on this machine are not.
+bool isServerRefusal(const std::exception_ptr& failure);
 
 // The form of a multipart write: every member of `fields` that is not null
 // as a text field (its text form), then each file under its field name with

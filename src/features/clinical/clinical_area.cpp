@@ -1,8 +1,12 @@
 #include "features/clinical/clinical_area.h"
 
+#include "core/network/api_client.h"
+#include "core/service_locator.h"
+#include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/result_reviews_registration.h"
 #include "features/clinical/ui/macros_builder_dialog.h"
 #include "features/clinical/ui/order_sets_dialog.h"
+#include "features/clinical/ui/specialist_referral_dialog.h"
 #include "shell/feature_registries.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 
@@ -10,10 +14,15 @@ namespace hc {
 
 void registerClinicalRepositories(ServiceLocator& locator) {
   registerResultReviewRepository(locator);
+  locator.registerLazySingleton<SpecialistReferralRepository>([&locator] {
+    return std::make_shared<SpecialistReferralRepository>(locator.get<ApiClient>());
+  });
 }
 
 void registerClinical(const FeatureRegistries& registries) {
   registerResultReviewScreens(registries.screens);
+  registries.dialogs.addDialog(QStringLiteral("SpecialistReferralDialog"),
+                               &buildSpecialistReferralDialog);
   // The consultation's order sets and macros sheets.
   registries.dialogs.addDialog(QStringLiteral("OrderSetsDialog"), &buildOrderSetsDialog);
   registries.dialogs.addDialog(QStringLiteral("MacrosBuilderDialog"), &buildMacrosBuilderDialog);

@@ -1,13 +1,17 @@
 #include "features/lab/lab_area.h"
 
+#include "core/async.h"
 #include "core/network/api_client.h"
 #include "core/service_locator.h"
 #include "features/lab/data/accession_repository.h"
+#include "features/lab/data/lis_report_repository.h"
 #include "features/lab/data/lis_repository.h"
 #include "features/lab/ui/accession_screen.h"
+#include "features/lab/ui/cumulative_report_screen.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/emergency_blood_release_dialog.h"
 #include "features/lab/ui/kirby_bauer_sheet.h"
+#include "features/lab/ui/lis_dossier_screen.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 #include "features/lab/ui/tube_label_reprint_sheet.h"
 #include "shell/feature_registries.h"
@@ -23,6 +27,8 @@ using namespace Qt::StringLiterals;
 void registerLabRepositories(ServiceLocator& locator) {
   locator.registerLazySingleton<AccessionRepository>(
       [&locator] { return std::make_shared<AccessionRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<LisReportRepository>(
+      [&locator] { return std::make_shared<LisReportRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<LisRepository>([&locator] {
     return std::make_shared<LisRepository>(locator.get<ApiClient>(),
                                            locator.get<LisQuickOperations>());
@@ -35,6 +41,20 @@ void registerLabScreens(ScreenRegistry& registry) {
   registry.add(u"AccessionScreen"_s, [](const ScreenContext&) -> QWidget* {
     return new AccessionScreen(
         std::make_unique<AccessionController>(serviceLocator().get<AccessionRepository>()));
+  });
+  // The route reads "id" (0 when it is not a number) and starts the first
+  // load at once; an id below 1 names no requisition and loads nothing.
+  registry.add(u"LisDossierScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    const qint64 id = context.arguments().integer(u"id"_s);
+    auto controller =
+        std::make_unique<LisWorkbenchController>(serviceLocator().get<LisReportRepository>());
+    if (id >= 1) fireAndForget(controller->loadDossier(id));
+    return new LisDossierScreen(std::move(controller), id, serviceLocator().get<LisRepository>(),
+                                &context.router);
+  });
+  registry.add(u"CumulativeReportScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new CumulativeReportScreen(context.arguments().integer(u"id"_s),
+                                      serviceLocator().get<LisReportRepository>(), &context.router);
   });
 }
 

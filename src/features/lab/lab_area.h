@@ -16,14 +16,20 @@ struct FeatureRegistries;
 class ServiceLocator;
 
 // Registers the area's repositories in the service locator (lazy
-// singletons): AccessionRepository over the locator's ApiClient, and
-// LisRepository over the ApiClient and the shell's LisQuickOperations.
+// singletons): AccessionRepository and LisReportRepository over the
+// locator's ApiClient, and LisRepository over the ApiClient and the shell's
+// LisQuickOperations.
 void registerLabRepositories(ServiceLocator& locator);
 
 // Adds the area's screens, dialogs and openers to the shell's registries:
 // - the screen "AccessionScreen" (route "/lis/accession"), each with a new
 //   AccessionController over the locator's AccessionRepository, closed with
 //   the screen;
+// - the screen "LisDossierScreen" (route "/lis/dossier/:id"), each with a
+//   new LisWorkbenchController whose first load starts at once (none for an
+//   id below 1), closed with the screen;
+// - the screen "CumulativeReportScreen" (route "/lis/report/:id") over the
+//   locator's LisReportRepository;
 // - the dialogs "KirbyBauerSheet", "EmergencyBloodReleaseDialog",
 //   "RejectSpecimenSheet", "DilutionDialog" and "TubeLabelReprintSheet";
 // - the openers the quick-action hub runs: "openKirbyBauerSheet",

@@ -6,8 +6,13 @@
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "features/practice/state/doctor_home_figures.h"
 #include "features/practice/ui/counter_report_dialog.h"
+#include "features/practice/ui/doctor_dashboard_screen.h"
+#include "features/practice/ui/manage_my_team_screen.h"
+#include "features/practice/ui/quick_add_receptionist_dialog.h"
+#include "shell/auth/auth_notifier.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
+#include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
@@ -26,6 +31,17 @@ void registerPractice(const FeatureRegistries& registries) {
     return new CounterReportDialog(arguments.integer(u"recordId"_s),
                                    doctorDashboardProvider().notifier());
   });
+  registries.dialogs.addDialog(
+      u"QuickAddReceptionistDialog"_s, [](const DialogArguments& arguments) {
+        return new QuickAddReceptionistDialog(arguments.flag(u"arabic"_s, true));
+      });
+  registries.screens.add(u"DoctorDashboardScreen"_s, [](const ScreenContext& context) {
+    return new DoctorDashboardScreen({.router = context.router,
+                                      .notifier = doctorDashboardProvider().notifier(),
+                                      .auth = authNotifier()});
+  });
+  registries.screens.add(u"ManageMyTeamScreen"_s,
+                         [](const ScreenContext&) { return new ManageMyTeamScreen(); });
   registries.homeFigures.add(HomeRoleGroup::doctor,
                              []() -> HomeFigureSource& { return doctorHomeFigures(); });
 }

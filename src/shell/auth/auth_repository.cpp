@@ -7,11 +7,13 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
+#include "core/network/path_segment.h"
 #include "core/network/server_clock.h"
 #include "core/offline/connectivity_watcher.h"
 #include "core/offline/sync_engine.h"
 #include "core/offline/sync_queue_record.h"
 #include "core/session_manager.h"
+#include "core/storage/encrypted_storage.h"
 #include "core/storage/json_box.h"
 #include "shell/navigation/auth_redirect.h"
 
@@ -405,6 +407,245 @@ QCoro::Task<std::optional<UserProfile>> ServerAuthRepository::verifyOfflineCrede
   }
   co_await reportError(QStringLiteral("Offline credential verification failed"), failure);
   co_return std::nullopt;
+}
+
+// --- the doctor's team ---------------------------------------------------------
+
+namespace {
+
+// Absent and null read as the default; any other value must have its type.
+bool teamKeyPresent(const Json& map, std::string_view key) {
+  return !member(map, key).is_null();
+}
+
+QString teamText(const Json& map, std::string_view key) {
+  return teamKeyPresent(map, key) ? requireText(map, key) : QString();
+}
+
+}  // namespace
+
+TeamMember teamMemberFromJson(const Json& map) {
+  if (!map.is_object()) throw FormatError("a roster row is not a map");
+  TeamMember result;
+  if (teamKeyPresent(map, "id")) result.id = requireInt(map, "id");
+  result.username = teamText(map, "username");
+  result.email = teamText(map, "email");
+  result.fullName = teamText(map, "full_name");
+  if (teamKeyPresent(map, "is_active")) result.isActive = requireBool(map, "is_active");
+  result.isOfflineMock = flagOr(map, "_is_offline_mock", false);
+  return result;
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kTeamRosterPath = u"doctor/receptionists/"_s;
+const QString kTeamQuickCreatePath = u"doctor/receptionists/quick-create/"_s;
+
+bool teamChannelOffline(const WriteChannel& channel) {
+  return channel.offline ? channel.offline() : isOffline();
+}
+
+// The cached roster as stored (a list of maps; anything else reads as empty).
+Json cachedRosterList(const JsonBox& box) {
+  Json list = box.get(team_roster::cacheKey, Json::array());
+  return list.is_array() ? list : Json::array();
+}
+
+// The rows of `list` that read as members, each with its map.
+std::vector<std::pair<TeamMember, Json>> readableRosterRows(const Json& list) {
+  std::vector<std::pair<TeamMember, Json>> rows;
+  for (const Json& row : list) {
+    try {
+      rows.emplace_back(teamMemberFromJson(row), row);
+    } catch (const FormatError& e) {
+      logWarning(u"Skipped a roster row that is not a team member: "_s +
+                 QString::fromUtf8(e.what()));
+    }
+  }
+  return rows;
+}
+
+std::vector<TeamMember> teamMembersOf(const std::vector<std::pair<TeamMember, Json>>& rows) {
+  std::vector<TeamMember> members;
+  members.reserve(rows.size());
+  for (const auto& row : rows) members.push_back(row.first);
+  return members;
+}
+
+// Removes the local row with `id` from the cached roster.
+void removeLocalRosterRow(JsonBox box, qint64 id) {
+  Json list = cachedRosterList(box);
+  Json kept = Json::array();
+  for (const Json& row : list) {
+    const bool local = flagOr(row, "_is_offline_mock", false);
+    if (!(local && readIntegerText(member(row, "id")) == id)) kept.push_back(row);
+  }
+  box.put(team_roster::cacheKey, kept);
+}
+
+[[noreturn]] void rethrowRefusal(const WriteOutcome& outcome) {
+  if (outcome.failure) std::rethrow_exception(outcome.failure);
+  throw StateError("the server refused the write");
+}
+
+}  // namespace
+
+QString team_roster::cleanPhone(const QString& phone) {
+  QString cleaned;
+  cleaned.reserve(phone.size());
+  for (const QChar c : phone) {
+    if (c != u'-' && !c.isSpace()) cleaned.append(c);
+  }
+  qsizetype zeros = 0;
+  while (zeros < cleaned.size() && cleaned.at(zeros) == u'0') ++zeros;
+  return cleaned.mid(zeros);
+}
+
+WriteChannel ServerAuthRepository::teamChannel() const {
+  return deps_.writeChannel ? deps_.writeChannel() : applicationWriteChannel();
+}
+
+JsonBox ServerAuthRepository::teamCache() const {
+  return deps_.offlineCache ? deps_.offlineCache() : coreBox(core_boxes::emrOfflineCache);
+}
+
+QCoro::Task<std::vector<TeamMember>> ServerAuthRepository::loadMyTeamRoster() {
+  JsonBox box = teamCache();
+  const WriteChannel channel = teamChannel();
+  if (teamChannelOffline(channel))
+    co_return teamMembersOf(readableRosterRows(cachedRosterList(box)));
+
+  std::optional<Json> fresh;
+  try {
+    const ApiReply reply = co_await channel.client->get(kTeamRosterPath);
+    if (textOr(reply.body, "status") == u"success"_s) {
+      const Json& data = member(reply.body, "data");
+      if (data.is_null()) {
+        fresh = Json::array();
+      } else if (data.is_array()) {
+        fresh = data;
+      }
+    }
+  } catch (const std::exception& e) {
+    logInfo(u"Team roster from the cache: "_s + QString::fromUtf8(e.what()));
+  }
+  if (!fresh) co_return teamMembersOf(readableRosterRows(cachedRosterList(box)));
+
+  const std::vector<std::pair<TeamMember, Json>> rows = readableRosterRows(*fresh);
+  Json kept = Json::array();
+  for (const auto& row : rows) kept.push_back(row.second);
+  box.put(team_roster::cacheKey, kept);
+  co_return teamMembersOf(rows);
+}
+
+QCoro::Task<bool> ServerAuthRepository::toggleStaffStatus(qint64 memberId) {
+  const QString path =
+      kTeamRosterPath + pathSegment(QString::number(memberId)) + u"/toggle-status/"_s;
+  const WriteChannel channel = teamChannel();
+  if (teamChannelOffline(channel)) {
+    Json payload = Json::object();
+    co_await channel.outbox->queue(path, u"POST"_s, payload, team_roster::togglePriority);
+    co_return true;
+  }
+  const ApiReply reply = co_await channel.client->post(path);
+  co_return textOr(reply.body, "status") == u"success"_s;
+}
+
+QCoro::Task<TeamMember> ServerAuthRepository::hireReceptionist(HireRequest request) {
+  Json payload = Json::object();
+  payload["username"] = toStd(request.username);
+  payload["password"] = toStd(request.password);
+  payload["first_name"] = toStd(request.firstName);
+  payload["last_name"] = toStd(request.lastName);
+  payload["email"] = toStd(request.email);
+  payload["offline_id"] = toStd(deps_.uuids());
+
+  TeamMember local;
+  local.id = deps_.clock.nowMs();
+  local.username = request.username;
+  local.email = request.email;
+  local.fullName = (request.firstName + u' ' + request.lastName).trimmed();
+  local.isOfflineMock = true;
+  Json row = Json::object();
+  row["id"] = local.id;
+  row["username"] = toStd(local.username);
+  row["email"] = toStd(local.email);
+  row["full_name"] = toStd(local.fullName);
+  row["is_active"] = true;
+  row["_is_offline_mock"] = true;
+
+  JsonBox box = teamCache();
+  Json list = cachedRosterList(box);
+  list.push_back(row);
+  box.put(team_roster::cacheKey, list);
+
+  WriteRequest write{.endpoint = kTeamRosterPath,
+                     .payload = std::move(payload),
+                     .priority = team_roster::hirePriority};
+  write.rollback = [box, id = local.id] { removeLocalRosterRow(box, id); };
+  const WriteOutcome outcome = co_await sendOrQueue(teamChannel(), std::move(write));
+  if (outcome.isRefused()) rethrowRefusal(outcome);
+  if (outcome.isPosted()) {
+    try {
+      co_return teamMemberFromJson(member(outcome.reply, "data"));
+    } catch (const FormatError&) {
+      // Hired; the next roster load brings the server's row.
+    }
+  }
+  co_return local;
+}
+
+QCoro::Task<Json> ServerAuthRepository::quickCreateReceptionist(QuickReceptionistRequest request) {
+  const QString phone = team_roster::cleanPhone(request.phoneNumber);
+  const QString username = request.username && !request.username->isEmpty()
+                               ? *request.username
+                               : request.dialCode + phone;
+  Json payload = Json::object();
+  payload["first_name"] = toStd(request.firstName.trimmed());
+  payload["last_name"] = toStd(request.lastName.trimmed());
+  payload["phone_code"] = toStd(request.dialCode);
+  payload["phone_number"] = toStd(phone);
+  payload["username"] = toStd(username);
+  payload["password"] = toStd(request.password);
+  payload["offline_id"] = toStd(deps_.uuids());
+
+  const qint64 localId = deps_.clock.nowMs();
+  const QString fullName = (request.firstName + u' ' + request.lastName).trimmed();
+  Json row = Json::object();
+  row["id"] = localId;
+  row["username"] = toStd(username);
+  row["email"] = toStd(username + u'@' + team_roster::localEmailDomain);
+  row["full_name"] = toStd(fullName);
+  row["is_active"] = true;
+  row["_is_offline_mock"] = true;
+
+  JsonBox box = teamCache();
+  Json list = cachedRosterList(box);
+  list.insert(list.begin(), row);
+  box.put(team_roster::cacheKey, list);
+
+  WriteRequest write{.endpoint = kTeamQuickCreatePath,
+                     .payload = std::move(payload),
+                     .priority = team_roster::quickCreatePriority};
+  write.rollback = [box, localId] { removeLocalRosterRow(box, localId); };
+  const WriteOutcome outcome = co_await sendOrQueue(teamChannel(), std::move(write));
+  if (outcome.isRefused()) rethrowRefusal(outcome);
+  if (outcome.isPosted()) {
+    Json data = member(outcome.reply, "data");
+    if (!data.is_object()) data = Json::object();
+    data["password"] = toStd(request.password);
+    co_return data;
+  }
+  Json credentials = Json::object();
+  credentials["id"] = localId;
+  credentials["name"] = toStd(fullName);
+  credentials["username"] = toStd(username);
+  credentials["password"] = toStd(request.password);
+  credentials["phone"] = toStd(request.dialCode + phone);
+  credentials["is_offline"] = true;
+  co_return credentials;
 }
 
 }  // namespace hc

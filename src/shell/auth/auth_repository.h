@@ -9,6 +9,14 @@
 // outbox while offline), persists the session every sign-in returns, fetches
 // the current user and tears the session down at logout.
 //
+// It also keeps the doctor's team of receptionists: the roster
+// ("doctor/receptionists/", cached under "hired_receptionists_roster" in
+// "emr_offline_cache"), suspending and reactivating an account, hiring one
+// from a form and the one-step quick create. Hires and quick creates add a
+// local roster row first and go through the write outcome: queued while the
+// server cannot be reached, refused (the local row taken back, nothing
+// queued, the server's message thrown) when it turns the account down.
+//
 // Operations that "fail with a message" throw AppError (core/network/
 // error_kinds.h) carrying that text, so netErrorMessage shows it as it is.
 // Passwords, tokens and ID tokens never reach a log line or an error report.
@@ -21,9 +29,12 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/network/error_kinds.h"
+#include "core/offline/write_outcome.h"
 #include "core/session_manager.h"
+#include "core/storage/json_box.h"
 #include "core/uuid.h"
 #include "shell/auth/offline_credentials.h"
+#include "shell/auth/team_member.h"
 #include "shell/auth/user_profile.h"
 
 #include <qcoro/qcorotask.h>
@@ -31,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace hc {
 
@@ -66,6 +78,41 @@ struct RegistrationRequest {
   std::optional<QString> specialization{};
 };
 
+// The hire form of a receptionist account, as typed.
+struct HireRequest {
+  QString email{};
+  QString firstName{};
+  QString lastName{};
+  QString password{};
+  QString username{};
+};
+
+// The quick create of a receptionist account.
+struct QuickReceptionistRequest {
+  QString firstName{};
+  QString lastName{};
+  QString password{};
+  QString dialCode{};     // "+967"
+  QString phoneNumber{};  // as typed
+  // The login name; the dial code and the cleaned number when absent or empty.
+  std::optional<QString> username{};
+};
+
+namespace team_roster {
+// The cache key of the roster in "emr_offline_cache".
+inline const QString cacheKey = QStringLiteral("hired_receptionists_roster");
+// The e-mail domain of an account created on this device (reserved, never
+// delivered): "<username>@local.invalid".
+inline const QString localEmailDomain = QStringLiteral("local.invalid");
+// The outbox priorities.
+inline constexpr int togglePriority = 50;
+inline constexpr int hirePriority = 90;
+inline constexpr int quickCreatePriority = 100;
+// A phone number without blanks and "-", then without its leading zeros:
+// " 0-777 123 " gives "777123", "000" gives "".
+QString cleanPhone(const QString& phone);
+}  // namespace team_roster
+
 class AuthRepository {
  public:
   virtual ~AuthRepository() = default;
@@ -96,6 +143,30 @@ class AuthRepository {
   // reported under "Offline credential verification failed").
   virtual QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString password,
                                                                            QString loginName) = 0;
+
+  // --- the doctor's team ----------------------------------------------------
+  // Offline: the cached roster. Online: GET "doctor/receptionists/"; a
+  // "success" reply whose "data" is a list (absent counts as empty) replaces
+  // the cache with the rows that read as members and is the answer; any other
+  // reply or a failed request answers the cached roster. Rows that do not
+  // read as members are skipped. Throws only when the cache cannot be used.
+  virtual QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() = 0;
+  // POST "doctor/receptionists/<id>/toggle-status/": the server flips the
+  // account. Offline: queued (priority 50), true, the cache unchanged.
+  // Online: whether the reply says "success"; a failed request throws and
+  // nothing is queued.
+  virtual QCoro::Task<bool> toggleStaffStatus(qint64 memberId) = 0;
+  // Appends a local row (id from the clock, "_is_offline_mock") to the cached
+  // roster, then posts "doctor/receptionists/" or queues it (priority 90).
+  // Posted: the member of the reply's "data". Queued: the local member.
+  // Refused: the local row goes and the server's message is thrown.
+  virtual QCoro::Task<TeamMember> hireReceptionist(HireRequest request) = 0;
+  // Inserts a local row first in the cached roster, then posts
+  // "doctor/receptionists/quick-create/" or queues it (priority 100).
+  // Posted: the reply's "data" with "password" set to the one sent. Queued:
+  // {"id", "name", "username", "password", "phone", "is_offline": true}.
+  // Refused: the local row goes and the server's message is thrown.
+  virtual QCoro::Task<Json> quickCreateReceptionist(QuickReceptionistRequest request) = 0;
 };
 
 // Queues a write in the outbox: endpoint, method, payload, priority. A write
@@ -118,6 +189,10 @@ class ServerAuthRepository final : public AuthRepository {
     Clock& clock = appClock();
     UuidGenerator uuids = newUuidV4;
     RandomBytesSource random = secureRandomBytes;
+    // The team roster's writes; applicationWriteChannel() when empty.
+    std::function<WriteChannel()> writeChannel = {};
+    // "emr_offline_cache"; the core box when empty.
+    std::function<JsonBox()> offlineCache = {};
   };
   // Everything in `deps` must outlive the repository.
   explicit ServerAuthRepository(Dependencies deps);
@@ -134,8 +209,14 @@ class ServerAuthRepository final : public AuthRepository {
                                         QString loginName) override;
   QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString password,
                                                                    QString loginName) override;
+  QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() override;
+  QCoro::Task<bool> toggleStaffStatus(qint64 memberId) override;
+  QCoro::Task<TeamMember> hireReceptionist(HireRequest request) override;
+  QCoro::Task<Json> quickCreateReceptionist(QuickReceptionistRequest request) override;
 
  private:
+  WriteChannel teamChannel() const;
+  JsonBox teamCache() const;
   QCoro::Task<UserProfile> signInOffline(UserProfile user);
   QCoro::Task<UserProfile> queueRegistration(Json payload, UserProfile localUser, QString password,
                                              QString loginName);

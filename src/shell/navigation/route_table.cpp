@@ -76,8 +76,9 @@ void addLaboratoryRoutes(std::vector<Route>& routes) {
   routes.push_back(shell(u"/lis/analyzers"_s, u"AnalyzerScreen"_s));
   routes.push_back(shell(u"/lis/qc"_s, u"QcScreen"_s));
   routes.push_back(shell(u"/lis/panic-alerts"_s, u"PanicAlertsScreen"_s));
-  routes.push_back(shell(u"/lis/dossier/:id"_s, u"LisDossierScreen"_s, {integer(u"id"_s, 1)}));
-  routes.push_back(shell(u"/lis/report/:id"_s, u"CumulativeReportScreen"_s, {integer(u"id"_s, 1)}));
+  // 0 for an id that is not a number: no requisition, never another one.
+  routes.push_back(shell(u"/lis/dossier/:id"_s, u"LisDossierScreen"_s, {integer(u"id"_s, 0)}));
+  routes.push_back(shell(u"/lis/report/:id"_s, u"CumulativeReportScreen"_s, {integer(u"id"_s, 0)}));
   routes.push_back(shell(u"/lis/blood-bank"_s, u"BloodBankScreen"_s));
   routes.push_back(shell(u"/lis/blood-donors"_s, u"BloodDonorScreen"_s));
   routes.push_back(shell(u"/lis/microbiology"_s, u"MicrobiologyScreen"_s));

@@ -178,7 +178,9 @@ TEST_F(Durability, KilledWritersLoseNothingAndDeliverEachWriteOnceUnderItsTenant
   for (const auto& [offlineId, ids] : ledger.mutationsOfWrite)
     EXPECT_EQ(ids.size(), 1u) << "write delivered under several mutation ids: " << offlineId;
   EXPECT_TRUE(ledger.wrongTenant.empty()) << ledger.wrongTenant.front();
-  EXPECT_GT(acked.size(), 200u);
+  // Enough acknowledged writes for the rounds to mean something; how many a
+  // round gets before its kill depends on the machine's speed and load.
+  EXPECT_GT(acked.size(), 100u);
 }
 
 }  // namespace

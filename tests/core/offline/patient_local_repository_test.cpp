@@ -47,6 +47,32 @@ TEST_F(PatientLocalRepositoryTest, RegistrationStoresTheRecordAndQueuesItsInsert
   EXPECT_EQ(repo.searchLocal("7771")[0].fullName, QStringLiteral("سعاد"));
   EXPECT_EQ(repo.searchLocal("").size(), 2u);
   EXPECT_TRUE(repo.searchLocal("nobody").empty());
+  EXPECT_TRUE(repo.searchLocal("pat-new").empty());  // identifiers are not searched
+}
+
+TEST(RegistrationDraftTest, TheAgeIsKeptOnlyWhenItsTextIsAWholeNumber) {
+  const std::vector<std::pair<std::optional<QString>, std::optional<int>>> cases{
+      {"42", 42},
+      {" 7 ", 7},
+      {"abc", std::nullopt},
+      {"4.5", std::nullopt},
+      {"-3", std::nullopt},
+      {"", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {"99999999999", std::nullopt}};
+  for (const auto& [text, age] : cases) {
+    const PatientRecord r = registrationDraft({.fullName = "Ali", .phone = "77", .age = text});
+    EXPECT_EQ(r.age, age) << text.value_or("(none)").toStdString();
+  }
+  const PatientRecord r = registrationDraft(
+      {.fullName = "Ali", .phone = "77", .gender = "F", .nationalId = "N1", .address = "Aden"});
+  EXPECT_EQ(r.gender, "F");
+  EXPECT_EQ(r.genderDisplay, "");
+  EXPECT_EQ(r.nationalId, "N1");
+  EXPECT_EQ(r.address, "Aden");
+  EXPECT_EQ(r.governorate, std::nullopt);
+  EXPECT_EQ(r.dateOfBirth, std::nullopt);
+  EXPECT_EQ(registrationDraft({.fullName = "Ali", .phone = "77"}).gender, "M");
 }
 
 TEST_F(PatientLocalRepositoryTest, AnInsertThatCannotBeQueuedTakesTheLocalCopyBack) {

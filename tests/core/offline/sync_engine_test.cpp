@@ -624,6 +624,35 @@ TEST_F(MultipartPush, AnUploadWhoseBufferedFileIsGoneIsSetAsideNotSent) {
             toStd(QStringLiteral("Buffered file missing: %1").arg(copy)));
 }
 
+// A writer that learns the server refuses its write takes the queued copy
+// back: set aside without a push, and not announced as set aside by one.
+TEST_F(Push, AWithdrawnWriteIsSetAsideAndAPushUnderWayLeavesItThere) {
+  QSignalSpy announced(engine.get(), &SyncEngine::changesSetAside);
+  const auto idle = queueQuietly("appointments/", "POST", {{"n", 1}});
+  EXPECT_TRUE(await(engine->withdrawMutation(idle.mutationId, "Refused: slot taken")));
+  EXPECT_FALSE(record(idle.mutationId));
+  EXPECT_EQ(entry(outbox_box::deadLetters, idle.mutationId)["error_reason"], "Refused: slot taken");
+  EXPECT_FALSE(await(engine->withdrawMutation(idle.mutationId, "again")));  // gone already
+
+  // Withdrawn while its push waits for the answer, which asks for a retry:
+  // the record is not written back into the outbox.
+  const auto busy = queueQuietly("appointments/", "POST", {{"n", 2}});
+  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
+    return Reply::json(200, {{"status", "success"},
+                             {"results",
+                              {{{"mutation_id", toStd(busy.mutationId)}, {"status", "FAILED"}}}}})
+        .after(std::chrono::milliseconds(50));
+  });
+  auto push = engine->flushOutbox();
+  ASSERT_TRUE(server.waitForRequests(1));
+  EXPECT_TRUE(await(engine->withdrawMutation(busy.mutationId, "Refused")));
+  await(std::move(push));
+  EXPECT_FALSE(record(busy.mutationId));
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(entry(outbox_box::deadLetters, busy.mutationId)["error_reason"], "Refused");
+  EXPECT_EQ(announced.count(), 0);
+}
+
 TEST_F(Push, OnlyOnePushRunsAtATime) {
   const auto q = queueQuietly("appointments/", "POST", Json::object());
   server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {

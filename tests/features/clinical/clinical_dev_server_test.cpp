@@ -5,11 +5,13 @@
 
 #include "dev_server.h"
 
+#include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/practice/data/offline_doctor_emr_repository.h"
 #include "features/practice/state/open_consultations.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_client_error.h"
 #include "core/session_manager.h"
 #include "support/await.h"
 #include "support/cache_box_fixture.h"
@@ -107,6 +109,15 @@ TEST_F(ClinicalDevServerTest, TheDemoDoctorOpensAndCompletesAVisit) {
   ClinicalWorkspaceNotifier& unknown = open(999);
   test::await(unknown.loadWorkspace());
   EXPECT_EQ(unknown.state().record, std::nullopt);
+}
+
+TEST_F(ClinicalDevServerTest, SpecialistReferralsAreCheckedAndAccepted) {
+  SpecialistReferralRepository referrals(client);
+  test::await(referrals.dispatchReferral(specialistReferralBody(
+      u"P-1001"_s, 500, u"neurology"_s, std::nullopt, u"Recurrent seizures"_s, u"urgent"_s)));
+  EXPECT_THROW(test::await(referrals.dispatchReferral(specialistReferralBody(
+                   u"P-1001"_s, 500, u"dermatology"_s, std::nullopt, u"Rash"_s, u"routine"_s))),
+               ApiClientError);
 }
 
 }  // namespace

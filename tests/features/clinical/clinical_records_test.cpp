@@ -112,7 +112,7 @@ TEST(ClinicalRecordTest, TheMapFormWritesFifteenKeysInOrderAndReadsBack) {
 
   ClinicalRecord full;
   full.id = 14;
-  full.historyOfPresentIllness = u"حمى منذ يومين"_s;
+  full.historyOfPresentIllness.emplace(u"حمى منذ يومين"_s);  // emplace: GCC 12 warns on assigning
   full.primaryDiagnosis = u"Pharyngitis"_s;
   full.icd10Code = u"J02.9"_s;
   full.surgeryDecision = true;

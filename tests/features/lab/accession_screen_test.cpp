@@ -175,8 +175,8 @@ TEST_F(AccessionScreenTest, HilDialogStartsAtZeroAndSavesTheSliderValues) {
   }));
   EXPECT_EQ(posted(u"/api/lis/accessions/5/record-hil/"_s).front(),
             (ServerJson{{"hemolysis_index", 0}, {"icterus_index", 0}, {"lipemia_index", 0}}));
+  flushDeletes();  // the card shown before the reply must be gone before its label is read
   EXPECT_EQ(child<QLabel>("tubeHil")->text(), u"HIL Photometrics: H(40) • I(0) • L(0)"_s);
-  flushDeletes();
 
   // The sliders stop at multiples of their step; the labels follow them.
   QTest::mouseClick(child<QPushButton>("recordHilButton"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "core/network/api_client.h"
 #include "core/print/thermal_printer_service.h"
 #include "core/session_manager.h"
+#include "features/lab/data/lis_report_repository.h"
 #include "features/lab/data/lis_repository.h"
 #include "features/lab/state/accession_controller.h"
 #include "shell/quick_actions/lis_quick_operations.h"
@@ -70,6 +71,17 @@ TEST_F(LabDemoTest, QuickActionsAnswerWithWhatTheirMessagesShow) {
   // ACC-1001 and the redraw; the two rejected tubes stay out.
   EXPECT_EQ(tubesAccessionedMessage(test::await(lis.receiveAllTubes(u"12"_s))),
             u"✅ Accessioned 2 tubes."_s);
+}
+
+TEST_F(LabDemoTest, RequisitionTwelveHasADossierAndAReport) {
+  LisReportRepository reports(client);
+  const RequisitionDossier dossier = test::await(reports.getWorkbenchDossier(12));
+  EXPECT_EQ(dossier.patientName, u"Ahmed Ali Saleh"_s);
+  ASSERT_EQ(dossier.results.size(), 7u);  // the rejected tube has none
+  EXPECT_TRUE(isCriticalFlag(dossier.results[2]));
+  const Json report = test::await(reports.getCumulativeReport(12));
+  EXPECT_EQ(member(report, "analytical_results_by_department").size(), 3u);
+  EXPECT_ANY_THROW(test::await(reports.getWorkbenchDossier(13)));
 }
 
 }  // namespace

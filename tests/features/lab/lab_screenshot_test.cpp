@@ -1,14 +1,18 @@
 // Renders the accession station (placeholder and tube card), the HIL
-// dialog, the label reprint sheet and the four quick-action dialogs in
+// dialog, the label reprint sheet, the four quick-action dialogs, the
+// requisition dossier (loaded and failed) and the cumulative report in
 // Arabic and English into <build>/test-output/lab/ for people to look at.
 
 #include "features/lab/ui/accession_screen.h"
+#include "features/lab/ui/cumulative_report_screen.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/emergency_blood_release_dialog.h"
 #include "features/lab/ui/hil_indices_dialog.h"
 #include "features/lab/ui/kirby_bauer_sheet.h"
+#include "features/lab/ui/lis_dossier_screen.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 
+#include "core/async.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "lab_test_fixture.h"
@@ -102,6 +106,76 @@ TEST_F(LabScreenshotTest, StationAndDialogsInBothLanguages) {
     openDilutionDialog(screen, 11, u"Creatinine"_s, arabic);
     save(u"dilution_dialog"_s, language);
     closeOverlays();
+    delete screen;
+  }
+}
+
+TEST_F(LabScreenshotTest, DossierAndCumulativeReportInBothLanguages) {
+  const auto result = [](long long id, const char* name, const char* code, ServerJson value,
+                         std::optional<const char*> flag) {
+    ServerJson r{{"id", id},         {"analyte_name", name},          {"analyte_code", code},
+                 {"unit", "mmol/L"}, {"analyzer_name", "Cobas c311"}, {"numeric_value", value}};
+    if (flag) r["flag"] = *flag;
+    return r;
+  };
+  ServerJson tube = test::tubeJson(5, "ACC-2026-00417");
+  ServerJson hbsag{
+      {"id", 55}, {"analyte_name", "HBsAg"}, {"qualitative_value", "Non-reactive"}, {"flag", "N"}};
+  tube["results"] = {result(51, "Potassium", "K", 7.2, "HH"),
+                     result(52, "Sodium", "NA", 128, "L"),
+                     result(53, "Glucose", "GLU", "182", "H"),
+                     result(54, "Creatinine", "CREA", 2.4, "D"),
+                     hbsag,
+                     result(56, "Chloride", "CL", 101, std::nullopt)};
+  const ServerJson dossier{
+      {"id", 12},
+      {"requisition_number", "REQ-2026-000012"},
+      {"status", "in_progress"},
+      {"priority", "STAT"},
+      {"patient", {{"full_name", "Ahmed Ali Saleh"}, {"phone", "777123456"}}},
+      {"ordering_doctor", {{"full_name", "Dr. Huda Nasser"}, {"specialty_display", "Nephrology"}}},
+      {"specimens", {tube}}};
+  const auto row = [](const char* name, const char* value, const char* range, const char* flag,
+                      const char* display) {
+    return ServerJson{{"analyte_name", name},     {"value", value}, {"unit", "mg/dL"},
+                      {"reference_range", range}, {"flag", flag},   {"flag_display", display}};
+  };
+  const ServerJson report{
+      {"report_id", "CR-2026-000012"},
+      {"patient",
+       {{"full_name", "Ahmed Ali Saleh"}, {"gender", "Male"}, {"age", 46}, {"blood_group", "O+"}}},
+      {"ordering_physician", {{"name", "Dr. Huda Nasser"}}},
+      {"analytical_results_by_department",
+       {{"Clinical Chemistry",
+         {row("Potassium", "7.2", "3.5 - 5.1", "HH", "Panic High"),
+          row("Glucose", "182", "70 - 110", "H", "High"),
+          row("Urea", "32", "15 - 45", "N", "Normal")}},
+        {"Serology", {row("HBsAg", "Non-reactive", "Non-reactive", "N", "Normal")}}}}};
+  server.on("GET", u"/api/lis/requisitions/12/workbench-dossier/"_s, Reply::json(200, dossier));
+  server.on("GET", u"/api/lis/requisitions/13/workbench-dossier/"_s, Reply::error(500, u"x"_s));
+  server.on("GET", u"/api/lis/requisitions/12/cumulative-report/"_s, Reply::json(200, report));
+  window.resize(760, 900);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const qint64 id : {12, 13}) {
+      auto controller =
+          std::make_unique<LisWorkbenchController>(serviceLocator().get<LisReportRepository>());
+      LisWorkbenchController* watched = controller.get();
+      fireAndForget(controller->loadDossier(id));
+      auto* screen = new LisDossierScreen(std::move(controller), id, lis(), nullptr, &window);
+      screen->setGeometry(window.rect());
+      screen->show();
+      ASSERT_TRUE(test::waitUntil(
+          [watched] { return !std::holds_alternative<WorkbenchLoading>(watched->state()); }));
+      save(id == 12 ? u"dossier_loaded"_s : u"dossier_failed"_s, language);
+      delete screen;
+    }
+    auto* screen = new CumulativeReportScreen(12, serviceLocator().get<LisReportRepository>(),
+                                              nullptr, &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([screen] { return !screen->isLoading(); }));
+    save(u"cumulative_report"_s, language);
     delete screen;
   }
 }

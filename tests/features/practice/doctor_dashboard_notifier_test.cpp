@@ -301,6 +301,20 @@ TEST_F(DashboardNotifierTest, AFailedLocalBookingAnswersFalseWithTheReason) {
   EXPECT_EQ(repo->dayRequests, QStringList{kClockDay});
 }
 
+TEST_F(DashboardNotifierTest, AFailedCredentialResetOffersNeitherLinkNorPin) {
+  auto notifier = make();
+  const Json sent = test::await(notifier->resetPatientPortalPassword(u"p-1"_s, u"9911"_s));
+  EXPECT_EQ(sent, repo->resetReply);
+  EXPECT_FALSE(notifier->state().errorMessage.has_value());
+
+  repo->resetReply = nullptr;  // the server refuses
+  EXPECT_EQ(test::await(notifier->resetPatientPortalPassword(u"p-2"_s)), Json::object());
+  EXPECT_EQ(notifier->state().errorMessage, u"Patient not found"_s);
+  ASSERT_EQ(repo->resets.size(), 2u);
+  EXPECT_EQ(repo->resets[0].second, u"9911"_s);
+  EXPECT_EQ(repo->resets[1].second, std::nullopt);
+}
+
 // --- referrals -----------------------------------------------------------------------
 
 TEST_F(DashboardNotifierTest, ReferralsReplaceBothListsOrStayOnAnUnreadableReply) {

@@ -4,7 +4,9 @@
 
 #include "features/practice/data/offline_doctor_emr_repository.h"
 
+#include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/error_kinds.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "support/await.h"
@@ -46,15 +48,17 @@ class EmrRepositoryTest : public ::testing::Test, protected test::CacheBoxFixtur
                     .outbox = outbox,
                     .session = &session,
                     .offline = [this] { return offline; },
-                    .uuids = [this] { return u"uuid-%1"_s.arg(++uuidCount); }}});
+                    .uuids = [this] { return u"uuid-%1"_s.arg(++uuidCount); }},
+        .clock = &clock});
   }
 
   JsonBox cache() { return storage().coreBox(core_boxes::emrOfflineCache); }
   Json stored(const QString& key) { return cache().get(key); }
 
   // Runs a write whose reply never comes, moving the clock until it ends.
-  WriteOutcome awaitStalled(QCoro::Task<WriteOutcome> task, std::chrono::milliseconds wait) {
-    std::optional<WriteOutcome> result;
+  template <typename T>
+  T awaitStalled(QCoro::Task<T> task, std::chrono::milliseconds wait) {
+    std::optional<T> result;
     auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
     auto running = runner();
     EXPECT_TRUE(server.waitForRequests(1));
@@ -63,7 +67,7 @@ class EmrRepositoryTest : public ::testing::Test, protected test::CacheBoxFixtur
     EXPECT_FALSE(result.has_value()) << "ended before its receive time-out";
     clock.advance(200ms);
     EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
-    return result.value_or(WriteOutcome{});
+    return result.value_or(T{});
   }
 
   test::LogCapture log;
@@ -281,6 +285,199 @@ TEST_F(EmrRepositoryTest, AWriteTheOutboxCannotKeepIsAnsweredRefused) {
   EXPECT_TRUE(outcome.isRefused());
   EXPECT_EQ(outcome.message(false), u"Not kept."_s);
   EXPECT_TRUE(server.received().isEmpty());
+}
+
+// --- the local booking ----------------------------------------------------------
+
+class LocalBookingTest : public EmrRepositoryTest {
+ protected:
+  Json clinical(qint64 id) {
+    return storage().coreBox(core_boxes::offlineClinicalRecords).get(QString::number(id));
+  }
+  qint64 nowSeconds() const { return clock.now().toSecsSinceEpoch(); }
+  QString today() const { return clock.now().toLocalTime().date().toString(Qt::ISODate); }
+};
+
+TEST_F(LocalBookingTest, TwoBookingsInOneSecondGetTheirOwnIdsAndQueueNumbers) {
+  server.on("POST", u"/api/appointments/"_s, Reply::drop());  // the server cannot be reached
+  const Json first = test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}));
+  const Json second = test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Mona"}}));
+
+  EXPECT_EQ(first["id"], nowSeconds());
+  EXPECT_EQ(second["id"], nowSeconds() + 1);
+  EXPECT_EQ(first["queue_number"], 1);
+  EXPECT_EQ(second["queue_number"], 2);
+  EXPECT_EQ(stored(u"appointments"_s), Json::array({second, first}));
+  EXPECT_EQ(clinical(nowSeconds())["patient"]["full_name"], "Ali");
+  EXPECT_EQ(clinical(nowSeconds() + 1)["patient"]["full_name"], "Mona");
+  EXPECT_TRUE(
+      log.contains(LogLevel::info,
+                   u"Backend server is down. Appointment uuid-2 safely stored in local SSOT."_s));
+
+  // Each is queued, and the direct post carried the same "offline_id".
+  ASSERT_EQ(outbox->writes.size(), 2u);
+  const auto posts = server.received("POST", u"/api/appointments/"_s);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const test::RecordingOutbox::Write& queued = outbox->writes[i];
+    EXPECT_EQ(queued.endpoint, u"appointments/"_s);
+    EXPECT_EQ(queued.priority, 90);
+    const Json offlineId = toStd(u"uuid-%1"_s.arg(i + 1));
+    EXPECT_EQ(queued.payload["offline_id"], offlineId);
+    EXPECT_EQ(queued.payload["appointment_id"], offlineId);
+    EXPECT_FALSE(queued.withdrawn);
+  }
+  ASSERT_FALSE(posts.isEmpty());
+  EXPECT_EQ(Json(posts.back().json()["offline_id"]), "uuid-2");
+}
+
+TEST_F(LocalBookingTest, TheRowAndThePlaceholderSayOnlyWhatIsKnown) {
+  offline = true;
+  server.on("POST", u"/api/appointments/"_s, Reply::drop());
+  cache().put(
+      u"patients"_s,
+      Json::array({{{"id", "p-7"}, {"full_name", "Huda Saleh"}, {"phone", "711"}, {"gender", "F"}},
+                   {{"patient_id", "p-8"}, {"full_name", ""}}}));
+  struct Case {
+    const char* name;
+    Json booking;
+    Json patient;  // {"patient_id", "full_name", "phone", "gender"}
+    Json time;
+    Json slot;
+  };
+  const std::vector<Case> cases{
+      {"a walk-in without time",
+       Json::object(),
+       {{"patient_id", "uuid-1"}, {"full_name", "Walk-in Patient"}, {"phone", ""}, {"gender", "U"}},
+       "09:00:00",
+       "09:00"},
+      {"a cached patient at 14:30:00",
+       {{"patient_id", "p-7"}, {"patient_name", "typed"}, {"time", "14:30:00"}},
+       {{"patient_id", "p-7"}, {"full_name", "Huda Saleh"}, {"phone", "711"}, {"gender", "F"}},
+       "14:30:00",
+       "14:30"},
+      {"a cached patient without a name keeps the booking's",
+       {{"patient_id", "p-8"},
+        {"patient_name", "Omar"},
+        {"patient_phone", "733"},
+        {"time", "10:15"}},
+       {{"patient_id", "p-8"}, {"full_name", "Omar"}, {"phone", "733"}, {"gender", "U"}},
+       "10:15",
+       "10:15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json row = test::await(repo->bookAppointmentLocalFirst(c.booking));
+    EXPECT_EQ(row["patient"], c.patient);
+    EXPECT_EQ(row["patient_id"], c.patient["patient_id"]);
+    EXPECT_EQ(row["time"], c.time);
+    EXPECT_EQ(row["time_slot"], c.slot);
+    EXPECT_EQ(row["date"], toStd(today()));
+    EXPECT_EQ(row["doctor_id"], 1);
+    EXPECT_EQ(row["status"], "scheduled");
+    EXPECT_EQ(row["_is_offline"], true);
+    const Json placeholder = clinical(row["id"].get<qint64>());
+    EXPECT_EQ(placeholder["vitals"], (Json{{"appointment_id", row["id"]}}));  // none taken
+    EXPECT_EQ(placeholder["patient"]["gender"], c.patient["gender"]);
+    EXPECT_EQ(placeholder["record"]["appointment_id"], row["id"]);
+  }
+}
+
+TEST_F(LocalBookingTest, ATimeWithoutHoursAndMinutesFailsBeforeAnythingIsStored) {
+  EXPECT_THROW(test::await(repo->bookAppointmentLocalFirst({{"time", "9:30"}})), UserFacingError);
+  EXPECT_EQ(stored(u"appointments"_s), Json());
+  EXPECT_TRUE(storage().coreBox(core_boxes::offlineClinicalRecords).isEmpty());
+  EXPECT_TRUE(outbox->writes.empty());
+  EXPECT_TRUE(server.received().isEmpty());
+}
+
+TEST_F(LocalBookingTest, WhatTheServerSaysDecidesWhatStays) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool kept;
+    QString message;  // of a refusal
+  };
+  const std::vector<Case> cases{
+      {"taken", Reply::success({{"id", 900}, {"status", "scheduled"}}), true, {}},
+      {"busy", Reply::error(503, u"maintenance"_s), true, {}},
+      {"refused", Reply::error(400, u"The doctor is fully booked"_s), false,
+       u"The doctor is fully booked"_s},
+      {"refused inside a 200", Reply::json(200, {{"status", "error"}, {"message", "Duplicate"}}),
+       false, u"Duplicate"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().remove(u"appointments"_s);
+    outbox->writes.clear();
+    server.on("POST", u"/api/appointments/"_s, c.reply);
+    const std::size_t placeholders = storage().coreBox(core_boxes::offlineClinicalRecords).size();
+    std::exception_ptr failure;
+    Json answer;
+    try {
+      answer = test::await(repo->bookAppointmentLocalFirst({{"patient_id", "p-1"}}));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ASSERT_EQ(outbox->writes.size(), 1u);
+    if (c.kept) {
+      ASSERT_FALSE(failure);
+      EXPECT_EQ(stored(u"appointments"_s).size(), 1u);
+      EXPECT_FALSE(outbox->writes[0].withdrawn);
+      if (c.reply.status == 200) {
+        EXPECT_EQ(answer["id"], 900);  // the server's appointment
+      }
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(netErrorMessage(failure, false), c.message);
+    EXPECT_EQ(stored(u"appointments"_s), Json::array());
+    EXPECT_EQ(storage().coreBox(core_boxes::offlineClinicalRecords).size(), placeholders);
+    EXPECT_TRUE(outbox->writes[0].withdrawn);
+  }
+}
+
+TEST_F(LocalBookingTest, ABookingNeitherSentNorQueuedIsNotKept) {
+  outbox->fails = true;
+  server.on("POST", u"/api/appointments/"_s, Reply::drop());
+  EXPECT_THROW(test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}})),
+               OutboxWriteError);
+  EXPECT_EQ(stored(u"appointments"_s), Json::array());
+
+  // The server took it: the outbox is not needed.
+  server.on("POST", u"/api/appointments/"_s, Reply::success({{"id", 901}}));
+  EXPECT_EQ(test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}))["id"], 901);
+}
+
+TEST_F(LocalBookingTest, AnUnansweredPostGivesUpAfterThreeSecondsAndAnOfflineSessionSendsNothing) {
+  server.on("POST", u"/api/appointments/"_s, Reply::stall());
+  const Json row = awaitStalled(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}), 3s);
+  EXPECT_EQ(row["_is_offline"], true);
+
+  server.clearReceived();
+  secure->values.insert(session_keys::accessToken, QLatin1String(kOfflineTokenPrefix) + u"1"_s);
+  test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Mona"}}));
+  EXPECT_TRUE(server.received().isEmpty());
+  EXPECT_EQ(outbox->writes.size(), 2u);
+}
+
+TEST_F(LocalBookingTest, ACredentialResetIsTheServersOrNone) {
+  server.once("POST", u"/api/doctor/patient/p/1/reset-password/"_s,  // as decoded
+              Reply::success({{"wa_url", "https://wa.me/967?text=1"}, {"pin", "4821"}}));
+  EXPECT_EQ(test::await(repo->resetPatientPortalPassword(u"p/1"_s, u"4821"_s))["pin"], "4821");
+  server.once("POST", u"/api/doctor/patient/p-2/reset-password/"_s, Reply::success({{"pin", "1"}}));
+  test::await(repo->resetPatientPortalPassword(u"p-2"_s, std::nullopt));
+  const auto sent = server.received();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_TRUE(sent[0].rawPath.endsWith("/patient/p%2F1/reset-password/"));
+  EXPECT_EQ(sent[0].json(), (ServerJson{{"new_password", "4821"}}));
+  EXPECT_EQ(sent[1].json(), ServerJson::object());
+
+  for (const Reply& failing :
+       {Reply::error(404, u"No such patient"_s), Reply::drop(), Reply::success("no map")}) {
+    server.once("POST", u"/api/doctor/patient/p-3/reset-password/"_s, failing);
+    EXPECT_ANY_THROW(test::await(repo->resetPatientPortalPassword(u"p-3"_s, u"pw"_s)));
+  }
+  EXPECT_TRUE(outbox->writes.empty());
 }
 
 // --- referrals -------------------------------------------------------------------

@@ -45,6 +45,10 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   // Consultation saves, answered with writeStatus and the payload as record.
   std::vector<std::pair<qint64, Json>> clinicalSaves;
 
+  // The credential reset's "data"; anything but a map: the server refuses.
+  Json resetReply = Json{{"wa_url", "https://wa.me/967777?text=pin"}, {"pin", "123456"}};
+  std::vector<std::pair<QString, std::optional<QString>>> resets;
+
   QCoro::Task<Json> fetchTodayAppointments(QString date) override {
     dayRequests.push_back(date);
     if (const auto gate = dayGates.find(date); gate != dayGates.end()) {
@@ -93,6 +97,16 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override {
     clinicalSaves.emplace_back(appointmentId, payload);
     co_return ClinicalRecordSave{outcome(), payload};
+  }
+
+  QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
+                                               std::optional<QString> newPassword) override {
+    resets.emplace_back(patientId, newPassword);
+    if (!resetReply.is_object()) {
+      throw ApiReplyError(QStringLiteral("Patient not found"), Json{{"status", "error"}});
+    }
+    Json reply = resetReply;
+    co_return reply;
   }
 
  private:

@@ -1,6 +1,6 @@
 // The practice repository against the development server, as ./run.sh
 // serves it to the demo doctor: the day, a status change, the inbox and a
-// counter-report.
+// counter-report; the doctor's team through the auth repository.
 
 #include "dev_server.h"
 
@@ -8,6 +8,8 @@
 
 #include "core/network/api_client.h"
 #include "core/session_manager.h"
+#include "core/storage/encrypted_storage.h"
+#include "shell/auth/auth_repository.h"
 #include "support/await.h"
 #include "support/cache_box_fixture.h"
 #include "support/fake_secure_storage.h"
@@ -72,6 +74,42 @@ TEST_F(PracticeDevServerTest, TheDemoDoctorWorksThroughTheDay) {
   EXPECT_TRUE(test::await(repo->postCounterReport(74, u"Not mine to answer."_s)).isRefused());
   EXPECT_EQ(test::await(repo->fetchReferrals())["incoming"][0]["status"], "completed");
   EXPECT_EQ(test::await(repo->fetchTodayAppointments(today))["kpis"]["pending_referrals_count"], 1);
+  EXPECT_TRUE(outbox->writes.empty());
+}
+
+TEST_F(PracticeDevServerTest, TheDemoDoctorRunsTheTeam) {
+  ServerAuthRepository auth(
+      {.client = *client,
+       .session = session,
+       .queueMutation = {},
+       .writeChannel =
+           [this] {
+             return WriteChannel{
+                 .client = client, .outbox = outbox, .session = &session, .offline = [] {
+                   return false;
+                 }};
+           },
+       .offlineCache = [this] { return storage().coreBox(core_boxes::emrOfflineCache); }});
+  std::vector<TeamMember> team = test::await(auth.loadMyTeamRoster());
+  ASSERT_EQ(team.size(), 3u);
+  EXPECT_FALSE(team[2].isActive);
+
+  EXPECT_TRUE(test::await(auth.toggleStaffStatus(team[2].id)));
+  const Json created =
+      test::await(auth.quickCreateReceptionist({.firstName = u"Amal"_s,
+                                                .password = u"Xk7mPq2r"_s,
+                                                .dialCode = u"+967"_s,
+                                                .phoneNumber = u"0777 555 123"_s}));
+  EXPECT_EQ(created["username"], "+967777555123");
+  EXPECT_EQ(created["password"], "Xk7mPq2r");
+  // The same login again is refused: nothing queued, the message thrown.
+  EXPECT_ANY_THROW(test::await(
+      auth.hireReceptionist({.password = u"Xk7mPq2r"_s, .username = u"+967777555123"_s})));
+
+  team = test::await(auth.loadMyTeamRoster());
+  ASSERT_EQ(team.size(), 4u);
+  EXPECT_TRUE(team[2].isActive);
+  EXPECT_EQ(team[3].fullName, u"Amal"_s);
   EXPECT_TRUE(outbox->writes.empty());
 }
 

@@ -2,18 +2,27 @@
 // <build>/test-output/practice/ for people to look at.
 
 #include "features/practice/state/doctor_dashboard_notifier.h"
+#include "features/practice/state/my_team_notifier.h"
 #include "features/practice/ui/counter_report_dialog.h"
+#include "features/practice/ui/doctor_dashboard_screen.h"
+#include "features/practice/ui/manage_my_team_screen.h"
+#include "features/practice/ui/quick_add_receptionist_dialog.h"
 #include "features/practice/ui/referrals_card.h"
 
 #include "core/session_manager.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "fake_doctor_emr_repository.h"
+#include "shell/auth/auth_notifier.h"
+#include "shell/navigation/route_table.h"
+#include "shell/navigation/router.h"
 #include "shell/widgets/widget_test_fixture.h"
+#include "support/fake_auth_repository.h"
 #include "support/fake_clock.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -73,6 +82,99 @@ TEST_F(PracticeScreenshotTest, ReferralsCardAndCounterReportDialog) {
     CounterReportDialog dialog(1, notifier);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(460, 0)));
     test::saveScreenshot(dialog, u"practice"_s, u"counter_report_dialog_"_s + suffix);
+  }
+}
+
+TEST_F(PracticeScreenshotTest, DoctorDashboardWideAndNarrow) {
+  clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+  test::ScopedAppClock scopedClock{clock};
+  repo->days[u"2026-01-15"_s] = parseJson(R"({
+    "appointments": [
+      {"id": 1, "queue_number": 1, "time_slot": "09:00", "status": "with_doctor",
+       "patient": {"patient_id": "P-1", "full_name": "Huda Saleh", "phone": "777111222",
+                   "allergies": "Penicillin"},
+       "vitals_systolic_bp": 120, "vitals_diastolic_bp": 80, "vitals_pulse_rate": 76,
+       "vitals_temperature": 37.0, "vitals_spo2": 98},
+      {"id": 2, "queue_number": 2, "time_slot": "09:30", "status": "waiting",
+       "patient": {"patient_id": "P-2", "full_name": "علي عمر الحضرمي", "phone": "733444555"}},
+      {"id": 3, "queue_number": 3, "time_slot": "10:00", "status": "scheduled",
+       "_is_offline": true,
+       "patient": {"patient_id": "P-3", "full_name": "Mona Fadel", "phone": "711000999"}}],
+    "kpis": {"total_for_day": 3, "pending_count": 2, "completed_count": 0,
+             "total_revenue": 15000}})");
+  repo->referrals = parseJson(R"({
+    "incoming": [{"id": 1, "patient_name": "Saeed Ali", "referring_doctor_name": "Omar Nasser",
+                  "urgency": "urgent", "status": "pending"}],
+    "outgoing": []})");
+  DoctorDashboardNotifier notifier(
+      {.repository = repo, .session = SessionManager::instance(), .clock = clock});
+  auto authRepo = std::make_shared<test::FakeAuthRepository>();
+  AuthNotifier auth(authRepo, SessionManager::instance(), nullptr,
+                    [](std::optional<UserProfile>) -> QCoro::Task<> { co_return; });
+  QCoreApplication::processEvents();
+  UserProfile user;
+  user.role = u"SURGEON"_s;
+  user.fullName = u"Amal Saeed Hakimi"_s;
+  user.isProfileIncomplete = true;
+  auth.applyRegisteredUser(user);
+  Router router(appRouterConfig({{true, u"SURGEON"_s}, {}, std::nullopt}));
+  test::await(notifier.loadDashboard());
+  test::await(notifier.loadReferrals());
+
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const auto& [name, width] : {std::pair{"wide", 1240}, std::pair{"narrow", 700}}) {
+      DoctorDashboardScreen screen(
+          {.router = router, .notifier = notifier, .auth = auth, .clock = clock});
+      screen.resize(width, 1500);
+      screen.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+      test::waitUntil([&] { return false; }, std::chrono::milliseconds(50));
+      test::saveScreenshot(
+          screen, u"practice"_s,
+          u"doctor_dashboard_%1_%2"_s.arg(QLatin1String(name), QLatin1String(language)));
+    }
+  }
+}
+
+TEST_F(PracticeScreenshotTest, TeamScreenQuickAddAndCredentials) {
+  auto authRepo = std::make_shared<test::FakeAuthRepository>();
+  authRepo->roster = {{.id = 1,
+                       .username = u"+967771100200"_s,
+                       .email = u"sara@clinic.test"_s,
+                       .fullName = u"Sara Al-Hakimi"_s},
+                      {.id = 2,
+                       .username = u"+967733445566"_s,
+                       .email = u"fawaz@clinic.test"_s,
+                       .fullName = u"فواز الشرعبي"_s},
+                      {.id = 3,
+                       .username = u"+967777123"_s,
+                       .email = u"+967777123@local.invalid"_s,
+                       .fullName = u"Amal"_s,
+                       .isOfflineMock = true}};
+  MyTeamNotifier team(authRepo);
+  test::await(team.loadMyTeam());
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    ManageMyTeamScreen screen(&team);
+    screen.resize(720, 640);
+    test::saveScreenshot(screen, u"practice"_s, u"manage_my_team_"_s + suffix);
+
+    HireStaffSheet sheet(team);
+    sheet.resize(560, sheet.sizeHint().height());
+    test::saveScreenshot(sheet, u"practice"_s, u"hire_staff_sheet_"_s + suffix);
+
+    const bool arabic = suffix == u"ar"_s;
+    QuickAddReceptionistDialog quick(arabic, &team,
+                                     [](int count) { return QByteArray(count, char(17)); });
+    quick.resize(quick.sizeHint().expandedTo(QSize(520, 0)));
+    test::saveScreenshot(quick, u"practice"_s, u"quick_add_receptionist_"_s + suffix);
+
+    ReceptionistCredentialsDialog credentials(arabic, u"Amal Saleh"_s, u"+967777123456"_s,
+                                              u"Xk7mPq2r"_s, nullptr);
+    credentials.resize(credentials.sizeHint().expandedTo(QSize(460, 0)));
+    test::saveScreenshot(credentials, u"practice"_s, u"receptionist_credentials_"_s + suffix);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -186,6 +187,9 @@ TEST_F(ReferralsUiTest, TheAreaRegistersTheDialogAndTheDoctorFigures) {
   HomeFigureRegistry figures;
   registerPractice({screens, dialogs, figures});
   EXPECT_NE(dialogs.findDialog(u"CounterReportDialog"_s), nullptr);
+  EXPECT_NE(dialogs.findDialog(u"QuickAddReceptionistDialog"_s), nullptr);
+  EXPECT_TRUE(screens.contains(u"DoctorDashboardScreen"_s));
+  EXPECT_TRUE(screens.contains(u"ManageMyTeamScreen"_s));
   HomeFigureSource* doctor = figures.find(HomeRoleGroup::doctor);
   ASSERT_NE(doctor, nullptr);
   EXPECT_EQ(figures.find(HomeRoleGroup::doctor), doctor);  // one source for the run

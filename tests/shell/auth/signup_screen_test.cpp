@@ -44,6 +44,16 @@ class RecordingRepository final : public AuthRepository {
   QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString p, QString n) override {
     return inner_->verifyOfflineCredentials(p, n);
   }
+  QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() override {
+    return inner_->loadMyTeamRoster();
+  }
+  QCoro::Task<bool> toggleStaffStatus(qint64 id) override { return inner_->toggleStaffStatus(id); }
+  QCoro::Task<TeamMember> hireReceptionist(HireRequest r) override {
+    return inner_->hireReceptionist(std::move(r));
+  }
+  QCoro::Task<Json> quickCreateReceptionist(QuickReceptionistRequest r) override {
+    return inner_->quickCreateReceptionist(std::move(r));
+  }
 
   std::vector<RegistrationRequest> requests;
 

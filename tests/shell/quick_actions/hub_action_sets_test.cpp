@@ -209,8 +209,9 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   run(tileNamed(hospital, u"ER Triage Quick Admit"_s));
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first, u"ErToIpdAdmissionDialog"_s);
-  EXPECT_EQ(built[0].second.integer(u"erCaseId"_s), 31);
-  EXPECT_EQ(built[0].second.text(u"patientName"_s), u"Emergency Patient #31"_s);
+  // The admission number is no emergency case: the sheet gets none.
+  EXPECT_EQ(built[0].second.integer(u"erCaseId"_s, -1), 0);
+  EXPECT_EQ(built[0].second.text(u"patientName"_s), u"Emergency Patient"_s);
   EXPECT_EQ(built[0].second.text(u"chiefComplaint"_s), u"Acute Trauma / ER Intake"_s);
   BottomSheet* sheet = open<BottomSheet>();
   ASSERT_NE(sheet, nullptr);
@@ -249,6 +250,30 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   EXPECT_EQ(built.back().second,
             (DialogArguments{{{u"specimenId"_s, 12}, {u"label"_s, u"SPEC-12"_s}}}));
   EXPECT_FALSE(open<BottomSheet>()->options().scrollControlled);
+  open<BottomSheet>()->dismiss();
+  flushDeletes();
+}
+
+TEST_F(HubActionSetsTest, SurgerySheetsGetNoCaseFromAnAdmissionPath) {
+  std::vector<DialogArguments> built;
+  for (const char* name : {"SurgeryMilestonesDialog", "ImplantLogDialog"}) {
+    featureDialogRegistry().addDialog(QString::fromLatin1(name),
+                                      [&built, name](const DialogArguments& a) {
+                                        built.push_back(a);
+                                        return new QLabel(QString::fromLatin1(name));
+                                      });
+  }
+  const auto hospital = hubActionsFor(31, u"/hospital/inpatient/31"_s, false, u"NURSE"_s);
+  for (const QString& label : {u"Log Surgery Milestone"_s, u"Log Intra-Op Implant"_s}) {
+    run(tileNamed(hospital, label));
+    open<BottomSheet>()->dismiss();
+  }
+  // The number is an admission: the sheets must not log against it.
+  const DialogArguments expected{{{u"caseLabel"_s, u"Inpatient #31"_s}}};
+  EXPECT_EQ(built, (std::vector<DialogArguments>{expected, expected}));
+
+  openImplantLogSheet(&window, 12, u"Surgical Case #12"_s);
+  EXPECT_EQ(built.back().integer(u"caseId"_s, -1), 12);
   open<BottomSheet>()->dismiss();
   flushDeletes();
 }
@@ -328,7 +353,8 @@ TEST_F(HubActionSetsTest, LaboratoryDialogTilesPassThePathNumberAsARequisitionOn
   }
   const DialogArguments requisition{{{u"requisition"_s, u"12"_s}, {u"arabic"_s, false}}};
   ASSERT_EQ(seen.size(), 4u);
-  for (const auto& [opener, arguments] : seen) EXPECT_EQ(arguments, requisition) << opener.toStdString();
+  for (const auto& [opener, arguments] : seen)
+    EXPECT_EQ(arguments, requisition) << opener.toStdString();
 
   // Without a number the Kirby-Bauer tile names no culture at all.
   run(tileNamed(hubActionsFor(0, u"/lis/accession"_s, true, u"LAB_TECH"_s),

@@ -1,5 +1,7 @@
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/edition_logo.h"
+#include "shell/widgets/ui/icon_label_badge.h"
+#include "shell/widgets/ui/round_icon_action.h"
 #include "shell/widgets/ui/screen_painters.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
@@ -244,6 +246,49 @@ TEST_F(ScreenElementsTest, EditionLogoDefaultsAndFallback) {
     EXPECT_EQ(QColor(shot.pixel(4, 36)), QColor(Qt::white));
   }
   hc::testing::resetEditionProfile();
+}
+
+TEST_F(ScreenElementsTest, RoundIconActionTapsInsideItsCircleOnly) {
+  int taps = 0;
+  RoundIconAction action(u"call"_s, QColor(0x16, 0xC6, 0x0C), [&taps] { ++taps; });
+  showActive(action);
+  EXPECT_EQ(action.size(), QSize(40, 40));
+  EXPECT_EQ(action.fillColor(), QColor(0x16, 0xC6, 0x0C, 38));
+  QTest::mouseClick(&action, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&action, Qt::LeftButton, {}, QPoint(1, 1));  // a corner, outside the circle
+  EXPECT_EQ(taps, 1);
+  action.setFocus();
+  QTest::keyClick(&action, Qt::Key_Space);
+  EXPECT_EQ(taps, 2);
+  RoundIconAction bare(u"chat"_s, Qt::blue, {});
+  QTest::mouseClick(&bare, Qt::LeftButton, {}, QPoint(20, 20));  // no action: nothing runs
+}
+
+TEST_F(ScreenElementsTest, IconLabelBadgeShowsItsCountAndRunsFromTheStartSide) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    QWidget page;
+    page.resize(360, 40);
+    auto* badge =
+        new IconLabelBadge(u"Lab Reports"_s, u"biotech"_s, QColor(0x00, 0x88, 0xFE), 0, &page);
+    badge->setGeometry(page.rect());
+    showActive(page);
+    EXPECT_EQ(badge->countChip()->text(), u"0"_s);
+    EXPECT_EQ(badge->labelPart()->font().weight(), QFont::Bold);
+    const int icon = badge->iconPart()->geometry().center().x();
+    const int label = badge->labelPart()->geometry().center().x();
+    const int chip = badge->countChip()->geometry().center().x();
+    if (isArabicUi()) {
+      EXPECT_GT(icon, label);
+      EXPECT_GT(label, chip);
+      EXPECT_GT(icon, page.width() / 2);
+    } else {
+      EXPECT_LT(icon, label);
+      EXPECT_LT(label, chip);
+      EXPECT_LT(icon, page.width() / 2);
+    }
+  }
 }
 
 TEST(ScreenPaintersTest, GridAndDotsStopBeforeTheEdge) {

@@ -8,8 +8,10 @@
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "shell/widgets/ui/edition_logo.h"
+#include "shell/widgets/ui/icon_label_badge.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/patient_search_field.h"
+#include "shell/widgets/ui/round_icon_action.h"
 #include "shell/widgets/ui/screen_painters.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
@@ -317,6 +319,35 @@ TEST_F(WidgetsScreenshotTest, SheetsWithTheMessageBarAndBothPickers) {
     test::saveScreenshot(window, u"widgets"_s,
                          u"sheet_with_message_%1"_s.arg(QLatin1String(language)));
     sheet->dismiss();
+  }
+}
+
+TEST_F(WidgetsScreenshotTest, RoundIconActionsAndIconLabelBadges) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool ar = isArabicUi();
+    QWidget page;
+    page.resize(420, 190);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(18);
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(12);
+    actions->addWidget(label(ar ? u"سارة عمر"_s : u"Sara Omar"_s, TextRole::titleLarge, &page), 1);
+    actions->addWidget(new RoundIconAction(u"call"_s, QColor(0x16, 0xC6, 0x0C), {}, &page));
+    actions->addWidget(new RoundIconAction(u"chat"_s, QColor(0x00, 0x88, 0xFE), {}, &page));
+    actions->addWidget(new RoundIconAction(u"vpn_key"_s, QColor(0x93, 0x33, 0xEA), {}, &page));
+    column->addLayout(actions);
+    column->addWidget(new IconLabelBadge(ar ? u"تقارير المختبر"_s : u"Laboratory Reports"_s,
+                                         u"biotech"_s, QColor(0x00, 0x88, 0xFE), 3, &page));
+    column->addWidget(new IconLabelBadge(ar ? u"تقارير الأشعة"_s : u"Radiology Reports"_s,
+                                         u"medical_services"_s, QColor(0x93, 0x33, 0xEA), 0,
+                                         &page));
+    column->addStretch();
+    showActive(page);
+    const QString path =
+        test::saveScreenshot(page, u"widgets"_s, u"icon_actions_%1"_s.arg(QLatin1String(language)));
+    EXPECT_TRUE(QFile::exists(path));
   }
 }
 

@@ -19,6 +19,8 @@ void addFinanceLedgerDemo(DevServer& server);
 void addFinancePricingDemo(DevServer& server);
 void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
+// The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
+void addAcuteTheatreDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);

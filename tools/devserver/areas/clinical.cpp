@@ -1,6 +1,8 @@
 // The development server's endpoints and demo records of the clinical workspace (the
 // clinical area): the workspace of each demo visit and the consultation save, and the
-// doctor's laboratory and radiology result reviews.
+// doctor's laboratory and radiology result reviews, and the quick specialist
+// referral (checked and kept for the run; the doctor catalogue it offers is the
+// front desk's).
 //
 // The visits are those of the practice's demo day (ids 500 to 507): each has a
 // workspace with its patient, its check-in vitals and the doctor's macros; the
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -379,6 +382,38 @@ void addResultReviewDemo(DevServer& server) {
                           const DemoUser&) { return reviewPageReply(request, true); });
 }
 
+// POST doctor/referrals/: a referral needs a patient, a known specialty and
+// urgency, and a reason; it is kept for the run under a new id.
+void addSpecialistReferralDemo(DevServer& server) {
+  auto sent = std::make_shared<std::vector<ServerJson>>();
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/referrals/"),
+      [sent](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        static const std::vector<std::string> specialties{
+            "cardiology",        "orthopedics", "general_surgery", "neurology",
+            "internal_medicine", "urology",     "obgyn",           "pediatrics"};
+        const ServerJson body = r.json();
+        if (!body.is_object()) return Reply::error(400, QStringLiteral("Invalid referral."));
+        const auto text = [&body](const char* key) {
+          const ServerJson value = body.value(key, ServerJson());
+          return value.is_string() ? value.get<std::string>() : std::string();
+        };
+        if (text("patient_id").empty())
+          return Reply::error(400, QStringLiteral("The referral names no patient."));
+        if (text("reason_for_referral").empty())
+          return Reply::error(400, QStringLiteral("A referral reason is required."));
+        if (std::find(specialties.begin(), specialties.end(), text("target_specialty")) ==
+                specialties.end() ||
+            (text("urgency") != "routine" && text("urgency") != "urgent"))
+          return Reply::error(400, QStringLiteral("Unknown specialty or urgency."));
+        ServerJson referral = body;
+        referral["id"] = 9000 + static_cast<long long>(sent->size());
+        referral["status"] = "pending";
+        sent->push_back(referral);
+        return Reply::success(referral, QStringLiteral("Referral dispatched."));
+      });
+}
+
 }  // namespace
 
 void addClinicalDemo(DevServer& server) {
@@ -411,6 +446,7 @@ void addClinicalDemo(DevServer& server) {
 
   addResultReviewDemo(server);
   addOrderSetAndMacroDemo(server, workspaces);
+  addSpecialistReferralDemo(server);
 }
 
 }  // namespace hc::devserver

@@ -1,6 +1,6 @@
 // The development server's endpoints and demo records of the inpatient wards (the
-// inpatient area): the board's hospital statistics, admissions, the emergency
-// list, transfers, bedside rounds and discharges.
+// inpatient area): the board's hospital statistics, admissions, transfers,
+// bedside rounds and discharges (the emergency list is the acute area's).
 //
 // Three wards with beds in every state; admitting to a bed that is not free
 // is refused ("Bed is not available.") so that a refusal can be tried by
@@ -27,7 +27,6 @@ using test::ServerJson;
 struct InpatientDemo {
   ServerJson wards = ServerJson::array();
   ServerJson beds = ServerJson::array();
-  ServerJson erCases = ServerJson::array();
   std::map<QString, ServerJson> rounds;  // ward id -> rounds, newest first
   long long nextAdmission = 5001;
   long long nextRound = 1;
@@ -96,22 +95,6 @@ std::shared_ptr<InpatientDemo> ipdDemoRecords() {
             "Community-acquired pneumonia");
   ipdOccupy(demo->beds[7], "demo-patient-2", "Mona Hassan", demo->nextAdmission++,
             "Post-operative monitoring");
-  demo->erCases = ServerJson::array(
-      {{{"id", 71},
-        {"patient", {{"patient_id", "er-1"}, {"full_name", "Yousef Ali"}, {"gender", "M"}}},
-        {"triage_level", "red"},
-        {"chief_complaint", "Chest pain"},
-        {"status", "waiting"},
-        {"vitals_bp", "90/60"},
-        {"vitals_hr", 128},
-        {"vitals_spo2", 89},
-        {"arrival_time", ipdNowText()}},
-       {{"id", 72},
-        {"patient", {{"patient_id", "er-2"}, {"full_name", "سارة محمد"}, {"gender", "F"}}},
-        {"triage_level", "yellow"},
-        {"chief_complaint", "Fever and cough"},
-        {"status", "waiting"},
-        {"arrival_time", ipdNowText()}}});
   return demo;
 }
 
@@ -210,10 +193,6 @@ void addInpatientDemo(DevServer& server) {
         }
         return Reply::success({{"admission_id", admissionId}}, QStringLiteral("Patient admitted."));
       });
-
-  server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),
-                       [demo](const test::ReceivedRequest&, const DevServer::RouteParams&,
-                              const DemoUser&) { return Reply::success(demo->erCases); });
 
   server.serveSignedIn(
       "POST", QStringLiteral("/api/hospital/beds/transfer-patient/"),

@@ -9,6 +9,11 @@
 // unit, a rejection with a redraw spools a replacement tube, a dilution
 // multiplies a measured 150.0, and the requisition actions count the tubes
 // and results of requisition 12 (any other requisition has none).
+//
+// Requisition 12's workbench dossier lists its tubes with flagged results
+// (a panic potassium, a high glucose, a delta failure, a qualitative and an
+// unflagged result) and its cumulative report groups them by department;
+// any other requisition is not found.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -97,6 +102,85 @@ ServerJson labelPayload(const DemoTube& tube) {
           {"qr_data", tube.barcode}};
 }
 
+// The results measured on the demo tubes, by tube id.
+ServerJson demoResults(long long tubeId) {
+  const auto result = [tubeId](long long id, const char* name, const char* code, const char* unit,
+                               ServerJson value, const char* flag, const char* display) {
+    ServerJson r{{"id", id},
+                 {"specimen", tubeId},
+                 {"analyte_name", name},
+                 {"analyte_code", code},
+                 {"unit", unit},
+                 {"analyzer_name", "Cobas c311"},
+                 {"numeric_value", value},
+                 {"qualitative_value", nullptr},
+                 {"flag", flag},
+                 {"flag_display", display}};
+    return r;
+  };
+  if (tubeId == 101) {
+    return {result(1201, "Hemoglobin", "HGB", "g/dL", 13.5, "N", "Normal"),
+            result(1202, "Platelets", "PLT", "10^3/uL", 145, "L", "Low")};
+  }
+  if (tubeId == 102) {
+    ServerJson hbsag = result(1205, "HBsAg", "HBSAG", "", nullptr, "N", "Normal");
+    hbsag["qualitative_value"] = "Non-reactive";
+    hbsag["analyzer_name"] = nullptr;
+    ServerJson crp = result(1206, "C-Reactive Protein", "CRP", "mg/L", "12.5", "D", "Delta");
+    crp.erase("flag");
+    crp.erase("flag_display");
+    return {result(1203, "Potassium", "K", "mmol/L", 7.2, "HH", "Panic High"),
+            result(1204, "Glucose", "GLU", "mg/dL", "182", "H", "High"), hbsag, crp,
+            result(1207, "Creatinine", "CREA", "mg/dL", 2.4, "D", "Delta Check Failed")};
+  }
+  return ServerJson::array();
+}
+
+ServerJson demoDossier(const LabRecords& records) {
+  ServerJson specimens = ServerJson::array();
+  for (const DemoTube& tube : records.tubes) {
+    ServerJson specimen = tube.json();
+    if (!tube.rejected) specimen["results"] = demoResults(tube.id);
+    specimens.push_back(specimen);
+  }
+  return {
+      {"id", kDemoRequisition},
+      {"requisition_number", "REQ-2026-000012"},
+      {"status", "in_progress"},
+      {"priority", "STAT"},
+      {"ordered_at", "2026-03-02T08:15:00Z"},
+      {"patient",
+       {{"patient_id", "PT-2026-000153"},
+        {"full_name", "Ahmed Ali Saleh"},
+        {"phone", "777123456"},
+        {"age", 46},
+        {"gender_display", "Male"}}},
+      {"ordering_doctor", {{"full_name", "Dr. Huda Nasser"}, {"specialty_display", "Nephrology"}}},
+      {"specimens", specimens}};
+}
+
+ServerJson demoCumulativeReport() {
+  const auto row = [](const char* name, const char* value, const char* unit, const char* range,
+                      const char* flag, const char* display) {
+    return ServerJson{{"analyte_name", name},     {"value", value}, {"unit", unit},
+                      {"reference_range", range}, {"flag", flag},   {"flag_display", display}};
+  };
+  return {
+      {"report_id", "CR-2026-000012"},
+      {"patient",
+       {{"full_name", "Ahmed Ali Saleh"}, {"gender", "Male"}, {"age", 46}, {"blood_group", "O+"}}},
+      {"ordering_physician", {{"name", "Dr. Huda Nasser"}}},
+      {"analytical_results_by_department",
+       {{"Hematology",
+         {row("Hemoglobin", "13.5", "g/dL", "13.0 - 17.0", "N", "Normal"),
+          row("Platelets", "145", "10^3/uL", "150 - 400", "L", "Low")}},
+        {"Clinical Chemistry",
+         {row("Potassium", "7.2", "mmol/L", "3.5 - 5.1", "HH", "Panic High"),
+          row("Glucose", "182", "mg/dL", "70 - 110", "H", "High"),
+          row("Creatinine", "2.4", "mg/dL", "0.7 - 1.3", "D", "Delta")}},
+        {"Serology", {row("HBsAg", "Non-reactive", "", "Non-reactive", "N", "Normal")}}}}};
+}
+
 }  // namespace
 
 void addLabDemo(DevServer& server) {
@@ -146,6 +230,20 @@ void addLabDemo(DevServer& server) {
         DemoTube* tube = records->find(params.at(u"id"_s));
         if (!tube) return Reply::error(404, u"Specimen not found."_s);
         return Reply::success({{"print_payload", labelPayload(*tube)}});
+      });
+
+  // --- requisition dossier and cumulative report ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/requisitions/:id/workbench-dossier/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        if (params.at(u"id"_s) != QString::number(kDemoRequisition)) return notFound();
+        return Reply::json(200, demoDossier(*records));
+      });
+  server.serveSignedIn(
+      "GET", u"/api/lis/requisitions/:id/cumulative-report/"_s,
+      [](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        if (params.at(u"id"_s) != QString::number(kDemoRequisition)) return notFound();
+        return Reply::json(200, demoCumulativeReport());
       });
 
   // --- quick actions ---

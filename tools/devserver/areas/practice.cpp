@@ -1,6 +1,7 @@
 // The development server's endpoints and demo records of the doctor's practice (the
 // practice area): the day's appointments and totals, status changes, and the
-// referrals inbox with its counter-reports.
+// referrals inbox with its counter-reports, and the doctor's team of
+// receptionists (roster, suspend/reactivate, hire, quick create).
 //
 // Every doctor sees the same demo clinic: five visits today, two tomorrow and
 // one yesterday, each with a patient, a time slot and (for those who checked
@@ -8,6 +9,7 @@
 // for the rest of the run.
 
 #include "areas/areas.h"
+#include "areas/practice_day.h"
 #include "dev_server.h"
 
 #include <QDate>
@@ -15,6 +17,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,26 +29,10 @@ namespace {
 using test::ReceivedRequest;
 using test::Reply;
 
-struct DemoVisit {
-  long long id;
-  int dayOffset;  // from today
-  int queueNumber;
-  const char* timeSlot;
-  std::string status;
-  ServerJson patient;
-  ServerJson vitals;  // the "vitals_..." keys of a checked-in visit
-  bool paid;
-};
-
-struct DemoReferral {
-  long long id;
-  bool incoming;
-  ServerJson row;
-};
-
-struct PracticeRecords {
-  std::vector<DemoVisit> visits;
-  std::vector<DemoReferral> referrals;
+// The receptionists of the demo clinic, as the roster lists them.
+struct PracticeTeam {
+  ServerJson team = ServerJson::array();
+  long long nextMemberId = 900;
 };
 
 ServerJson patient(const char* id, const char* name, const char* phone, const char* allergies) {
@@ -54,7 +41,7 @@ ServerJson patient(const char* id, const char* name, const char* phone, const ch
           {"special_notes", ""}, {"governorate", "Sana'a"}};
 }
 
-std::shared_ptr<PracticeRecords> demoRecords() {
+std::shared_ptr<PracticeRecords> newPracticeRecords() {
   auto records = std::make_shared<PracticeRecords>();
   records->visits = {
       {501,
@@ -146,29 +133,6 @@ std::shared_ptr<PracticeRecords> demoRecords() {
   return records;
 }
 
-// A visit as the day reply lists it.
-ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
-  ServerJson row{{"id", v.id},
-                 {"appointment_id", v.id},
-                 {"queue_number", v.queueNumber},
-                 {"check_in_time", ""},
-                 {"is_paid", v.paid},
-                 {"patient", v.patient},
-                 {"doctor_name", doctorName.toStdString()},
-                 {"time_slot", v.timeSlot},
-                 {"date", day.toString(Qt::ISODate).toStdString()},
-                 {"status", v.status}};
-  if (v.status != "scheduled") {
-    const QTime slot = QTime::fromString(QString::fromLatin1(v.timeSlot), u"HH:mm");
-    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
-                               .toUTC()
-                               .toString(Qt::ISODate)
-                               .toStdString();
-  }
-  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
-  return row;
-}
-
 long long pendingReferrals(const PracticeRecords& records) {
   long long count = 0;
   for (const DemoReferral& r : records.referrals) {
@@ -201,10 +165,146 @@ Reply dayReply(const PracticeRecords& records, const ReceivedRequest& request,
   return Reply::success({{"appointments", rows}, {"kpis", kpis}});
 }
 
+void seedTeam(PracticeTeam& records) {
+  records.team = ServerJson::array({{{"id", 801},
+                                     {"username", "+967771100200"},
+                                     {"email", "sara.front@clinic.test"},
+                                     {"full_name", "Sara Al-Hakimi"},
+                                     {"is_active", true}},
+                                    {{"id", 802},
+                                     {"username", "+967733445566"},
+                                     {"email", "fawaz.desk@clinic.test"},
+                                     {"full_name", "Fawaz Al-Sharabi"},
+                                     {"is_active", true}},
+                                    {{"id", 803},
+                                     {"username", "+967700998877"},
+                                     {"email", "nada.q@clinic.test"},
+                                     {"full_name", "Nada Qasem"},
+                                     {"is_active", false}}});
+}
+
+bool usernameTaken(const PracticeTeam& records, const std::string& username) {
+  for (const ServerJson& member : records.team) {
+    if (member.value("username", "") == username) return true;
+  }
+  return false;
+}
+
+std::string trimmedText(const ServerJson& body, const char* key) {
+  std::string text = body.is_object() && body.value(key, ServerJson()).is_string()
+                         ? body[key].get<std::string>()
+                         : std::string();
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Adds an account of the hire form or the quick create; an error reply when
+// the login is missing, taken or the password too short.
+Reply addTeamMember(PracticeTeam& records, const ServerJson& body, bool quick) {
+  const std::string username = trimmedText(body, "username");
+  const std::string password = body.is_object() ? body.value("password", "") : "";
+  if (username.empty()) return Reply::error(400, QStringLiteral("Username is required."));
+  if (password.size() < 6)
+    return Reply::error(400, QStringLiteral("Password must have at least 6 characters."));
+  if (usernameTaken(records, username))
+    return Reply::error(400, QStringLiteral("This username is already registered."));
+  const std::string first = trimmedText(body, "first_name");
+  const std::string last = trimmedText(body, "last_name");
+  std::string name = first + (first.empty() || last.empty() ? "" : " ") + last;
+  if (name.empty()) name = username;
+  const std::string email =
+      quick ? "" : (body.is_object() ? body.value("email", std::string()) : std::string());
+  const long long id = records.nextMemberId++;
+  ServerJson member{{"id", id},
+                    {"username", username},
+                    {"email", email},
+                    {"full_name", name},
+                    {"is_active", true}};
+  records.team.push_back(member);
+  if (!quick) return Reply::success(member, QStringLiteral("Receptionist hired."));
+  return Reply::success({{"id", id}, {"name", name}, {"username", username}},
+                        QStringLiteral("Receptionist account created."));
+}
+
+Reply toggleTeamMember(PracticeTeam& records, const QString& idText) {
+  bool ok = false;
+  const long long id = idText.toLongLong(&ok);
+  for (ServerJson& member : records.team) {
+    if (!ok || member.value("id", 0LL) != id) continue;
+    member["is_active"] = !member.value("is_active", true);
+    return Reply::success({{"id", id}, {"is_active", member["is_active"]}},
+                          QStringLiteral("Staff status updated."));
+  }
+  return Reply::error(404, QStringLiteral("Staff member not found."));
+}
+
 }  // namespace
 
+ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
+  ServerJson row{{"id", v.id},
+                 {"appointment_id", v.id},
+                 {"queue_number", v.queueNumber},
+                 {"check_in_time", ""},
+                 {"is_paid", v.paid},
+                 {"patient", v.patient},
+                 {"doctor_name", doctorName.toStdString()},
+                 {"time_slot", v.timeSlot},
+                 {"date", day.toString(Qt::ISODate).toStdString()},
+                 {"status", v.status}};
+  if (v.status != "scheduled") {
+    const QTime slot = QTime::fromString(QString::fromStdString(v.timeSlot), u"HH:mm");
+    row["check_in_time"] = QDateTime(day, slot.addSecs(-15 * 60), QTimeZone::systemTimeZone())
+                               .toUTC()
+                               .toString(Qt::ISODate)
+                               .toStdString();
+  }
+  for (const auto& [key, value] : v.vitals.items()) row[key] = value;
+  return row;
+}
+
+std::shared_ptr<PracticeRecords> practiceRecords(DevServer& server) {
+  static std::map<const DevServer*, std::shared_ptr<PracticeRecords>> byServer;
+  if (const auto it = byServer.find(&server); it != byServer.end()) return it->second;
+  std::shared_ptr<PracticeRecords> records = newPracticeRecords();
+  byServer.emplace(&server, records);
+  QObject::connect(&server, &QObject::destroyed, [key = &server] { byServer.erase(key); });
+  return records;
+}
+
 void addPracticeDemo(DevServer& server) {
-  const std::shared_ptr<PracticeRecords> records = demoRecords();
+  const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
+  const auto team = std::make_shared<PracticeTeam>();
+  seedTeam(*team);
+
+  server.serveSignedIn("GET", QStringLiteral("/api/doctor/receptionists/"),
+                       [team](const ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(team->team); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), false); });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/receptionists/quick-create/"),
+                       [team](const ReceivedRequest& r, const DevServer::RouteParams&,
+                              const DemoUser&) { return addTeamMember(*team, r.json(), true); });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/receptionists/:id/toggle-status/"),
+      [team](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        return toggleTeamMember(*team, params.at(QStringLiteral("id")));
+      });
+  // Team writes that waited in the outbox.
+  server.onPushedMutation([team](const ServerJson& mutation) {
+    const std::string endpoint = mutation.value("endpoint", "");
+    const ServerJson payload = mutation.value("payload", ServerJson::object());
+    if (endpoint.find("doctor/receptionists/quick-create/") != std::string::npos) {
+      addTeamMember(*team, payload, true);
+    } else if (endpoint.find("/toggle-status/") != std::string::npos) {
+      const auto from = endpoint.find("receptionists/") + 14;
+      toggleTeamMember(
+          *team, QString::fromStdString(endpoint.substr(from, endpoint.find('/', from) - from)));
+    } else if (endpoint.find("doctor/receptionists/") != std::string::npos) {
+      addTeamMember(*team, payload, false);
+    }
+  });
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/appointments/today/"),
                        [records](const ReceivedRequest& r, const DevServer::RouteParams&,

@@ -1,11 +1,270 @@
 // The development server's endpoints and demo records of the front desk (the
-// reception area).
+// reception area): the day's live queue, the pending collection tasks, check-in,
+// the doctors catalogue, bookings and the patient-portal credential reset.
+//
+// The queue is the demo clinic's day that the doctors see (areas/practice_day.h):
+// a check-in, a status change or a booking at the desk shows in the doctor's
+// worklist and the other way round. Status changes are served by the practice's
+// file; the till's shift by finance's. Writes queued offline arrive through the
+// outbox push and change the same records.
 
 #include "areas/areas.h"
+#include "areas/practice_day.h"
 #include "dev_server.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace hc::devserver {
 
-void addReceptionDemo(DevServer& /*server*/) {}
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+using Params = DevServer::RouteParams;
+
+constexpr double kDeskVisitFee = 5000.0;
+
+bool isDoctorRole(const QString& role) {
+  return role == QLatin1String("DOCTOR") || role == QLatin1String("SURGEON") ||
+         role == QLatin1String("DENTIST");
+}
+
+// The demo doctor's user id: the one every demo visit is booked with.
+long long demoDoctorId(const DevServer& server) {
+  for (const DemoUser& u : server.users()) {
+    if (u.role == QLatin1String("DOCTOR")) return u.id;
+  }
+  return 1;
+}
+
+QString doctorNameOf(const DevServer& server, long long doctorId) {
+  for (const DemoUser& u : server.users()) {
+    if (u.id == doctorId && isDoctorRole(u.role)) {
+      return QString::fromStdString(u.profile.value("full_name", "Doctor"));
+    }
+  }
+  return QStringLiteral("Doctor");
+}
+
+long long visitDoctor(const DevServer& server, const DemoVisit& v) {
+  return v.doctorId ? v.doctorId : demoDoctorId(server);
+}
+
+ServerJson deskRow(const DevServer& server, const DemoVisit& v) {
+  const long long doctor = visitDoctor(server, v);
+  const QDate day = QDate::currentDate().addDays(v.dayOffset);
+  ServerJson row = visitRow(v, day, doctorNameOf(server, doctor));
+  row["doctor_id"] = doctor;
+  if (!v.chiefComplaint.empty()) row["chief_complaint"] = v.chiefComplaint;
+  return row;
+}
+
+Reply liveQueue(const DevServer& server, const PracticeRecords& records,
+                const ReceivedRequest& request) {
+  const QString filter = request.queryItem(QStringLiteral("doctor_id"));
+  bool filtered = false;
+  long long doctor = 0;
+  if (!filter.isEmpty()) {
+    doctor = filter.toLongLong(&filtered);
+    if (!filtered) return Reply::error(400, QStringLiteral("Invalid doctor_id."));
+  }
+  ServerJson current = ServerJson::array();
+  ServerJson waiting = ServerJson::array();
+  long long total = 0;
+  for (const DemoVisit& v : records.visits) {
+    if (v.dayOffset != 0 || (filtered && visitDoctor(server, v) != doctor)) continue;
+    ++total;
+    if (v.status == "with_doctor") current.push_back(deskRow(server, v));
+    if (v.status == "waiting" || v.status == "scheduled") waiting.push_back(deskRow(server, v));
+  }
+  return Reply::success({{"current", current}, {"waiting", waiting}, {"total", total}});
+}
+
+// One task per visit of today that has come in and not paid yet.
+ServerJson pendingTasks(const PracticeRecords& records) {
+  ServerJson tasks = ServerJson::array();
+  for (const DemoVisit& v : records.visits) {
+    if (v.dayOffset != 0 || v.paid || v.status == "scheduled" || v.status == "cancelled" ||
+        v.status == "no_show")
+      continue;
+    tasks.push_back({{"id", v.id},
+                     {"appointment_id", v.id},
+                     {"patient_name", v.patient.value("full_name", "")},
+                     {"task_type", "consultation_fee"},
+                     {"expected_amount", kDeskVisitFee}});
+  }
+  return tasks;
+}
+
+Reply checkIn(PracticeRecords& records, long long id) {
+  for (DemoVisit& v : records.visits) {
+    if (v.id != id) continue;
+    if (v.status == "cancelled" || v.status == "completed")
+      return Reply::error(400, QStringLiteral("This visit can no longer be checked in."));
+    if (v.status == "scheduled") v.status = "waiting";
+    return Reply::success({{"queue_number", v.queueNumber}, {"appointment_id", id}},
+                          QStringLiteral("Patient checked in."));
+  }
+  return Reply::error(404, QStringLiteral("Appointment not found."));
+}
+
+// The doctors, the demo doctor (whose day the visits are) first.
+ServerJson catalogDoctors(const DevServer& server) {
+  ServerJson doctors = ServerJson::array();
+  std::vector<const DemoUser*> ordered;
+  for (const DemoUser& u : server.users()) {
+    if (isDoctorRole(u.role)) ordered.push_back(&u);
+  }
+  const long long first = demoDoctorId(server);
+  std::stable_partition(ordered.begin(), ordered.end(),
+                        [first](const DemoUser* u) { return u->id == first; });
+  for (const DemoUser* user : ordered) {
+    const DemoUser& u = *user;
+    doctors.push_back({{"id", u.id},
+                       {"full_name", u.profile.value("full_name", "")},
+                       {"profile_picture", ""},
+                       {"specialty", u.role == QLatin1String("SURGEON")   ? "surgery"
+                                     : u.role == QLatin1String("DENTIST") ? "dentistry"
+                                                                          : "general_practice"}});
+  }
+  return doctors;
+}
+
+std::string textIn(const ServerJson& body, const char* key) {
+  const ServerJson value = body.value(key, ServerJson());
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  return {};
+}
+
+// A booking posted directly or pushed from an outbox: one visit per
+// "offline_id", whichever arrives first.
+Reply book(const DevServer& server, PracticeRecords& records, const ServerJson& body) {
+  if (!body.is_object()) return Reply::error(400, QStringLiteral("A booking is a JSON object."));
+  const std::string offlineId = textIn(body, "offline_id");
+  const QDate today = QDate::currentDate();
+  const std::string dateText = textIn(body, "date");
+  const QDate date =
+      dateText.empty() ? today : QDate::fromString(QString::fromStdString(dateText), Qt::ISODate);
+  if (!date.isValid()) return Reply::error(400, QStringLiteral("Invalid date."));
+  if (date < today)
+    return Reply::error(400, QStringLiteral("A visit cannot be booked in the past."));
+  const std::string time = textIn(body, "time");
+  const std::string slot = time.empty() ? "09:00" : time.substr(0, 5);
+  const int dayOffset = static_cast<int>(today.daysTo(date));
+
+  for (const DemoVisit& v : records.visits) {
+    if (!offlineId.empty() && v.offlineId == offlineId) return Reply::success(deskRow(server, v));
+  }
+  long long doctor = demoDoctorId(server);
+  if (const std::string given = textIn(body, "doctor_id"); !given.empty()) {
+    doctor = QString::fromStdString(given).toLongLong();
+    if (doctorNameOf(server, doctor) == QLatin1String("Doctor") && doctor != demoDoctorId(server))
+      return Reply::error(400, QStringLiteral("Unknown doctor."));
+  }
+  long long nextId = 0;
+  int queueNumber = 0;
+  for (const DemoVisit& v : records.visits) {
+    nextId = std::max(nextId, v.id);
+    if (v.dayOffset == dayOffset) queueNumber = std::max(queueNumber, v.queueNumber);
+  }
+  std::string patientId = textIn(body, "patient_id");
+  if (patientId.empty()) patientId = offlineId;
+  std::string name = textIn(body, "patient_name");
+  if (name.empty()) name = "Walk-in Patient";
+  DemoVisit visit{.id = nextId + 1,
+                  .dayOffset = dayOffset,
+                  .queueNumber = queueNumber + 1,
+                  .timeSlot = slot,
+                  .status = "scheduled",
+                  .patient = {{"patient_id", patientId},
+                              {"full_name", name},
+                              {"phone", textIn(body, "patient_phone")},
+                              {"gender", "U"}},
+                  .vitals = ServerJson::object(),
+                  .paid = false,
+                  .doctorId = doctor,
+                  .offlineId = offlineId,
+                  .chiefComplaint = textIn(body, "chief_complaint")};
+  records.visits.push_back(visit);
+  return Reply::success(deskRow(server, visit), QStringLiteral("Appointment booked."));
+}
+
+Reply resetPortalPassword(const PracticeRecords& records, const QString& patientId,
+                          const ServerJson& body) {
+  std::optional<ServerJson> patient;
+  for (const DemoVisit& v : records.visits) {
+    if (v.patient.value("patient_id", "") == patientId.toStdString()) patient = v.patient;
+  }
+  if (!patient) return Reply::error(404, QStringLiteral("Patient not found."));
+  std::string pin = body.is_object() ? textIn(body, "new_password") : std::string();
+  if (pin.empty()) {
+    pin = std::to_string(100000 + QRandomGenerator::global()->bounded(900000));
+  }
+  const QString text = QStringLiteral("Your patient portal login: %1 / PIN %2")
+                           .arg(patientId, QString::fromStdString(pin));
+  const QString phone = QString::fromStdString(patient->value("phone", "")).remove(u'+');
+  const QString link = QStringLiteral("https://wa.me/%1?text=%2")
+                           .arg(phone, QString::fromLatin1(QUrl::toPercentEncoding(text)));
+  return Reply::success({{"wa_url", link.toStdString()}, {"pin", pin}},
+                        QStringLiteral("Portal credentials reset."));
+}
+
+}  // namespace
+
+void addReceptionDemo(DevServer& server) {
+  const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
+  DevServer* const desk = &server;
+
+  server.serveSignedIn("GET", QStringLiteral("/api/queue/live/"),
+                       [desk, records](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return liveQueue(*desk, *records, r);
+                       });
+  server.serveSignedIn("GET", QStringLiteral("/api/queue/tasks/"),
+                       [records](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         return Reply::success(pendingTasks(*records));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/check-in-patient-ajax/:id/"),
+                       [records](const ReceivedRequest&, const Params& p, const DemoUser&) {
+                         bool ok = false;
+                         const long long id = p.at(QStringLiteral("id")).toLongLong(&ok);
+                         if (!ok)
+                           return Reply::error(404, QStringLiteral("Appointment not found."));
+                         return checkIn(*records, id);
+                       });
+  server.serveSignedIn("GET", QStringLiteral("/api/catalog/doctors/"),
+                       [desk](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         return Reply::success(catalogDoctors(*desk));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/appointments/"),
+                       [desk, records](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return book(*desk, *records, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/doctor/patient/:id/reset-password/"),
+                       [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         return resetPortalPassword(*records, p.at(QStringLiteral("id")), r.json());
+                       });
+
+  // Check-ins and bookings queued offline.
+  server.onPushedMutation([desk, records](const ServerJson& mutation) {
+    const ServerJson payload = mutation.value("payload", ServerJson());
+    if (!payload.is_object()) return;
+    const ServerJson appointment = payload.value("appointment_id", ServerJson());
+    if (payload.contains("is_paid") && appointment.is_number_integer()) {
+      checkIn(*records, appointment.get<long long>());
+    } else if (mutation.value("entity_name", "") == "appointment" &&
+               payload.contains("offline_id") && !payload.contains("status")) {
+      book(*desk, *records, payload);
+    }
+  });
+}
 
 }  // namespace hc::devserver

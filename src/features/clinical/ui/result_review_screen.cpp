@@ -55,13 +55,6 @@ QToolButton* reviewBarButton(const QString& objectName, QWidget* parent) {
   return button;
 }
 
-AppShell* enclosingAppShell(QWidget* widget) {
-  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
@@ -87,7 +80,7 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   menu_ = reviewBarButton(u"drawerButton"_s, bar);
   menu_->setIcon(materialIcon(u"menu", Qt::white));
   connect(menu_, &QToolButton::clicked, this, [this] {
-    if (AppShell* shell = enclosingAppShell(this)) shell->openDrawer();
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(menu_);
   title_ = new QLabel(bar);
@@ -200,7 +193,7 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   });
   followLanguage(this, [this] { retranslate(); });
   runAfterFirstFrame(this, [this] {
-    menu_->setVisible(enclosingAppShell(this) != nullptr);
+    menu_->setVisible(AppShell::enclosing(this) != nullptr);
     if (notifier_) notifier_->start();
   });
   menu_->setVisible(false);

@@ -3,11 +3,10 @@
 // registered yet: register the patient, search the local patients, and the
 // desk's busy flag, search results and error text.
 //
-// The front desk's own notifier answers these in the application once it is
-// wired here (frontDeskRegistration() below is the one place to change).
-// Until then LocalFrontDeskRegistration serves, over the shared local
-// patient store (PatientLocalRepository: stored on this machine first, then
-// queued for the server). Tests pass a double.
+// In the application the front desk's own notifier answers them
+// (ReceptionFrontDeskRegistration over receptionProvider(): the patient is
+// stored on this machine first, then queued for the server). Tests pass a
+// double.
 //
 // The desk never tells its caller which patient a registration created: a
 // registration that worked puts the new patient at the head of
@@ -17,16 +16,16 @@
 #include "core/json.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
 #include <vector>
 
 namespace hc {
 
-class PatientLocalRepository;
+class ReceptionNotifier;
 
 class FrontDeskRegistration : public QObject {
   Q_OBJECT
@@ -53,23 +52,21 @@ class FrontDeskRegistration : public QObject {
   void changed();
 };
 
-// The registration over the shared local patient store.
-class LocalFrontDeskRegistration final : public FrontDeskRegistration {
+// The registration of the front desk's notifier (reception's state).
+class ReceptionFrontDeskRegistration final : public FrontDeskRegistration {
   Q_OBJECT
  public:
-  explicit LocalFrontDeskRegistration(std::shared_ptr<PatientLocalRepository> patients,
-                                      QObject* parent = nullptr);
+  explicit ReceptionFrontDeskRegistration(ReceptionNotifier& desk, QObject* parent = nullptr);
 
-  bool isLoading() const override { return loading_; }
-  std::vector<Json> searchResults() const override { return results_; }
+  bool isLoading() const override;
+  std::vector<Json> searchResults() const override;
   QString errorText() const override { return error_; }
   QCoro::Task<> registerPatient(Json patient) override;
   QCoro::Task<> searchPatients(QString query) override;
 
  private:
-  std::shared_ptr<PatientLocalRepository> patients_;
-  bool loading_ = false;
-  std::vector<Json> results_;
+  QPointer<ReceptionNotifier> desk_;
+  // The message of the last registration the desk did not keep.
   QString error_;
 };
 

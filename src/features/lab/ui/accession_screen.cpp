@@ -8,6 +8,7 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/lab/ui/hil_indices_dialog.h"
+#include "features/lab/ui/lab_widgets.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 #include "shell/navigation/barcode_scanner.h"
 #include "shell/navigation/ui/barcode_live_view.h"
@@ -48,26 +49,6 @@ const Bilingual kNoCamera{u"لم يتم العثور على كاميرا. أدخ
 const Bilingual kRejectTube{u"رفض العينة"_s, u"Reject Tube"_s};
 const Bilingual kReprint{u"طباعة"_s, u"Reprint"_s};
 const Bilingual kRecordHil{u"تقييم HIL"_s, u"Record HIL"_s};
-
-QPushButton* cardButton(const QString& objectName, const QColor& color, bool filled,
-                        QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoDefault(false);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFont(interfaceFont(13, QFont::Bold));
-  const QString c = styleSheetColor(color);
-  button->setStyleSheet(
-      filled ? u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-               u" padding: 0 8px; min-height: 42px; }"
-               u"QPushButton:hover, QPushButton:focus { background: %2; }"_s.arg(
-                   c, styleSheetColor(color.darker(112)))
-             : u"QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
-               u" border-radius: 10px; padding: 0 8px; min-height: 42px; }"
-               u"QPushButton:hover, QPushButton:focus { background: %2; }"_s.arg(
-                   c, styleSheetColor(withOpacity(color, 0.08))));
-  return button;
-}
 
 }  // namespace
 
@@ -354,11 +335,11 @@ QWidget* AccessionScreen::buildTubeCard(const SpecimenTube& tube) {
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(10);
-  auto* reject = cardButton(u"rejectTubeButton"_s, kStationRed, false, card);
+  auto* reject = labActionButton(u"rejectTubeButton"_s, kStationRed, false, card);
   reject->setText(kRejectTube.pick(code));
-  auto* reprint = cardButton(u"reprintButton"_s, kStationBlue, false, card);
+  auto* reprint = labActionButton(u"reprintButton"_s, kStationBlue, false, card);
   reprint->setText(kReprint.pick(code));
-  auto* record = cardButton(u"recordHilButton"_s, kStationBlue, true, card);
+  auto* record = labActionButton(u"recordHilButton"_s, kStationBlue, true, card);
   record->setText(kRecordHil.pick(code));
   buttons->addWidget(reject, 1);
   buttons->addWidget(reprint, 1);

@@ -18,4 +18,8 @@ QString workspacePath(qint64 appointmentId) {
   return u"doctor/workspace/"_s + pathSegment(QString::number(appointmentId)) + u"/"_s;
 }
 
+QString patientPasswordResetPath(const QString& patientId) {
+  return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;
+}
+
 }  // namespace hc

@@ -32,6 +32,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace hc {
@@ -41,6 +43,7 @@ inline constexpr int kStatusChangePriority = 50;
 inline constexpr int kCounterReportPriority = 100;
 // The consultation record and its status change.
 inline constexpr int kClinicalRecordPriority = 90;
+inline constexpr int kLocalBookingPriority = 90;
 
 // "appointments/<id>/status/": the status endpoint of one appointment (the
 // front desk posts its own status changes to the same path).
@@ -58,6 +61,9 @@ struct ClinicalRecordSave {
   // save was refused, the one it would have been.
   Json record;
 };
+
+// "doctor/patient/<id>/reset-password/".
+QString patientPasswordResetPath(const QString& patientId);
 
 class DoctorEmrRepository {
  public:
@@ -95,11 +101,28 @@ class DoctorEmrRepository {
   // 100). Never throws.
   virtual QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) = 0;
 
-  // Books an appointment on this machine first (the payload's "patient_id",
-  // "patient_name", "patient_phone", "doctor_id", "doctor_name", "date",
-  // "time" and "chief_complaint", all optional) and answers the booked row
-  // (the server's, or the local one while the server cannot take it). Throws
-  // when the booking could not be kept.
+  // Books an appointment on this machine first, for the front desk and every
+  // other booking form. `payload` holds "patient_id", "patient_name",
+  // "patient_phone", "doctor_id", "doctor_name", "date", "time" and
+  // "chief_complaint", each optional; it is sent with a new "offline_id"
+  // (also its "appointment_id").
+  //  1. A "time" under five characters (hours and minutes) fails at once,
+  //     before anything is stored.
+  //  2. A local row goes first in "appointments" (queue number: the rows
+  //     before it plus one, status "scheduled", "_is_offline"), and a
+  //     placeholder clinical record (the complaint, the patient, no vitals)
+  //     into "offline_clinical_records", both under the row's "id": the
+  //     time in whole seconds, or the next number no row or record holds.
+  //     The patient's name, phone and gender come from the cached
+  //     "patients" entry of that id when it has them (gender "U" when
+  //     unknown).
+  //  3. The booking is queued in the outbox (POST "appointments/", priority
+  //     90), then posted once directly (2 s to send, 3 s to receive).
+  //  4. Answers the server's appointment ("data") when it took the booking,
+  //     else the local row while the server cannot be reached. Throws,
+  //     with the row and the record taken back, when the server refuses the
+  //     booking (its message; the queued copy is withdrawn) or when neither
+  //     the server nor the outbox holds it.
   virtual QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) = 0;
 
   // Completes a visit. First on this machine (storeConsultationLocally,
@@ -120,6 +143,14 @@ class DoctorEmrRepository {
   // written (a box, a stored value that is not a map).
   virtual QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId,
                                                              Json payload) = 0;
+  // Sets a new patient-portal credential for `patientId` (POST
+  // patientPasswordResetPath; {"new_password"} when one is given, else an
+  // empty body, and the server draws one) and answers the reply's "data":
+  // "wa_url", the messaging link that hands the credential to the patient,
+  // and "pin". Throws on any failure, a "data" that is no map included:
+  // a credential the server did not set is never offered. Online only.
+  virtual QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
+                                                       std::optional<QString> newPassword) = 0;
 };
 
 }  // namespace hc

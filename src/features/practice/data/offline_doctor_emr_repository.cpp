@@ -1,11 +1,16 @@
 #include "features/practice/data/offline_doctor_emr_repository.h"
 
 #include "core/app_logger.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/api_response.h"
+#include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "core/uuid.h"
 #include "features/practice/data/clinical_record_store.h"
+
+#include <QDateTime>
 
 #include <chrono>
 
@@ -21,6 +26,8 @@ const QString kReferralsPath = u"doctor/referrals/"_s;
 const QString kRowsKey = u"appointments"_s;
 const QString kLegacyDayKey = u"appointments_payload"_s;
 const QString kDateParam = u"date"_s;
+const QString kAppointmentsPath = u"appointments/"_s;
+const QString kPatientsKey = u"patients"_s;
 
 QString dayKey(const QString& date) {
   return u"today_appointments_"_s + date;
@@ -92,6 +99,95 @@ qsizetype rowOf(const Json& rows, qint64 id) {
   return -1;
 }
 
+// Who a booking is for: the booking's own texts, overridden by the cached
+// patient of that id.
+struct BookedPatient {
+  QString id;
+  QString name;
+  QString phone;
+  QString gender;
+};
+
+BookedPatient bookedPatient(const Json& booking, const QString& uuid, const Json& cachedPatients) {
+  BookedPatient p{.id = textOr(booking, "patient_id", uuid),
+                  .name = textOr(booking, "patient_name", u"Walk-in Patient"_s),
+                  .phone = textOr(booking, "patient_phone"),
+                  .gender = u"U"_s};
+  if (!cachedPatients.is_array()) return p;
+  for (const Json& cached : cachedPatients) {
+    if (!cached.is_object()) continue;
+    if (textOr(cached, "patient_id") != p.id && textOr(cached, "id") != p.id) continue;
+    const auto known = [&cached](std::string_view key) {
+      const QString text = textOr(cached, key);
+      return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    p.name = known("full_name").value_or(p.name);
+    p.phone = known("phone").value_or(p.phone);
+    p.gender = known("gender").value_or(p.gender);
+    break;
+  }
+  return p;
+}
+
+// The booking's value of `key`, else `fallback`.
+Json bookedOr(const Json& booking, std::string_view key, Json fallback) {
+  const Json& value = member(booking, key);
+  return value.is_null() ? std::move(fallback) : value;
+}
+
+Json localBookingRow(const Json& booking, const BookedPatient& patient, qint64 localId,
+                     std::size_t queueNumber, const QDateTime& now) {
+  const Json time = bookedOr(booking, "time", "09:00:00");
+  Json row = Json::object();
+  row["id"] = localId;
+  row["appointment_id"] = booking["appointment_id"];
+  row["patient_id"] = toStd(patient.id);
+  row["patient"] = Json{{"patient_id", toStd(patient.id)},
+                        {"full_name", toStd(patient.name)},
+                        {"phone", toStd(patient.phone)},
+                        {"gender", toStd(patient.gender)}};
+  row["doctor_id"] = bookedOr(booking, "doctor_id", 1);
+  row["doctor_name"] = bookedOr(booking, "doctor_name", "Doctor");
+  row["date"] = bookedOr(booking, "date", toStd(now.toLocalTime().date().toString(Qt::ISODate)));
+  row["time"] = time;
+  row["time_slot"] = toStd(textFormQ(time).left(5));
+  row["queue_number"] = static_cast<qint64>(queueNumber);
+  row["status"] = "scheduled";
+  row["visit_type"] = "new";
+  row["chief_complaint"] = bookedOr(booking, "chief_complaint", "");
+  row["fees_collected"] = 0.0;
+  row["is_paid"] = false;
+  row["_is_offline"] = true;
+  return row;
+}
+
+// What the doctor's workspace shows of a local booking until the server's
+// record arrives: the complaint and the patient; no vitals were taken.
+Json placeholderRecord(const Json& booking, const BookedPatient& patient, qint64 localId) {
+  const Json complaint = bookedOr(booking, "chief_complaint", "");
+  Json record{{"id", localId},
+              {"appointment_id", localId},
+              {"primary_diagnosis", complaint},
+              {"history_of_present_illness", complaint},
+              {"general_examination", ""},
+              {"treatment_notes", ""},
+              {"educational_notes", ""}};
+  Json entry = Json::object();
+  entry["record"] = std::move(record);
+  entry["patient"] = Json{{"id", toStd(patient.id)},
+                          {"patient_id", toStd(patient.id)},
+                          {"full_name", toStd(patient.name)},
+                          {"phone", toStd(patient.phone)},
+                          {"gender", toStd(patient.gender)}};
+  entry["vitals"] = Json{{"appointment_id", localId}};
+  entry["macros"] = Json::object();
+  for (const char* list : {"prescriptions", "lab_orders", "radiology_orders", "procedures",
+                           "device_orders", "referrals", "past_records"}) {
+    entry[list] = Json::array();
+  }
+  return entry;
+}
+
 }  // namespace
 
 OfflineDoctorEmrRepository::OfflineDoctorEmrRepository(Dependencies deps)
@@ -99,6 +195,15 @@ OfflineDoctorEmrRepository::OfflineDoctorEmrRepository(Dependencies deps)
 
 JsonBox OfflineDoctorEmrRepository::cache() const {
   return deps_.cache ? deps_.cache() : coreBox(core_boxes::emrOfflineCache);
+}
+
+JsonBox OfflineDoctorEmrRepository::clinicalRecords() const {
+  return deps_.clinicalRecords ? deps_.clinicalRecords()
+                               : coreBox(core_boxes::offlineClinicalRecords);
+}
+
+Clock& OfflineDoctorEmrRepository::clock() const {
+  return deps_.clock ? *deps_.clock : appClock();
 }
 
 QCoro::Task<Json> OfflineDoctorEmrRepository::fetchTodayAppointments(QString date) {
@@ -210,13 +315,114 @@ QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::postCounterReport(qint64 r
               kCounterReportPriority, {});
 }
 
-QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json /*payload*/) {
-  // The front desk's local-first booking fills this in; until it does, a
-  // booking is never reported as kept.
-  throw UserFacingError("local appointment booking is not available",
-                        {u"حجز المواعيد غير متاح على هذه المحطة بعد."_s,
-                         u"Booking appointments is not available on this station yet."_s});
-  co_return Json();
+QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json payload) {
+  if (payload.is_null()) payload = Json::object();
+  if (!payload.is_object()) throw FormatError("A booking is not a JSON object.");
+  const Json& givenTime = member(payload, "time");
+  if (!givenTime.is_null() && textFormQ(givenTime).size() < 5) {
+    throw UserFacingError("A booking's time holds no hours and minutes",
+                          {u"وقت الموعد يجب أن يحمل الساعة والدقائق (HH:mm)."_s,
+                           u"The appointment time must give hours and minutes (HH:mm)."_s});
+  }
+
+  const QString uuid = deps_.channel.uuids ? deps_.channel.uuids() : newUuidV4();
+  payload["offline_id"] = toStd(uuid);
+  payload["appointment_id"] = toStd(uuid);
+
+  JsonBox box = cache();
+  JsonBox records = clinicalRecords();
+  Json rows = cachedRows(box);
+  const BookedPatient patient = bookedPatient(payload, uuid, box.get(kPatientsKey, Json::array()));
+  const QDateTime now = clock().now();
+  qint64 localId = now.toMSecsSinceEpoch() / 1000;
+  while (rowOf(rows, localId) >= 0 || records.contains(QString::number(localId))) ++localId;
+
+  Json row = localBookingRow(payload, patient, localId, rows.size() + 1, now);
+  rows.insert(rows.begin(), row);
+  box.put(kRowsKey, rows);
+  records.put(QString::number(localId), placeholderRecord(payload, patient, localId));
+  // Takes the row and the placeholder back.
+  auto takeBack = [box, records, uuid, localId]() mutable {
+    try {
+      Json current = cachedRows(box);
+      for (auto it = current.begin(); it != current.end(); ++it) {
+        if (textOr(*it, "appointment_id") == uuid) {
+          current.erase(it);
+          break;
+        }
+      }
+      box.put(kRowsKey, current);
+      records.remove(QString::number(localId));
+    } catch (...) {
+      logWarning(u"A refused booking could not be taken back from this machine"_s,
+                 std::current_exception());
+    }
+  };
+
+  const std::shared_ptr<WriteOutbox> outbox = deps_.channel.outbox;
+  std::optional<QueuedMutation> queued;
+  std::exception_ptr queueFailure;
+  try {
+    queued = co_await outbox->queue(kAppointmentsPath, u"POST"_s, payload, kLocalBookingPriority);
+  } catch (...) {
+    queueFailure = std::current_exception();
+    logWarning(u"A local booking could not be queued for sync"_s, queueFailure);
+  }
+
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  SessionManager& session =
+      deps_.channel.session ? *deps_.channel.session : SessionManager::instance();
+  std::optional<Json> taken;  // the server's appointment
+  std::exception_ptr postFailure;
+  try {
+    // An offline sign-in's token only earns a 401, whose refresh would end
+    // the session: such a booking waits in the outbox for an online sign-in.
+    const std::optional<QString> token = co_await session.readAccessToken();
+    if (!isOfflineSessionToken(token)) {
+      RequestOptions options{.headers = {}, .sendTimeout = 2s, .receiveTimeout = 3s};
+      const ApiReply reply = co_await client->post(kAppointmentsPath, payload, std::move(options));
+      checkApiReply(reply.body);
+      const Json& data = member(reply.body, "data");
+      taken = data.is_object() ? data : row;
+    }
+  } catch (...) {
+    postFailure = std::current_exception();
+  }
+  if (taken) {
+    Json answer = std::move(*taken);
+    co_return answer;
+  }
+
+  if (isServerRefusal(postFailure)) {
+    takeBack();
+    if (queued) {
+      co_await outbox->withdraw(queued->mutationId,
+                                u"Refused when posted directly: "_s + errorTextQ(postFailure));
+    }
+    std::rethrow_exception(postFailure);
+  }
+  if (queueFailure) {
+    // Neither the server nor the outbox holds the booking.
+    takeBack();
+    std::rethrow_exception(queueFailure);
+  }
+  if (postFailure) {
+    logInfo(u"Backend server is down. Appointment "_s + uuid + u" safely stored in local SSOT."_s);
+  }
+  co_return row;
+}
+
+QCoro::Task<Json> OfflineDoctorEmrRepository::resetPatientPortalPassword(
+    QString patientId, std::optional<QString> newPassword) {
+  Json body = Json::object();
+  if (newPassword) body["new_password"] = toStd(*newPassword);
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const ApiReply reply =
+      co_await client->post(patientPasswordResetPath(patientId), std::move(body));
+  checkApiReply(reply.body);
+  const Json& data = member(reply.body, "data");
+  if (!data.is_object()) throw FormatError("The credential reset's reply holds no map.");
+  co_return data;
 }
 
 QCoro::Task<ClinicalRecordSave> OfflineDoctorEmrRepository::saveClinicalRecord(qint64 appointmentId,

@@ -20,6 +20,11 @@
 //     from the cached rows: total = the rows, completed = "completed" rows,
 //     pending = "waiting" and "scheduled" rows, revenue 0.0.
 //
+// A local booking (bookAppointmentLocalFirst) writes its row into
+// "appointments" and its placeholder into "offline_clinical_records" before
+// anything is sent, so the desk's queue and the doctor's workspace show it
+// at once, with the network or without.
+//
 // A status change matches the first cached row whose "id" or
 // "appointment_id" is that number (a row holding it as text does not match).
 
@@ -31,6 +36,8 @@
 
 namespace hc {
 
+class Clock;
+
 class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
  public:
   struct Dependencies {
@@ -39,6 +46,11 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
     WriteChannel channel;
     // "emr_offline_cache"; coreBox of the application's storage when empty.
     std::function<JsonBox()> cache = {};
+    // "offline_clinical_records"; coreBox of the application's storage when
+    // empty.
+    std::function<JsonBox()> clinicalRecords = {};
+    // Dates and numbers local bookings; appClock() when null.
+    Clock* clock = nullptr;
   };
 
   explicit OfflineDoctorEmrRepository(Dependencies deps);
@@ -50,9 +62,13 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override;
   QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override;
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override;
+  QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
+                                               std::optional<QString> newPassword) override;
 
  private:
   JsonBox cache() const;
+  JsonBox clinicalRecords() const;
+  Clock& clock() const;
   // postOrQueue with a step that undoes the caller's local copy (and, for
   // a longer write, time-outs of its own).
   QCoro::Task<WriteOutcome> send(QString path, Json body, int priority,

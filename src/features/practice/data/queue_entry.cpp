@@ -70,27 +70,30 @@ QueueEntry queueEntryFromJson(const Json& map) {
   entry.vitalsWeightKg = realVital(map, "vitals_weight_kg");
   entry.vitalsBloodGlucose = realVital(map, "vitals_blood_glucose");
   entry.vitalsHeadCircumferenceCm = realVital(map, "vitals_head_circumference_cm");
+  entry.isOffline = flagOr(map, "_is_offline", false);
   return entry;
 }
 
 Json queueEntryToJson(const QueueEntry& e) {
-  return Json{{"id", e.id},
-              {"queue_number", e.queueNumber},
-              {"check_in_time", toStd(e.checkInTime)},
-              {"is_paid", e.isPaid},
-              {"patient", patientToJson(e.patient)},
-              {"doctor_name", toStd(e.doctorName)},
-              {"time_slot", toStd(e.timeSlot)},
-              {"appointment_id", e.appointmentId},
-              {"status", toStd(e.status)},
-              {"vitals_temperature", optionalJson(e.vitalsTemperature)},
-              {"vitals_systolic_bp", optionalJson(e.vitalsSystolicBp)},
-              {"vitals_diastolic_bp", optionalJson(e.vitalsDiastolicBp)},
-              {"vitals_pulse_rate", optionalJson(e.vitalsPulseRate)},
-              {"vitals_spo2", optionalJson(e.vitalsSpo2)},
-              {"vitals_weight_kg", optionalJson(e.vitalsWeightKg)},
-              {"vitals_blood_glucose", optionalJson(e.vitalsBloodGlucose)},
-              {"vitals_head_circumference_cm", optionalJson(e.vitalsHeadCircumferenceCm)}};
+  Json row{{"id", e.id},
+           {"queue_number", e.queueNumber},
+           {"check_in_time", toStd(e.checkInTime)},
+           {"is_paid", e.isPaid},
+           {"patient", patientToJson(e.patient)},
+           {"doctor_name", toStd(e.doctorName)},
+           {"time_slot", toStd(e.timeSlot)},
+           {"appointment_id", e.appointmentId},
+           {"status", toStd(e.status)},
+           {"vitals_temperature", optionalJson(e.vitalsTemperature)},
+           {"vitals_systolic_bp", optionalJson(e.vitalsSystolicBp)},
+           {"vitals_diastolic_bp", optionalJson(e.vitalsDiastolicBp)},
+           {"vitals_pulse_rate", optionalJson(e.vitalsPulseRate)},
+           {"vitals_spo2", optionalJson(e.vitalsSpo2)},
+           {"vitals_weight_kg", optionalJson(e.vitalsWeightKg)},
+           {"vitals_blood_glucose", optionalJson(e.vitalsBloodGlucose)},
+           {"vitals_head_circumference_cm", optionalJson(e.vitalsHeadCircumferenceCm)}};
+  if (e.isOffline) row["_is_offline"] = true;
+  return row;
 }
 
 }  // namespace hc

@@ -12,8 +12,8 @@
 //   }
 //
 // queueEntryToJson writes the seventeen keys back in the order of the fields
-// below (the patient through patientToJson, an absent vital as null); reading
-// that map again gives the same entry.
+// below (the patient through patientToJson, an absent vital as null), then
+// "_is_offline" when set; reading that map again gives the same entry.
 //
 // Free of widgets and of the practice state: the reception area reads its
 // queue with the same two functions.
@@ -56,6 +56,9 @@ struct QueueEntry {
   std::optional<double> vitalsWeightKg;             // "vitals_weight_kg"
   std::optional<double> vitalsBloodGlucose;         // "vitals_blood_glucose"
   std::optional<double> vitalsHeadCircumferenceCm;  // "vitals_head_circumference_cm"
+  // A booking made on this device that the server has not taken yet
+  // ("_is_offline": true).
+  bool isOffline = false;
 
   bool operator==(const QueueEntry&) const = default;
 };
@@ -76,7 +79,8 @@ struct QueueEntry {
 // - texts are the value's text form, with the defaults of the fields above.
 QueueEntry queueEntryFromJson(const Json& map);
 
-// The seventeen keys in field order.
+// The seventeen keys in field order, then "_is_offline": true for a local
+// booking.
 Json queueEntryToJson(const QueueEntry& entry);
 
 // The placeholder patient of a row whose "patient" is not a map.

@@ -262,6 +262,25 @@ QCoro::Task<bool> DoctorDashboardNotifier::bookAppointment(Json payload) {
   co_return true;
 }
 
+QCoro::Task<Json> DoctorDashboardNotifier::resetPatientPortalPassword(
+    QString patientId, std::optional<QString> newPassword) {
+  QPointer<DoctorDashboardNotifier> self(this);
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  std::exception_ptr failure;
+  try {
+    Json credential = co_await repository->resetPatientPortalPassword(std::move(patientId),
+                                                                      std::move(newPassword));
+    co_return credential;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await reportError(u"resetPatientPortalPassword failed"_s, failure);
+  if (self && !disposed_) {
+    setState(state_.copyWith({.errorMessage = netErrorMessage(failure, isArabicUi())}));
+  }
+  co_return Json::object();
+}
+
 QCoro::Task<> DoctorDashboardNotifier::loadReferrals() {
   QPointer<DoctorDashboardNotifier> self(this);
   if (disposed_) co_return;

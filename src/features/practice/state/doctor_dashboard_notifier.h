@@ -134,6 +134,13 @@ class DoctorDashboardNotifier : public QObject {
   // errorMessage says why, false.
   QCoro::Task<bool> bookAppointment(Json payload);
 
+  // A new patient-portal credential for `patientId`
+  // (DoctorEmrRepository::resetPatientPortalPassword): answers the server's
+  // map ("wa_url", "pin"). A failure answers an empty map, so no link and no
+  // credential the server never set, and sets errorMessage.
+  QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
+                                               std::optional<QString> newPassword = std::nullopt);
+
   // Sets isLoading and drops errorMessage, then replaces both referral lists
   // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
   // be read only clears isLoading.

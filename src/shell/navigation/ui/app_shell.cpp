@@ -201,6 +201,13 @@ void AppShell::closeDrawer() {
   drawer_->hide();
 }
 
+AppShell* AppShell::enclosing(const QWidget* widget) {
+  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
+  }
+  return nullptr;
+}
+
 bool AppShell::isDrawerOpen() const {
   return drawer_->isVisibleTo(const_cast<AppShell*>(this));
 }

@@ -62,6 +62,10 @@ class AppShell : public ShellSlot {
   void closeDrawer();
   bool isDrawerOpen() const;
 
+  // The shell around `widget` (a page or anything inside one), or nullptr
+  // when it is shown without one.
+  static AppShell* enclosing(const QWidget* widget);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

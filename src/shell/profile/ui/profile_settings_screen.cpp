@@ -38,7 +38,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QColor kDanger(0xD6, 0x3B, 0x3B);
+const QColor kProfileDanger(0xD6, 0x3B, 0x3B);
 
 QLabel* label(const QString& objectName, int pixelSize, bool bold, QWidget* parent) {
   auto* text = new QLabel(parent);
@@ -373,7 +373,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
 
   // Security.
   QVBoxLayout* security = page(2);
-  setTextColor(tabTitles_[2], kDanger);
+  setTextColor(tabTitles_[2], kProfileDanger);
   const auto passwordField = [this](const QString& name, const QString& icon) {
     QLineEdit* edit = lineField(name, icon, form_);
     edit->setEchoMode(QLineEdit::Password);

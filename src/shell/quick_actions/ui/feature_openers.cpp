@@ -181,14 +181,24 @@ void openIcuTelemetrySheet(QWidget* context, qint64 admissionId, const QString& 
                       {{{u"admissionId"_s, admissionId}, {u"patientLabel"_s, patientLabel}}});
 }
 
-void openImplantLogSheet(QWidget* context, qint64 caseId, const QString& caseLabel) {
-  presentFeatureSheet(context, u"ImplantLogDialog"_s,
-                      {{{u"caseId"_s, caseId}, {u"caseLabel"_s, caseLabel}}});
+namespace {
+
+DialogArguments surgeryCaseArguments(std::optional<qint64> caseId, const QString& caseLabel) {
+  DialogArguments arguments{{{u"caseLabel"_s, caseLabel}}};
+  if (caseId) arguments.values.insert(u"caseId"_s, *caseId);
+  return arguments;
 }
 
-void openSurgeryMilestonesSheet(QWidget* context, qint64 caseId, const QString& caseLabel) {
+}  // namespace
+
+void openImplantLogSheet(QWidget* context, std::optional<qint64> caseId, const QString& caseLabel) {
+  presentFeatureSheet(context, u"ImplantLogDialog"_s, surgeryCaseArguments(caseId, caseLabel));
+}
+
+void openSurgeryMilestonesSheet(QWidget* context, std::optional<qint64> caseId,
+                                const QString& caseLabel) {
   presentFeatureSheet(context, u"SurgeryMilestonesDialog"_s,
-                      {{{u"caseId"_s, caseId}, {u"caseLabel"_s, caseLabel}}});
+                      surgeryCaseArguments(caseId, caseLabel));
 }
 
 void openClinicalDiscountSheet(QWidget* context, qint64 visitId) {

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace hc {
@@ -55,16 +57,19 @@ void openMasterSettlementSheet(QWidget* context, const QString& patientId,
                                const QString& patientLabel);
 // IcuTelemetryDialog {admissionId, patientLabel}.
 void openIcuTelemetrySheet(QWidget* context, qint64 admissionId, const QString& patientLabel);
-// ImplantLogDialog and SurgeryMilestonesDialog {caseId, caseLabel}.
-void openImplantLogSheet(QWidget* context, qint64 caseId, const QString& caseLabel);
-void openSurgeryMilestonesSheet(QWidget* context, qint64 caseId, const QString& caseLabel);
+// ImplantLogDialog and SurgeryMilestonesDialog {caseId (left out when none),
+// caseLabel}.
+void openImplantLogSheet(QWidget* context, std::optional<qint64> caseId, const QString& caseLabel);
+void openSurgeryMilestonesSheet(QWidget* context, std::optional<qint64> caseId,
+                                const QString& caseLabel);
 // ClinicalDiscountDialog {visitId, patientName "Patient", baseFee 5000.0}.
 void openClinicalDiscountSheet(QWidget* context, qint64 visitId);
 // WhatsAppVisitSummaryDialog {visitId, patientName "Patient"}.
 void openVisitSummarySheet(QWidget* context, qint64 visitId);
 // A medium haptic, then SickLeaveDialog {visitId, patientName "Patient Chart"}.
 void openSickLeaveSheet(QWidget* context, qint64 visitId);
-// SpecialistReferralDialog {visitId, patientId, patientName "Patient File"}.
+// SpecialistReferralDialog {visitId, patientId, patientName "Patient File"}; an
+// empty patientId has the dialog take the patient of the open visit.
 void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId);
 // ConsentSignatureDialog {patientId, patientName "Patient Chart",
 // procedure "Surgical Intervention / Clinical Care"}.

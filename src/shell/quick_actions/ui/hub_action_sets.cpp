@@ -25,7 +25,7 @@ const QColor kBlue(0x0088FE);
 const QColor kRed(0xFF5252);
 const QColor kSky(0x38BDF8);
 const QColor kPurple(0x7B1FA2);
-const QColor kDanger(0xD63B3B);
+const QColor kHubDanger(0xD63B3B);
 
 struct Builder {
   bool arabic;
@@ -187,7 +187,9 @@ void doctorSet(Builder& b, qint64 pid) {
           opener([pid, arabic](QWidget* s) { openOrderSetsSheet(s, pid, arabic); }));
     b.add(u"Specialist Referral", u"إحالة طبية إلى استشاري", u"transfer_within_a_station",
           QColor(0x536DFE),
-          opener([pid](QWidget* s) { openSpecialistReferralSheet(s, pid, id(pid)); }));
+          // The location's number is the visit, not the patient: the dialog
+          // takes the visit's patient from its open workspace.
+          opener([pid](QWidget* s) { openSpecialistReferralSheet(s, pid, QString()); }));
     b.add(u"Issue Sick Leave", u"إصدار إجازة مرضية موثقة", u"hotel", kGreen,
           opener([pid](QWidget* s) { openSickLeaveSheet(s, pid); }));
     b.add(u"WhatsApp e-Rx Push", u"إرسال الملخص والروشتة واتساب", u"chat", kGreen,
@@ -242,13 +244,16 @@ void hospitalSet(Builder& b, qint64 pid) {
           QColor(0xEC4899), push(u"/specialties/ipd/"_s + id(pid) + u"/partogram"_s));
     b.add(u"ICU Hourly Flowsheet", u"مخطط الرعاية المركزة (ICU Chart)", u"speed", kSky,
           push(u"/specialties/ipd/"_s + id(pid) + u"/icu-flowsheet"_s));
+    // The path's number here is an admission, never a surgical case: the
+    // sheets get no case and say so rather than log against record n.
     b.add(u"Log Surgery Milestone", u"توثيق مراحل العملية الجراحية", u"timer", kRed,
           opener([pid](QWidget* s) {
-            openSurgeryMilestonesSheet(s, pid, u"Surgical Case #"_s + id(pid));
+            openSurgeryMilestonesSheet(s, std::nullopt, u"Inpatient #"_s + id(pid));
           }));
-    b.add(
-        u"Log Intra-Op Implant", u"توثيق مزروعة جراحية (Implant)", u"hardware", QColor(0x3F51B5),
-        opener([pid](QWidget* s) { openImplantLogSheet(s, pid, u"Surgical Case #"_s + id(pid)); }));
+    b.add(u"Log Intra-Op Implant", u"توثيق مزروعة جراحية (Implant)", u"hardware", QColor(0x3F51B5),
+          opener([pid](QWidget* s) {
+            openImplantLogSheet(s, std::nullopt, u"Inpatient #"_s + id(pid));
+          }));
     b.add(u"Log ICU Telemetry", u"تسجيل مؤشرات العناية (ICU)", u"monitor_heart", QColor(0x9C27B0),
           opener([pid](QWidget* s) { openIcuTelemetrySheet(s, pid, u"Inpatient #"_s + id(pid)); }));
     b.add(u"Master Settle Charges", u"تصفية شاملة للمستحقات (1-Click)", u"receipt_long", kGreen,
@@ -267,8 +272,10 @@ void hospitalSet(Builder& b, qint64 pid) {
           if (pid < 1) {
             presentFeatureSheet(s, u"QuickAdmissionDialog"_s);
           } else {
-            openErToIpdAdmissionSheet(s, u"Acute Trauma / ER Intake"_s,
-                                      u"Emergency Patient #"_s + id(pid), pid);
+            // The number ending a hospital location is never an emergency
+            // case (on "/hospital/inpatient/<n>" it is an admission): the
+            // sheet gets no case and says so rather than admitting case n.
+            openErToIpdAdmissionSheet(s, u"Acute Trauma / ER Intake"_s, u"Emergency Patient"_s, 0);
           }
         }));
   b.add(u"Admit Patient to Bed", u"تنويم مريض في الجناح", u"bed", kBlue,
@@ -302,7 +309,8 @@ void laboratorySet(Builder& b, qint64 pid) {
     b.add(u"Apply Analytical Dilution", u"تطبيق معامل التخفيف (Dilution)", u"water_drop", kBlue,
           areaOpener(u"openDilutionDialog"_s, u"DilutionDialog"_s, requisition));
     b.add(u"Reject Tube & Spool Redraw", u"رفض العينة وإعادة السحب (NCR)", u"delete_forever",
-          kDanger, areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s, requisition));
+          kHubDanger,
+          areaOpener(u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s, requisition));
     b.add(u"AI 100x Smear Vision Analysis", u"رفع وتحليل مسحة المجهر بالذكاء الاصطناعي",
           u"camera_alt", kSky,
           areaOpener(u"runSmearVisionAnalysis"_s, u"SmearVisionAnalysis"_s,
@@ -318,7 +326,7 @@ void laboratorySet(Builder& b, qint64 pid) {
           areaOpener(u"openTubeLabelReprintSheet"_s, u"TubeLabelReprintSheet"_s, requisition));
   }
   b.add(u"🚨 Emergency Trauma MTP Blood", u"🚨 إطلاق دم طوارئ للحوادث (MTP Release)", u"emergency",
-        kDanger,
+        kHubDanger,
         areaOpener(u"openEmergencyBloodReleaseDialog"_s, u"EmergencyBloodReleaseDialog"_s,
                    {{{u"arabic"_s, arabic}}}));
   b.add(u"Kirby-Bauer AST mm Calculator", u"حاسبة هالة المضاد الحيوي (Kirby-Bauer)", u"biotech",
@@ -328,7 +336,7 @@ void laboratorySet(Builder& b, qint64 pid) {
   b.add(u"Scan Specimen Barcode", u"استلام وسحب العينات (باركود)", u"qr_code_scanner", kBlue,
         push(u"/lis/accession"_s));
   b.add(u"Critical Panic Alerts", u"إنذارات القيم الحرجة وإغلاق الدائرة", u"notification_important",
-        kDanger, push(u"/lis/panic-alerts"_s));
+        kHubDanger, push(u"/lis/panic-alerts"_s));
   b.add(u"Centrifuge & Rotor Station", u"محطة الطرد المركزي وموازنة الروتور", u"rotate_right",
         QColor(0xFF8F00), push(u"/lis/centrifuge"_s));
   b.add(u"Doctor Referral Commissions", u"عمولات الأطباء المحيلين", u"payments", kGreen,

@@ -3,6 +3,7 @@
 #include "core/bilingual.h"
 #include "core/i18n/language.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/widgets/ui/centred_dialog.h"

@@ -1,0 +1,89 @@
+#pragma once
+// The triage intake: the sheet in which the emergency staff register a new
+// arrival. The emergency board's floating button opens it in a transparent
+// bottom sheet that may take most of the window's height.
+//
+// Fields, with their text when the sheet opens: name (required), phone, age,
+// gender (male), SpO2 "98", heart rate "80", temperature "37.0", blood
+// pressure "120/80", respiratory rate "16", GCS "15" and the chief complaint
+// (required, three lines). A required field whose trimmed text is empty
+// shows "Required" under it. Numbers that do not read (an empty field, "37,5")
+// are sent as none and take no part in the acuity rule.
+//
+// Commit hands the values to ErTriageNotifier::calculateAndSubmitTriage; the
+// sheet closes when that answers true (posted or queued) and stays open with
+// everything as typed when it answers false. The board shows the messages the
+// notifier leaves; the sheet shows none. The commit button is disabled while
+// the notifier submits (the request included).
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace hc {
+
+class ErBusyButton;
+class ErTriageNotifier;
+struct DialogArguments;
+
+class TriageIntakeDialog : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TriageIntakeDialog(ErTriageNotifier& notifier, QWidget* parent = nullptr);
+
+  // The commit button's action: validates and starts the registration;
+  // nothing happens while one runs.
+  void submitTriageIntake();
+
+ Q_SIGNALS:
+  // Fires when a commit that passed the checks has ended, with whether the
+  // case was accepted (the sheet is closing then).
+  void submitFinished(bool accepted);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Field {
+    QLabel* label = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* error = nullptr;
+  };
+
+  Field addField(const QString& objectName, const QString& initial, QWidget* parent);
+  bool validate();
+  QCoro::Task<> runSubmit();
+  void refreshCommit();
+  void retranslate();
+
+  QPointer<ErTriageNotifier> notifier_;
+  bool running_ = false;
+  QLabel* title_;
+  Field name_;
+  Field phone_;
+  Field age_;
+  QLabel* genderLabel_;
+  QComboBox* gender_;
+  Field spo2_;
+  Field heartRate_;
+  Field temperature_;
+  Field bloodPressure_;
+  Field respiratoryRate_;
+  Field gcs_;
+  QLabel* complaintLabel_;
+  QPlainTextEdit* complaint_;
+  QLabel* complaintError_;
+  ErBusyButton* commit_;
+};
+
+// The sheet over the application's notifier.
+QWidget* buildTriageIntakeDialog(const DialogArguments& arguments);
+
+}  // namespace hc

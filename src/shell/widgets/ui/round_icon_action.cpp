@@ -1,0 +1,76 @@
+#include "shell/widgets/ui/round_icon_action.h"
+
+#include "core/theme/material_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace hc {
+
+RoundIconAction::RoundIconAction(const QString& icon, const QColor& color,
+                                 std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), color_(color), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setFixedSize(sizeHint());
+  setAttribute(Qt::WA_Hover, true);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (onTap_) onTap_();
+  });
+  connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
+  connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
+}
+
+QColor RoundIconAction::fillColor() const {
+  QColor fill = color_;
+  fill.setAlpha(kFillAlpha);
+  return fill;
+}
+
+QSize RoundIconAction::sizeHint() const {
+  return {2 * kRadius, 2 * kRadius};
+}
+
+bool RoundIconAction::hitButton(const QPoint& pos) const {
+  const QPointF offset = QPointF(pos) - QRectF(rect()).center();
+  return offset.x() * offset.x() + offset.y() * offset.y() <= kRadius * kRadius;
+}
+
+void RoundIconAction::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void RoundIconAction::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void RoundIconAction::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fillColor());
+  painter.drawEllipse(circle);
+  // The highlight of the pointer, a press or the keyboard focus stays in the circle.
+  QColor highlight = color_;
+  highlight.setAlpha(isDown() ? 46 : (hovered_ || hasFocus()) ? 22 : 0);
+  if (highlight.alpha() > 0) {
+    painter.setBrush(highlight);
+    painter.drawEllipse(circle);
+  }
+  if (hasFocus()) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color_, 1.5));
+    painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+  }
+  const QPixmap glyph = materialIconPixmap(icon_, color_, kIconSize, devicePixelRatioF());
+  const QRectF target(QRectF(rect()).center() - QPointF(kIconSize / 2.0, kIconSize / 2.0),
+                      QSizeF(kIconSize, kIconSize));
+  painter.drawPixmap(target, glyph, QRectF(glyph.rect()));
+}
+
+}  // namespace hc

@@ -1,0 +1,104 @@
+// Renders the theatre's screens and sheets in Arabic and English, light
+// theme, into <build>/test-output/acute/ for people to look at.
+
+#include "features/acute/ui/implant_log_dialog.h"
+#include "features/acute/ui/operative_report_screen.h"
+#include "features/acute/ui/surgery_milestones_dialog.h"
+#include "features/acute/ui/surgical_cases_screen.h"
+
+#include "theatre_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/finance/state/finance_notifier.h"
+#include "support/test_output.h"
+
+#include <QApplication>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Reply;
+using test::ServerJson;
+
+class TheatreScreenshotTest : public test::TheatreTest {
+ protected:
+  void SetUp() override {
+    TheatreTest::SetUp();
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+  }
+  // The theme changes the application's palette and font: later tests get
+  // the plain ones back.
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+  void TearDown() override {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+    TheatreTest::TearDown();
+  }
+};
+
+TEST_F(TheatreScreenshotTest, ScreensAndSheets) {
+  server.on("GET", "/api/finance/surgery-cases/", Reply::success(ServerJson::parse(R"([
+    {"id": 1, "patient": {"patient_id": "p1", "full_name": "هدى صالح"}, "surgeon_name": "Omar Nasser",
+     "name": "Laparoscopic cholecystectomy", "date_of_surgery": "2026-03-04", "status": "planned"},
+    {"id": 2, "patient": {"patient_id": "p2", "full_name": "Mona Hassan"}, "surgeon_name": "Omar Nasser",
+     "name": "Inguinal hernia repair", "date_of_surgery": "2026-03-01"}])")));
+  server.on("GET", reportPath(2), Reply::success(ServerJson::parse(R"({
+    "pre_op_diagnosis": "Right inguinal hernia", "post_op_diagnosis": "Indirect inguinal hernia",
+    "procedure_performed": "Lichtenstein mesh repair", "asa_status": "ASA_2",
+    "findings": "Indirect sac, no strangulation.",
+    "implants_used": [{"item_name": "Polypropylene mesh 15x15", "serial_number": "PM-2291", "quantity": 1}]})")));
+  router.go(u"/doctor/surgeries"_s);
+
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    {
+      SurgicalCasesScreen cases(router);
+      cases.resize(480, 720);
+      cases.show();
+      ASSERT_TRUE(test::waitUntil([] {
+        FinanceNotifier* finance = financeProvider().peek();
+        return finance && !finance->state().isLoading;
+      }));
+      test::saveScreenshot(cases, u"acute"_s, u"surgical_cases_"_s + suffix);
+    }
+    {
+      OperativeReportScreen report(router, 2, u"Inguinal hernia repair"_s);
+      report.resize(520, 1500);
+      report.show();
+      ASSERT_TRUE(test::waitUntil([&] { return !report.notifier()->state().isLoading; }));
+      test::saveScreenshot(report, u"acute"_s, u"operative_report_"_s + suffix);
+    }
+    {
+      SurgeryMilestonesDialog milestones(
+          surgeries(),
+          DialogArguments{{{u"caseId"_s, 31}, {u"caseLabel"_s, u"Surgical Case #31"_s}}});
+      milestones.resize(milestones.sizeHint().expandedTo(QSize(480, 0)));
+      test::saveScreenshot(milestones, u"acute"_s, u"surgery_milestones_dialog_"_s + suffix);
+    }
+    {
+      ImplantLogDialog implants(surgeries(),
+                                DialogArguments{{{u"caseLabel"_s, u"Inpatient #7"_s}}});
+      implants.resize(implants.sizeHint().expandedTo(QSize(480, 0)));
+      test::saveScreenshot(implants, u"acute"_s, u"implant_log_dialog_no_case_"_s + suffix);
+    }
+    {
+      ImplantLogDialog implants(
+          surgeries(),
+          DialogArguments{{{u"caseId"_s, 31}, {u"caseLabel"_s, u"Surgical Case #31"_s}}});
+      implants.resize(implants.sizeHint().expandedTo(QSize(480, 0)));
+      test::saveScreenshot(implants, u"acute"_s, u"implant_log_dialog_"_s + suffix);
+    }
+    QCoreApplication::processEvents();
+    flushDeletes();
+  }
+}
+
+}  // namespace
+}  // namespace hc

@@ -1,0 +1,90 @@
+// The front desk against the development server, as ./run.sh serves it to the
+// demo receptionist: the day's queue, the doctors, a check-in, a booking that
+// joins the queue and a portal credential reset.
+
+#include "dev_server.h"
+
+#include "features/practice/data/offline_doctor_emr_repository.h"
+#include "features/reception/data/reception_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/session_manager.h"
+#include "support/await.h"
+#include "support/cache_box_fixture.h"
+#include "support/fake_secure_storage.h"
+#include "support/recording_outbox.h"
+
+#include <gtest/gtest.h>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class ReceptionDevServerTest : public ::testing::Test, protected test::CacheBoxFixture {
+ protected:
+  ReceptionDevServerTest() {
+    ApiClientConfig config;
+    config.serverAddress = dev.baseUrl();
+    config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+    config.appVersion = [] { return u"1.0.0+1"_s; };
+    config.clockOffset = [] { return qint64{0}; };
+    client = std::make_shared<ApiClient>(std::move(config), session);
+    const ApiReply signIn = test::await(
+        client->post(u"token/"_s, Json{{"username", "receptionist"}, {"password", "demo-pass"}}));
+    test::await(session.saveTokens(textOr(signIn.body["data"], "access"),
+                                   textOr(signIn.body["data"], "refresh")));
+    const WriteChannel channel{.client = client,
+                               .outbox = outbox,
+                               .session = &session,
+                               .offline = [] { return false; },
+                               .uuids = {}};
+    desk = std::make_unique<ReceptionRepository>(
+        ReceptionRepository::Dependencies{.channel = channel});
+    practice = std::make_unique<OfflineDoctorEmrRepository>(
+        OfflineDoctorEmrRepository::Dependencies{.channel = channel});
+  }
+
+  devserver::DevServer dev{devserver::DevServerOptions{0, test::LoopbackServer::testSigningKey(),
+                                                       u"demo-pass"_s, std::chrono::seconds(60)}};
+  std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
+  SessionManager session{secure};
+  std::shared_ptr<ApiClient> client;
+  std::shared_ptr<test::RecordingOutbox> outbox = std::make_shared<test::RecordingOutbox>();
+  std::unique_ptr<ReceptionRepository> desk;
+  std::unique_ptr<OfflineDoctorEmrRepository> practice;
+};
+
+TEST_F(ReceptionDevServerTest, TheDemoReceptionistRunsTheDesk) {
+  LiveQueue queue = test::await(desk->loadLiveQueue(std::nullopt));
+  EXPECT_EQ(queue.source, LiveQueueSource::server);
+  EXPECT_EQ(queue.current.size(), 1u);
+  EXPECT_EQ(queue.waiting.size(), 3u);
+  EXPECT_EQ(queue.total, 5);
+
+  const std::vector<Json> doctors = test::await(desk->loadDoctors());
+  ASSERT_FALSE(doctors.empty());
+  const qint64 doctor = doctors[0]["id"].get<qint64>();
+  EXPECT_EQ(test::await(desk->loadLiveQueue(doctor)).total, 5);
+  EXPECT_EQ(test::await(desk->loadLiveQueue(doctor + 1000)).total, 0);
+
+  EXPECT_EQ(test::await(desk->loadPendingTasks()).size(), 1u);  // the waiting visit, unpaid
+  EXPECT_TRUE(test::await(desk->checkInPatient(504)).isPosted());
+  EXPECT_EQ(test::await(desk->loadPendingTasks()).size(), 2u);
+
+  const Json booked = test::await(practice->bookAppointmentLocalFirst(
+      {{"patient_name", "Walk-in"}, {"doctor_id", doctor}, {"time", "15:00"}}));
+  EXPECT_EQ(booked["status"], "scheduled");
+  EXPECT_FALSE(booked.contains("_is_offline"));  // the server's appointment
+  queue = test::await(desk->loadLiveQueue(std::nullopt));
+  EXPECT_EQ(queue.total, 6);
+  EXPECT_EQ(queue.waiting.back().timeSlot, u"15:00"_s);
+
+  const Json credential =
+      test::await(practice->resetPatientPortalPassword(u"demo-patient-1"_s, std::nullopt));
+  EXPECT_TRUE(textOr(credential, "wa_url").startsWith(u"https://wa.me/"_s));
+  EXPECT_EQ(textOr(credential, "pin").size(), 6);
+}
+
+}  // namespace
+}  // namespace hc
