@@ -147,6 +147,26 @@ TEST_F(MacroTextFieldTest, PickerRowsInsertAtTheCursorAndClose) {
   EXPECT_FALSE(field->input()->textCursor().hasSelection());
 }
 
+TEST_F(MacroTextFieldTest, ALongRowIsCutToThreeLinesWithAnEllipsis) {
+  setLanguage("en");
+  const QString text = u"Paracetamol 500 mg every six hours after meals.\n"_s.repeated(12);
+  MacroTextField* field = makeField(
+      u"treatment_notes"_s,
+      Json{{"treatment_notes", Json::array({Json{{"id", 1}, {"text_en", text.toStdString()}}})}});
+  MacroPickerSheet* picker = openPicker(field);
+  ASSERT_NE(picker, nullptr);
+  auto* label = picker->rows()[0]->findChild<QLabel*>(u"macroPickerRowText"_s);
+  const QStringList lines = label->text().split(u'\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[2].endsWith(QChar(0x2026))) << lines[2].toStdString();
+  for (const QString& line : lines) {
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
+  }
+  // The cut is only shown: the whole entry goes into the field.
+  picker->rows()[0]->click();
+  EXPECT_TRUE(field->input()->toPlainText().contains(text.trimmed()));
+}
+
 TEST_F(MacroTextFieldTest, ClearEmptyListAndCloseButton) {
   setLanguage("en");
   MacroTextField* field = makeField(u"swelling"_s, macros());

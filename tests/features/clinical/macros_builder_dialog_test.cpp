@@ -69,6 +69,8 @@ TEST_F(MacrosBuilderDialogTest, SavingSendsTrimmedSnippetsAndKeepsTheTarget) {
   server.on("POST", kManage, Reply::success(ServerJson::object()));
   MacrosBuilderDialog* dialog = open(ServerJson::object());
   ASSERT_NE(dialog, nullptr);
+  // The opener gives the builder 88 % of the window's height, however little it holds.
+  EXPECT_EQ(BottomSheet::of(dialog)->targetHeight(), 880);
   auto* target = dialog->findChild<QComboBox*>(u"macroTargetField"_s);
   EXPECT_EQ(target->currentText(), u"Treatment Plan & Prescriptions"_s);
   EXPECT_EQ(snippets(dialog), u"|"_s);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -23,7 +24,55 @@ namespace hc {
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr int kPickerRowLines = 3;
+
+// `text` wrapped at `width` and cut to `maxLines` lines, the last one ending
+// with an ellipsis when text remains.
+QString wrappedWithEllipsis(const QString& text, const QFont& font, int width, int maxLines) {
+  if (width <= 0) return text;
+  QString laid = text;
+  laid.replace(u'\n', QChar::LineSeparator);
+  QTextLayout layout(laid, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QStringList lines;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    const bool last = lines.size() == maxLines - 1;
+    if (last && line.textStart() + line.textLength() < laid.size()) {
+      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(),
+                                             Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    if (last) break;
+  }
+  layout.endLayout();
+  return lines.join(u'\n');
+}
+
+// A picker row's text: at most kPickerRowLines lines at its current width.
+class PickerRowText : public QLabel {
+ public:
+  PickerRowText(const QString& text, QWidget* parent) : QLabel(text, parent), full_(text) {
+    setWordWrap(true);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const QString shown =
+        wrappedWithEllipsis(full_, font(), contentsRect().width(), kPickerRowLines);
+    if (shown != text()) setText(shown);
+  }
+
+ private:
+  QString full_;
+};
+
 }  // namespace
 
 const Bilingual& MacroPickerSheet::titleText() {
@@ -118,12 +167,10 @@ MacroPickerSheet::MacroPickerSheet(QPlainTextEdit* input, std::vector<Json> entr
           materialIconPixmap(u"add_circle_outline", theme.colors.primary, 20, devicePixelRatioF()));
       add->setAttribute(Qt::WA_TransparentForMouseEvents);
       rowLayout->addWidget(add, 0, Qt::AlignTop);
-      auto* text = new QLabel(macroDisplayText(entries_[index], arabic), row);
+      auto* text = new PickerRowText(macroDisplayText(entries_[index], arabic), row);
       text->setObjectName(u"macroPickerRowText"_s);
-      text->setWordWrap(true);
       text->setAttribute(Qt::WA_TransparentForMouseEvents);
       applyTextStyle(text, TextRole::bodyMedium);
-      // At most three lines; the rest is cut.
       text->setMaximumHeight(kPickerRowLines * text->fontMetrics().lineSpacing());
       rowLayout->addWidget(text, 1);
       row->setMinimumHeight(text->fontMetrics().lineSpacing() + 20);

@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor kMacrosAccent(0x9C, 0x27, 0xB0);
-constexpr double kMacrosHeight = 0.88;
 
 const Bilingual kMacrosTitle{u"إدارة قوالب الإدخال التلقائي (Macros)"_s,
                              u"Clinical Auto-Text Macros Builder"_s};
@@ -202,14 +201,6 @@ ClinicalWorkspaceNotifier& MacrosBuilderDialog::workspace() {
 
 QString MacrosBuilderDialog::targetField() const {
   return target_->currentData().toString();
-}
-
-QSize MacrosBuilderDialog::sizeHint() const {
-  QSize hint = QWidget::sizeHint();
-  if (const QWidget* top = window(); top != this) {
-    hint.setHeight(static_cast<int>(top->height() * kMacrosHeight));
-  }
-  return hint;
 }
 
 void MacrosBuilderDialog::renderMacros(const ClinicalWorkspaceState& state) {

@@ -72,8 +72,6 @@ class MacrosBuilderDialog : public QWidget {
   // A card's delete action; nothing while that macro's delete runs.
   void deleteMacro(qint64 id);
 
-  QSize sizeHint() const override;
-
  Q_SIGNALS:
   void saveFinished(bool saved);
   void deleteFinished(qint64 id, bool deleted);

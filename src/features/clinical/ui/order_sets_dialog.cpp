@@ -10,6 +10,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/ui/elided_label.h"
 #include "features/clinical/data/order_set_catalog.h"
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/clinical/ui/clinical_sheet_parts.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -143,14 +145,12 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   header->addWidget(badge);
   auto* titles = new QVBoxLayout();
   titles->setSpacing(2);
-  auto* title = new QLabel(kOrderSetsTitle.pick(arabic_), this);
+  auto* title = new ElidedLabel(kOrderSetsTitle.pick(arabic_), this);
   title->setObjectName(u"orderSetsTitle"_s);
-  title->setMinimumWidth(1);
   applyTextStyle(title, TextRole::titleMedium);
   titles->addWidget(title);
-  auto* subtitle = new QLabel(kOrderSetsSubtitle.pick(arabic_), this);
+  auto* subtitle = new ElidedLabel(kOrderSetsSubtitle.pick(arabic_), this);
   subtitle->setObjectName(u"orderSetsSubtitle"_s);
-  subtitle->setMinimumWidth(1);
   applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
   titles->addWidget(subtitle);
   header->addLayout(titles, 1);
@@ -196,7 +196,10 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
     entry.second->setMinimumWidth(entry.second->sizeHint().width() + 8);
   }
   chipRow->adjustSize();  // as wide as its chips; the row scrolls
-  chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
+  // Room for the sideways scroll bar too, so that it never covers the chips.
+  chipScroll->horizontalScrollBar()->ensurePolished();
+  chipScroll->setFixedHeight(chipRow->sizeHint().height() + 6 +
+                             chipScroll->horizontalScrollBar()->sizeHint().height());
   column->addWidget(chipScroll);
 
   // The shown bundle.
