@@ -1,11 +1,14 @@
 #include "features/clinical/ui/clinical_sheet_parts.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "shell/widgets/ui/bottom_sheet.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace hc {
 
@@ -39,6 +42,18 @@ QWidget* makeSheetGrabBar(QWidget* parent) {
   layout->addWidget(bar);
   layout->addStretch(1);
   return row;
+}
+
+QPushButton* makeSheetCloseButton(QWidget* content, const QString& objectName) {
+  auto* close = new QPushButton(content);
+  close->setObjectName(objectName);
+  close->setFlat(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setIcon(materialIcon(u"close", currentTheme().colors.subdued));
+  close->setIconSize(QSize(22, 22));
+  QObject::connect(close, &QPushButton::clicked, content,
+                   [content] { BottomSheet::dismissOf(content); });
+  return close;
 }
 
 }  // namespace hc

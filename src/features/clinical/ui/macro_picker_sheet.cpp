@@ -115,13 +115,7 @@ MacroPickerSheet::MacroPickerSheet(QPlainTextEdit* input, std::vector<Json> entr
   title->setObjectName(u"macroPickerTitle"_s);
   applyTextStyle(title, TextRole::titleMedium);
   header->addWidget(title, 1);
-  auto* close = new QPushButton(this);
-  close->setObjectName(u"macroPickerClose"_s);
-  close->setFlat(true);
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  close->setCursor(Qt::PointingHandCursor);
-  connect(close, &QPushButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
+  auto* close = makeSheetCloseButton(this, u"macroPickerClose"_s);
   header->addWidget(close);
   column->addLayout(header);
 

@@ -117,13 +117,7 @@ MacrosBuilderDialog::MacrosBuilderDialog(qint64 appointmentId, bool arabic, Depe
   title->setWordWrap(true);
   applyTextStyle(title, TextRole::titleMedium);
   header->addWidget(title, 1);
-  auto* close = new QPushButton(this);
-  close->setObjectName(u"macrosBuilderClose"_s);
-  close->setFlat(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  connect(close, &QPushButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
+  auto* close = makeSheetCloseButton(this, u"macrosBuilderClose"_s);
   header->addWidget(close);
   column->addLayout(header);
 

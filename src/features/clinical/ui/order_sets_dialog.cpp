@@ -154,13 +154,7 @@ OrderSetsDialog::OrderSetsDialog(qint64 appointmentId, bool arabic, Dependencies
   applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
   titles->addWidget(subtitle);
   header->addLayout(titles, 1);
-  auto* close = new QPushButton(this);
-  close->setObjectName(u"orderSetsClose"_s);
-  close->setFlat(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  connect(close, &QPushButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
+  auto* close = makeSheetCloseButton(this, u"orderSetsClose"_s);
   header->addWidget(close);
   column->addLayout(header);
 
