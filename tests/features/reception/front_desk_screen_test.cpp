@@ -62,6 +62,16 @@ class FrontDeskScreenTest : public test::FrontDeskWidgetsFixture {
     return live.isEmpty() ? u"<none>"_s : live.back().queryItem(u"doctor_id"_s);
   }
 
+  // The names of the placeholder pages shown in sheets.
+  QStringList sheetPlaceholders() const {
+    QStringList names;
+    for (const BottomSheet* sheet : host.findChildren<BottomSheet*>()) {
+      for (const ScreenPlaceholderPage* page : sheet->findChildren<ScreenPlaceholderPage*>())
+        names << page->screenName();
+    }
+    return names;
+  }
+
   QPointer<FrontDeskScreen> screen;
 };
 
@@ -129,9 +139,7 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
 
   // The row actions open the shared placeholder for now.
   click(shown[2]->findChild<QPushButton*>(u"queueCheckIn"_s));
-  auto* placeholder = host.findChild<ScreenPlaceholderPage*>();
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->screenName(), u"QueueRowActions"_s);
+  EXPECT_EQ(sheetPlaceholders(), QStringList{u"QueueRowActions"_s});
 
   // No rows at all: the empty text.
   serveQueue(ServerJson::array(), ServerJson::array(), 0);
@@ -182,9 +190,13 @@ TEST_F(FrontDeskScreenTest, DoctorChipsFilterTheQueueAndAllDoctorsClearsIt) {
 }
 
 TEST_F(FrontDeskScreenTest, LoadingRowsShowOnlyWhileLoadingWithNoWaitingRows) {
-  serveQueue(ServerJson::array(), Json::array({row(12, 4, "waiting", "Huda Ali", "")}), 1);
-  server.on("GET", "/api/catalog/doctors/",
-            Reply::success({{{"id", 5}, {"full_name", "Amal"}}}).after(150ms));
+  const Reply slowQueue =
+      Reply::success({{"current", ServerJson::array()},
+                      {"waiting", Json::array({row(12, 4, "waiting", "Huda Ali", "")})},
+                      {"total", 1}})
+          .after(150ms);
+  server.on("GET", "/api/queue/live/", slowQueue);
+  server.on("GET", "/api/catalog/doctors/", Reply::success({{{"id", 5}, {"full_name", "Amal"}}}));
   open();
   ASSERT_TRUE(test::waitUntil([this] { return notifier->state().isLoading; }));
   EXPECT_TRUE(screen->showsLoadingRows());
@@ -193,12 +205,6 @@ TEST_F(FrontDeskScreenTest, LoadingRowsShowOnlyWhileLoadingWithNoWaitingRows) {
   EXPECT_FALSE(screen->showsLoadingRows());
 
   // A filter change reloads with the waiting rows still shown.
-  serveQueue(ServerJson::array(), Json::array({row(12, 4, "waiting", "Huda Ali", "")}), 1);
-  server.on("GET", "/api/queue/live/",
-            Reply::success({{"current", ServerJson::array()},
-                            {"waiting", Json::array({row(12, 4, "waiting", "Huda Ali", "")})},
-                            {"total", 1}})
-                .after(150ms));
   click(screen->queueTabPage()->chips()[1]);
   ASSERT_TRUE(notifier->state().isLoading);
   EXPECT_FALSE(screen->showsLoadingRows());
@@ -247,9 +253,8 @@ TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {
   click(child<QPushButton>(screen, "deskQuickActions"));
   click(child<QPushButton>(host.findChild<FrontDeskFastActions*>(), "fastQuickAdd"));
   settle();
-  auto* placeholder = host.findChild<ScreenPlaceholderPage*>();
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->screenName(), u"QuickAddPatientDialog"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(sheetPlaceholders(), QStringList{u"QuickAddPatientDialog"_s});
 }
 
 TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillWithZeroForAnythingUnreadable) {

@@ -218,6 +218,11 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
   applyTextStyle(doctor, TextRole::bodySmall, ColorRole::subdued);
   doctor->setText(doctor->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
   doctor->setToolTip(doctorLine);
+  // Under the name, whatever the direction of the names in it.
+  const Qt::Alignment start =
+      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  name->setAlignment(start);
+  doctor->setAlignment(start);
   names->addWidget(doctor);
   top->addLayout(names, 1);
   auto* menu = queueRoundButton(u"queueMenu"_s, u"more_vert"_s, theme.colors.subdued,

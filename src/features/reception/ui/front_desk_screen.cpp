@@ -255,7 +255,10 @@ bool FrontDeskScreen::showsLoadingRows() const {
 void FrontDeskScreen::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(kDeskTitle.pick(code));
-  for (int i = 0; i < 3; ++i) tabs_->setTabText(i, kDeskTabs[i].pick(code));
+  // "&" would mark a mnemonic in a tab's text.
+  for (int i = 0; i < 3; ++i) {
+    tabs_->setTabText(i, kDeskTabs[i].pick(code).replace(u'&', u"&&"_s));
+  }
   print_->setToolTip(kDeskPrinter.pick(code));
   sync_->setToolTip(kDeskSync.pick(code));
   menu_->setToolTip(kDeskMenu.pick(code));

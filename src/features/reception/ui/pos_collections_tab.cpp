@@ -291,7 +291,10 @@ QWidget* PosCollectionsTab::buildTillInfoRow(const QString& label, const QString
   QFont bold = end->font();
   bold.setBold(true);
   end->setFont(bold);
-  end->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  // The end of the row whatever the value's own direction (a date in Arabic).
+  const bool rightToLeft = isArabicCode(currentLanguageCode());
+  end->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                    (rightToLeft ? Qt::AlignLeft : Qt::AlignRight));
   line->addWidget(end, 1);
   return row;
 }
