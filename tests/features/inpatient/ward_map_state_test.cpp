@@ -54,9 +54,9 @@ TEST(WardMapFilterTest, FloorsAreTrimmedForChipsAndCaseBlindForFiltering) {
       mapBed(5, "available", "W", "5", "   ")};
   EXPECT_EQ(wardMapFloors(beds),
             (std::vector<QString>{u"1st Floor"_s, u"2nd Floor"_s, u"2nd floor"_s}));
-  for (const QString floor : {u"2nd Floor"_s, u"2nd floor"_s}) {
+  for (const char* floor : {"2nd Floor", "2nd floor"}) {
     WardMapFilters filters;
-    filters.floorFilter = floor;
+    filters.floorFilter = QString::fromLatin1(floor);
     EXPECT_EQ(idsOf(filteredBeds(beds, filters)), (std::vector<qint64>{1, 2, 3})) << floor;
   }
 }
