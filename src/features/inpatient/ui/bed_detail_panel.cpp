@@ -407,7 +407,9 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
                              money ? kPanelGreen : QColor(Qt::white),
                              money ? u"bedPanelUnbilled"_s : u"bedPanelRow%1"_s.arg(i));
     if (money) value->setFont(figuresFont(14, QFont::ExtraBold));
-    value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    // At the end of the row whatever the value's own direction.
+    value->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (arabic ? Qt::AlignLeft : Qt::AlignRight));
     value->setMinimumWidth(1);
     rows->addWidget(value, i, 1);
   }

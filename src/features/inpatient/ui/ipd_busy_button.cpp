@@ -62,7 +62,8 @@ void IpdBusyButton::setBlocked(bool blocked) {
 }
 
 void IpdBusyButton::refresh() {
-  setText(busy_ ? QString() : label_);
+  // "&" is shown as itself, never as a shortcut mark.
+  setText(busy_ ? QString() : QString(label_).replace(u'&', u"&&"_s));
   spinner_->setVisible(busy_);
   setEnabled(!busy_ && !blocked_);
 }

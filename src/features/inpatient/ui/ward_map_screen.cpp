@@ -312,6 +312,10 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   searchRow->addWidget(search_, 1);
   status_ = new QComboBox(searchBar);
   status_->setObjectName(u"wardMapStatus"_s);
+  status_->setStyleSheet(
+      u"QComboBox { background: rgba(255,255,255,12); color: white; border: 1px solid"
+      u" rgba(255,255,255,30); border-radius: 8px; padding: 6px 10px; }"
+      u"QComboBox QAbstractItemView { background: %1; color: white; }"_s.arg(kMapStrip.name()));
   status_->addItem(QString(), -1);
   for (int i = 0; i < 5; ++i) status_->addItem(QString(), i);
   connect(status_, &QComboBox::activated, this, [this](int index) {
