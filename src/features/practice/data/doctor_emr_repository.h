@@ -70,10 +70,10 @@ QString patientPasswordResetPath(const QString& patientId);
 // --- patient search ------------------------------------------------------------
 // The filters of a patient search; an absent or empty one is not applied.
 struct PatientSearchFilters {
-  std::optional<QString> gender;       // "M" or "F"
-  std::optional<QString> governorate;  // "Sanaa", "Aden", "Taiz"
-  std::optional<QString> hasChronic;   // "true"
-  std::optional<QString> visitStatus;  // "new" or "returning"
+  std::optional<QString> gender{};       // "M" or "F"
+  std::optional<QString> governorate{};  // "Sanaa", "Aden", "Taiz"
+  std::optional<QString> hasChronic{};   // "true"
+  std::optional<QString> visitStatus{};  // "new" or "returning"
 
   bool operator==(const PatientSearchFilters&) const = default;
 };

@@ -225,11 +225,13 @@ void PatientQuickSummaryDialog::render() {
   while (QLayoutItem* item = summaryColumn_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
+      widget->setParent(nullptr);
       widget->deleteLater();
     } else if (QLayout* layout = item->layout()) {
       while (QLayoutItem* inner = layout->takeAt(0)) {
         if (QWidget* child = inner->widget()) {
           child->hide();
+          child->setParent(nullptr);
           child->deleteLater();
         }
         delete inner;

@@ -141,6 +141,7 @@ void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
   while (QLayoutItem* item = results_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
+      widget->setParent(nullptr);
       widget->deleteLater();
     }
     delete item;
