@@ -16,6 +16,7 @@
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/round_icon_action.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,9 +104,16 @@ QScrollArea* dossierTabPage(QVBoxLayout*& list, const QString& name) {
   return scroll;
 }
 
+// Texts start on the reading side of the interface, Latin ones in Arabic too.
+Qt::Alignment dossierReadingAlignment() {
+  return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+         Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
 QLabel* dossierLabel(const QString& text, int size, int weight, const QColor& color,
                      const QString& name = {}) {
   auto* label = new QLabel(text);
+  label->setAlignment(dossierReadingAlignment());
   if (!name.isEmpty()) label->setObjectName(name);
   label->setFont(interfaceFont(size, weight));
   label->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(color)));
@@ -336,6 +344,7 @@ void PatientDossierScreen::render() {
   const PatientDossier& dossier = *state.dossier;
   const QString code = currentLanguageCode();
   title_->setText(dossier.fullName);
+  for (QLabel* label : {title_, name_, phone_}) label->setAlignment(dossierReadingAlignment());
   avatar_->setText(dossier.fullName.isEmpty() ? u"P"_s : dossier.fullName.left(1).toUpper());
   name_->setText(dossier.fullName);
   phone_->setText(dossier_text::phone.pick(code) + dossier.phone);
@@ -402,6 +411,9 @@ void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
     row->addStretch(1);
     QLabel* shown = dossierLabel(value, 13, QFont::DemiBold, text, name);
     shown->setWordWrap(false);
+    shown->setAlignment(
+        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight) |
+        Qt::AlignAbsolute | Qt::AlignVCenter);
     row->addWidget(shown);
     lines->addLayout(row);
   };

@@ -14,6 +14,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -68,6 +69,10 @@ bool isEmptyFinding(const Json& value) {
 QLabel* summaryLabel(const QString& text, int size, int weight, const QColor& color,
                      const QString& name = {}) {
   auto* label = new QLabel(text);
+  // From the reading side of the interface, Latin texts in Arabic too.
+  label->setAlignment(
+      (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+      Qt::AlignAbsolute | Qt::AlignVCenter);
   if (!name.isEmpty()) label->setObjectName(name);
   label->setFont(interfaceFont(size, weight));
   label->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(color)));

@@ -15,6 +15,7 @@
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -183,9 +184,15 @@ void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
     name->setObjectName(u"quickSearchName"_s);
     name->setFont(interfaceFont(14, QFont::Bold));
     texts->addWidget(name);
+    // Names start on the reading side, Latin ones in Arabic too.
+    const Qt::Alignment reading =
+        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+        Qt::AlignAbsolute | Qt::AlignVCenter;
+    name->setAlignment(reading);
     auto* detail = new QLabel(patient.phone + u" • "_s + patient.genderDisplay, row);
     detail->setObjectName(u"quickSearchDetail"_s);
     detail->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(theme.colors.subdued)));
+    detail->setAlignment(reading);
     texts->addWidget(detail);
     line->addLayout(texts, 1);
     auto* open = new QPushButton(quick_search_text::dossier.pick(code), row);

@@ -7,6 +7,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -165,6 +166,13 @@ InsuranceCard::InsuranceCard(const Json& policy, QWidget* parent, Clock& clock) 
 
 void InsuranceCard::retranslate() {
   const QString code = currentLanguageCode();
+  // Values start on the reading side of the interface, Latin ones in Arabic too.
+  const Qt::Alignment reading =
+      (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+      Qt::AlignAbsolute | Qt::AlignVCenter;
+  for (QLabel* value : findChildren<QLabel*>()) {
+    if (value->property("fullText").isValid()) value->setAlignment(reading);
+  }
   title_->setText(insurance_text::title.pick(code));
   status_->setText((active_ ? insurance_text::active : insurance_text::expired).pick(code));
   providerCaption_->setText(insurance_text::provider.pick(code));
