@@ -346,7 +346,7 @@ TEST_F(ScheduleSurgeryTest, BookingSendsTheFormInOrderAndReloadsTheBoard) {
       {"preop_notes", "Fasting from midnight"}};
   EXPECT_EQ(bookings()[0], expected);
   EXPECT_EQ(bookings()[0].dump(), expected.dump());  // key order too
-  EXPECT_EQ(messages->last().text, ScheduleSurgeryDialog::bookedText());
+  EXPECT_EQ(messages->last().text, ScheduleSurgeryDialog::bookedText().en);
   EXPECT_EQ(messages->last().background, successMessageColor());
   ASSERT_TRUE(test::waitUntil([&] { return server.received("GET", kBoardPath).size() == 2; }));
 }
@@ -392,7 +392,7 @@ TEST_F(ScheduleSurgeryTest, MissingEntriesAreReportedAndNothingIsSent) {
   dialog->procedureField()->setText(u"Appendectomy"_s);
   choose(dialog->surgeonField(), 0);
   dialog->submitButton()->click();
-  EXPECT_EQ(messages->texts(), QStringList{ScheduleSurgeryDialog::bothRequiredText()});
+  EXPECT_EQ(messages->texts(), QStringList{ScheduleSurgeryDialog::bothRequiredText().en});
   EXPECT_TRUE(bookings().empty());
 }
 
@@ -435,8 +435,8 @@ TEST_F(ScheduleSurgeryTest, FailuresAndRefusalsKeepTheSheetOpen) {
     clock.advance(std::chrono::seconds(5));
     return !messages->shown.empty();
   }));
-  EXPECT_TRUE(messages->last().text.startsWith(ScheduleSurgeryDialog::errorPrefix()));
-  EXPECT_GT(messages->last().text.size(), ScheduleSurgeryDialog::errorPrefix().size());
+  EXPECT_TRUE(messages->last().text.startsWith(ScheduleSurgeryDialog::errorPrefix().en));
+  EXPECT_GT(messages->last().text.size(), ScheduleSurgeryDialog::errorPrefix().en.size());
   EXPECT_EQ(openSheet<ScheduleSurgeryDialog>(), dialog);
 }
 

@@ -154,7 +154,7 @@ TEST_F(TheatreScreenshotTest, TheatreBoardBookingAndClosure) {
     }
     {
       ScheduleSurgeryDialog dialog({.repository = surgeries(), .operations = operations});
-      dialog.resize(560, 820);
+      dialog.resize(560, 960);
       dialog.show();
       ASSERT_TRUE(test::waitUntil([&] { return !dialog.isLoadingLookups(); }));
       dialog.procedureField()->setText(u"Laparoscopic cholecystectomy"_s);

@@ -249,8 +249,12 @@ void OtMilestoneChip::restyle() {
           otRgba(colour, fill), otRgba(colour, dim ? 0.25 : 0.6), otRgba(colour, fill + 0.08)));
   const QColor text = dim ? otAlpha(colour, 0.6) : colour;
   icon_->setPixmap(materialIconPixmap(iconName(), text, 18, devicePixelRatioF()));
-  setTextColor(label_, text);
-  setTextColor(time_, text);
+  // A style sheet colour holds in every state (the chip is disabled once
+  // recorded, which would otherwise grey its texts).
+  const QString textStyle =
+      u"color: %1; background: transparent;"_s.arg(otRgba(text, text.alphaF()));
+  label_->setStyleSheet(textStyle);
+  time_->setStyleSheet(textStyle);
 }
 
 // --- active case card --------------------------------------------------------
@@ -285,9 +289,12 @@ OtActiveCaseCard::OtActiveCaseCard(OtActiveCase surgery, bool arabic,
   name->setWordWrap(true);
   applyTextStyle(name, TextRole::titleMedium);
   titles->addWidget(name);
+  const QString patient = surgery_.patientName.value_or(u"Patient"_s);
+  const QString room = surgery_.roomName.value_or(u"OT"_s);
+  const auto isolate = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
   auto* details =
-      new QLabel(otLeftToRight(u"Patient: "_s + surgery_.patientName.value_or(u"Patient"_s) +
-                               u" • Room: "_s + surgery_.roomName.value_or(u"OT"_s)),
+      new QLabel(arabic ? u"المريض: "_s + isolate(patient) + u" • الغرفة: "_s + isolate(room)
+                        : otLeftToRight(u"Patient: "_s + patient + u" • Room: "_s + room),
                  this);
   details->setObjectName(u"otCaseDetails"_s);
   details->setWordWrap(true);

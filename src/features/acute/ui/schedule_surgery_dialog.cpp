@@ -41,6 +41,8 @@ constexpr double kBookingSheetHeight = 0.9;
 struct BookingTexts {
   Bilingual title{u"حجز وجدولة عملية جراحية"_s, u"Schedule Surgical Case"_s};
   Bilingual procedure{u"اسم العملية الجراحية *"_s, u"Surgery Procedure Name *"_s};
+  Bilingual procedureHint{u"مثال: استئصال المرارة بالمنظار"_s,
+                          u"e.g. Laparoscopic Cholecystectomy"_s};
   Bilingual package{u"باقة العمليات والتعرفة (Package Template)"_s, u"Surgery Package Template"_s};
   Bilingual surgeon{u"الجراح الرئيسي المشرف *"_s, u"Primary Lead Surgeon *"_s};
   Bilingual room{u"غرفة العمليات الجراحية (OT Room)"_s, u"Target Operation Theater"_s};
@@ -110,18 +112,20 @@ void fillBookingCombo(QComboBox* combo, const std::vector<Json>& rows,
 
 }  // namespace
 
-const QString& ScheduleSurgeryDialog::bothRequiredText() {
-  static const QString text = u"Please select both Patient and Lead Surgeon."_s;
+const Bilingual& ScheduleSurgeryDialog::bothRequiredText() {
+  static const Bilingual text{u"الرجاء اختيار المريض والجراح الرئيسي."_s,
+                              u"Please select both Patient and Lead Surgeon."_s};
   return text;
 }
 
-const QString& ScheduleSurgeryDialog::bookedText() {
-  static const QString text = u"Surgical case booked and scheduled successfully!"_s;
+const Bilingual& ScheduleSurgeryDialog::bookedText() {
+  static const Bilingual text{u"تم حجز العملية الجراحية وجدولتها بنجاح!"_s,
+                              u"Surgical case booked and scheduled successfully!"_s};
   return text;
 }
 
-const QString& ScheduleSurgeryDialog::errorPrefix() {
-  static const QString text = u"Booking Error: "_s;
+const Bilingual& ScheduleSurgeryDialog::errorPrefix() {
+  static const Bilingual text{u"خطأ في الحجز: "_s, u"Booking Error: "_s};
   return text;
 }
 
@@ -187,7 +191,6 @@ ScheduleSurgeryDialog::ScheduleSurgeryDialog(Dependencies deps, QWidget* parent)
   column->addWidget(procedureLabel_);
   procedure_ = new QLineEdit(form);
   procedure_->setObjectName(u"scheduleSurgeryProcedure"_s);
-  procedure_->setPlaceholderText(u"e.g. Laparoscopic Cholecystectomy"_s);
   procedure_->setMinimumHeight(40);
   connect(procedure_, &QLineEdit::textEdited, this, [this] { procedureError_->hide(); });
   column->addWidget(procedure_);
@@ -280,6 +283,7 @@ void ScheduleSurgeryDialog::retranslate() {
   const BookingTexts& texts = bookingTexts();
   title_->setText(texts.title.pick(code));
   procedureLabel_->setText(texts.procedure.pick(code));
+  procedure_->setPlaceholderText(texts.procedureHint.pick(code));
   procedureError_->setText(texts.required.pick(code));
   packageLabel_->setText(texts.package.pick(code));
   package_->setPlaceholderText(texts.package.pick(code));
@@ -340,8 +344,9 @@ void ScheduleSurgeryDialog::fillLookups() {
   fillBookingCombo(
       surgeon_, surgeons_,
       [](const Json& row) {
-        return u"Dr. "_s + bookingText(row, "full_name") + u" ("_s +
-               bookingText(row, "specialization") + u")"_s;
+        const QString speciality = bookingText(row, "specialization");
+        return u"Dr. "_s + bookingText(row, "full_name") +
+               (speciality.isEmpty() ? QString() : u" ("_s + speciality + u")"_s);
       },
       surgeonId_);
   fillBookingCombo(
@@ -375,7 +380,7 @@ void ScheduleSurgeryDialog::submitSurgeryBooking() {
   if (submitting_ || loadingLookups_) return;
   if (!validateForm()) return;
   if (patientId_.is_null() || !surgeonId_) {
-    showErrorMessage(this, bothRequiredText());
+    showErrorMessage(this, bothRequiredText().pick(currentLanguageCode()));
     return;
   }
   fireAndForget(runBooking());
@@ -401,11 +406,11 @@ QCoro::Task<> ScheduleSurgeryDialog::runBooking() {
   std::shared_ptr<SurgeryRepository> repository = deps_.repository;
   QPointer<HospitalOperationsNotifier> operations(&deps_.operations);
   std::optional<Json> reply;
-  QString failure;
+  std::exception_ptr error;
   try {
     reply = co_await repository->bookSurgery(std::move(booking));
   } catch (...) {
-    failure = netErrorMessage(std::current_exception(), false);
+    error = std::current_exception();
   }
   if (!self || !stillShown()) co_return;
   setSubmitting(false);
@@ -413,13 +418,16 @@ QCoro::Task<> ScheduleSurgeryDialog::runBooking() {
   if (booked) {
     Q_EMIT bookingFinished(true);
     if (operations) fireAndForget(operations->loadOtBoard());
-    showSuccessMessage(this, bookedText());
+    showSuccessMessage(this, bookedText().pick(currentLanguageCode()));
     if (BottomSheet::of(this)) BottomSheet::closeWith(this, true);
     co_return;
   }
-  // A refusal in the reply: its message, else a plain one.
-  if (reply) failure = textOr(*reply, "message", u"API Error"_s);
-  showErrorMessage(this, errorPrefix() + failure);
+  // A refusal in the reply: its message, else a plain one; a failed request:
+  // the shared mapper's text (the server's message for a refusal).
+  const bool arabic = isArabicCode(currentLanguageCode());
+  QString failure = reply ? textOr(*reply, "message").trimmed() : netErrorMessage(error, arabic);
+  if (failure.isEmpty()) failure = u"API Error"_s;
+  showErrorMessage(this, errorPrefix().pick(currentLanguageCode()) + failure);
   Q_EMIT bookingFinished(false);
 }
 

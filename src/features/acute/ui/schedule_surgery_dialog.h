@@ -15,7 +15,7 @@
 // (another status, a 4xx) or a failed request shows "Booking Error: " with
 // the server's message or the failure's text in red and leaves the sheet
 // open with its entries. The button shows a ring and is disabled while the
-// request runs. Messages are English in both languages.
+// request runs.
 
 #include "core/bilingual.h"
 #include "core/json.h"
@@ -56,9 +56,9 @@ class ScheduleSurgeryDialog : public QWidget {
     std::shared_ptr<PatientSearchSource> patientSearch = nullptr;
   };
 
-  static const QString& bothRequiredText();  // "Please select both Patient and Lead Surgeon."
-  static const QString& bookedText();        // "Surgical case booked and scheduled successfully!"
-  static const QString& errorPrefix();       // "Booking Error: "
+  static const Bilingual& bothRequiredText();  // "Please select both Patient and Lead Surgeon."
+  static const Bilingual& bookedText();        // "Surgical case booked and scheduled successfully!"
+  static const Bilingual& errorPrefix();       // "Booking Error: "
 
   explicit ScheduleSurgeryDialog(Dependencies deps, QWidget* parent = nullptr);
 
