@@ -17,7 +17,9 @@ FlushTicket GroupCommit::joined(std::shared_ptr<File> file) {
   file_ = std::move(file);  // a compaction may have put a new file in place
   if (!open_) open_ = std::make_shared<FlushGroup>();
   ++open_->batches;
-  if (expected_ > 0 && --expected_ == 0) rejoined_.notify_all();
+  // The writer that completes the group goes on to flush it (the writers held
+  // for it are woken when that flush ends, or by their deadline).
+  if (expected_ > 0) --expected_;
   return open_;
 }
 
@@ -26,12 +28,12 @@ void GroupCommit::wait(const FlushTicket& ticket, bool hold) {
   while (!ticket->done) {
     if (flushing_) {
       // The running flush may have started before this batch was appended.
-      flushed_.wait(lock);
+      changed_.wait(lock);
       continue;
     }
     if (hold && expected_ > 0 && Clock::now() < holdUntil_) {
       // Give the writers the last flush released the time to join this group.
-      rejoined_.wait_until(lock, holdUntil_);
+      changed_.wait_until(lock, holdUntil_);
       continue;
     }
     // No flush runs, so the ticket's group is the open one: flush it, and
@@ -62,8 +64,12 @@ void GroupCommit::wait(const FlushTicket& ticket, bool hold) {
         g->error = error;
       }
     }
-    flushed_.notify_all();
+    // Woken after the lock is let go, the writers need not wait for it.
+    lock.unlock();
+    changed_.notify_all();
+    break;
   }
+  // A group's outcome no longer changes once it is done.
   if (ticket->error) std::rethrow_exception(ticket->error);
 }
 

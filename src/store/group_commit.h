@@ -70,8 +70,7 @@ class GroupCommit {
   std::shared_ptr<FileSystem> fs_;
   std::filesystem::path folder_;
   std::mutex mutex_;
-  std::condition_variable flushed_;
-  std::condition_variable rejoined_;  // `expected_` reached 0
+  std::condition_variable changed_;  // a flush ended
   std::shared_ptr<File> file_;
   FlushTicket open_;  // batches appended since the last flush started
   bool flushing_ = false;
