@@ -13,8 +13,9 @@
 // group straight away would leave them out, and the writers would split into
 // two halves that take turns, one flush each. So the next flush waits until
 // as many batches have joined since the last flush ended as that flush
-// covered, but never longer than the last flush took (at most
-// kMaxHoldMicroseconds): waiting costs at most about the flush it saves. A
+// covered, but never longer than the last flush took (at most kMaxHold):
+// waiting costs at most about the flush it saves. The writer whose batch
+// completes the group flushes it; the held ones wake when that flush ends. A
 // single writer is never held: its own next batch is the one expected.
 //
 // A flush that fails fails every batch of its group: their bytes are in the
