@@ -82,7 +82,9 @@ TEST_F(FrontDeskScreenTest, EachRouteOpensItsTab) {
   registerReception(FeatureRegistries{screens, dialogs, figures});
   ReceptionNotifier* desk = notifier.get();
   receptionProvider().replace(std::move(notifier));
-  Router app(RouterConfig{.routes = appRoutes([] { return AuthRedirectInput{}; })});
+  RouterConfig config;
+  config.routes = appRoutes([] { return AuthRedirectInput{}; });
+  Router app(config);
   const struct {
     const char* path;
     int tab;
@@ -335,7 +337,9 @@ TEST_F(FrontDeskScreenTest, ReconcilingValidatesTheCountAndClosesOnlyWhatTheServ
     click(child<QPushButton>(screen, "closeShiftButton"));
     auto* sheet = host.findChild<ReconcileCloseSheet*>();
     EXPECT_NE(sheet, nullptr);
-    if (sheet) EXPECT_EQ(sheet->shiftId(), 7);
+    if (sheet) {
+      EXPECT_EQ(sheet->shiftId(), 7);
+    }
     return sheet;
   };
 

@@ -56,8 +56,16 @@ class FrontDeskWidgetsFixture : public FrontDeskFixture {
                               {{"id", 6}}}));
     host.resize(1000, 800);
     host.show();
+    clientUses = client.use_count();
+    repositoryUses = repository.use_count();
   }
+  // Derived fixtures delete their screens first. Requests still on their way
+  // hold the repository and the client, which refer to this fixture's clock
+  // and session: wait for them before the fixture goes.
   void TearDown() override {
+    EXPECT_TRUE(waitUntil([this] {
+      return client.use_count() <= clientUses && repository.use_count() <= repositoryUses;
+    }));
     QCoreApplication::processEvents();
     while (auto* sheet = host.findChild<BottomSheet*>()) delete sheet;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,6 +119,8 @@ class FrontDeskWidgetsFixture : public FrontDeskFixture {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
+  long clientUses = 0;
+  long repositoryUses = 0;
   ScopedMessageBar messages;
   Router router{RouterConfig{}};
   QWidget host;
