@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <random>
@@ -121,18 +122,28 @@ class Engine {
   virtual void writeBatch() = 0;
   virtual void preparePuts(std::size_t) {}
   // Record i as one write of its own. Safe to call from several threads at once
-  // (for distinct i) unless putConcurrently() is overridden.
+  // (for distinct i) unless writerFor() is overridden.
   virtual void put(std::size_t i) = 0;
-  // Records 0 to count-1 as single writes, from `threads` threads at once
-  // (thread t writes t, t + threads, ...).
-  virtual void putConcurrently(std::size_t threads, std::size_t count) {
-    std::vector<std::thread> writers;
+  // Records 0 to count-1 as single writes from `threads` threads (thread t
+  // writes t, t + threads, ...): the threads are started and set up here and
+  // wait; runWriters() sets them off together and returns when all are done.
+  void startWriters(std::size_t threads, std::size_t count) {
+    ready_ = std::make_unique<std::latch>(static_cast<std::ptrdiff_t>(threads));
+    go_ = std::make_unique<std::latch>(1);
     for (std::size_t t = 0; t < threads; ++t) {
-      writers.emplace_back([this, t, threads, count] {
-        for (std::size_t i = t; i < count; i += threads) put(i);
+      writers_.emplace_back([this, t, threads, count] {
+        const std::function<void(std::size_t)> write = writerFor(t);
+        ready_->count_down();
+        go_->wait();
+        for (std::size_t i = t; i < count; i += threads) write(i);
       });
     }
-    for (std::thread& w : writers) w.join();
+    ready_->wait();
+  }
+  void runWriters() {
+    go_->count_down();
+    for (std::thread& w : writers_) w.join();
+    writers_.clear();
   }
   virtual void prepareReads() {}
   // The point reads of workload().randomOrder; returns the bytes read.
@@ -156,6 +167,15 @@ class Engine {
   std::size_t to_ = 0;
   bool overwrite_ = false;
   bool durable_ = false;
+
+ private:
+  // What writer thread `t` writes record i with (set up in that thread).
+  virtual std::function<void(std::size_t)> writerFor(std::size_t) {
+    return [this](std::size_t i) { put(i); };
+  }
+  std::vector<std::thread> writers_;
+  std::unique_ptr<std::latch> ready_;
+  std::unique_ptr<std::latch> go_;
 };
 
 class ZorelEngine final : public Engine {
@@ -249,24 +269,22 @@ class SqliteEngine final : public Engine {
   }
   // One connection per thread (a statement cannot be shared); writers take
   // turns on the database's write lock.
-  void putConcurrently(std::size_t threads, std::size_t count) override {
-    std::vector<std::thread> writers;
-    for (std::size_t t = 0; t < threads; ++t) {
-      writers.emplace_back([this, t, threads, count] {
-        sqlite3* db = nullptr;
-        check(sqlite3_open((dir_ / "bench.sqlite").c_str(), &db) == SQLITE_OK, "sqlite open");
-        prepare(db);
-        sqlite3_stmt* insert = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(k, v) VALUES(?, ?)", -1, &insert,
-                                 nullptr) == SQLITE_OK,
-              "prepare insert");
-        for (std::size_t i = t; i < count; i += threads)
-          insertWith(insert, workload().keys[i], workload().values[i]);
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-      });
-    }
-    for (std::thread& w : writers) w.join();
+  std::function<void(std::size_t)> writerFor(std::size_t) override {
+    sqlite3* db = nullptr;
+    check(sqlite3_open((dir_ / "bench.sqlite").c_str(), &db) == SQLITE_OK, "sqlite open");
+    prepare(db);
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(k, v) VALUES(?, ?)", -1, &insert,
+                             nullptr) == SQLITE_OK,
+          "prepare insert");
+    // Finalised and closed when the thread lets go of its writer.
+    std::shared_ptr<sqlite3_stmt> statement(insert, [db](sqlite3_stmt* st) {
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+    });
+    return [this, statement](std::size_t i) {
+      insertWith(statement.get(), workload().keys[i], workload().values[i]);
+    };
   }
   void close() override {
     sqlite3_finalize(insert_);
@@ -637,13 +655,16 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
     e->setDurable(true);
     e->open(dir);
     e->preparePuts(kSinglePuts);
-    watch.start();
     if (operation == "durable-puts") {
+      watch.start();
       for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
+      watch.stop();
     } else {
-      e->putConcurrently(kWriterThreads, kSinglePuts);
+      e->startWriters(kWriterThreads, kSinglePuts);  // each thread set up and waiting
+      watch.start();
+      e->runWriters();
+      watch.stop();
     }
-    watch.stop();
   } else if (operation == "durable-batches") {
     e->setDurable(true);
     e->open(dir);

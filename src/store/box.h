@@ -17,7 +17,8 @@
 //   crash of the machine may lose the last writes;
 // - in a durable box, when the batch is also on disk (fdatasync). Writers of
 //   one box that wait at the same time, from several threads, share one flush
-//   (group commit). When the flush fails the write throws; the batch then
+//   (group commit; a flush waits, at most as long as the last one took, for
+//   the writers the last flush released to write again). When the flush fails the write throws; the batch then
 //   stays in memory and in the file, but whether it would survive a power cut
 //   is unknown.
 //

@@ -2,6 +2,7 @@
 
 #include "store/errors.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hc::store {
@@ -15,15 +16,24 @@ FlushTicket GroupCommit::joined(std::shared_ptr<File> file) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);  // a compaction may have put a new file in place
   if (!open_) open_ = std::make_shared<FlushGroup>();
+  ++open_->batches;
+  // The writer that completes the group goes on to flush it (the writers held
+  // for it are woken when that flush ends, or by their deadline).
+  if (expected_ > 0) --expected_;
   return open_;
 }
 
-void GroupCommit::wait(const FlushTicket& ticket) {
+void GroupCommit::wait(const FlushTicket& ticket, bool hold) {
   std::unique_lock lock(mutex_);
   while (!ticket->done) {
     if (flushing_) {
       // The running flush may have started before this batch was appended.
-      flushed_.wait(lock);
+      changed_.wait(lock);
+      continue;
+    }
+    if (hold && expected_ > 0 && Clock::now() < holdUntil_) {
+      // Give the writers the last flush released the time to join this group.
+      changed_.wait_until(lock, holdUntil_);
       continue;
     }
     // No flush runs, so the ticket's group is the open one: flush it, and
@@ -33,6 +43,7 @@ void GroupCommit::wait(const FlushTicket& ticket) {
     const bool withFolder = !folderSynced_;
     flushing_ = true;
     lock.unlock();
+    const Clock::time_point start = Clock::now();
     std::exception_ptr error;
     try {
       if (!file) throw ZorelError("Box has already been closed.");
@@ -41,17 +52,24 @@ void GroupCommit::wait(const FlushTicket& ticket) {
     } catch (...) {
       error = std::current_exception();
     }
+    const Clock::time_point end = Clock::now();
     lock.lock();
     flushing_ = false;
     if (withFolder && !error) folderSynced_ = true;
+    expected_ = group ? group->batches : 0;
+    holdUntil_ = end + std::min<Clock::duration>(end - start, kMaxHold);
     for (FlushGroup* g : {group.get(), ticket.get()}) {
       if (g != nullptr && !g->done) {
         g->done = true;
         g->error = error;
       }
     }
-    flushed_.notify_all();
+    // Woken after the lock is let go, the writers need not wait for it.
+    lock.unlock();
+    changed_.notify_all();
+    break;
   }
+  // A group's outcome no longer changes once it is done.
   if (ticket->error) std::rethrow_exception(ticket->error);
 }
 
@@ -63,7 +81,7 @@ void GroupCommit::close() noexcept {
   }
   if (group) {
     try {
-      wait(group);
+      wait(group, false);
     } catch (...) {
       // reported to the group's writers
     }

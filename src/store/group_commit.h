@@ -9,6 +9,15 @@
 // the box file was created or renamed into place also flushes the folder, so
 // that the file's entry survives a power cut as well as its bytes.
 //
+// Writers released by a flush usually write again at once. Flushing the next
+// group straight away would leave them out, and the writers would split into
+// two halves that take turns, one flush each. So the next flush waits until
+// as many batches have joined since the last flush ended as that flush
+// covered, but never longer than the last flush took (at most kMaxHold):
+// waiting costs at most about the flush it saves. The writer whose batch
+// completes the group flushes it; the held ones wake when that flush ends. A
+// single writer is never held: its own next batch is the one expected.
+//
 // A flush that fails fails every batch of its group: their bytes are in the
 // file, but whether they reached the disk is unknown.
 //
@@ -18,7 +27,9 @@
 
 #include "store/file_system.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -27,6 +38,7 @@
 namespace hc::store {
 
 struct FlushGroup {
+  std::size_t batches = 0;
   bool done = false;
   std::exception_ptr error;
 };
@@ -34,6 +46,9 @@ using FlushTicket = std::shared_ptr<FlushGroup>;
 
 class GroupCommit {
  public:
+  // The longest a flush waits for the writers the last flush released.
+  static constexpr std::chrono::microseconds kMaxHold{20'000};
+
   GroupCommit(std::shared_ptr<FileSystem> fileSystem, std::filesystem::path folder)
       : fs_(std::move(fileSystem)), folder_(std::move(folder)) {}
 
@@ -43,20 +58,28 @@ class GroupCommit {
   void folderChanged();
   // Returns when the batch of `ticket` is on disk; throws the error of the
   // flush that covered it.
-  void wait(const FlushTicket& ticket);
+  void wait(const FlushTicket& ticket) { wait(ticket, true); }
   // Before the file is closed: flushes the open group, if any (its writers
   // learn of a failure, the caller does not), and lets go of the file.
   void close() noexcept;
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // `hold`: whether to wait for the writers the last flush released.
+  void wait(const FlushTicket& ticket, bool hold);
+
   std::shared_ptr<FileSystem> fs_;
   std::filesystem::path folder_;
   std::mutex mutex_;
-  std::condition_variable flushed_;
+  std::condition_variable changed_;  // a flush ended
   std::shared_ptr<File> file_;
   FlushTicket open_;  // batches appended since the last flush started
   bool flushing_ = false;
   bool folderSynced_ = false;
+  // Batches still expected from the writers the last flush released, and
+  // until when the next flush waits for them.
+  std::size_t expected_ = 0;
+  Clock::time_point holdUntil_;
 };
 
 }  // namespace hc::store

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace hc::store {
 namespace {
@@ -156,6 +157,34 @@ TEST_F(DurableBoxTest, WritersThatWaitAtOnceShareOneFlush) {
     fs->beforeSync = nullptr;
     box->deleteFromDisk();
   }
+}
+
+// Writers that each wait for their flush before writing again: a flush
+// releases its writers, and the next one waits for them to write again
+// instead of taking the others alone (which would split the writers into two
+// halves that take turns, about one flush for every two writes).
+TEST_F(DurableBoxTest, FourWritersWritingInALoopShareEachFlush) {
+  constexpr int kThreads = 4;
+  constexpr int kPutsEach = 50;
+  auto box = zorel.openBox("box", nullptr, kDurable);
+  box->put("warm", 0);
+  fs->beforeSync = [](const std::filesystem::path&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a flush takes a while
+  };
+  const int before = fs->syncs;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&box, t] {
+      for (int i = 0; i < kPutsEach; ++i) box->put(t * kPutsEach + i, i);
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  fs->beforeSync = nullptr;
+  const int syncs = fs->syncs - before;
+  EXPECT_EQ(box->length(), kThreads * kPutsEach + 1);
+  // Ideally one flush per round of four (50); a writer that is late now and
+  // then (a busy machine) costs a flush of its own. Taking turns costs 100.
+  EXPECT_LE(syncs, kThreads * kPutsEach * 35 / 100) << syncs << " flushes";
 }
 
 // A copy of the box file taken while the box is open is what a power cut

@@ -5,6 +5,7 @@
 #include "features/acute/data/surgery_repository.h"
 #include "features/acute/ui/implant_log_dialog.h"
 #include "features/acute/ui/operative_report_screen.h"
+#include "features/acute/ui/ot_board_screen.h"
 #include "features/acute/ui/surgery_milestones_dialog.h"
 #include "features/acute/ui/surgical_cases_screen.h"
 #include "shell/feature_registries.h"
@@ -21,6 +22,9 @@ void registerTheatreRepositories(ServiceLocator& locator) {
 }
 
 void registerTheatre(const FeatureRegistries& registries) {
+  registries.screens.add(u"OtBoardScreen"_s, [](const ScreenContext& context) {
+    return new OtBoardScreen(context.router);
+  });
   registries.screens.add(u"SurgicalCasesScreen"_s, [](const ScreenContext& context) {
     return new SurgicalCasesScreen(context.router);
   });

@@ -5,6 +5,8 @@
 #include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/result_reviews_registration.h"
 #include "features/clinical/ui/clinical_order_composer.h"
+#include "features/clinical/ui/macros_builder_dialog.h"
+#include "features/clinical/ui/order_sets_dialog.h"
 #include "features/clinical/ui/specialist_referral_dialog.h"
 #include "features/clinical/workspace_registration.h"
 #include "shell/feature_registries.h"
@@ -24,6 +26,9 @@ void registerClinical(const FeatureRegistries& registries) {
   registerClinicalWorkspace(registries.screens, registries.dialogs);
   registries.dialogs.addDialog(QStringLiteral("SpecialistReferralDialog"),
                                &buildSpecialistReferralDialog);
+  // The consultation's order sets and macros sheets.
+  registries.dialogs.addDialog(QStringLiteral("OrderSetsDialog"), &buildOrderSetsDialog);
+  registries.dialogs.addDialog(QStringLiteral("MacrosBuilderDialog"), &buildMacrosBuilderDialog);
   registries.dialogs.addDialog(QStringLiteral("ClinicalOrderComposer"),
                                &buildClinicalOrderComposer);
 }

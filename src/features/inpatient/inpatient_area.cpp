@@ -4,12 +4,17 @@
 #include "core/offline/sync_engine.h"
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/data/ipd_repository.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 #include "features/inpatient/state/ipd_notifier.h"
+#include "features/inpatient/ui/discharge_billing_dialog.h"
+#include "features/inpatient/ui/discharge_dialog.h"
 #include "features/inpatient/ui/quick_admission_dialog.h"
+#include "features/inpatient/ui/ward_map_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
+#include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 #include <QPointer>
@@ -23,10 +28,19 @@ void registerInpatientRepositories(ServiceLocator& locator) {
     return std::make_shared<IpdRepository>(WriteChannel{
         .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
   });
+  locator.registerLazySingleton<BedActionsRepository>(
+      [&locator] { return std::make_shared<BedActionsRepository>(locator.get<ApiClient>()); });
 }
 
 void registerInpatient(const FeatureRegistries& registries) {
+  registries.screens.add(u"WardMapScreen"_s, [](const ScreenContext& context) {
+    return new WardMapScreen(
+        context.router,
+        {.board = ipdProvider(), .actions = serviceLocator().get<BedActionsRepository>()});
+  });
   registries.dialogs.addDialog(u"QuickAdmissionDialog"_s, &buildQuickAdmissionDialog);
+  registries.dialogs.addDialog(u"DischargeDialog"_s, &buildDischargeDialog);
+  registries.dialogs.addDialog(u"DischargeBillingDialog"_s, &buildDischargeBillingDialog);
   registries.homeFigures.add(HomeRoleGroup::inpatient, []() -> HomeFigureSource& {
     // Owned by the board, which lives until the application ends.
     static QPointer<IpdHomeFigures> figures;

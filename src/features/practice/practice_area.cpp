@@ -8,7 +8,10 @@
 #include "features/practice/ui/counter_report_dialog.h"
 #include "features/practice/ui/doctor_dashboard_screen.h"
 #include "features/practice/ui/manage_my_team_screen.h"
+#include "features/practice/ui/patient_dossier_screen.h"
+#include "features/practice/ui/patient_quick_summary_dialog.h"
 #include "features/practice/ui/quick_add_receptionist_dialog.h"
+#include "features/practice/ui/quick_patient_search_dialog.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
@@ -40,6 +43,20 @@ void registerPractice(const FeatureRegistries& registries) {
                                       .notifier = doctorDashboardProvider().notifier(),
                                       .auth = authNotifier()});
   });
+  // Patient records: the dossier, the quick search and the clinical summary.
+  registries.screens.add(u"PatientDossierScreen"_s, [](const ScreenContext& context) {
+    const QString id =
+        context.arguments().contains(u"id"_s) ? context.arguments().text(u"id"_s) : QString();
+    return new PatientDossierScreen(id, &context.router);
+  });
+  registries.dialogs.addDialog(u"QuickPatientSearchDialog"_s, [](const DialogArguments&) {
+    return new QuickPatientSearchDialog(doctorDashboardProvider().notifier());
+  });
+  registries.dialogs.addDialog(
+      u"PatientQuickSummaryDialog"_s, [](const DialogArguments& arguments) {
+        return new PatientQuickSummaryDialog(arguments.text(u"patientId"_s),
+                                             arguments.text(u"patientName"_s));
+      });
   registries.screens.add(u"ManageMyTeamScreen"_s,
                          [](const ScreenContext&) { return new ManageMyTeamScreen(); });
   registries.homeFigures.add(HomeRoleGroup::doctor,

@@ -4,8 +4,11 @@
 #include "core/service_locator.h"
 #include "features/reception/data/reception_repository.h"
 #include "features/reception/state/reception_home_figures.h"
+#include "features/reception/ui/front_desk_screen.h"
+#include "features/reception/ui/queue_tv_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
+#include "shell/navigation/ui/screen_registry.h"
 
 namespace hc {
 
@@ -19,6 +22,14 @@ void registerReceptionRepositories(ServiceLocator& locator) {
 void registerReception(const FeatureRegistries& registries) {
   registries.homeFigures.add(HomeRoleGroup::frontDesk,
                              []() -> HomeFigureSource& { return receptionHomeFigures(); });
+  registries.screens.add(QStringLiteral("FrontDeskScreen"), [](const ScreenContext& context) {
+    const ScreenArguments& arguments = context.arguments();
+    const QString tab = QStringLiteral("initialTab");
+    const int initialTab = arguments.contains(tab) ? static_cast<int>(arguments.integer(tab)) : 0;
+    return new FrontDeskScreen(context.router, initialTab);
+  });
+  registries.screens.add(QStringLiteral("QueueTvScreen"),
+                         [](const ScreenContext&) { return new QueueTvScreen(); });
 }
 
 }  // namespace hc

@@ -3,6 +3,9 @@
 
 #include "features/acute/ui/implant_log_dialog.h"
 #include "features/acute/ui/operative_report_screen.h"
+#include "features/acute/ui/ot_board_screen.h"
+#include "features/acute/ui/ot_board_widgets.h"
+#include "features/acute/ui/schedule_surgery_dialog.h"
 #include "features/acute/ui/surgery_milestones_dialog.h"
 #include "features/acute/ui/surgical_cases_screen.h"
 
@@ -11,9 +14,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/state/finance_notifier.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
 
 namespace hc {
 namespace {
@@ -94,6 +100,70 @@ TEST_F(TheatreScreenshotTest, ScreensAndSheets) {
           DialogArguments{{{u"caseId"_s, 31}, {u"caseLabel"_s, u"Surgical Case #31"_s}}});
       implants.resize(implants.sizeHint().expandedTo(QSize(480, 0)));
       test::saveScreenshot(implants, u"acute"_s, u"implant_log_dialog_"_s + suffix);
+    }
+    QCoreApplication::processEvents();
+    flushDeletes();
+  }
+}
+
+TEST_F(TheatreScreenshotTest, TheatreBoardBookingAndClosure) {
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  const ServerJson board{{"rooms", ServerJson::parse(R"([
+        {"id": 1, "name": "OT-1 General", "status": "in_use"},
+        {"id": 2, "name": "OT-2 Orthopaedics", "status": "sterile"},
+        {"id": 3, "name": "OT-3 Obstetrics", "status": "cleaning"},
+        {"id": 4, "name": "OT-4 Day Surgery", "status": "available"},
+        {"id": 5, "name": "OT-5 Cardiac", "status": "OCCUPIED"}])")},
+                         {"active_cases",
+                          {{{"id", 501},
+                            {"surgery_case", 1},
+                            {"surgery_name", "Laparoscopic cholecystectomy"},
+                            {"patient_name", "هدى صالح"},
+                            {"ot_room_name", "OT-1 General"},
+                            {"anesthesia_start", toStd(now)},
+                            {"incision_time", toStd(now)}},
+                           {{"id", 502},
+                            {"surgery_case_id", 3},
+                            {"surgery_name", "Inguinal hernia repair"},
+                            {"patient_name", "Mona Hassan"},
+                            {"ot_room_name", "OT-5 Cardiac"},
+                            {"anesthesia_start", toStd(now)}}}}};
+  server.on("GET", "/api/hospital/ot-board/", Reply::success(board));
+  server.on(
+      "GET", "/api/catalog/doctors/",
+      Reply::success(
+          {{{"id", 7}, {"full_name", "Omar Nasser"}, {"specialization", "General Surgery"}}}));
+  server.on(
+      "GET", "/api/finance/surgery-packages/",
+      Reply::success(
+          {{{"id", 41}, {"name", "Cholecystectomy package"}, {"total_default_price", 450000}}}));
+  HospitalOperationsNotifier operations(
+      {.channel = {.client = client, .outbox = outbox, .session = &session}});
+
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    {
+      OtBoardScreen screen(router, &operations);
+      screen.resize(720, 900);
+      screen.show();
+      ASSERT_TRUE(test::waitUntil(
+          [&] { return operations.state().otBoard.has_value() && !operations.state().isLoading; }));
+      QCoreApplication::processEvents();
+      test::saveScreenshot(screen, u"acute"_s, u"ot_board_"_s + suffix);
+    }
+    {
+      ScheduleSurgeryDialog dialog({.repository = surgeries(), .operations = operations});
+      dialog.resize(560, 960);
+      dialog.show();
+      ASSERT_TRUE(test::waitUntil([&] { return !dialog.isLoadingLookups(); }));
+      dialog.procedureField()->setText(u"Laparoscopic cholecystectomy"_s);
+      test::saveScreenshot(dialog, u"acute"_s, u"schedule_surgery_dialog_"_s + suffix);
+    }
+    {
+      CaseClosureConfirmation confirmation(QLatin1String(language) == u"ar");
+      confirmation.resize(confirmation.sizeHint().expandedTo(QSize(440, 0)));
+      test::saveScreenshot(confirmation, u"acute"_s, u"ot_case_closure_confirmation_"_s + suffix);
     }
     QCoreApplication::processEvents();
     flushDeletes();

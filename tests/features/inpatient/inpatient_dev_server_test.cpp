@@ -2,6 +2,8 @@
 // statistics read, a free bed admits, a taken one is refused, and an
 // admission pushed from the outbox lands on the board.
 
+#include "features/inpatient/data/bed_actions_repository.h"
+#include "features/inpatient/data/discharge_charges.h"
 #include "features/inpatient/state/ipd_notifier.h"
 
 #include "core/network/client_fixture.h"
@@ -89,6 +91,35 @@ TEST_F(InpatientDevServerTest, TheWardDemoServesTheBoard) {
       test::await(client->get(u"patients/search/"_s, {{u"q"_s, u"mona"_s}})).body["data"];
   ASSERT_EQ(found["results"].size(), 1u);
   EXPECT_EQ(found["results"][0]["patient_id"], "demo-patient-2");
+}
+
+TEST_F(InpatientDevServerTest, TheWardMapsBedCallsAndTheOneClickDischargeWork) {
+  BedActionsRepository actions(std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}));
+  test::await(board->loadHospitalStats());
+  const Bed occupied = *bedNumbered("A-2");
+  const ApiResponse<Json> telemetry = test::await(actions.fetchBedTelemetry(occupied.id));
+  ASSERT_TRUE(telemetry.isSuccess());
+  EXPECT_EQ(textOr(member(telemetry.data, "patient"), "full_name"), *occupied.activePatientName);
+  EXPECT_FALSE(
+      member(test::await(actions.fetchBedTelemetry(bedNumbered("A-1")->id)).data, "patient")
+          .is_object());
+
+  // A cleaning bed is sanitized; an occupied one cannot be flagged.
+  EXPECT_TRUE(test::await(actions.sanitizeBed(bedNumbered("A-3")->id)).isSuccess());
+  const ApiResponse<Json> refused =
+      test::await(actions.toggleBedStatus(occupied.id, u"cleaning"_s));
+  EXPECT_FALSE(refused.isSuccess());
+  EXPECT_FALSE(refused.message.isEmpty());
+
+  const ApiResponse<Json> charges =
+      test::await(actions.fetchUnbilledCharges(*occupied.activePatientId));
+  ASSERT_TRUE(charges.isSuccess());
+  EXPECT_GT(chargeSummaryFromJson(charges.data).items.size(), 0u);
+  EXPECT_TRUE(
+      test::await(actions.requestFastDischarge(*occupied.activeAdmissionId, u"ok"_s)).isSuccess());
+  test::await(board->loadHospitalStats());
+  EXPECT_EQ(bedNumbered("A-2")->status, BedOccupancyStatus::cleaning);
+  EXPECT_EQ(bedNumbered("A-3")->status, BedOccupancyStatus::available);
 }
 
 }  // namespace

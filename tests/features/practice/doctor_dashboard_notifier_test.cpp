@@ -440,5 +440,53 @@ TEST_F(DashboardNotifierTest, TheHomeFiguresFollowALoad) {
   EXPECT_GE(repo->referralRequests, 1);
 }
 
+// --- patient search -----------------------------------------------------------
+
+PatientRecord searchedPatient(const char* id) {
+  return patientFromJson(Json{{"patient_id", id}, {"full_name", "Patient"}});
+}
+
+TEST_F(DashboardNotifierTest, ASearchSetsTheResultsAndAFailureKeepsThem) {
+  auto notifier = make();
+  repo->searchResults[u"mona"_s] = {searchedPatient("P-1"), searchedPatient("P-2")};
+  std::vector<bool> flags;
+  QObject::connect(notifier.get(), &DoctorDashboardNotifier::stateChanged,
+                   [&](const DoctorDashboardState& state) { flags.push_back(state.isSearching); });
+
+  test::await(notifier->searchPatients(u"mona"_s, {.gender = u"F"_s}));
+  EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+  EXPECT_EQ(notifier->state().patientSearchResults.size(), 2u);
+  ASSERT_EQ(repo->searches.size(), 1u);
+  EXPECT_EQ(repo->searches[0].second.gender, std::optional<QString>(u"F"_s));
+
+  repo->searchFails = true;
+  test::await(notifier->searchPatients(u"other"_s));
+  EXPECT_FALSE(notifier->state().isSearching);
+  EXPECT_EQ(notifier->state().patientSearchResults.size(), 2u);
+}
+
+TEST_F(DashboardNotifierTest, AnOlderSearchThatEndsLastChangesNothing) {
+  auto notifier = make();
+  repo->searchResults[u"old"_s] = {searchedPatient("OLD")};
+  repo->searchResults[u"new"_s] = {searchedPatient("NEW")};
+  auto gate = std::make_shared<test::Gate>();
+  gate->close();
+  repo->searchGates[u"old"_s] = gate;
+
+  bool olderDone = false;
+  auto older = [&]() -> QCoro::Task<> {
+    co_await notifier->searchPatients(u"old"_s);
+    olderDone = true;
+  };
+  auto running = older();
+  test::await(notifier->searchPatients(u"new"_s));
+  gate->open();
+  ASSERT_TRUE(test::waitUntil([&] { return olderDone; }));
+
+  ASSERT_EQ(notifier->state().patientSearchResults.size(), 1u);
+  EXPECT_EQ(notifier->state().patientSearchResults[0].patientId, u"NEW"_s);
+  EXPECT_FALSE(notifier->state().isSearching);
+}
+
 }  // namespace
 }  // namespace hc

@@ -496,5 +496,125 @@ TEST_F(EmrRepositoryTest, TheInboxIsTheServersOrEmpty) {
   EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
 }
 
+// --- patient search -----------------------------------------------------------
+
+const QString kSearchPath = u"/api/patients/search/"_s;
+
+ServerJson searchRow(const char* id, const char* name, const char* phone = "700000000",
+                     const char* gender = "M") {
+  return {{"patient_id", id}, {"full_name", name}, {"phone", phone}, {"gender", gender}};
+}
+
+QStringList searchIds(const std::vector<PatientRecord>& found) {
+  QStringList ids;
+  for (const PatientRecord& patient : found) ids << patient.patientId;
+  return ids;
+}
+
+QStringList cachedIds(const Json& list) {
+  QStringList ids;
+  for (const Json& entry : list) ids << textOr(entry, "patient_id", textOr(entry, "id"));
+  return ids;
+}
+
+TEST_F(EmrRepositoryTest, ASearchSendsTheQueryAlwaysAndOnlyTheFiltersGiven) {
+  server.on("GET", kSearchPath, Reply::success(ServerJson::array()));
+  test::await(repo->searchPatients(u"  "_s, {}));
+  test::await(repo->searchPatients(
+      u" mona "_s,
+      {.gender = u"F"_s, .governorate = u""_s, .hasChronic = u"true"_s, .visitStatus = u"new"_s}));
+  const auto sent = server.received("GET", kSearchPath);
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].query, QByteArray("q="));
+  EXPECT_EQ(sent[1].query, QByteArray("q=mona&gender=F&has_chronic=true&visit_status=new"));
+}
+
+TEST_F(EmrRepositoryTest, BothReplyShapesGiveTheSameRowsAndAnEmptyReplyLeavesTheCache) {
+  const ServerJson rows{searchRow("A", "Amal"), searchRow("B", "Badr")};
+  server.once("GET", kSearchPath, Reply::success({{"results", rows}, {"count", 2}}));
+  server.once("GET", kSearchPath, Reply::success(rows));
+  const auto enveloped = test::await(repo->searchPatients(u"a"_s, {}));
+  const auto listed = test::await(repo->searchPatients(u"a"_s, {}));
+  EXPECT_EQ(searchIds(enveloped), (QStringList{u"A"_s, u"B"_s}));
+  EXPECT_EQ(enveloped, listed);
+
+  const Json before = Json::array({searchRow("Z", "Zaid")});
+  cache().put(u"patients"_s, before);
+  server.once("GET", kSearchPath, Reply::success(ServerJson::object()));
+  EXPECT_TRUE(test::await(repo->searchPatients(u"z"_s, {})).empty());
+  EXPECT_EQ(stored(u"patients"_s), before);
+}
+
+TEST_F(EmrRepositoryTest, ReplyRowsGoFirstInReverseOrderReplacingOlderCopies) {
+  cache().put(u"patients"_s, Json::array({searchRow("B", "Badr (old)"), searchRow("X", "Xena"),
+                                          Json{{"id", 7}, {"full_name", "Seven"}}}));
+  const ServerJson reply{searchRow("A", "Amal"),
+                         "not a patient",
+                         searchRow("B", "Badr"),
+                         searchRow("C", "Cala"),
+                         {{"id", 7}, {"full_name", "Seven (new)"}}};
+  server.once("GET", kSearchPath, Reply::success(reply));
+
+  const auto found = test::await(repo->searchPatients(u""_s, {}));
+
+  EXPECT_EQ(searchIds(found), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"7"_s}));
+  const Json cached = stored(u"patients"_s);
+  EXPECT_EQ(cachedIds(cached), (QStringList{u"7"_s, u"C"_s, u"B"_s, u"A"_s, u"X"_s}));
+  EXPECT_EQ(cached[2]["full_name"], "Badr");
+}
+
+TEST_F(EmrRepositoryTest, WithoutTheServerTheCachedListIsSearched) {
+  cache().put(u"patients"_s,
+              Json::array({searchRow("p-1", "mona hassan", "777123456", "F"),
+                           searchRow("p-2", "Khaled Yahya", "733-555", "M"),
+                           Json{{"id", 31}, {"full_name", "Amal"}, {"gender", "F"}}, "junk"}));
+  server.on("GET", kSearchPath, Reply::drop());
+  struct Case {
+    const char* query;
+    std::optional<QString> gender;
+    std::optional<QString> governorate;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"", std::nullopt, std::nullopt, {u"p-1"_s, u"p-2"_s, u"31"_s}},
+      {"", u"F"_s, std::nullopt, {u"p-1"_s, u"31"_s}},
+      {"777-123", std::nullopt, std::nullopt, {u"p-1"_s}},  // the digits of a written phone
+      {"MONA", std::nullopt, std::nullopt, {u"p-1"_s}},
+      {"733-555", std::nullopt, std::nullopt, {u"p-2"_s}},
+      {"3", std::nullopt, std::nullopt, {u"p-1"_s, u"p-2"_s, u"31"_s}},  // phone or key
+      {"khaled", u"F"_s, std::nullopt, {}},
+      // The other filters apply on the server only.
+      {"khaled", std::nullopt, u"Aden"_s, {u"p-2"_s}},
+  };
+  for (const Case& c : cases) {
+    const auto found = test::await(repo->searchPatients(
+        QString::fromUtf8(c.query), {.gender = c.gender, .governorate = c.governorate}));
+    EXPECT_EQ(searchIds(found), c.expected) << c.query;
+  }
+}
+
+TEST_F(EmrRepositoryTest, ASearchGivesUpAfterTwoSeconds) {
+  cache().put(u"patients"_s, Json::array({searchRow("p-1", "Mona")}));
+  server.on("GET", kSearchPath, Reply::stall());
+  const auto found = awaitStalled(repo->searchPatients(u"mona"_s, {}), 2s);
+  EXPECT_EQ(searchIds(found), QStringList{u"p-1"_s});
+}
+
+TEST_F(EmrRepositoryTest, ALateReplyToAnOlderSearchLeavesTheCacheAlone) {
+  Reply slow = Reply::success(ServerJson::array({searchRow("OLD", "Old answer")}));
+  slow.delay = 300ms;
+  server.once("GET", kSearchPath, slow);
+  server.once("GET", kSearchPath, Reply::success(ServerJson::array({searchRow("NEW", "New")})));
+
+  std::optional<std::vector<PatientRecord>> older;
+  auto first = [&]() -> QCoro::Task<> { older = co_await repo->searchPatients(u"o"_s, {}); };
+  auto running = first();
+  ASSERT_TRUE(server.waitForRequests(1));
+  test::await(repo->searchPatients(u"n"_s, {}));
+  ASSERT_TRUE(test::waitUntil([&] { return older.has_value(); }));
+
+  EXPECT_EQ(cachedIds(stored(u"patients"_s)), QStringList{u"NEW"_s});
+}
+
 }  // namespace
 }  // namespace hc

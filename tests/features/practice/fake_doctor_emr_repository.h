@@ -49,6 +49,14 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   Json resetReply = Json{{"wa_url", "https://wa.me/967777?text=pin"}, {"pin", "123456"}};
   std::vector<std::pair<QString, std::optional<QString>>> resets;
 
+  // --- patient search ---
+  // Results by query; a query without an entry finds nobody.
+  std::map<QString, std::vector<PatientRecord>> searchResults;
+  // Searches of a query with a gate wait until it opens.
+  std::map<QString, std::shared_ptr<Gate>> searchGates;
+  bool searchFails = false;
+  std::vector<std::pair<QString, PatientSearchFilters>> searches;
+
   QCoro::Task<Json> fetchTodayAppointments(QString date) override {
     dayRequests.push_back(date);
     if (const auto gate = dayGates.find(date); gate != dayGates.end()) {
@@ -107,6 +115,20 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     }
     Json reply = resetReply;
     co_return reply;
+  }
+
+  QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
+                                                         PatientSearchFilters filters) override {
+    searches.emplace_back(query, filters);
+    if (const auto gate = searchGates.find(query); gate != searchGates.end()) {
+      const std::shared_ptr<Gate> held = gate->second;
+      co_await held->wait();
+    }
+    if (searchFails) throw StateError("the cache box is closed");
+    const auto it = searchResults.find(query);
+    std::vector<PatientRecord> found =
+        it == searchResults.end() ? std::vector<PatientRecord>{} : it->second;
+    co_return found;
   }
 
   // Catalogue rows by path; a path without rows fails like an unreachable

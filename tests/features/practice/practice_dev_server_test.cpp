@@ -1,10 +1,12 @@
 // The practice repository against the development server, as ./run.sh
 // serves it to the demo doctor: the day, a status change, the inbox and a
-// counter-report; the doctor's team through the auth repository.
+// counter-report; the doctor's team through the auth repository; a patient
+// found by the search and opened in the dossier.
 
 #include "dev_server.h"
 
 #include "features/practice/data/offline_doctor_emr_repository.h"
+#include "features/practice/state/patient_dossier_notifier.h"
 
 #include "core/network/api_client.h"
 #include "core/session_manager.h"
@@ -111,6 +113,21 @@ TEST_F(PracticeDevServerTest, TheDemoDoctorRunsTheTeam) {
   EXPECT_TRUE(team[2].isActive);
   EXPECT_EQ(team[3].fullName, u"Amal"_s);
   EXPECT_TRUE(outbox->writes.empty());
+}
+
+TEST_F(PracticeDevServerTest, TheDemoDoctorFindsAPatientAndOpensTheDossier) {
+  const std::vector<PatientRecord> found = test::await(repo->searchPatients(u"mona"_s, {}));
+  ASSERT_FALSE(found.empty());
+  PatientDossierNotifier dossier(found[0].patientId, client);
+  test::await(dossier.load());
+  ASSERT_TRUE(dossier.state().dossier) << dossier.state().error.value_or(QString()).toStdString();
+  EXPECT_FALSE(dossier.state().dossier->appointments.empty());
+  EXPECT_TRUE(dossier.state().dossier->insurance);
+
+  const ApiReply summary =
+      test::await(client->get(u"patients/"_s + found[0].patientId + u"/summary-ajax/"_s));
+  EXPECT_EQ(summary.body["status"], "success");
+  EXPECT_EQ(summary.body["data"]["total_visits"], 1);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include "features/practice/ui/counter_report_dialog.h"
 #include "features/practice/ui/doctor_dashboard_screen.h"
 #include "features/practice/ui/manage_my_team_screen.h"
+#include "features/practice/ui/patient_dossier_screen.h"
+#include "features/practice/ui/patient_quick_summary_dialog.h"
 #include "features/practice/ui/quick_add_receptionist_dialog.h"
+#include "features/practice/ui/quick_patient_search_dialog.h"
 #include "features/practice/ui/referrals_card.h"
 
+#include "core/network/api_client.h"
 #include "core/session_manager.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -17,11 +21,16 @@
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/widget_test_fixture.h"
+#include "support/cache_box_fixture.h"
 #include "support/fake_auth_repository.h"
 #include "support/fake_clock.h"
+#include "support/fake_secure_storage.h"
+#include "support/loopback_server.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -175,6 +184,93 @@ TEST_F(PracticeScreenshotTest, TeamScreenQuickAddAndCredentials) {
                                               u"Xk7mPq2r"_s, nullptr);
     credentials.resize(credentials.sizeHint().expandedTo(QSize(460, 0)));
     test::saveScreenshot(credentials, u"practice"_s, u"receptionist_credentials_"_s + suffix);
+  }
+}
+
+TEST_F(PracticeScreenshotTest, PatientDossierTabsQuickSearchAndSummary) {
+  test::CacheBoxFixture boxes;
+  test::LoopbackServer server;
+  auto secure = std::make_shared<test::FakeSecureStorage>();
+  secure->values.insert(session_keys::accessToken, u"access-1"_s);
+  SessionManager session(secure);
+  ApiClientConfig config;
+  config.serverAddress = server.baseUrl();
+  config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+  config.appVersion = [] { return u"1.0.0+1"_s; };
+  config.clockOffset = [] { return qint64{0}; };
+  auto client = std::make_shared<ApiClient>(std::move(config), session, clock);
+  server.on("GET", u"/api/patients/demo-patient-2/"_s,
+            test::Reply::success(test::ServerJson::parse(R"({
+    "patient_id": "demo-patient-2", "full_name": "Mona Hassan", "phone": "777300400",
+    "age": 31, "gender_display": "Female", "date_of_birth": "1995-02-11",
+    "national_id": "01-2233-4455", "address": "Hadda Street", "governorate": "Sana'a",
+    "allergies": "Penicillin", "chronic_conditions": "Type 2 diabetes",
+    "special_notes": "Prefers morning visits",
+    "insurances": [{"company": {"name": "Al-Amal Insurance"}, "policy_number": "POL-2026-0042",
+                    "coverage_percentage": 80, "expiry_date": "2099-12-31"}],
+    "appointments": [
+      {"id": 501, "doctor_name": "Amal Saeed Hakimi", "date": "2026-01-15", "status": "completed"},
+      {"id": 506, "doctor_name": "Omar Nasser", "date": "2026-01-20", "status": "scheduled"}],
+    "prescriptions": [{"id": 31, "medication_name": "Metformin 500 mg", "dose": "1 x 2"},
+                      {"id": 32, "medication_name": "Amoxicillin 500 mg", "dose": "1 x 3"}],
+    "lab_orders": [{"id": 41, "service_name": "HbA1c", "status": "Completed",
+                    "report_file": "https://files.test/41.pdf"},
+                   {"id": 42, "service_name": "Lipid Profile", "status": "Pending"}],
+    "radiology_orders": [{"id": 51, "service_name": "Chest X-Ray", "status": "Completed"},
+                         {"id": 52, "service_name": "Abdominal Ultrasound", "status": "Pending"}]
+  })")));
+  server.on("GET", u"/api/patients/demo-patient-2/summary-ajax/"_s,
+            test::Reply::success({{"full_name", "Mona Hassan"},
+                                  {"patient_id", "demo-patient-2"},
+                                  {"patient_id_short", "DEMO-PAT"},
+                                  {"age", 31},
+                                  {"gender", "Female"},
+                                  {"total_visits", 4},
+                                  {"chronic_conditions", "Type 2 diabetes"},
+                                  {"allergies", "Penicillin"},
+                                  {"last_visit_date", "2026-01-15"},
+                                  {"upcoming_visit_date", "2026-01-20"}}));
+  PatientDossierNotifier dossier(u"demo-patient-2"_s, client);
+  test::await(dossier.load());
+  ASSERT_TRUE(dossier.state().dossier);
+
+  repo->searchResults[u"mona"_s] = {patientFromJson(Json{{"patient_id", "demo-patient-2"},
+                                                         {"full_name", "Mona Hassan"},
+                                                         {"phone", "777300400"},
+                                                         {"gender_display", "Female"}}),
+                                    patientFromJson(Json{{"patient_id", "demo-patient-7"},
+                                                         {"full_name", "منى عبدالله"},
+                                                         {"phone", "733111222"},
+                                                         {"gender_display", "أنثى"}})};
+  DoctorDashboardNotifier notifier(
+      {.repository = repo, .session = SessionManager::instance(), .clock = clock});
+  test::await(notifier.searchPatients(u"mona"_s));
+
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    PatientDossierScreen screen(u"demo-patient-2"_s, nullptr, &dossier);
+    screen.resize(560, 900);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    const char* tabs[] = {"overview", "timeline", "diagnostics", "meds"};
+    for (int tab = 0; tab < 4; ++tab) {
+      screen.tabBar()->setCurrentIndex(tab);
+      test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+      test::saveScreenshot(screen, u"practice"_s,
+                           u"patient_dossier_%1_%2"_s.arg(QLatin1String(tabs[tab]), suffix));
+    }
+
+    QuickPatientSearchDialog search(notifier, {}, clock);
+    search.resize(search.sizeHint());
+    test::saveScreenshot(search, u"practice"_s, u"quick_patient_search_"_s + suffix);
+
+    PatientQuickSummaryDialog summary(u"demo-patient-2"_s, u"Mona Hassan"_s,
+                                      {.client = [client] { return client; }});
+    QSignalSpy done(&summary, &PatientQuickSummaryDialog::loadFinished);
+    ASSERT_TRUE(done.wait(5000));
+    summary.resize(summary.sizeHint().expandedTo(QSize(480, 0)));
+    test::saveScreenshot(summary, u"practice"_s, u"patient_quick_summary_"_s + suffix);
   }
 }
 

@@ -225,9 +225,10 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   EXPECT_EQ(built.back().first, u"QuickAdmissionDialog"_s);
   open<BottomSheet>()->dismiss();
 
+  // The route's number is an admission, never a patient id.
   run(tileNamed(hospital, u"Discharge & Final Bill"_s));
   EXPECT_EQ(built.back().second, (DialogArguments{{{u"admissionId"_s, 31},
-                                                   {u"patientId"_s, u"31"_s},
+                                                   {u"patientId"_s, QString()},
                                                    {u"patientName"_s, u"Inpatient #31"_s},
                                                    {u"bedLabel"_s, u"IPD"_s}}}));
   open<BottomSheet>()->dismiss();

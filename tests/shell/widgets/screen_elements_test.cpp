@@ -1,6 +1,7 @@
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/edition_logo.h"
 #include "shell/widgets/ui/icon_label_badge.h"
+#include "shell/widgets/ui/insurance_card.h"
 #include "shell/widgets/ui/round_icon_action.h"
 #include "shell/widgets/ui/screen_painters.h"
 #include "shell/widgets/ui/separated_list_view.h"
@@ -8,6 +9,7 @@
 #include "widget_test_fixture.h"
 
 #include "core/edition_profile.h"
+#include "support/fake_clock.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -289,6 +291,57 @@ TEST_F(ScreenElementsTest, IconLabelBadgeShowsItsCountAndRunsFromTheStartSide) {
       EXPECT_LT(icon, page.width() / 2);
     }
   }
+}
+
+TEST(InsuranceCardTest, APolicyIsActiveUntilTheEndOfItsExpiryDay) {
+  const QDateTime now(QDate(2026, 3, 10), QTime(17, 30));
+  struct Case {
+    Json expiry;
+    bool active;
+  };
+  const std::vector<Case> cases{
+      {"2026-03-10", true},   // expires today: still active
+      {"2026-03-09", false},  // yesterday
+      {"2027-01-31", true},
+      {"2026-03-10T00:00:00", true},  // a date and time
+      {"2026-03-09T23:59:59", false},
+      {"N/A", false},
+      {"", false},
+      {nullptr, false},
+      {20260310, false},  // not a text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InsuranceCard::isPolicyActive(c.expiry, now), c.active) << c.expiry.dump();
+  }
+}
+
+TEST_F(ScreenElementsTest, InsuranceCardShowsDefaultsAndItsStatusInTheLanguage) {
+  test::FakeClock clock;
+  clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+  auto text = [](const QWidget& card, const char* name) {
+    auto* label = card.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->property("fullText").toString() : u"<none>"_s;
+  };
+  setLanguage("en");
+  InsuranceCard bare(Json::object(), nullptr, clock);
+  EXPECT_FALSE(bare.isActive());
+  EXPECT_EQ(bare.findChild<QLabel*>(u"insuranceStatus"_s)->text(), u"EXPIRED"_s);
+  EXPECT_EQ(text(bare, "insuranceProvider"), u"Unknown Provider"_s);
+  EXPECT_EQ(text(bare, "insurancePolicyNumber"), u"N/A"_s);
+  EXPECT_EQ(text(bare, "insuranceCoverage"), u"0%"_s);
+  EXPECT_EQ(text(bare, "insuranceValidUntil"), u"N/A"_s);
+
+  InsuranceCard card(Json{{"company_name", "Al-Amal"},
+                          {"policy_number", 4411},
+                          {"coverage_percentage", 80},
+                          {"expiry_date", "2026-03-10"}},
+                     nullptr, clock);
+  EXPECT_TRUE(card.isActive());
+  EXPECT_EQ(text(card, "insurancePolicyNumber"), u"4411"_s);
+  EXPECT_EQ(text(card, "insuranceCoverage"), u"80%"_s);
+  setLanguage("ar");
+  EXPECT_EQ(card.findChild<QLabel*>(u"insuranceStatus"_s)->text(), u"نشط"_s);
+  EXPECT_EQ(card.findChild<QLabel*>(u"insuranceTitle"_s)->text(), u"التغطية التأمينية"_s);
 }
 
 TEST(ScreenPaintersTest, GridAndDotsStopBeforeTheEdge) {

@@ -9,6 +9,7 @@
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "shell/widgets/ui/edition_logo.h"
 #include "shell/widgets/ui/icon_label_badge.h"
+#include "shell/widgets/ui/insurance_card.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/patient_search_field.h"
 #include "shell/widgets/ui/round_icon_action.h"
@@ -347,6 +348,29 @@ TEST_F(WidgetsScreenshotTest, RoundIconActionsAndIconLabelBadges) {
     showActive(page);
     const QString path =
         test::saveScreenshot(page, u"widgets"_s, u"icon_actions_%1"_s.arg(QLatin1String(language)));
+    EXPECT_TRUE(QFile::exists(path));
+  }
+}
+
+TEST_F(WidgetsScreenshotTest, InsuranceCards) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    QWidget page;
+    page.resize(420, 300);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    column->addWidget(new InsuranceCard(Json{{"company_name", "Al-Amal Insurance"},
+                                             {"policy_number", "POL-2026-0042"},
+                                             {"coverage_percentage", 80},
+                                             {"expiry_date", "2099-12-31"}},
+                                        &page));
+    column->addWidget(new InsuranceCard(
+        Json{{"company_name", "Saba Mutual"}, {"expiry_date", "2020-01-31"}}, &page));
+    column->addStretch();
+    showActive(page);
+    const QString path = test::saveScreenshot(page, u"widgets"_s,
+                                              u"insurance_cards_%1"_s.arg(QLatin1String(language)));
     EXPECT_TRUE(QFile::exists(path));
   }
 }

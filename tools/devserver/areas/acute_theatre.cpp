@@ -1,6 +1,17 @@
 // The development server's theatre endpoints of the acute area: the
 // operative reports of the demo surgical cases (finance's cases 1 to 3),
-// and the milestones and implants logged from the quick-action hub.
+// the milestones and implants logged from the quick-action hub, and the
+// theatre board with its bookings.
+//
+// The board has four rooms (in use, sterile, cleaning, free) and two
+// surgeries in progress (intra-op records 501 and 502, for cases 1 and 3).
+// A milestone recorded against a running surgery shows on the board; its
+// closure sends the room to cleaning. A milestone recorded twice is
+// refused ("Milestone already recorded."), and so is a booking without a
+// patient, surgeon or name, so that refusals can be tried by hand. Milestones
+// queued offline are applied when the outbox is pushed (their record is
+// found by the "offline_id" they carry only, so they are recorded against
+// the first running surgery still missing that milestone).
 //
 // Case 2 (completed) has a stored report with one implant; the others have
 // none yet. A published report replaces the stored one, its "implants"
@@ -28,7 +39,36 @@ using test::Reply;
 struct TheatreDemoData {
   std::map<long long, ServerJson> reports;  // by case
   std::vector<ServerJson> milestones;
+  ServerJson rooms = ServerJson::array();
+  ServerJson activeCases = ServerJson::array();
+  ServerJson bookings = ServerJson::array();
+  long long nextBooking = 101;
 };
+
+std::string theatreMinutesAgo(int minutes) {
+  return QDateTime::currentDateTimeUtc()
+      .addSecs(-60LL * minutes)
+      .toString(Qt::ISODate)
+      .toStdString();
+}
+
+// Records `milestone` on the running surgery `record`; the reply to send.
+Reply theatreBoardMilestone(TheatreDemoData& demo, long long record, const std::string& milestone) {
+  for (ServerJson& surgery : demo.activeCases) {
+    if (surgery["id"] != record) continue;
+    if (surgery.contains(milestone) && !surgery[milestone].is_null()) {
+      return Reply::json(200, {{"status", "error"}, {"message", "Milestone already recorded."}});
+    }
+    surgery[milestone] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    if (milestone == "closure_time") {
+      for (ServerJson& room : demo.rooms) {
+        if (room["name"] == surgery["ot_room_name"]) room["status"] = "cleaning";
+      }
+    }
+    return Reply::success(surgery, QStringLiteral("Milestone recorded."));
+  }
+  return Reply::error(404, QStringLiteral("No running surgery with this record."));
+}
 
 std::optional<long long> theatreCaseId(const DevServer::RouteParams& params) {
   bool ok = false;
@@ -46,6 +86,30 @@ ServerJson theatreEmptyReport(long long caseId) {
 }
 
 void seedTheatreDemo(TheatreDemoData& demo) {
+  demo.rooms = {
+      {{"id", 1}, {"name", "OT-1 General"}, {"status", "in_use"}},
+      {{"id", 2}, {"name", "OT-2 Orthopaedics"}, {"status", "sterile"}},
+      {{"id", 3}, {"name", "OT-3 Obstetrics"}, {"status", "cleaning"}},
+      {{"id", 4}, {"name", "OT-4 Day Surgery"}, {"status", "available"}},
+      {{"id", 5}, {"name", "OT-5 Cardiac"}, {"status", "OCCUPIED"}},
+  };
+  demo.activeCases = {
+      {{"id", 501},
+       {"surgery_case", 1},
+       {"surgery_name", "Laparoscopic cholecystectomy"},
+       {"patient_name", "هدى صالح"},
+       {"ot_room_name", "OT-1 General"},
+       {"anesthesia_start", theatreMinutesAgo(35)},
+       {"incision_time", nullptr},
+       {"closure_time", nullptr}},
+      {{"id", 502},
+       {"surgery_case_id", 3},
+       {"surgery_name", "Inguinal hernia repair"},
+       {"patient_name", "Mona Hassan"},
+       {"ot_room_name", "OT-5 Cardiac"},
+       {"anesthesia_start", theatreMinutesAgo(70)},
+       {"incision_time", theatreMinutesAgo(55)}},
+  };
   demo.reports[2] = {
       {"surgery_case", 2},
       {"pre_op_diagnosis", "Acute appendicitis"},
@@ -110,6 +174,10 @@ void addAcuteTheatreDemo(DevServer& server) {
         if (std::find(known.begin(), known.end(), milestone) == known.end()) {
           return Reply::json(200, {{"status", "error"}, {"message", "Unknown milestone."}});
         }
+        // A running surgery's record: the board's milestone.
+        for (const ServerJson& surgery : demo->activeCases) {
+          if (surgery["id"] == *id) return theatreBoardMilestone(*demo, *id, milestone);
+        }
         const ServerJson row{
             {"surgery_case", *id},
             {"milestone", milestone},
@@ -117,6 +185,36 @@ void addAcuteTheatreDemo(DevServer& server) {
         demo->milestones.push_back(row);
         return Reply::success(row, QStringLiteral("Milestone recorded."));
       });
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/ot-board/"),
+      [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
+        return Reply::success({{"rooms", demo->rooms}, {"active_cases", demo->activeCases}});
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/finance/surgery-cases/"),
+      [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+        const ServerJson body = r.json();
+        if (!body.is_object() || body.value("patient_id", ServerJson()).is_null() ||
+            body.value("surgeon_id", ServerJson()).is_null() || theatreText(body, "name").empty()) {
+          return Reply::json(200, {{"status", "error"},
+                                   {"message", "Patient, surgeon and procedure are required."}});
+        }
+        ServerJson booking = body;
+        booking["id"] = demo->nextBooking++;
+        demo->bookings.push_back(booking);
+        return Reply::success(booking, QStringLiteral("Surgery scheduled."));
+      });
+  server.onPushedMutation([demo](const ServerJson& mutation) {
+    const ServerJson payload = mutation.value("payload", ServerJson());
+    if (!payload.is_object() || !payload.contains("milestone") || payload.size() != 2) return;
+    const std::string milestone = theatreText(payload, "milestone");
+    for (const ServerJson& surgery : demo->activeCases) {
+      if (!surgery.contains(milestone) || surgery[milestone].is_null()) {
+        theatreBoardMilestone(*demo, surgery["id"].get<long long>(), milestone);
+        return;
+      }
+    }
+  });
   server.serveSignedIn(
       "POST", QStringLiteral("/api/hospital/surgeries/:id/implant/"),
       [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {

@@ -71,6 +71,8 @@ ServerJson demoMacros() {
              {"ar", "راحة وسوائل كثيرة ومراجعة بعد أسبوع."}}}}};
 }
 
+ServerJson& demoMacroStore();
+
 struct DemoWorkspace {
   ServerJson record;
   ServerJson patient;
@@ -150,7 +152,7 @@ ServerJson workspaceData(const DemoWorkspace& w) {
   return {{"record", w.record},
           {"patient", w.patient},
           {"vitals", w.vitals},
-          {"macros", demoMacros()},
+          {"macros", demoMacroStore()},
           {"prescriptions", w.prescriptions},
           {"lab_orders", w.labOrders},
           {"radiology_orders", ServerJson::array()},
@@ -175,6 +177,73 @@ long long visitId(const DevServer::RouteParams& params) {
   bool ok = false;
   const long long id = params.at(QStringLiteral("id")).toLongLong(&ok);
   return ok ? id : -1;
+}
+
+// --- order sets and macros ("apply-order-set/", "doctor/macros/manage/") ---------
+
+// The doctor's macros as saved during the run, starting from the demo ones.
+ServerJson& demoMacroStore() {
+  static ServerJson macros = demoMacros();
+  return macros;
+}
+
+long long nextDemoMacroId() {
+  static long long next = 100;
+  return ++next;
+}
+
+void addOrderSetAndMacroDemo(DevServer& server, const std::shared_ptr<Workspaces>& workspaces) {
+  // A bundle's labs and medications join the visit's orders.
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/workspace/:id/apply-order-set/"),
+      [workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
+                   const DemoUser&) {
+        const auto it = workspaces->find(visitId(params));
+        if (it == workspaces->end()) return Reply::error(404, QStringLiteral("Visit not found."));
+        const ServerJson body = r.json();
+        for (const ServerJson& lab : body.value("labs", ServerJson::array())) {
+          it->second.labOrders.push_back({{"id", nextDemoMacroId() + 9000},
+                                          {"service_name", lab.value("name", "")},
+                                          {"status", "pending"}});
+        }
+        for (const ServerJson& drug : body.value("medications", ServerJson::array())) {
+          it->second.prescriptions.push_back({{"id", nextDemoMacroId() + 8000},
+                                              {"medication_name", drug.value("name", "")},
+                                              {"dosage", drug.value("dose", "")},
+                                              {"frequency", drug.value("freq", "")},
+                                              {"duration", drug.value("duration", "")}});
+        }
+        return Reply::success(ServerJson::object(), QStringLiteral("Order set applied."));
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/macros/manage/"),
+      [](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = r.json();
+        const std::string field = body.value("field_name", "");
+        if (field.empty()) return Reply::error(400, QStringLiteral("field_name is required."));
+        ServerJson& list = demoMacroStore()[field];
+        if (!list.is_array()) list = ServerJson::array();
+        list.push_back({{"id", nextDemoMacroId()},
+                        {"en", body.value("text_en", "")},
+                        {"ar", body.value("text_ar", "")}});
+        return Reply::success(ServerJson::object(), QStringLiteral("Macro saved."));
+      });
+
+  server.serveSignedIn(
+      "DELETE", QStringLiteral("/api/doctor/macros/manage/:id/"),
+      [](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long id = visitId(params);
+        for (auto& [field, list] : demoMacroStore().items()) {
+          for (auto macro = list.begin(); macro != list.end(); ++macro) {
+            if (macro->value("id", -1LL) == id) {
+              list.erase(macro);
+              return Reply::success(ServerJson::object(), QStringLiteral("Macro deleted."));
+            }
+          }
+        }
+        return Reply::error(404, QStringLiteral("Macro not found."));
+      });
 }
 
 // --- result reviews ("doctor/labs/review/", "doctor/rads/review/") ---------------
@@ -405,6 +474,7 @@ void addClinicalDemo(DevServer& server) {
   }
 
   addResultReviewDemo(server);
+  addOrderSetAndMacroDemo(server, workspaces);
   addSpecialistReferralDemo(server);
 }
 

@@ -1,6 +1,8 @@
 // The development server's endpoints and demo records of the inpatient wards (the
 // inpatient area): the board's hospital statistics, admissions, transfers,
-// bedside rounds and discharges (the emergency list is the acute area's).
+// bedside rounds and discharges (the emergency list is the acute area's), the
+// ward map's bed telemetry, status toggle and sanitation, and the one-click
+// discharge's unbilled charges and finalization.
 //
 // Three wards with beds in every state; admitting to a bed that is not free
 // is refused ("Bed is not available.") so that a refusal can be tried by
@@ -172,6 +174,75 @@ std::optional<QString> ipdTransfer(InpatientDemo& demo, const ServerJson& body) 
   return std::nullopt;
 }
 
+// A reply the server read and did not act on.
+Reply ipdRefusal(const char* message) {
+  return Reply::json(200, {{"status", "error"}, {"message", message}});
+}
+
+// The live telemetry of a bed: the patient, vitals, doctor, admission,
+// charges estimate and medications of an occupied bed; nothing else for the
+// others.
+ServerJson ipdTelemetry(const ServerJson& bed) {
+  if (bed["status"] != "occupied") return ServerJson::object();
+  const long long id = bed["id"].get<long long>();
+  const bool alarming = id % 2 == 0;
+  ServerJson medications = ServerJson::array({{{"medication__name", "Ceftriaxone"},
+                                               {"dosage", "1 g"},
+                                               {"route", "IV"},
+                                               {"frequency", "Every 12 hours"}},
+                                              {{"medication__name", "Paracetamol"},
+                                               {"dosage", "500 mg"},
+                                               {"route", "PO"},
+                                               {"frequency", "Every 6 hours as needed"}}});
+  return {{"patient",
+           {{"full_name", bed.value("active_patient_name", std::string("Patient"))},
+            {"gender", id % 2 == 0 ? "Male" : "Female"},
+            {"age", 40 + id},
+            {"id", bed.value("active_patient_id", ServerJson())},
+            {"phone", "+967777123456"},
+            {"allergies", alarming ? "Penicillin" : ""}}},
+          {"vitals",
+           {{"pulse", alarming ? 118 : 82},
+            {"bp", alarming ? "92/58" : "124/78"},
+            {"spo2", alarming ? 91 : 98},
+            {"temp", alarming ? 38.6 : 36.9},
+            {"map", alarming ? 69 : 93},
+            {"qsofa", alarming ? 2 : 0}}},
+          {"doctor",
+           {{"full_name", bed.value("attending_doctor_name", std::string("Dr. Khaled Nasser"))},
+            {"specialty", "Internal Medicine"}}},
+          {"admission",
+           {{"admission_reason", bed.value("admission_reason", ServerJson())},
+            {"admitted_at", bed.value("admitted_at", ServerJson())},
+            {"stay_hours", 30},
+            {"stay_days", 1}}},
+          {"unbilled_charges_estimate", 450.0 + bed.value("daily_rate", 0.0)},
+          {"active_medications", medications}};
+}
+
+// The unbilled charges of the patient in an occupied bed.
+ServerJson ipdUnbilledCharges(const ServerJson& bed) {
+  const double rate = bed.value("daily_rate", 0.0);
+  ServerJson items = ServerJson::array({{{"name", "Bed day"},
+                                         {"category", "Accommodation"},
+                                         {"quantity", 2},
+                                         {"total_price", rate * 2}},
+                                        {{"name", "Complete blood count"},
+                                         {"category", "Laboratory"},
+                                         {"quantity", 1},
+                                         {"total_price", 35.0}},
+                                        {{"name", "Ceftriaxone 1 g IV"},
+                                         {"category", "Pharmacy"},
+                                         {"quantity", 4},
+                                         {"unit_price", 60.0}}});
+  const double gross = rate * 2 + 35.0 + 60.0;
+  const double insurance = 100.0;
+  return {{"total_gross", gross},
+          {"insurance_share", insurance},
+          {"patient_share", gross - insurance},
+          {"items", items}};
+}
+
 }  // namespace
 
 void addInpatientDemo(DevServer& server) {
@@ -238,6 +309,80 @@ void addInpatientDemo(DevServer& server) {
           }
         }
         return Reply::error(404, QStringLiteral("Admission not found."));
+      });
+
+  // The ward map's bed calls (online only).
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/beds/:id/telemetry/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const ServerJson* bed = ipdBedById(*demo, params.at(QStringLiteral("id")).toLongLong());
+        if (!bed) return Reply::error(404, QStringLiteral("Bed not found."));
+        return Reply::success(ipdTelemetry(*bed));
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/beds/:id/toggle-status/"),
+      [demo](const test::ReceivedRequest& request, const DevServer::RouteParams& params,
+             const DemoUser&) {
+        ServerJson* bed = ipdBedById(*demo, params.at(QStringLiteral("id")).toLongLong());
+        if (!bed) return Reply::error(404, QStringLiteral("Bed not found."));
+        const ServerJson body = request.json();
+        const std::string status =
+            body.is_object() ? body.value("status", std::string()) : std::string();
+        if (status != "available" && status != "cleaning") {
+          return ipdRefusal("Unknown bed status.");
+        }
+        if ((*bed)["status"] == "occupied") {
+          return ipdRefusal("An occupied bed must be discharged first.");
+        }
+        (*bed)["status"] = status;
+        (*bed)["status_display"] = status;
+        return Reply::success(
+            ServerJson::object(),
+            QStringLiteral("Bed status set to %1.").arg(QString::fromStdString(status)));
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/beds/:id/sanitize/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        ServerJson* bed = ipdBedById(*demo, params.at(QStringLiteral("id")).toLongLong());
+        if (!bed) return Reply::error(404, QStringLiteral("Bed not found."));
+        if ((*bed)["status"] != "cleaning") {
+          return ipdRefusal("Only a bed being cleaned can be sanitized.");
+        }
+        (*bed)["status"] = "available";
+        (*bed)["status_display"] = "available";
+        return Reply::success(ServerJson::object(), QStringLiteral("Bed sanitized."));
+      });
+
+  // The one-click discharge (online only).
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/billing/patient/:id/unbilled-charges/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const std::string patientId = params.at(QStringLiteral("id")).toStdString();
+        for (const auto& bed : demo->beds) {
+          if (bed.value("active_patient_id", ServerJson()) == patientId) {
+            return Reply::success(ipdUnbilledCharges(bed));
+          }
+        }
+        return Reply::success({{"total_gross", 0},
+                               {"insurance_share", 0},
+                               {"patient_share", 0},
+                               {"items", ServerJson::array()}});
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/inpatient/:id/fast-discharge-finalize/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long admissionId = params.at(QStringLiteral("id")).toLongLong();
+        for (auto& bed : demo->beds) {
+          if (bed.value("active_admission_id", ServerJson()) == admissionId) {
+            ipdVacate(bed, "cleaning");
+            return Reply::success(ServerJson::object(),
+                                  QStringLiteral("Stay closed and invoice generated."));
+          }
+        }
+        return ipdRefusal("Admission not found.");
       });
 
   // Writes that waited in the outbox.

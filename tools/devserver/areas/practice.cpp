@@ -1,7 +1,8 @@
 // The development server's endpoints and demo records of the doctor's practice (the
 // practice area): the day's appointments and totals, status changes, and the
 // referrals inbox with its counter-reports, and the doctor's team of
-// receptionists (roster, suspend/reactivate, hire, quick create).
+// receptionists (roster, suspend/reactivate, hire, quick create), and each
+// demo patient's dossier and clinical summary.
 //
 // Every doctor sees the same demo clinic: five visits today, two tomorrow and
 // one yesterday, each with a patient, a time slot and (for those who checked
@@ -239,6 +240,102 @@ Reply toggleTeamMember(PracticeTeam& records, const QString& idText) {
   return Reply::error(404, QStringLiteral("Staff member not found."));
 }
 
+// --- patient records ---------------------------------------------------------------
+
+// The demo patient of `id` as the visits know it, or null.
+ServerJson demoPatientOf(const PracticeRecords& records, const QString& id) {
+  for (const DemoVisit& v : records.visits) {
+    if (QString::fromStdString(v.patient.value("patient_id", "")) == id) return v.patient;
+  }
+  return nullptr;
+}
+
+// The dossier of a demo patient: the visits as encounters, and a fixed
+// history (an insurance policy, prescriptions, laboratory and radiology
+// orders) for the first two patients.
+ServerJson demoDossier(const PracticeRecords& records, const ServerJson& patient,
+                       const QString& id) {
+  const QDate today = QDate::currentDate();
+  ServerJson encounters = ServerJson::array();
+  for (const DemoVisit& v : records.visits) {
+    if (QString::fromStdString(v.patient.value("patient_id", "")) != id) continue;
+    encounters.push_back({{"id", v.id},
+                          {"appointment_id", v.id},
+                          {"doctor_name", "Amal Saeed Hakimi"},
+                          {"date", today.addDays(v.dayOffset).toString(Qt::ISODate).toStdString()},
+                          {"time", v.timeSlot},
+                          {"status", v.status}});
+  }
+  const bool rich = id == u"demo-patient-1" || id == u"demo-patient-2";
+  ServerJson dossier{{"patient_id", patient["patient_id"]},
+                     {"full_name", patient["full_name"]},
+                     {"phone", patient["phone"]},
+                     {"age", rich ? ServerJson(id == u"demo-patient-1" ? 46 : 31) : ServerJson()},
+                     {"gender_display", patient.value("gender", "M") == "F" ? "Female" : "Male"},
+                     {"date_of_birth", rich ? ServerJson("1980-04-12") : ServerJson()},
+                     {"national_id", rich ? ServerJson("01-2233-4455") : ServerJson()},
+                     {"address", rich ? ServerJson("Hadda Street") : ServerJson()},
+                     {"governorate", patient.value("governorate", "")},
+                     {"allergies", patient.value("allergies", "")},
+                     {"chronic_conditions", rich ? "Type 2 diabetes" : ""},
+                     {"special_notes", ""},
+                     {"insurances", ServerJson::array()},
+                     {"appointments", encounters},
+                     {"prescriptions", ServerJson::array()},
+                     {"lab_orders", ServerJson::array()},
+                     {"radiology_orders", ServerJson::array()}};
+  if (!rich) return dossier;
+  dossier["insurances"].push_back(
+      {{"company", {{"name", "Al-Amal Insurance"}}},
+       {"policy_number", "POL-2026-0042"},
+       {"coverage_percentage", 80},
+       {"expiry_date", today.addYears(1).toString(Qt::ISODate).toStdString()}});
+  dossier["prescriptions"] = {
+      {{"id", 31}, {"medication", 7}, {"medication_name", "Metformin 500 mg"}, {"dose", "1 x 2"}},
+      {{"id", 32},
+       {"medication", 9},
+       {"medication_name", "Amoxicillin 500 mg"},
+       {"dose", "1 x 3"}}};
+  dossier["lab_orders"] = {{{"id", 41},
+                            {"service_name", "HbA1c"},
+                            {"status", "Completed"},
+                            {"report_file", "https://example.org/reports/41.pdf"}},
+                           {{"id", 42}, {"service_name", "Lipid Profile"}, {"status", "Pending"}}};
+  dossier["radiology_orders"] = {
+      {{"id", 51}, {"service_name", "Chest X-Ray"}, {"status", "Completed"}},
+      {{"id", 52}, {"service_name", "Abdominal Ultrasound"}, {"status", "Pending"}}};
+  return dossier;
+}
+
+ServerJson demoSummary(const PracticeRecords& records, const ServerJson& patient,
+                       const QString& id) {
+  const QDate today = QDate::currentDate();
+  int visits = 0;
+  QDate last;
+  QDate next;
+  for (const DemoVisit& v : records.visits) {
+    if (QString::fromStdString(v.patient.value("patient_id", "")) != id) continue;
+    ++visits;
+    const QDate day = today.addDays(v.dayOffset);
+    if (v.status == "completed" && (!last.isValid() || day > last)) last = day;
+    if (v.status == "scheduled" && day >= today && (!next.isValid() || day < next)) next = day;
+  }
+  auto dateOrNull = [](const QDate& d) {
+    return d.isValid() ? ServerJson(d.toString(Qt::ISODate).toStdString()) : ServerJson();
+  };
+  return {{"full_name", patient["full_name"]},
+          {"patient_id", id.toStdString()},
+          {"patient_id_short", id.left(8).toUpper().toStdString()},
+          {"phone", patient["phone"]},
+          {"age", id == u"demo-patient-1" ? 46 : 31},
+          {"gender", patient.value("gender", "M") == "F" ? "Female" : "Male"},
+          {"total_visits", visits},
+          {"chronic_conditions", patient.value("chronic_conditions", "")},
+          {"allergies", patient.value("allergies", "")},
+          {"last_visit_date", dateOrNull(last)},
+          {"upcoming_visit_date", dateOrNull(next)}};
+}
+
 }  // namespace
 
 ServerJson visitRow(const DemoVisit& v, const QDate& day, const QString& doctorName) {
@@ -328,6 +425,24 @@ void addPracticeDemo(DevServer& server) {
                                 QStringLiteral("Appointment status updated."));
         }
         return Reply::error(404, QStringLiteral("Appointment not found."));
+      });
+
+  // Patient records: the dossier and the clinical summary.
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/patients/:id/"),
+      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const QString id = params.at(QStringLiteral("id"));
+        const ServerJson patient = demoPatientOf(*records, id);
+        if (patient.is_null()) return Reply::error(404, QStringLiteral("Patient not found."));
+        return Reply::success(demoDossier(*records, patient, id));
+      });
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/patients/:id/summary-ajax/"),
+      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const QString id = params.at(QStringLiteral("id"));
+        const ServerJson patient = demoPatientOf(*records, id);
+        if (patient.is_null()) return Reply::error(404, QStringLiteral("Patient not found."));
+        return Reply::success(demoSummary(*records, patient, id));
       });
 
   server.serveSignedIn(

@@ -25,8 +25,8 @@ struct DemoVisit {
   ServerJson vitals;  // the "vitals_..." keys of a checked-in visit
   bool paid;
   long long doctorId = 0;  // 0: the demo doctor
-  std::string offlineId;   // of a visit booked by a client
-  std::string chiefComplaint;
+  std::string offlineId{};  // of a visit booked by a client
+  std::string chiefComplaint{};
 };
 
 struct DemoReferral {

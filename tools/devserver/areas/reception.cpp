@@ -89,16 +89,19 @@ Reply liveQueue(const DevServer& server, const PracticeRecords& records,
 }
 
 // One task per visit of today that has come in and not paid yet.
-ServerJson pendingTasks(const PracticeRecords& records) {
+ServerJson pendingTasks(const DevServer& server, const PracticeRecords& records) {
   ServerJson tasks = ServerJson::array();
   for (const DemoVisit& v : records.visits) {
     if (v.dayOffset != 0 || v.paid || v.status == "scheduled" || v.status == "cancelled" ||
         v.status == "no_show")
       continue;
+    const std::string reason = v.chiefComplaint.empty() ? "Consultation" : v.chiefComplaint;
     tasks.push_back({{"id", v.id},
                      {"appointment_id", v.id},
                      {"patient_name", v.patient.value("full_name", "")},
                      {"task_type", "consultation_fee"},
+                     {"doctor_name", doctorNameOf(server, visitDoctor(server, v)).toStdString()},
+                     {"description", "Consultation fee: " + reason},
                      {"expected_amount", kDeskVisitFee}});
   }
   return tasks;
@@ -229,8 +232,8 @@ void addReceptionDemo(DevServer& server) {
                          return liveQueue(*desk, *records, r);
                        });
   server.serveSignedIn("GET", QStringLiteral("/api/queue/tasks/"),
-                       [records](const ReceivedRequest&, const Params&, const DemoUser&) {
-                         return Reply::success(pendingTasks(*records));
+                       [desk, records](const ReceivedRequest&, const Params&, const DemoUser&) {
+                         return Reply::success(pendingTasks(*desk, *records));
                        });
   server.serveSignedIn("POST", QStringLiteral("/api/check-in-patient-ajax/:id/"),
                        [records](const ReceivedRequest&, const Params& p, const DemoUser&) {

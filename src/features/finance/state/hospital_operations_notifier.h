@@ -48,6 +48,7 @@
 //     await and compared after it (with the QPointer check) to drop a reply
 //     of an ended session.
 
+#include "core/bilingual.h"
 #include "core/notifier_holders.h"
 #include "core/offline/write_outcome.h"
 #include "core/storage/json_box.h"
@@ -61,6 +62,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace hc {
@@ -70,10 +73,12 @@ class SessionManager;
 namespace hospital_operations_cache {
 inline const QString box = QStringLiteral("hospital_operations_offline_cache");
 inline const QString rcmClaims = QStringLiteral("rcm_claims_cache");  // the claim maps
+inline const QString otBoard = QStringLiteral("ot_board_cache");      // the theatre board map
 }  // namespace hospital_operations_cache
 
 namespace hospital_operations_paths {
 inline const QString rcmClaims = QStringLiteral("hospital/rcm/claims/");
+inline const QString otBoard = QStringLiteral("hospital/ot-board/");
 }  // namespace hospital_operations_paths
 
 class HospitalOperationsNotifier : public QObject {
@@ -101,6 +106,28 @@ class HospitalOperationsNotifier : public QObject {
   // --- the housekeeping board's and the theatre board's operations ---
   // (declared here by their areas; see the header comment)
 
+  // The theatre board (hospital_operations_ot_board.cpp).
+  //   loadOtBoard     isLoading, message cleared. Offline with a board under
+  //                   "ot_board_cache": that board, no request. Otherwise GET
+  //                   "hospital/ot-board/": a "success" whose "data" is a
+  //                   board (a map whose "rooms" and "active_cases", when
+  //                   present, are lists; rows that are not maps are left
+  //                   out) is cached and becomes otBoard; another status
+  //                   leaves board and cache; a failed request, or a "data"
+  //                   that is no board, shows the cached board (the board
+  //                   held stays when none).
+  //   recordMilestone POST {"milestone", "offline_id"} to
+  //                   "hospital/surgery/milestone/<caseId>/" (sendOrQueue,
+  //                   priority 90: offline or unanswered it is queued). Sent
+  //                   or queued, message becomes "Intra-op milestone
+  //                   recorded."; sent, the board is loaded again. A refusal
+  //                   keeps nothing and answers the text to show (none
+  //                   otherwise). While it runs, isRecordingMilestone is true
+  //                   for the pair and a second call for it does nothing.
+  QCoro::Task<> loadOtBoard();
+  QCoro::Task<std::optional<Bilingual>> recordMilestone(qint64 caseId, QString milestone);
+  bool isRecordingMilestone(qint64 caseId, const QString& milestone) const;
+
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.
   void stateChanged(const hc::HospitalOperationsState& state);
@@ -118,6 +145,8 @@ class HospitalOperationsNotifier : public QObject {
 
   Dependencies deps_;
   HospitalOperationsState state_;
+  // The theatre board's milestones being written (case, milestone key).
+  std::set<std::pair<qint64, QString>> milestonesOnTheWay_;
   // Counts ended sessions: a reply asked for in an earlier one is dropped.
   quint64 sessionGeneration_ = 0;
   QMetaObject::Connection sessionEvents_;

@@ -29,11 +29,13 @@
 
 #include "core/json.h"
 #include "core/network/api_request.h"
+#include "core/offline/patient_record.h"
 #include "core/offline/write_outcome.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -73,6 +75,18 @@ struct ClinicalRecordSave {
 
 // "doctor/patient/<id>/reset-password/".
 QString patientPasswordResetPath(const QString& patientId);
+
+// --- patient search ------------------------------------------------------------
+// The filters of a patient search; an absent or empty one is not applied.
+struct PatientSearchFilters {
+  std::optional<QString> gender{};       // "M" or "F"
+  std::optional<QString> governorate{};  // "Sanaa", "Aden", "Taiz"
+  std::optional<QString> hasChronic{};   // "true"
+  std::optional<QString> visitStatus{};  // "new" or "returning"
+
+  bool operator==(const PatientSearchFilters&) const = default;
+};
+// --- end of patient search ------------------------------------------------------
 
 class DoctorEmrRepository {
  public:
@@ -177,6 +191,24 @@ class DoctorEmrRepository {
   // a credential the server did not set is never offered. Online only.
   virtual QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
                                                        std::optional<QString> newPassword) = 0;
+
+  // --- patient search ------------------------------------------------------------
+  // The facility's patients matching `query` (name, phone or id). GET
+  // "patients/search/" with "q" (the query trimmed, sent even when empty),
+  // then "gender", "governorate", "has_chronic" and "visit_status" when
+  // given (2 s to send, 2 s to receive). The rows are "data" when it is a
+  // list, else its "results" list; map rows become the answer in reply
+  // order (others are skipped) and are merged into the cached "patients"
+  // list: each row replaces the entries of its key ("patient_id", else
+  // "id") and goes first, so the reply ends at the front in reverse order.
+  // Only the newest search writes the cache. Without a reply (offline, a
+  // time-out, an error status) the cached list is searched instead: by
+  // name, phone or key containing the query in any case, or by the phone
+  // containing the query's digits, filtered by gender alone. Throws only
+  // when the cache box cannot be used.
+  virtual QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
+                                                                 PatientSearchFilters filters) = 0;
+  // --- end of patient search ------------------------------------------------------
 };
 
 }  // namespace hc

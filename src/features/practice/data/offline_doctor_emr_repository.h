@@ -64,6 +64,9 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override;
   QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
                                                std::optional<QString> newPassword) override;
+  // Patient search (emr_patient_search.cpp).
+  QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
+                                                         PatientSearchFilters filters) override;
   QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) override;
 
  private:
@@ -78,6 +81,8 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   static RequestOptions shortWriteOptions();
 
   Dependencies deps_;
+  // Counts patient searches: a reply to an older one leaves the cache alone.
+  quint64 patientSearches_ = 0;
 };
 
 }  // namespace hc

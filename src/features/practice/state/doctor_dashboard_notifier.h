@@ -37,6 +37,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "core/offline/write_outcome.h"
+#include "features/practice/data/doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_state.h"
 
 #include <QDate>
@@ -160,6 +161,15 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
                                                std::optional<QString> newPassword = std::nullopt);
 
+  // --- patient search ------------------------------------------------------------
+  // Sets isSearching, then searches (DoctorEmrRepository::searchPatients):
+  // the found patients replace patientSearchResults and isSearching clears
+  // in one change; a failure only clears isSearching. Searches are numbered:
+  // once a newer one has started, an older one's answer changes nothing.
+  // Never throws. The directory passes its filters, the quick search none.
+  QCoro::Task<> searchPatients(QString query, PatientSearchFilters filters = {});
+  // --- end of patient search ------------------------------------------------------
+
   // Sets isLoading and drops errorMessage, then replaces both referral lists
   // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
   // be read only clears isLoading.
@@ -204,6 +214,8 @@ class DoctorDashboardNotifier : public QObject {
   // Counts ended sessions: a reply asked for in an earlier one is dropped.
   quint64 generation_ = 0;
   bool disposed_ = false;
+  // Counts patient searches: only the newest one's answer is shown.
+  quint64 patientSearches_ = 0;
 };
 
 }  // namespace hc

@@ -51,12 +51,13 @@ QWidget* buildDialog(QWidget* context, const DialogFactory& factory, const QStri
 }  // namespace
 
 void presentFeatureSheet(QWidget* context, const QString& dialog, const DialogArguments& arguments,
-                         bool scrollControlled) {
+                         bool scrollControlled, std::optional<double> heightFactor) {
   if (const DialogFactory* factory = featureDialogRegistry().findDialog(dialog)) {
     if (QWidget* content = buildDialog(context, *factory, dialog, arguments)) {
       SheetOptions options;
       options.transparent = true;
       options.scrollControlled = scrollControlled;
+      options.heightFactor = heightFactor;
       BottomSheet::open(context, content, options);
     }
     return;
@@ -148,7 +149,7 @@ void openAddReceptionistSheet(QWidget* context, bool arabic) {
 
 void openMacrosSheet(QWidget* context, qint64 visitId, bool arabic) {
   presentFeatureSheet(context, u"MacrosBuilderDialog"_s,
-                      {{{u"visitId"_s, visitId}, {u"arabic"_s, arabic}}});
+                      {{{u"visitId"_s, visitId}, {u"arabic"_s, arabic}}}, true, 0.88);
 }
 
 void openOrderSetsSheet(QWidget* context, qint64 visitId, bool arabic) {

@@ -41,7 +41,7 @@ void openDischargeBillingSheet(QWidget* context, qint64 admissionId, const QStri
                                const QString& patientId, const QString& patientName);
 // QuickAddReceptionistDialog {arabic}.
 void openAddReceptionistSheet(QWidget* context, bool arabic);
-// MacrosBuilderDialog and OrderSetsDialog {visitId, arabic}.
+// MacrosBuilderDialog (88 % of the window's height) and OrderSetsDialog {visitId, arabic}.
 void openMacrosSheet(QWidget* context, qint64 visitId, bool arabic);
 void openOrderSetsSheet(QWidget* context, qint64 visitId, bool arabic);
 // CdsCalculatorsDialog.
@@ -82,9 +82,11 @@ void openCommissionPayoutSheet(QWidget* context, qint64 recordId);
 
 // --- presentation --------------------------------------------------------------
 // The registered dialog `dialog` in a sheet (transparent background;
-// `scrollControlled` lets it take the full height), or the placeholder.
+// `scrollControlled` lets it take the full height; `heightFactor` fixes its
+// height to that fraction of the window's), or the placeholder.
 void presentFeatureSheet(QWidget* context, const QString& dialog,
-                         const DialogArguments& arguments = {}, bool scrollControlled = true);
+                         const DialogArguments& arguments = {}, bool scrollControlled = true,
+                         std::optional<double> heightFactor = std::nullopt);
 // The registered dialog `dialog` in the middle of the window, or the placeholder.
 void presentFeatureDialog(QWidget* context, const QString& dialog, const DialogArguments& arguments,
                           bool dismissible);

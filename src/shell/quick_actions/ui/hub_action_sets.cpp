@@ -262,7 +262,9 @@ void hospitalSet(Builder& b, qint64 pid) {
           }));
     b.add(u"Discharge & Final Bill", u"تخريج وتصفية فاتورة المريض", u"logout", QColor(0xC62828),
           opener([pid](QWidget* s) {
-            openDischargeBillingSheet(s, pid, u"IPD"_s, id(pid), u"Inpatient #"_s + id(pid));
+            // The number is an admission, not a patient: the sheet finds the
+            // stay's patient on the board and refuses when it cannot.
+            openDischargeBillingSheet(s, pid, u"IPD"_s, QString(), u"Inpatient #"_s + id(pid));
           }));
   }
   b.add(u"🚨 Code Blue Alarm", u"🚨 إطلاق إنذار إنعاش (Code Blue)", u"emergency", kRed,

@@ -1,0 +1,181 @@
+// The operating-theatre board's operations of HospitalOperationsNotifier:
+// the board of rooms and running surgeries, cached for offline use, and the
+// intra-operative milestones tapped on it.
+
+#include "core/app_logger.h"
+#include "core/errors.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/network/api_client.h"
+#include "core/network/error_kinds.h"
+#include "core/network/path_segment.h"
+#include "features/finance/data/finance_api.h"
+#include "features/finance/state/hospital_operations_notifier.h"
+
+#include <QPointer>
+
+namespace hc {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kOtMilestonePriority = 90;
+
+const Bilingual kOtMilestoneRecorded{u"تم تسجيل مرحلة العملية."_s,
+                                     u"Intra-op milestone recorded."_s};
+
+// The list under `key` of a board with its rows that are not maps left out;
+// a missing key or null is an empty list. None when it is something else.
+std::optional<Json> otBoardRows(const Json& board, std::string_view key) {
+  const Json& rows = member(board, key);
+  if (rows.is_null()) return Json::array();
+  if (!rows.is_array()) return std::nullopt;
+  Json kept = Json::array();
+  for (const Json& row : rows) {
+    if (row.is_object()) {
+      kept.push_back(row);
+    } else {
+      logWarning(u"[HospitalOperationsNotifier] Skipped a theatre board row that is not a map"_s);
+    }
+  }
+  return kept;
+}
+
+// `data` as a board (see the header), or none when it is no board.
+std::optional<Json> otBoardOf(const Json& data) {
+  if (!data.is_object()) return std::nullopt;
+  const std::optional<Json> rooms = otBoardRows(data, "rooms");
+  const std::optional<Json> cases = otBoardRows(data, "active_cases");
+  if (!rooms || !cases) return std::nullopt;
+  Json board = data;
+  board["rooms"] = *rooms;
+  board["active_cases"] = *cases;
+  return board;
+}
+
+// The board under "ot_board_cache", none when there is none or it cannot be read.
+std::optional<Json> cachedOtBoard(const std::optional<JsonBox>& box) {
+  if (!box) return std::nullopt;
+  try {
+    const std::optional<Json> stored = box->find(hospital_operations_cache::otBoard);
+    return stored ? otBoardOf(*stored) : std::nullopt;
+  } catch (...) {
+    logWarning(u"[HospitalOperationsNotifier] The cached theatre board could not be read"_s,
+               std::current_exception());
+    return std::nullopt;
+  }
+}
+
+QString otMilestonePath(qint64 caseId) {
+  return u"hospital/surgery/milestone/"_s + pathSegment(QString::number(caseId)) + u"/"_s;
+}
+
+}  // namespace
+
+QCoro::Task<> HospitalOperationsNotifier::loadOtBoard() {
+  QPointer<HospitalOperationsNotifier> self(this);
+  const quint64 session = sessionGeneration_;
+  const WriteChannel channel = deps_.channel;
+  setState(state_.copyWith({.isLoading = true, .clearMessage = true}));
+
+  // Opened before the request: a reply is stored for the facility it was
+  // asked for.
+  std::optional<JsonBox> box;
+  try {
+    box = cacheBox();
+  } catch (...) {
+    logWarning(u"[HospitalOperationsNotifier] The theatre board cache could not be opened"_s,
+               std::current_exception());
+  }
+
+  if (channelIsOffline(channel)) {
+    if (std::optional<Json> cached = cachedOtBoard(box)) {
+      setState(state_.copyWith({.isLoading = false, .otBoard = std::move(cached)}));
+      co_return;
+    }
+  }
+
+  std::optional<Json> fresh;
+  bool refused = false;
+  try {
+    const ApiReply reply = co_await channel.client->get(hospital_operations_paths::otBoard);
+    if (member(reply.body, "status") == "success") {
+      fresh = otBoardOf(member(reply.body, "data"));
+      if (!fresh) throw FormatError("Expected a board map as the theatre board's data");
+    } else {
+      refused = true;
+    }
+  } catch (...) {
+    logWarning(
+        u"[HospitalOperationsNotifier] Loading the theatre board failed; showing the "
+        u"cached board"_s,
+        std::current_exception());
+  }
+  if (!self || session != sessionGeneration_) co_return;
+  if (fresh) {
+    if (box) {
+      try {
+        box->put(hospital_operations_cache::otBoard, *fresh);
+      } catch (...) {
+        logWarning(u"[HospitalOperationsNotifier] The theatre board could not be cached"_s,
+                   std::current_exception());
+      }
+    }
+    setState(state_.copyWith({.isLoading = false, .otBoard = std::move(fresh)}));
+    co_return;
+  }
+  if (refused) {
+    setState(state_.copyWith({.isLoading = false}));
+    co_return;
+  }
+  setState(state_.copyWith({.isLoading = false, .otBoard = cachedOtBoard(box)}));
+}
+
+bool HospitalOperationsNotifier::isRecordingMilestone(qint64 caseId,
+                                                      const QString& milestone) const {
+  return milestonesOnTheWay_.count({caseId, milestone}) > 0;
+}
+
+QCoro::Task<std::optional<Bilingual>> HospitalOperationsNotifier::recordMilestone(
+    qint64 caseId, QString milestone) {
+  const std::pair<qint64, QString> key{caseId, milestone};
+  if (milestonesOnTheWay_.count(key) > 0) co_return std::nullopt;
+  QPointer<HospitalOperationsNotifier> self(this);
+  const quint64 session = sessionGeneration_;
+  const WriteChannel channel = deps_.channel;
+  milestonesOnTheWay_.insert(key);
+  Q_EMIT stateChanged(state_);
+
+  WriteRequest request;
+  request.endpoint = otMilestonePath(caseId);
+  request.payload =
+      Json{{"milestone", toStd(milestone)}, {"offline_id", toStd(newOfflineId(channel))}};
+  request.priority = kOtMilestonePriority;
+  std::optional<WriteOutcome> outcome;
+  std::optional<Bilingual> failure;
+  try {
+    outcome = co_await sendOrQueue(channel, std::move(request));
+  } catch (const UserFacingError& error) {
+    failure = error.userMessage();
+  } catch (...) {
+    logWarning(u"[HospitalOperationsNotifier] A milestone could not be written"_s,
+               std::current_exception());
+    const std::exception_ptr error = std::current_exception();
+    failure = Bilingual{netErrorMessage(error, true), netErrorMessage(error, false)};
+  }
+  if (!self) co_return failure;
+  milestonesOnTheWay_.erase(key);
+  if (session != sessionGeneration_) co_return std::nullopt;
+  if (outcome && outcome->isRefused()) {
+    failure = Bilingual{outcome->message(true), outcome->message(false)};
+  }
+  if (failure) {
+    Q_EMIT stateChanged(state_);
+    co_return failure;
+  }
+  setState(state_.copyWith({.message = kOtMilestoneRecorded.pick(currentLanguageCode())}));
+  if (outcome && outcome->isPosted()) co_await loadOtBoard();
+  co_return std::nullopt;
+}
+
+}  // namespace hc

@@ -1,0 +1,154 @@
+#pragma once
+// The interactive ward and bed map (route "/hospital/interactive-map", the
+// start screen of nurses and inpatient managers): every bed of the inpatient
+// board, narrowed by floor, ward, status and free text, counted in the
+// statistics strip and drawn as a matrix of bed cards; a selected bed opens
+// BedDetailPanel over the map's trailing edge.
+//
+// The app bar switches the view (the blueprint mode draws the matrix until
+// the blueprint view exists), opens quick admission, the facility's Code
+// Blue and the ward census print (printPageAddress("inpatient-census")).
+//
+// The filters, the view, the selection and the bed's telemetry live as long
+// as the screen. After the first frame it reloads the board and starts its
+// refresh (10 s unless given): each tick reloads the board, then refreshes
+// the selected bed's telemetry silently. The timer is a child of the screen
+// and stops with it. A telemetry reply is applied only while the bed it was
+// asked for is still the selection, so one bed's panel never shows another
+// bed's patient.
+//
+// Bed status changes (toggle, sanitize) are online only; each bed's button
+// is disabled while its request runs; a refusal shows the server's message in
+// red, a failure the mapped error.
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "features/inpatient/state/ward_map_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QPushButton;
+
+namespace hc {
+
+class BedActionsRepository;
+class BedDetailPanel;
+class ClockTimer;
+class IpdNotifier;
+class PullToRefresh;
+class Router;
+
+class WardMapScreen : public QWidget {
+  Q_OBJECT
+ public:
+  struct Dependencies {
+    IpdNotifier& board;
+    std::shared_ptr<BedActionsRepository> actions;
+    Clock* clock = nullptr;  // appClock() when null
+    std::chrono::milliseconds refreshInterval = std::chrono::seconds(10);
+  };
+
+  // `router` must outlive the screen.
+  WardMapScreen(Router& router, Dependencies deps, QWidget* parent = nullptr);
+  ~WardMapScreen() override;
+
+  // --- state operations (each redraws) -----------------------------------------
+  void setViewMode(WardMapViewMode mode);
+  void setFloorFilter(const QString& floor);
+  void setWardFilter(const std::optional<QString>& ward);
+  void setStatusFilter(std::optional<BedOccupancyStatus> status);
+  // Reloads the board and waits for it.
+  QCoro::Task<> reloadBoard();
+
+  // --- the bed panel -------------------------------------------------------------
+  void selectBed(const Bed& bed);
+  void closeBedPanel();
+  QCoro::Task<> fetchBedTelemetry(qint64 bedId, bool silent = false);
+  QCoro::Task<> toggleBedStatus(qint64 bedId, QString status);
+  QCoro::Task<> sanitizeBed(qint64 bedId);
+
+  WardMapViewMode viewMode() const { return viewMode_; }
+  const WardMapFilters& filters() const { return filters_; }
+  const std::optional<Bed>& selectedBed() const { return selectedBed_; }
+  const std::optional<Json>& bedTelemetry() const { return bedTelemetry_; }
+  bool isTelemetryLoading() const { return isTelemetryLoading_; }
+  int matrixColumns() const;
+  BedDetailPanel* panel() const { return panel_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void render();
+  void renderStatistics();
+  void renderChips();
+  void renderContent();
+  void renderMatrix(const std::vector<Bed>& beds);
+  void renderPanel();
+  void placePanel();
+  void sizeMatrixCells();
+  void retranslate();
+  void refreshTick();
+  QWidget* bedCard(const Bed& bed, bool arabic);
+  // Runs a status change of one bed (toggle or sanitize) and reports it.
+  QCoro::Task<> runBedChange(qint64 bedId, bool sanitize, QString status);
+
+  QPointer<Router> router_;
+  Dependencies deps_;
+  WardMapViewMode viewMode_ = WardMapViewMode::architecturalBlueprint;
+  WardMapFilters filters_;
+  std::optional<Bed> selectedBed_;
+  std::optional<Json> bedTelemetry_;
+  bool isTelemetryLoading_ = false;
+  quint64 selection_ = 0;  // counts selections and closings
+  std::set<qint64> toggling_;
+  std::set<qint64> sanitizing_;
+  std::vector<Bed> drawnBeds_;
+  int drawnColumns_ = 0;
+  QString drawnLanguage_;
+  std::set<qint64> drawnSanitizing_;
+
+  ClockTimer* refreshTimer_ = nullptr;
+  QToolButton* menu_;
+  QLabel* title_;
+  QToolButton* blueprintButton_;
+  QToolButton* matrixButton_;
+  QPushButton* quickAdmit_;
+  QToolButton* codeBlue_;
+  QToolButton* print_;
+  QLabel* statistics_[5];
+  QLabel* statisticLabels_[5];
+  QHBoxLayout* floorRow_;
+  QHBoxLayout* wardRow_;
+  QLineEdit* search_;
+  QComboBox* status_;
+  QStackedWidget* content_;
+  QWidget* loading_;
+  QWidget* empty_;
+  QLabel* emptyText_;
+  QScrollArea* matrixScroll_;
+  QWidget* matrix_;
+  QGridLayout* grid_;
+  PullToRefresh* pull_;
+  BedDetailPanel* panel_;
+};
+
+}  // namespace hc

@@ -1,0 +1,497 @@
+#include "features/reception/ui/front_desk_queue_tab.h"
+
+#include "core/async.h"
+#include "core/bilingual.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/reception/state/reception_notifier.h"
+#include "features/reception/ui/queue_row_actions.h"
+#include "shell/profile/ui/avatar_image.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hc {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QColor kQueueDeskBlue(0x00, 0x88, 0xFE);
+const QColor kQueueGreen(0x16, 0xC6, 0x0C);
+const QColor kQueueRed(0xD6, 0x3B, 0x3B);
+const QColor kQueueAmber(0xFF, 0xC1, 0x07);
+const QColor kQueueAmberText(0xFF, 0x6F, 0x00);
+const QColor kQueueWaitingFigure(0xFE, 0xF0, 0x8A);
+const QColor kQueueSessionFigure(0x86, 0xEF, 0xAC);
+
+const Bilingual kQueueTotal{u"إجمالي اليوم"_s, u"Total Today"_s};
+const Bilingual kQueueWaiting{u"ينتظر"_s, u"Waiting"_s};
+const Bilingual kQueueInSession{u"في العيادة"_s, u"In Session"_s};
+const Bilingual kQueueAllDoctors{u"جميع الأطباء"_s, u"All Doctors"_s};
+const Bilingual kQueueEmpty{u"لا يوجد مرضى مسجلين حالياً."_s, u"No patients in the active queue."_s};
+const Bilingual kQueueCheckIn{u"حضور"_s, u"Check-In"_s};
+const Bilingual kQueueCall{u"اتصال"_s, u"Call"_s};
+const Bilingual kQueueChat{u"مراسلة"_s, u"Chat"_s};
+const Bilingual kQueueActions{u"إجراءات المريض"_s, u"Patient actions"_s};
+// Shown in Arabic in both languages.
+const QString kQueueAllergyPrefix = u"حساسية: "_s;
+
+QString queueRgba(const QColor& colour, double alpha) {
+  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
+      .arg(colour.green())
+      .arg(colour.blue())
+      .arg(qRound(alpha * 255));
+}
+
+QLabel* queueIconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(materialIconPixmap(icon, colour, size, parent->devicePixelRatioF()));
+  label->setFixedSize(size, size);
+  return label;
+}
+
+QToolButton* queueRoundButton(const QString& objectName, const QString& icon, const QColor& colour,
+                              const QString& tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIcon(materialIcon(icon, colour));
+  button->setIconSize(QSize(18, 18));
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  button->setStyleSheet(
+      u"QToolButton { background: %1; border: none; border-radius: 15px;"
+      u" min-width: 30px; min-height: 30px; }"
+      u"QToolButton:hover, QToolButton:focus { background: %2; }"_s.arg(queueRgba(colour, 0.12),
+                                                                        queueRgba(colour, 0.25)));
+  return button;
+}
+
+// A figure of the band: the number over its label.
+QWidget* queueFigure(const QString& objectName, const QColor& colour, QLabel** value,
+                     QLabel** label, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  *value = new QLabel(u"0"_s, box);
+  (*value)->setObjectName(objectName);
+  (*value)->setAlignment(Qt::AlignCenter);
+  (*value)->setFont(figuresFont(26, QFont::Bold));
+  setTextColor(*value, colour);
+  column->addWidget(*value);
+  *label = new QLabel(box);
+  (*label)->setAlignment(Qt::AlignCenter);
+  (*label)->setFont(interfaceFont(13, QFont::DemiBold));
+  QColor dim = colour;
+  dim.setAlphaF(0.8f);
+  setTextColor(*label, dim);
+  column->addWidget(*label);
+  return box;
+}
+
+}  // namespace
+
+bool isDialablePhone(const QString& phone) {
+  const QString trimmed = phone.trimmed();
+  return !trimmed.isEmpty() && trimmed != u"N/A"_s && trimmed != u"MASKED"_s;
+}
+
+// --- DoctorFilterChip --------------------------------------------------------
+
+DoctorFilterChip::DoctorFilterChip(const QString& label, const std::optional<Json>& doctor,
+                                   QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(doctor ? u"doctorChip"_s : u"allDoctorsChip"_s);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_StyledBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(doctor ? 4 : 14, 4, 14, 4);
+  row->setSpacing(6);
+  if (doctor) {
+    avatar_ = new AvatarImage(24, AvatarImage::Shape::circle, u"medical_services"_s, this);
+    avatar_->setObjectName(u"doctorChipAvatar"_s);
+    avatar_->setFallbackColours(kQueueDeskBlue, QColor(0xE0, 0xF2, 0xFE));
+    const QString picture = textOr(*doctor, "profile_picture").trimmed();
+    avatar_->showSource(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture));
+    row->addWidget(avatar_);
+  }
+  label_ = new QLabel(label, this);
+  label_->setObjectName(u"doctorChipLabel"_s);
+  label_->setFont(interfaceFont(13, QFont::DemiBold));
+  row->addWidget(label_);
+  setAccessibleName(label);
+  setSelected(false);
+}
+
+QString DoctorFilterChip::text() const {
+  return label_->text();
+}
+
+void DoctorFilterChip::setSelected(bool selected) {
+  selected_ = selected;
+  const Theme& theme = currentTheme();
+  setStyleSheet(selected ? u"#%1 { background: %2; border: 1px solid %2; border-radius: 16px; }"
+                           u"#%1:focus { border: 2px solid %3; }"_s.arg(
+                               objectName(), kQueueDeskBlue.name(), theme.colors.onSurface.name())
+                         : u"#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }"
+                           u"#%1:focus { border: 2px solid %4; }"_s.arg(
+                               objectName(), theme.colors.surface.name(),
+                               theme.colors.faintOutline.name(), kQueueDeskBlue.name()));
+  setTextColor(label_, selected ? Qt::white : theme.colors.onSurface);
+}
+
+void DoctorFilterChip::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Q_EMIT clicked();
+}
+
+void DoctorFilterChip::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+      event->key() == Qt::Key_Enter) {
+    Q_EMIT clicked();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+// --- QueueCard -----------------------------------------------------------------
+
+QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
+    : AppCard(nullptr, parent), row_(row) {
+  setObjectName(u"queueCard"_s);
+  const Theme& theme = currentTheme();
+  const QString code = arabic ? u"ar"_s : u"en"_s;
+  const bool withDoctor = row.status == appointment_status::withDoctor;
+  setBorderRadius(CornerRadii{16, 16, 16, 16});
+  if (withDoctor) {
+    setBorder(kQueueGreen, 2.0);
+  } else {
+    setBorder(theme.colors.faintOutline, 1.0);
+  }
+  setMargin(QMargins(2, 2, 2, 2));
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(14, 12, 14, 12);
+  column->setSpacing(8);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(10);
+  auto* badge = new QLabel(u"#"_s + QString::number(row.queueNumber), content);
+  badge->setObjectName(u"queueBadge"_s);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFont(figuresFont(14, QFont::Bold));
+  badge->setMinimumSize(42, 42);
+  badge->setStyleSheet(
+      withDoctor ? u"QLabel { background: %1; color: white; border-radius: 21px; }"_s.arg(
+                       kQueueGreen.name())
+                 : u"QLabel { background: %1; color: %2; border-radius: 21px; }"_s.arg(
+                       queueRgba(theme.colors.primary, 0.12), theme.colors.primary.name()));
+  top->addWidget(badge, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(2);
+  auto* name = new QLabel(content);
+  name->setObjectName(u"queuePatientName"_s);
+  applyTextStyle(name, TextRole::titleMedium);
+  name->setText(name->fontMetrics().elidedText(row.patient.fullName, Qt::ElideRight, 420));
+  name->setToolTip(row.patient.fullName);
+  names->addWidget(name);
+  const QString doctorLine = u"Dr. "_s + row.doctorName + u" • "_s + row.timeSlot;
+  auto* doctor = new QLabel(content);
+  doctor->setObjectName(u"queueDoctorLine"_s);
+  applyTextStyle(doctor, TextRole::bodySmall, ColorRole::subdued);
+  doctor->setText(doctor->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
+  doctor->setToolTip(doctorLine);
+  // Under the name, whatever the direction of the names in it.
+  const Qt::Alignment start =
+      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  name->setAlignment(start);
+  doctor->setAlignment(start);
+  names->addWidget(doctor);
+  top->addLayout(names, 1);
+  auto* menu = queueRoundButton(u"queueMenu"_s, u"more_vert"_s, theme.colors.subdued,
+                                kQueueActions.pick(code), content);
+  connect(menu, &QToolButton::clicked, this, &QueueCard::menuRequested);
+  top->addWidget(menu, 0, Qt::AlignTop);
+  column->addLayout(top);
+
+  if (!row.patient.allergies.trimmed().isEmpty()) {
+    auto* allergy = new QWidget(content);
+    allergy->setObjectName(u"queueAllergy"_s);
+    allergy->setAttribute(Qt::WA_StyledBackground);
+    allergy->setStyleSheet(
+        u"#queueAllergy { background: %1; border-radius: 8px; }"_s.arg(queueRgba(kQueueRed, 0.1)));
+    auto* line = new QHBoxLayout(allergy);
+    line->setContentsMargins(8, 3, 8, 3);
+    line->setSpacing(4);
+    line->addWidget(queueIconLabel(u"warning"_s, kQueueRed, 14, allergy));
+    auto* text = new QLabel(allergy);
+    text->setObjectName(u"queueAllergyText"_s);
+    text->setFont(interfaceFont(12, QFont::Bold));
+    setTextColor(text, kQueueRed);
+    const QString allergyText = kQueueAllergyPrefix + row.patient.allergies;
+    text->setText(text->fontMetrics().elidedText(allergyText, Qt::ElideRight, 380));
+    text->setToolTip(allergyText);
+    line->addWidget(text, 1);
+    auto* holder = new QHBoxLayout;
+    holder->addWidget(allergy);
+    holder->addStretch(1);
+    column->addLayout(holder);
+  }
+
+  auto* rule = new QFrame(content);
+  rule->setFrameShape(QFrame::HLine);
+  rule->setStyleSheet(u"color: %1;"_s.arg(theme.colors.faintOutline.name()));
+  column->addWidget(rule);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(8);
+  if (isDialablePhone(row.patient.phone)) {
+    auto* phoneBox = new QWidget(content);
+    phoneBox->setObjectName(u"queuePhoneBox"_s);
+    auto* phoneRow = new QHBoxLayout(phoneBox);
+    phoneRow->setContentsMargins(0, 0, 0, 0);
+    phoneRow->setSpacing(6);
+    phoneRow->addWidget(queueIconLabel(u"phone"_s, theme.colors.subdued, 16, phoneBox));
+    auto* phone = new QLabel(row.patient.phone, phoneBox);
+    phone->setObjectName(u"queuePhone"_s);
+    QFont mono(u"monospace"_s);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    mono.setBold(true);
+    phone->setFont(mono);
+    phone->setLayoutDirection(Qt::LeftToRight);
+    phoneRow->addWidget(phone);
+    auto* call =
+        queueRoundButton(u"queueCall"_s, u"call"_s, kQueueGreen, kQueueCall.pick(code), phoneBox);
+    connect(call, &QToolButton::clicked, this, &QueueCard::callRequested);
+    phoneRow->addWidget(call);
+    auto* chat = queueRoundButton(u"queueChat"_s, u"chat"_s, kQueueDeskBlue, kQueueChat.pick(code),
+                                  phoneBox);
+    connect(chat, &QToolButton::clicked, this, &QueueCard::chatRequested);
+    phoneRow->addWidget(chat);
+    bottom->addWidget(phoneBox);
+  }
+  bottom->addStretch(1);
+  if (row.status == appointment_status::scheduled) {
+    auto* checkIn =
+        new QPushButton(materialIcon(u"login"_s, Qt::white), kQueueCheckIn.pick(code), content);
+    checkIn->setObjectName(u"queueCheckIn"_s);
+    checkIn->setAutoDefault(false);
+    checkIn->setCursor(Qt::PointingHandCursor);
+    checkIn->setFont(interfaceFont(13, QFont::Bold));
+    checkIn->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border: none;"
+        u" border-radius: 10px; padding: 6px 14px; }"
+        u"QPushButton:hover { background: %2; }"_s.arg(kQueueGreen.name(),
+                                                       kQueueGreen.darker(110).name()));
+    connect(checkIn, &QPushButton::clicked, this, &QueueCard::checkInRequested);
+    bottom->addWidget(checkIn);
+  } else {
+    auto* pill = new QLabel(content);
+    pill->setObjectName(u"queueStatusPill"_s);
+    pill->setFont(interfaceFont(12, QFont::Bold));
+    if (withDoctor) {
+      pill->setText(kQueueInSession.pick(code));
+      pill->setStyleSheet(
+          u"QLabel { background: %1; color: %2; border: 1px solid %2;"
+          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(queueRgba(kQueueGreen, 0.12),
+                                                              kQueueGreen.name()));
+    } else {
+      pill->setText(kQueueWaiting.pick(code));
+      pill->setStyleSheet(
+          u"QLabel { background: %1; color: %2; border: 1px solid %3;"
+          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(
+              queueRgba(kQueueAmber, 0.15), kQueueAmberText.name(), kQueueAmber.name()));
+    }
+    bottom->addWidget(pill);
+  }
+  column->addLayout(bottom);
+  setChild(content);
+}
+
+// --- FrontDeskQueueTab ------------------------------------------------------------
+
+FrontDeskQueueTab::FrontDeskQueueTab(ReceptionNotifier& notifier, QWidget* parent)
+    : QWidget(parent), notifier_(&notifier) {
+  setObjectName(u"queueTab"_s);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(u"queueScroll"_s);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 96);
+  column->setSpacing(12);
+
+  auto* band = new QWidget(page);
+  band->setObjectName(u"queueBand"_s);
+  band->setAttribute(Qt::WA_StyledBackground);
+  band->setStyleSheet(u"#queueBand { background: %1; }"_s.arg(kQueueDeskBlue.name()));
+  auto* figures = new QHBoxLayout(band);
+  figures->setContentsMargins(16, 14, 16, 16);
+  figures->addWidget(queueFigure(u"queueTotalCount"_s, Qt::white, &totalValue_, &totalLabel_, band),
+                     1);
+  figures->addWidget(queueFigure(u"queueWaitingCount"_s, kQueueWaitingFigure, &waitingValue_,
+                                 &waitingLabel_, band),
+                     1);
+  figures->addWidget(queueFigure(u"queueSessionCount"_s, kQueueSessionFigure, &sessionValue_,
+                                 &sessionLabel_, band),
+                     1);
+  column->addWidget(band);
+
+  auto* chipStrip = new QWidget;
+  chipStrip->setObjectName(u"doctorChipStrip"_s);
+  chipRow_ = new QHBoxLayout(chipStrip);
+  chipRow_->setContentsMargins(16, 0, 16, 0);
+  chipRow_->setSpacing(8);
+  chipRow_->addStretch(1);
+  auto* chipScroll = new QScrollArea(page);
+  chipScroll->setObjectName(u"doctorChips"_s);
+  chipScroll->setWidget(chipStrip);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipScroll->setFixedHeight(52);
+  column->addWidget(chipScroll);
+
+  cardBox_ = new QWidget(page);
+  cardColumn_ = new QVBoxLayout(cardBox_);
+  cardColumn_->setContentsMargins(16, 0, 16, 0);
+  cardColumn_->setSpacing(12);
+  column->addWidget(cardBox_);
+
+  empty_ = new QWidget(page);
+  empty_->setObjectName(u"queueEmpty"_s);
+  auto* emptyColumn = new QVBoxLayout(empty_);
+  emptyColumn->setContentsMargins(16, 48, 16, 16);
+  auto* emptyIcon = new QLabel(empty_);
+  emptyIcon->setAlignment(Qt::AlignCenter);
+  emptyIcon->setPixmap(
+      materialIconPixmap(u"people", currentTheme().colors.subdued, 80, devicePixelRatioF()));
+  emptyColumn->addWidget(emptyIcon);
+  emptyText_ = new QLabel(empty_);
+  emptyText_->setObjectName(u"queueEmptyText"_s);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setWordWrap(true);
+  applyTextStyle(emptyText_, TextRole::titleMedium, ColorRole::subdued);
+  emptyColumn->addWidget(emptyText_);
+  column->addWidget(empty_);
+  column->addStretch(1);
+  scroll_->setWidget(page);
+
+  pull_ = new PullToRefresh(
+      scroll_,
+      [notifier = notifier_]() -> QCoro::Task<> {
+        if (notifier) co_await notifier->refreshAll();
+      },
+      this);
+  pull_->setIndicatorColor(kQueueDeskBlue);
+  outer->addWidget(pull_);
+}
+
+std::vector<QueueCard*> FrontDeskQueueTab::cards() const {
+  std::vector<QueueCard*> found;
+  for (int i = 0; i < cardColumn_->count(); ++i) {
+    if (auto* card = qobject_cast<QueueCard*>(cardColumn_->itemAt(i)->widget()))
+      found.push_back(card);
+  }
+  return found;
+}
+
+void FrontDeskQueueTab::render(const ReceptionState& state) {
+  const QString code = currentLanguageCode();
+  totalValue_->setText(QString::number(state.total));
+  waitingValue_->setText(QString::number(state.waiting.size()));
+  sessionValue_->setText(QString::number(state.current.size()));
+  totalLabel_->setText(kQueueTotal.pick(code));
+  waitingLabel_->setText(kQueueWaiting.pick(code));
+  sessionLabel_->setText(kQueueInSession.pick(code));
+  emptyText_->setText(kQueueEmpty.pick(code));
+  renderChips(state, code);
+  renderCards(state, code);
+}
+
+void FrontDeskQueueTab::renderChips(const ReceptionState& state, const QString& code) {
+  if (!chipsBuilt_ || state.doctors != chipDoctors_ || code != chipLanguage_) {
+    chipsBuilt_ = true;
+    chipDoctors_ = state.doctors;
+    chipLanguage_ = code;
+    for (DoctorFilterChip* chip : chips_) delete chip;
+    chips_.clear();
+    chips_.push_back(new DoctorFilterChip(kQueueAllDoctors.pick(code), std::nullopt));
+    for (const Json& doctor : chipDoctors_) {
+      chips_.push_back(new DoctorFilterChip(u"Dr. "_s + textOr(doctor, "full_name"), doctor));
+    }
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+      chipRow_->insertWidget(static_cast<int>(i), chips_[i]);
+      connect(chips_[i], &DoctorFilterChip::clicked, this, [this, i] { chipClicked(i); });
+    }
+  }
+  chips_.front()->setSelected(!state.selectedDoctorId.has_value());
+  for (std::size_t i = 1; i < chips_.size(); ++i) {
+    const std::optional<long long> id = readWholeNumber(member(chipDoctors_[i - 1], "id"));
+    chips_[i]->setSelected(id && state.selectedDoctorId == *id);
+  }
+}
+
+void FrontDeskQueueTab::chipClicked(std::size_t index) {
+  if (!notifier_ || index >= chips_.size()) return;
+  if (index == 0) {
+    if (!notifier_->state().selectedDoctorId) return;
+    fireAndForget(notifier_->selectDoctorFilter(std::nullopt));
+    return;
+  }
+  const std::optional<long long> id = readWholeNumber(member(chipDoctors_[index - 1], "id"));
+  if (!id) return;
+  const bool chosen = notifier_->state().selectedDoctorId == *id;
+  fireAndForget(notifier_->selectDoctorFilter(chosen ? std::nullopt : std::optional<qint64>(*id)));
+}
+
+void FrontDeskQueueTab::renderCards(const ReceptionState& state, const QString& code) {
+  std::vector<QueueEntry> rows = state.current;
+  rows.insert(rows.end(), state.waiting.begin(), state.waiting.end());
+  empty_->setVisible(rows.empty());
+  cardBox_->setVisible(!rows.empty());
+  if (cardsBuilt_ && rows == listed_ && code == listedLanguage_) return;
+  cardsBuilt_ = true;
+  listed_ = std::move(rows);
+  listedLanguage_ = code;
+  while (QLayoutItem* item = cardColumn_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const bool arabic = isArabicCode(code);
+  for (const QueueEntry& row : listed_) {
+    auto* card = new QueueCard(row, arabic, cardBox_);
+    const auto run = [this, row](QueueRowAction action) { runQueueRowAction(this, action, row); };
+    connect(card, &QueueCard::menuRequested, this, [run] { run(QueueRowAction::menu); });
+    connect(card, &QueueCard::checkInRequested, this, [run] { run(QueueRowAction::checkIn); });
+    connect(card, &QueueCard::callRequested, this, [run] { run(QueueRowAction::call); });
+    connect(card, &QueueCard::chatRequested, this, [run] { run(QueueRowAction::chat); });
+    cardColumn_->addWidget(card);
+  }
+}
+
+}  // namespace hc

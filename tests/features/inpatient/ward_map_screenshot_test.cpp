@@ -1,0 +1,115 @@
+// Renders the ward map (matrix at 900 and 1280 pixels), its bed panel for an
+// occupied and a free bed, and both discharge sheets, in Arabic and English,
+// into <build>/test-output/inpatient/ for people to look at.
+
+#include "ward_map_fixture.h"
+
+#include "features/inpatient/ui/discharge_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "support/test_output.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Reply;
+
+class WardMapScreenshotTest : public test::WardMapFixture {
+ protected:
+  void SetUp() override {
+    WardMapFixture::SetUp();
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+    Json charges{{"total_gross", 1495},
+                 {"insurance_share", 300},
+                 {"patient_share", 1195},
+                 {"items", Json::array({{{"name", "Bed day"},
+                                         {"category", "Accommodation"},
+                                         {"quantity", 2},
+                                         {"total_price", 1200}},
+                                        {{"name", "Complete blood count"},
+                                         {"category", "Laboratory"},
+                                         {"quantity", 1},
+                                         {"total_price", 35}},
+                                        {{"name", "Ceftriaxone 1 g IV"},
+                                         {"category", "Pharmacy"},
+                                         {"quantity", 4},
+                                         {"unit_price", 65}}})}};
+    server.on("GET", u"/api/hospital/billing/patient/P-1/unbilled-charges/"_s,
+              Reply::success(charges));
+    server.on("GET", u"/api/hospital/beds/1/telemetry/"_s,
+              Reply::success(telemetry("Mona Hassan")));
+    server.on("GET", u"/api/hospital/beds/2/telemetry/"_s, Reply::success(Json::object()));
+  }
+  void TearDown() override {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+    WardMapFixture::TearDown();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void save(QWidget& widget, const QString& name, const char* language) {
+    settle();
+    const QString file =
+        test::saveScreenshot(widget, u"inpatient"_s, name + u'_' + QLatin1String(language));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << name.toStdString();
+  }
+
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+};
+
+TEST_F(WardMapScreenshotTest, MapPanelAndSheetsInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    for (const int width : {900, 1280}) {
+      openMap(width);
+      screen->setViewMode(WardMapViewMode::tacticalMatrix);
+      save(*screen, u"ward_map_%1"_s.arg(width), language);
+      delete screen.data();
+    }
+    openMap(1280);
+    screen->selectBed(boardBed(1));
+    ASSERT_TRUE(test::waitUntil([this] { return screen->bedTelemetry().has_value(); }));
+    save(*screen, u"bed_panel_occupied"_s, language);
+    screen->selectBed(boardBed(2));
+    ASSERT_TRUE(test::waitUntil([this] { return !screen->isTelemetryLoading(); }));
+    save(*screen, u"bed_panel_free"_s, language);
+    delete screen.data();
+
+    QWidget host;
+    host.resize(900, 900);
+    host.show();
+    SheetOptions options;
+    options.transparent = true;
+    options.scrollControlled = true;
+    auto* billing = new DischargeBillingDialog({.board = board, .actions = actions},
+                                               {501, QString(), u"Inpatient #501"_s, u"IPD"_s});
+    sheet = BottomSheet::open(&host, billing, options);
+    ASSERT_TRUE(test::waitUntil(
+        [billing] { return billing->phase() == DischargeBillingDialog::Phase::loaded; }));
+    save(host, u"discharge_billing"_s, language);
+    sheet->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    options.scrollControlled = false;
+    sheet = BottomSheet::open(&host, new DischargeDialog(board, 501), options);
+    save(host, u"discharge"_s, language);
+    sheet->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+}  // namespace
+}  // namespace hc
