@@ -4,6 +4,9 @@
 #include "core/network/api_client.h"
 #include "core/storage/encrypted_storage.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <map>
 
 namespace hc {
@@ -22,6 +25,51 @@ std::optional<QString> catalogRowKey(const Json& row) {
     if (auto text = optionalText(row, key)) return text;
   }
   return std::nullopt;
+}
+
+namespace {
+
+constexpr std::size_t kLocalCatalogLimit = 30;
+constexpr std::size_t kLocalMedicationLimit = 40;
+constexpr std::size_t kBlankQueryLimit = 25;
+
+QString loweredText(const Json& row, std::string_view key) {
+  return textOr(row, key).toLower();
+}
+
+template <typename Matches>
+std::vector<Json> firstMatchingRows(std::vector<Json> rows, std::size_t limit, Matches matches) {
+  std::vector<Json> kept;
+  for (Json& row : rows) {
+    if (kept.size() == limit) break;
+    if (matches(row)) kept.push_back(std::move(row));
+  }
+  return kept;
+}
+
+std::vector<Json> firstRows(std::vector<Json> rows, std::size_t limit) {
+  if (rows.size() > limit) rows.resize(limit);
+  return rows;
+}
+
+}  // namespace
+
+bool catalogRowNameMatches(const Json& row, const QString& needle) {
+  return loweredText(row, "name").contains(needle) || loweredText(row, "name_ar").contains(needle);
+}
+
+QStringList medicationQueryWords(const QString& query) {
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  return query.trimmed().toLower().split(blanks, Qt::SkipEmptyParts);
+}
+
+bool medicationRowMatches(const Json& row, const QStringList& words) {
+  const QString haystack =
+      QStringList{loweredText(row, "name"), loweredText(row, "name_ar"),
+                  loweredText(row, "active_ingredient"), loweredText(row, "strength")}
+          .join(QLatin1Char(' '));
+  return std::all_of(words.begin(), words.end(),
+                     [&haystack](const QString& word) { return haystack.contains(word); });
 }
 
 ClinicalCatalogRepository::ClinicalCatalogRepository(std::shared_ptr<ApiClient> client,
@@ -97,6 +145,35 @@ std::vector<Json> ClinicalCatalogRepository::readCatalogBox(const QString& box) 
     return rows;
   } catch (...) {
     return {};
+  }
+}
+
+std::vector<Json> ClinicalCatalogRepository::searchLocalCatalog(const QString& box,
+                                                                const QString& query) {
+  std::vector<Json> rows = readCatalogBox(box);
+  const QString needle = query.trimmed().toLower();
+  if (needle.isEmpty()) return firstRows(std::move(rows), kBlankQueryLimit);
+  return firstMatchingRows(std::move(rows), kLocalCatalogLimit, [&needle](const Json& row) {
+    return catalogRowNameMatches(row, needle);
+  });
+}
+
+std::vector<Json> ClinicalCatalogRepository::searchLocalMedications(const QString& query) {
+  std::vector<Json> rows = loadMedicationCatalog();
+  const QStringList words = medicationQueryWords(query);
+  if (words.isEmpty()) return firstRows(std::move(rows), kBlankQueryLimit);
+  return firstMatchingRows(std::move(rows), kLocalMedicationLimit,
+                           [&words](const Json& row) { return medicationRowMatches(row, words); });
+}
+
+void ClinicalCatalogRepository::cacheMedicationRow(const Json& row) {
+  try {
+    const std::optional<QString> key =
+        row.is_object() ? optionalText(row, "id") : std::optional<QString>();
+    if (key) open(QStringLiteral("catalog_meds")).put(*key, row);
+  } catch (...) {
+    logWarning(QStringLiteral("A medication row could not be kept in the local catalogue"),
+               std::current_exception());
   }
 }
 

@@ -16,12 +16,22 @@
 // row with none of them is dropped. A sync adds and replaces rows, it never
 // removes one the server stopped sending.
 //
+// The local searches read the boxes as they stand (the order composer falls
+// back to them when the server cannot answer):
+//  - searchLocalCatalog(box, query): rows whose "name" or else "name_ar"
+//    contains the query (trimmed, any letter case), at most 30;
+//  - searchLocalMedications(query): rows of "catalog_meds" whose "name",
+//    "name_ar", "active_ingredient" and "strength" together contain every
+//    word of the query, at most 40;
+// both in key order, the first 25 rows for a blank query.
+//
 // A service-locator singleton holding the shared HTTP client. Main thread only.
 
 #include "core/json.h"
 #include "core/storage/json_box.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,6 +57,16 @@ const std::vector<CatalogBoxSource>& formularyCatalogBoxes();
 // for a row without them or a value that is not a map.
 std::optional<QString> catalogRowKey(const Json& row);
 
+// The local match rules, also applied to server rows where a request carries
+// no query. `needle` is the query trimmed and lower-cased; an empty one
+// matches every row.
+bool catalogRowNameMatches(const Json& row, const QString& needle);
+// The words of a medication query: trimmed, lower-cased, split at blanks.
+QStringList medicationQueryWords(const QString& query);
+// True when the row's name, Arabic name, active ingredient and strength,
+// lower-cased and joined by spaces, contain every word.
+bool medicationRowMatches(const Json& row, const QStringList& words);
+
 class ClinicalCatalogRepository {
  public:
   using BoxOpener = std::function<JsonBox(const QString& name)>;
@@ -62,6 +82,13 @@ class ClinicalCatalogRepository {
   void storeCatalogRows(const QString& box, const Json& rows);
   // The rows of a box in key order; an empty list on any failure.
   std::vector<Json> readCatalogBox(const QString& box);
+
+  // The local searches (see above); an empty list when the box cannot be read.
+  std::vector<Json> searchLocalCatalog(const QString& box, const QString& query);
+  std::vector<Json> searchLocalMedications(const QString& query);
+  // Keeps one medication row of a server reply in "catalog_meds" under the
+  // text of its "id" (nothing for a row without one). Never throws.
+  void cacheMedicationRow(const Json& row);
 
   std::vector<Json> loadMedicationCatalog();
   std::vector<Json> loadDiagnosisCatalog();

@@ -4,6 +4,7 @@
 #include "core/service_locator.h"
 #include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/result_reviews_registration.h"
+#include "features/clinical/ui/clinical_order_composer.h"
 #include "features/clinical/ui/macros_builder_dialog.h"
 #include "features/clinical/ui/order_sets_dialog.h"
 #include "features/clinical/ui/specialist_referral_dialog.h"
@@ -28,6 +29,8 @@ void registerClinical(const FeatureRegistries& registries) {
   // The consultation's order sets and macros sheets.
   registries.dialogs.addDialog(QStringLiteral("OrderSetsDialog"), &buildOrderSetsDialog);
   registries.dialogs.addDialog(QStringLiteral("MacrosBuilderDialog"), &buildMacrosBuilderDialog);
+  registries.dialogs.addDialog(QStringLiteral("ClinicalOrderComposer"),
+                               &buildClinicalOrderComposer);
 }
 
 }  // namespace hc

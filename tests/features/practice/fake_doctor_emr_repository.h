@@ -131,6 +131,19 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     co_return found;
   }
 
+  // Catalogue rows by path; a path without rows fails like an unreachable
+  // server.
+  std::map<QString, std::vector<Json>> catalogs;
+  std::vector<std::pair<QString, QueryParams>> catalogRequests;
+
+  QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) override {
+    catalogRequests.emplace_back(path, query);
+    const auto it = catalogs.find(path);
+    if (it == catalogs.end()) throw std::runtime_error("no catalogue for " + path.toStdString());
+    std::vector<Json> rows = it->second;
+    co_return rows;
+  }
+
  private:
   WriteOutcome outcome() const {
     WriteOutcome result;

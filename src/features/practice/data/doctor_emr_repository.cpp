@@ -1,6 +1,7 @@
 #include "features/practice/data/doctor_emr_repository.h"
 
 #include "core/network/path_segment.h"
+#include "features/practice/data/catalog_search.h"
 
 #include <exception>
 #include <utility>
@@ -40,6 +41,22 @@ QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 i
 
 QString patientPasswordResetPath(const QString& patientId) {
   return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;
+}
+
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchMedicationCatalog() {
+  return fetchCatalog(QString::fromLatin1(kMedicationCatalogPath), {});
+}
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchLabCatalog() {
+  return fetchCatalog(QString::fromLatin1(kLabCatalogPath), {});
+}
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchRadiologyCatalog() {
+  return fetchCatalog(QString::fromLatin1(kRadiologyCatalogPath), {});
+}
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchDeviceCatalog() {
+  return fetchCatalog(QString::fromLatin1(kDeviceCatalogPath), {});
+}
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchProcedureCatalog(QString query) {
+  return fetchCatalog(QString::fromLatin1(kProcedureCatalogPath), {{u"q"_s, std::move(query)}});
 }
 
 }  // namespace hc

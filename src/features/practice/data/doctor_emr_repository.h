@@ -28,6 +28,7 @@
 // booking ...). Main thread only.
 
 #include "core/json.h"
+#include "core/network/api_request.h"
 #include "core/offline/patient_record.h"
 #include "core/offline/write_outcome.h"
 
@@ -37,6 +38,8 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
+
+#include <vector>
 
 namespace hc {
 
@@ -111,6 +114,19 @@ class DoctorEmrRepository {
   // throws.
   virtual QCoro::Task<WriteOutcome> postOrQueue(QString path, Json body,
                                                 int priority = kStatusChangePriority) = 0;
+
+  // The order catalogues of the server: the rows of the reply's "data" ("[]"
+  // when it has none). GET with the client's standard time-outs; only the
+  // procedure request carries the query ("q", as typed). Throw on any failed
+  // request, a reply whose "status" is not "success" (its "message", else
+  // "API Error"), and a "data" that is not a list of maps.
+  QCoro::Task<std::vector<Json>> fetchMedicationCatalog();
+  QCoro::Task<std::vector<Json>> fetchLabCatalog();
+  QCoro::Task<std::vector<Json>> fetchRadiologyCatalog();
+  QCoro::Task<std::vector<Json>> fetchDeviceCatalog();
+  QCoro::Task<std::vector<Json>> fetchProcedureCatalog(QString query);
+  // The request behind them: GET `path` with `query`, read as above.
+  virtual QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) = 0;
 
   // Posts {} to deleteItemPath(kind, itemId) through postOrQueue (priority
   // kItemDeletePriority). Never throws.

@@ -469,4 +469,21 @@ QCoro::Task<ClinicalRecordSave> OfflineDoctorEmrRepository::saveClinicalRecord(q
   co_return ClinicalRecordSave{.outcome = outcome, .record = std::move(local.record)};
 }
 
+QCoro::Task<std::vector<Json>> OfflineDoctorEmrRepository::fetchCatalog(QString path,
+                                                                        QueryParams query) {
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const ApiReply reply = co_await client->get(std::move(path), std::move(query));
+  checkApiReply(reply.body);
+  const Json& data = member(reply.body, "data");
+  std::vector<Json> rows;
+  if (data.is_null()) co_return rows;
+  if (!data.is_array()) throw FormatError("The catalogue reply holds no list of rows");
+  rows.reserve(data.size());
+  for (const Json& row : data) {
+    if (!row.is_object()) throw FormatError("The catalogue reply holds a row that is not a map");
+    rows.push_back(row);
+  }
+  co_return rows;
+}
+
 }  // namespace hc

@@ -67,6 +67,7 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   // Patient search (emr_patient_search.cpp).
   QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
                                                          PatientSearchFilters filters) override;
+  QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) override;
 
  private:
   JsonBox cache() const;

@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace hc {
 
@@ -117,6 +118,24 @@ class DoctorDashboardNotifier : public QObject {
   // catalogues into the state in one change. A failure keeps the state.
   QCoro::Task<> loadMasterCatalogs();
 
+  // The order composer's catalogue search of `kind` ("prescription", "lab",
+  // "radiology", "procedure", "device"; catalog_search.h): the kind's search
+  // below, sorted by compareCatalogResults. Another kind gives no rows.
+  QCoro::Task<std::vector<Json>> searchCatalog(QString kind, QString query);
+  // The kind's server catalogue, else its local box:
+  //  - medications: nothing for a blank query; every fetched row is kept in
+  //    "catalog_meds" first; the fetched rows whose texts hold every word of
+  //    the query, else (no reply, or no rows) searchLocalMedications;
+  //  - laboratory, radiology, devices: the fetched rows whose name or Arabic
+  //    name holds the query, else searchLocalCatalog of the kind's box;
+  //  - procedures: the server's answer to "q" as it is, else the box.
+  // Server answers are not cut; never throw.
+  QCoro::Task<std::vector<Json>> searchMedicationCatalog(QString query);
+  QCoro::Task<std::vector<Json>> searchLabCatalog(QString query);
+  QCoro::Task<std::vector<Json>> searchRadiologyCatalog(QString query);
+  QCoro::Task<std::vector<Json>> searchProcedureCatalog(QString query);
+  QCoro::Task<std::vector<Json>> searchDeviceCatalog(QString query);
+
   // Changes one procedure's price in the facility's price list, online only
   // (nothing is queued): POST {"new_price": the price with two decimals,
   // "reason": only when not empty} to "chargemaster/update/procedure/<id>/".
@@ -179,6 +198,9 @@ class DoctorDashboardNotifier : public QObject {
  private:
   void setState(DoctorDashboardState next);
   QCoro::Task<> autoRefreshTick();
+  // A laboratory, radiology, procedure or device search (see searchCatalog).
+  QCoro::Task<std::vector<Json>> searchKindCatalog(QString kind, QString query);
+  std::shared_ptr<ClinicalCatalogRepository> catalogRepository() const;
   // The stored role, trimmed and upper-cased ("" when none).
   QCoro::Task<QString> readRoleKey();
   // True while a reply for `date` asked in `generation` may still be used.
