@@ -52,9 +52,10 @@ void MyTeamNotifier::setState(MyTeamState next) {
 
 void MyTeamNotifier::fail(const QString& context, std::exception_ptr error, bool endLoading) {
   fireAndForget(reportError(context, error));
-  MyTeamState::Changes changes{.errorText = netErrorMessage(error, isArabicUi())};
-  if (endLoading) changes.isLoading = false;
-  setState(state_.copyWith(std::move(changes)));
+  // Built in one go: GCC 12 takes a later move of the half-filled optionals
+  // for a read of uninitialised memory.
+  setState(state_.copyWith({.isLoading = endLoading ? std::optional<bool>(false) : std::nullopt,
+                            .errorText = netErrorMessage(error, isArabicUi())}));
 }
 
 QCoro::Task<> MyTeamNotifier::loadMyTeam() {
