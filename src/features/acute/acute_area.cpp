@@ -5,6 +5,7 @@
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "features/acute/data/er_triage_repository.h"
+#include "features/acute/data/specialty_clinical_repository.h"
 #include "features/acute/theatre_registration.h"
 #include "features/acute/ui/code_blue_dialog.h"
 #include "features/acute/ui/er_to_ipd_admission_dialog.h"
@@ -22,6 +23,8 @@ void registerAcuteRepositories(ServiceLocator& locator) {
     return std::make_shared<ErTriageRepository>(WriteChannel{
         .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
   });
+  locator.registerLazySingleton<SpecialtyClinicalRepository>(
+      [] { return std::make_shared<SpecialtyClinicalRepository>(applicationWriteChannel()); });
   registerTheatreRepositories(locator);
 }
 
