@@ -15,7 +15,7 @@ namespace hc {
 
 namespace {
 
-std::unique_ptr<LocaleNotifier>& instanceSlot() {
+std::unique_ptr<LocaleNotifier>& localeInstanceSlot() {
   static std::unique_ptr<LocaleNotifier> instance;
   return instance;
 }
@@ -40,7 +40,7 @@ LocaleNotifier::LocaleNotifier(SessionManager* session, QObject* parent)
     : QObject(parent), session_(session) {}
 
 LocaleNotifier& LocaleNotifier::instance() {
-  auto& slot = instanceSlot();
+  auto& slot = localeInstanceSlot();
   if (!slot) {
     slot = std::make_unique<LocaleNotifier>();
     LocaleNotifier* notifier = slot.get();
@@ -117,7 +117,7 @@ void followLanguage(QObject* context, std::function<void()> retranslate) {
 
 namespace testing {
 void resetLocaleNotifier() {
-  instanceSlot().reset();
+  localeInstanceSlot().reset();
 }
 }  // namespace testing
 

@@ -23,7 +23,7 @@ int countUnread(const std::vector<AppNotification>& items) {
                                         [](const AppNotification& n) { return !n.isRead; }));
 }
 
-std::unique_ptr<NotificationCentreNotifier>& instanceSlot() {
+std::unique_ptr<NotificationCentreNotifier>& centreInstanceSlot() {
   static std::unique_ptr<NotificationCentreNotifier> instance;
   return instance;
 }
@@ -184,12 +184,12 @@ QCoro::Task<> NotificationCentreNotifier::pollTick() {
 }
 
 NotificationCentreNotifier& notificationCentre() {
-  auto& slot = instanceSlot();
+  auto& slot = centreInstanceSlot();
   if (!slot) {
     static bool releaseRegistered = false;
     if (!releaseRegistered) {
       releaseRegistered = true;
-      qAddPostRoutine([] { instanceSlot().reset(); });
+      qAddPostRoutine([] { centreInstanceSlot().reset(); });
     }
     slot = std::make_unique<NotificationCentreNotifier>(serviceLocator().get<ApiClient>(),
                                                         SessionManager::instance());
@@ -199,7 +199,7 @@ NotificationCentreNotifier& notificationCentre() {
 
 namespace testing {
 void installNotificationCentre(std::unique_ptr<NotificationCentreNotifier> notifier) {
-  instanceSlot() = std::move(notifier);
+  centreInstanceSlot() = std::move(notifier);
 }
 }  // namespace testing
 

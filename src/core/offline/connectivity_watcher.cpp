@@ -10,7 +10,7 @@ namespace hc {
 
 namespace {
 
-std::unique_ptr<ConnectivityWatcher>& instanceSlot() {
+std::unique_ptr<ConnectivityWatcher>& watcherInstanceSlot() {
   static std::unique_ptr<ConnectivityWatcher> instance;
   return instance;
 }
@@ -74,7 +74,7 @@ ConnectivityWatcher::ConnectivityWatcher(std::unique_ptr<ConnectivitySource> sou
 ConnectivityWatcher::~ConnectivityWatcher() = default;
 
 ConnectivityWatcher& ConnectivityWatcher::instance() {
-  auto& slot = instanceSlot();
+  auto& slot = watcherInstanceSlot();
   if (!slot)
     slot = std::make_unique<ConnectivityWatcher>(std::make_unique<NetworkInformationSource>());
   return *slot;
@@ -223,7 +223,7 @@ bool hasNetworkConnection() {
 
 namespace testing {
 void installConnectivitySource(std::unique_ptr<ConnectivitySource> source) {
-  auto& slot = instanceSlot();
+  auto& slot = watcherInstanceSlot();
   slot.reset();
   if (source) slot = std::make_unique<ConnectivityWatcher>(std::move(source));
 }

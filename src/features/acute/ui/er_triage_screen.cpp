@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/acute/state/er_triage_notifier.h"
 #include "features/acute/ui/triage_case_card.h"
@@ -78,24 +79,9 @@ QString boardRgba(const QColor& colour, double alpha) {
 
 QToolButton* boardBarButton(const QString& objectName, const QString& icon, const QColor& colour,
                             QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
+  auto* button = makeAppBarButton(objectName, 24, parent);
   button->setIcon(materialIcon(icon, colour));
-  button->setIconSize(QSize(24, 24));
-  button->setStyleSheet(
-      u"QToolButton { border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
   return button;
-}
-
-AppShell* boardShell(QWidget* widget) {
-  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
-  }
-  return nullptr;
 }
 
 // A figure of the header band: a value over a label.
@@ -158,7 +144,7 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   bar->setSpacing(6);
   menu_ = boardBarButton(u"drawerButton"_s, u"menu"_s, Qt::white, top);
   connect(menu_, &QToolButton::clicked, this, [this] {
-    if (AppShell* shell = boardShell(this)) shell->openDrawer();
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   bar->addWidget(menu_);
   auto* emergency = new QLabel(top);
@@ -319,7 +305,7 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   connect(notifier_, &ErTriageNotifier::stateChanged, this,
           [this](const ErBoardState& state) { render(state); });
   followLanguage(this, [this] { retranslate(); });
-  runAfterFirstFrame(this, [this] { menu_->setVisible(boardShell(this) != nullptr); });
+  runAfterFirstFrame(this, [this] { menu_->setVisible(AppShell::enclosing(this) != nullptr); });
   menu_->setVisible(false);
 }
 

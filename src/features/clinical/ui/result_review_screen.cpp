@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/clinical/state/result_reviews_notifier.h"
 #include "features/clinical/ui/review_card_parts.h"
@@ -43,16 +44,7 @@ const Bilingual kReviewMenu{u"القائمة"_s, u"Menu"_s};
 const std::vector<ResultReviewScreen::FilterChoice>& reviewTimeframeChoices();
 
 QToolButton* reviewBarButton(const QString& objectName, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(22, 22));
-  button->setStyleSheet(
-      u"QToolButton { color: white; border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
-  return button;
+  return makeAppBarButton(objectName, 22, parent);
 }
 
 }  // namespace

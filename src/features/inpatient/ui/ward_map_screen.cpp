@@ -10,6 +10,7 @@
 #include "core/print/a4_document_printer.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/state/ipd_notifier.h"
@@ -107,24 +108,9 @@ QColor mapStatusColor(BedOccupancyStatus status) {
 
 QToolButton* mapBarButton(const QString& objectName, const QString& icon, const QColor& colour,
                           QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
+  auto* button = makeAppBarButton(objectName, 22, parent);
   button->setIcon(materialIcon(icon, colour));
-  button->setIconSize(QSize(22, 22));
-  button->setStyleSheet(
-      u"QToolButton { border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
   return button;
-}
-
-AppShell* mapShell(QWidget* widget) {
-  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
-  }
-  return nullptr;
 }
 
 QScrollArea* mapChipScroll(QWidget* parent, QHBoxLayout** row, const QString& objectName) {
@@ -191,7 +177,7 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   barRow->setSpacing(6);
   menu_ = mapBarButton(u"drawerButton"_s, u"menu"_s, Qt::white, bar);
   connect(menu_, &QToolButton::clicked, this, [this] {
-    if (AppShell* shell = mapShell(this)) shell->openDrawer();
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   menu_->setVisible(false);
   barRow->addWidget(menu_);
@@ -417,7 +403,7 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   connect(refreshTimer_, &ClockTimer::timeout, this, &WardMapScreen::refreshTick);
   followLanguage(this, [this] { retranslate(); });
   runAfterFirstFrame(this, [this] {
-    menu_->setVisible(mapShell(this) != nullptr);
+    menu_->setVisible(AppShell::enclosing(this) != nullptr);
     fireAndForget(reloadBoard());
     refreshTimer_->stop();
     refreshTimer_->start();

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/purchase_order_message.h"
 #include "features/partners/ui/column_filter_header.h"
@@ -52,16 +53,7 @@ QString procurementText(const AppText& text) {
 }
 
 QToolButton* procurementBarButton(const QString& objectName, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(22, 22));
-  button->setStyleSheet(
-      u"QToolButton { color: white; border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
-  return button;
+  return makeAppBarButton(objectName, 22, parent);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/ui/referrals_card.h"
@@ -121,16 +122,8 @@ void clearDashboardLayout(QLayout* layout) {
 }
 
 QToolButton* dashBarButton(const QString& objectName, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(22, 22));
+  auto* button = makeAppBarButton(objectName, 22, parent);
   button->setIcon(materialIcon(icon, Qt::white));
-  button->setStyleSheet(
-      u"QToolButton { border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
   return button;
 }
 
@@ -236,12 +229,7 @@ DoctorDashboardScreen::DoctorDashboardScreen(Dependencies deps, QWidget* parent)
   barRow->setContentsMargins(8, 0, 8, 0);
   auto* drawer = dashBarButton(u"drawerButton"_s, u"menu"_s, bar);
   connect(drawer, &QToolButton::clicked, this, [this] {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* shell = qobject_cast<AppShell*>(w)) {
-        shell->openDrawer();
-        return;
-      }
-    }
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(drawer);
   title_ = new QLabel(bar);

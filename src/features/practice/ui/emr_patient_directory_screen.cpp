@@ -192,12 +192,7 @@ EmrPatientDirectoryScreen::EmrPatientDirectoryScreen(Dependencies deps, QWidget*
   drawer->setIconSize(QSize(22, 22));
   drawer->setIcon(materialIcon(u"menu"_s, currentTheme().colors.onSurface));
   connect(drawer, &QToolButton::clicked, this, [this] {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* shell = qobject_cast<AppShell*>(w)) {
-        shell->openDrawer();
-        return;
-      }
-    }
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(drawer);
   title_ = new QLabel(bar);

@@ -119,12 +119,7 @@ ManageMyTeamScreen::ManageMyTeamScreen(MyTeamNotifier* notifier, QWidget* parent
   };
   QToolButton* drawer = barButton(u"drawerButton"_s, u"menu"_s);
   connect(drawer, &QToolButton::clicked, this, [this] {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* shell = qobject_cast<AppShell*>(w)) {
-        shell->openDrawer();
-        return;
-      }
-    }
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(drawer);
   title_ = new QLabel(bar);

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/state/reception_provider.h"
@@ -98,24 +99,9 @@ void openFastAction(QWidget* context, int index) {
 }
 
 QToolButton* deskBarButton(const QString& objectName, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
+  auto* button = makeAppBarButton(objectName, 24, parent);
   button->setIcon(materialIcon(icon, Qt::white));
-  button->setIconSize(QSize(24, 24));
-  button->setStyleSheet(
-      u"QToolButton { border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
   return button;
-}
-
-AppShell* deskShell(QWidget* widget) {
-  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    if (auto* shell = qobject_cast<AppShell*>(w)) return shell;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -141,7 +127,7 @@ FrontDeskScreen::FrontDeskScreen(Router& router, int initialTab, ReceptionNotifi
   bar->setSpacing(6);
   menu_ = deskBarButton(u"drawerButton"_s, u"menu"_s, top);
   connect(menu_, &QToolButton::clicked, this, [this] {
-    if (AppShell* shell = deskShell(this)) shell->openDrawer();
+    if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   bar->addWidget(menu_);
   title_ = new QLabel(top);
@@ -220,7 +206,7 @@ FrontDeskScreen::FrontDeskScreen(Router& router, int initialTab, ReceptionNotifi
   followLanguage(this, [this] { retranslate(); });
   menu_->setVisible(false);
   runAfterFirstFrame(this, [this] {
-    menu_->setVisible(deskShell(this) != nullptr);
+    menu_->setVisible(AppShell::enclosing(this) != nullptr);
     if (notifier_)
       launch([notifier = notifier_]() -> QCoro::Task<> {
         if (notifier) co_await notifier->initialize();

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
 #include "shell/auth/auth_notifier.h"
@@ -79,16 +80,8 @@ QLabel* iconLabel(const QString& icon, const QColor& colour, int size, QWidget* 
 }
 
 QToolButton* barButton(const QString& objectName, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(22, 22));
+  auto* button = makeAppBarButton(objectName, 22, parent);
   button->setIcon(materialIcon(icon, Qt::white));
-  button->setStyleSheet(
-      u"QToolButton { color: white; border: none; padding: 6px; }"
-      u"QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40);"
-      u" border-radius: 8px; }"_s);
   return button;
 }
 
