@@ -30,6 +30,7 @@
 
 #include "core/bilingual.h"
 #include "core/json.h"
+#include "core/offline/write_outcome.h"
 #include "features/clinical/state/clinical_workspace_state.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace hc {
 
@@ -49,6 +51,8 @@ namespace clinical_texts {
 extern const Bilingual consultationSaved;
 // The message of an order removed from the visit.
 extern const Bilingual itemDeleted;
+// The message of saved safety alerts.
+extern const Bilingual alertsSaved;
 }  // namespace clinical_texts
 
 class ClinicalWorkspaceNotifier : public QObject {
@@ -115,6 +119,16 @@ class ClinicalWorkspaceNotifier : public QObject {
   // errorMessage gives the server's reason. An unknown kind does nothing.
   // Never throws.
   QCoro::Task<> deleteWorkspaceItem(QString kind, qint64 itemId);
+
+  // Saves the patient's safety alerts (`alerts`: "allergies",
+  // "chronic_conditions", "special_notes", as typed) through
+  // DoctorEmrRepository::updatePatientAlerts for the patient summary's
+  // "patient_id", else its "id". Without a summary or either key: nothing
+  // is sent or said, nullopt. Posted or queued: the three values go into
+  // the patient summary (and the visit's stored copy) and successMessage
+  // says so. Refused: errorMessage gives the server's reason and the
+  // summary stays. Answers the write's outcome; never throws.
+  QCoro::Task<std::optional<WriteOutcome>> saveSafetyAlerts(Json alerts);
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.
