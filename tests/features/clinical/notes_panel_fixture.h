@@ -29,8 +29,9 @@ class NotesPanelTest : public ClinicalSheetTest {
               }});
         },
         QString()));
-    router = std::make_unique<Router>(appRouterConfig({{true, u"DOCTOR"_qs}, {}, std::nullopt}));
-    router->go(u"/doctor/dashboard"_qs);
+    router = std::make_unique<Router>(
+        appRouterConfig({{true, QStringLiteral("DOCTOR")}, {}, std::nullopt}));
+    router->go(QStringLiteral("/doctor/dashboard"));
   }
 
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "core/print/a4_print_service.h"
 #include "features/clinical/ui/clinical_workspace_screen.h"
 #include "features/clinical/ui/patient_panel_sheets.h"
+#include "features/practice/data/doctor_emr_repository.h"
 #include "notes_panel_fixture.h"
 #include "shell/print/print_document_action.h"
 #include "support/fake_url_launcher.h"
@@ -121,9 +122,12 @@ class PatientPanelTest : public test::NotesPanelTest {
     EXPECT_TRUE(test::waitUntil([this] { return screen->isFormFilled(); }));
     return *screen;
   }
-  QPushButton* chip() const {
-    return screen->findChild<WorkspacePatientPanel*>()->findChild<QPushButton*>(u"alertsChip"_s);
+  // The panel the screen built last (the ones it replaced go later).
+  WorkspacePatientPanel* currentPanel() const {
+    const auto panels = screen->findChildren<WorkspacePatientPanel*>();
+    return panels.isEmpty() ? nullptr : panels.last();
   }
+  QPushButton* chip() const { return currentPanel()->findChild<QPushButton*>(u"alertsChip"_s); }
   void printThroughServer() {
     savedSettings = appSettings();
     AppSettings settings = *savedSettings;
@@ -150,7 +154,7 @@ TEST_F(PatientPanelTest, WithoutASummaryTheAppointmentNamesThePatient) {
   server.on("GET", workspaceUrl(7), Reply::error(503, u"down"_s));
   screen = new ClinicalWorkspaceScreen(7, router.get(), &window);
   screen->show();
-  auto* shownPanel = screen->findChild<WorkspacePatientPanel*>();
+  WorkspacePatientPanel* shownPanel = currentPanel();
   ASSERT_NE(shownPanel, nullptr);
   EXPECT_EQ(shownPanel->findChild<QLabel*>(u"patientName"_s)->text(), u"Patient #7"_s);
   EXPECT_EQ(shownPanel->findChild<QLabel*>(u"patientAvatar"_s)->text(), u"P"_s);
@@ -291,9 +295,7 @@ TEST_F(PatientPanelTest, EditTakesTheVitalsAndTheirSaveReloadsTheWorkspace) {
       u"openVitalsPanelSheet"_s,
       [&given](QWidget*, const DialogArguments& arguments) { given = arguments; });
   const int loads = static_cast<int>(server.received("GET", workspaceUrl(7)).size());
-  screen->findChild<WorkspacePatientPanel*>()
-      ->findChild<QPushButton*>(u"editVitalsButton"_s)
-      ->click();
+  currentPanel()->findChild<QPushButton*>(u"editVitalsButton"_s)->click();
   EXPECT_EQ(given.integer(u"appointmentId"_s), 7);
   EXPECT_EQ(given.text(u"module"_s), u"comprehensive"_s);
   EXPECT_EQ(given.text(u"patientName"_s), u"Mona"_s);

@@ -362,7 +362,10 @@ void ClinicalNotesTab::showSpecialtyPanel() {
       specialtyPanel_ = nullptr;  // the placeholder stands in
     }
   }
-  if (!specialtyPanel_) specialtyPanel_ = new ScreenPlaceholderPage(name, {}, nullptr);
+  if (!specialtyPanel_) {
+    specialtyPanel_ = new ScreenPlaceholderPage(name, {}, nullptr);
+    specialtyPanel_->setMaximumHeight(220);
+  }
   specialtyPanel_->setParent(this);
   specialtySlot_->addWidget(specialtyPanel_);
 }

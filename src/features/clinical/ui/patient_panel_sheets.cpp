@@ -216,7 +216,9 @@ QCoro::Task<> PortalPasswordResetDialog::reset() {
     CentredDialog::dismissOf(this);
   }
   const QString link = textOr(reply, "wa_url");
-  if (!link.isEmpty()) co_await openExternalUrl(link);
+  if (link.isEmpty()) co_return;
+  const bool opened = co_await openExternalUrl(link);
+  Q_UNUSED(opened);  // a refused or failed link is logged without its query
 }
 
 }  // namespace hc

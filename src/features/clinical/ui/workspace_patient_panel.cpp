@@ -328,7 +328,7 @@ void WorkspacePatientPanel::openProfile() {
 }
 
 void WorkspacePatientPanel::openChat() {
-  fireAndForget(openWhatsAppChat(facts_.phone));
+  launch([phone = facts_.phone]() -> QCoro::Task<> { co_await openWhatsAppChat(phone); });
 }
 
 void WorkspacePatientPanel::openPasswordReset() {
