@@ -138,7 +138,8 @@ class NotesCard : public QFrame {
   }
 
   QVBoxLayout* body() const { return bodyColumn_; }
-  void setTitle(const QString& title) { header_->setText(title); }
+  // "&" would mark a shortcut letter.
+  void setTitle(QString title) { header_->setText(title.replace(u'&', u"&&"_s)); }
   bool isExpanded() const { return !body_->isHidden(); }
   void setExpanded(bool expanded) {
     body_->setVisible(expanded);
