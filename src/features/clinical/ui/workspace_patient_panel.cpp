@@ -48,13 +48,13 @@ const QColor kPanelChatGreen(0x25, 0xD3, 0x66);
 
 // The text of a vitals value: a real keeps at least one digit after the
 // point (37 gives "37.0"), a text stays as it is.
-QString vitalText(const Json& value) {
+QString triageValueText(const Json& value) {
   return textFormQ(value);
 }
 
 std::optional<QString> recordReal(const std::optional<double>& value) {
   if (!value) return std::nullopt;
-  return vitalText(Json(*value));
+  return triageValueText(Json(*value));
 }
 
 std::optional<QString> recordWhole(const std::optional<qint64>& value) {
@@ -65,7 +65,7 @@ std::optional<QString> recordWhole(const std::optional<qint64>& value) {
 std::optional<QString> summaryValue(const Json& patient, std::string_view key) {
   const Json& value = member(patient, key);
   if (value.is_null()) return std::nullopt;
-  return vitalText(value);
+  return triageValueText(value);
 }
 
 }  // namespace
