@@ -32,6 +32,7 @@ namespace {
 constexpr std::size_t kLocalCatalogLimit = 30;
 constexpr std::size_t kLocalMedicationLimit = 40;
 constexpr std::size_t kBlankQueryLimit = 25;
+constexpr std::size_t kLocalDiagnosisLimit = 40;
 
 QString loweredText(const Json& row, std::string_view key) {
   return textOr(row, key).toLower();
@@ -68,6 +69,14 @@ bool medicationRowMatches(const Json& row, const QStringList& words) {
       QStringList{loweredText(row, "name"), loweredText(row, "name_ar"),
                   loweredText(row, "active_ingredient"), loweredText(row, "strength")}
           .join(QLatin1Char(' '));
+  return std::all_of(words.begin(), words.end(),
+                     [&haystack](const QString& word) { return haystack.contains(word); });
+}
+
+bool diagnosisRowMatches(const Json& row, const QStringList& words) {
+  const QString haystack = QStringList{loweredText(row, "name"), loweredText(row, "name_ar"),
+                                       loweredText(row, "icd_10_code")}
+                               .join(QLatin1Char(' '));
   return std::all_of(words.begin(), words.end(),
                      [&haystack](const QString& word) { return haystack.contains(word); });
 }
@@ -173,6 +182,25 @@ void ClinicalCatalogRepository::cacheMedicationRow(const Json& row) {
     if (key) open(QStringLiteral("catalog_meds")).put(*key, row);
   } catch (...) {
     logWarning(QStringLiteral("A medication row could not be kept in the local catalogue"),
+               std::current_exception());
+  }
+}
+
+std::vector<Json> ClinicalCatalogRepository::searchLocalDiagnoses(const QString& query) {
+  const QStringList words = medicationQueryWords(query);
+  if (words.isEmpty()) return {};
+  return firstMatchingRows(loadDiagnosisCatalog(), kLocalDiagnosisLimit,
+                           [&words](const Json& row) { return diagnosisRowMatches(row, words); });
+}
+
+void ClinicalCatalogRepository::cacheDiagnosis(const Json& row) {
+  try {
+    if (!row.is_object()) return;
+    std::optional<QString> key = optionalText(row, "id");
+    if (!key) key = optionalText(row, "icd_10_code");
+    if (key) open(QStringLiteral("catalog_diagnoses")).put(*key, row);
+  } catch (...) {
+    logWarning(QStringLiteral("A diagnosis row could not be kept in the local catalogue"),
                std::current_exception());
   }
 }

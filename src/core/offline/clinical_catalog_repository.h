@@ -23,7 +23,10 @@
 //  - searchLocalMedications(query): rows of "catalog_meds" whose "name",
 //    "name_ar", "active_ingredient" and "strength" together contain every
 //    word of the query, at most 40;
-// both in key order, the first 25 rows for a blank query.
+// both in key order, the first 25 rows for a blank query;
+//  - searchLocalDiagnoses(query): rows of "catalog_diagnoses" whose "name",
+//    "name_ar" and "icd_10_code" together contain every word of the query
+//    (in any order, across the three), at most 40; none for a blank query.
 //
 // A service-locator singleton holding the shared HTTP client. Main thread only.
 
@@ -66,6 +69,9 @@ QStringList medicationQueryWords(const QString& query);
 // True when the row's name, Arabic name, active ingredient and strength,
 // lower-cased and joined by spaces, contain every word.
 bool medicationRowMatches(const Json& row, const QStringList& words);
+// True when the row's name, Arabic name and ICD-10 code, lower-cased and
+// joined by spaces, contain every word.
+bool diagnosisRowMatches(const Json& row, const QStringList& words);
 
 class ClinicalCatalogRepository {
  public:
@@ -89,6 +95,11 @@ class ClinicalCatalogRepository {
   // Keeps one medication row of a server reply in "catalog_meds" under the
   // text of its "id" (nothing for a row without one). Never throws.
   void cacheMedicationRow(const Json& row);
+  std::vector<Json> searchLocalDiagnoses(const QString& query);
+  // Keeps one diagnosis row of a server reply in "catalog_diagnoses" under
+  // the text of its "id", else of its "icd_10_code" (nothing for a row with
+  // neither). Never throws.
+  void cacheDiagnosis(const Json& row);
 
   std::vector<Json> loadMedicationCatalog();
   std::vector<Json> loadDiagnosisCatalog();

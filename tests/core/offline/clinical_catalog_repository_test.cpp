@@ -118,5 +118,56 @@ TEST_F(ClinicalCatalogTest, InstrumentsStayEmptyAndABoxWithAForeignValueReadsEmp
   EXPECT_TRUE(unopenable.loadMedicationCatalog().empty());
 }
 
+TEST_F(ClinicalCatalogTest, DiagnosisWordsMatchInAnyOrderAcrossNameArabicNameAndCode) {
+  putRows("catalog_diagnoses",
+          {{"1", Json{{"k", "1"},
+                      {"name", "Heart failure"},
+                      {"name_ar", "قصور القلب"},
+                      {"icd_10_code", "I50.9"}}},
+           {"2", Json{{"k", "2"}, {"name", "Heartburn"}, {"icd_10_code", "R12"}}},
+           {"3", Json{{"k", "3"}, {"name_ar", "فشل كلوي"}}}});
+  const std::vector<std::pair<QString, std::vector<QString>>> cases{
+      {QStringLiteral("heart fail"), {QStringLiteral("1")}},
+      {QStringLiteral("  FAIL   heart "), {QStringLiteral("1")}},
+      {QStringLiteral("i50 heart"), {QStringLiteral("1")}},
+      {QStringLiteral("heart"), {QStringLiteral("1"), QStringLiteral("2")}},
+      {QStringLiteral("القلب قصور"), {QStringLiteral("1")}},
+      {QStringLiteral("كلوي"), {QStringLiteral("3")}},
+      {QStringLiteral("heart r13"), {}},
+      {QStringLiteral("   "), {}},
+  };
+  for (const auto& [query, expected] : cases) {
+    std::vector<QString> found;
+    for (const Json& row : repository.searchLocalDiagnoses(query))
+      found.push_back(textOr(row, "k"));
+    EXPECT_EQ(found, expected) << query.toStdString();
+  }
+}
+
+TEST_F(ClinicalCatalogTest, DiagnosisSearchStopsAtFortyInBoxOrder) {
+  std::vector<std::pair<QString, Json>> rows;
+  for (int i = 10; i < 60; ++i)
+    rows.emplace_back(QString::number(i), Json{{"name", "Fracture " + std::to_string(i)}});
+  putRows("catalog_diagnoses", rows);
+  const std::vector<Json> found = repository.searchLocalDiagnoses(QStringLiteral("fracture"));
+  ASSERT_EQ(found.size(), 40u);
+  EXPECT_EQ(found.front()["name"], "Fracture 10");
+  EXPECT_EQ(found.back()["name"], "Fracture 49");
+}
+
+TEST_F(ClinicalCatalogTest, ADiagnosisIsCachedUnderItsIdElseItsCodeElseNotAtAll) {
+  repository.cacheDiagnosis(Json{{"id", 5}, {"icd_10_code", "J10"}, {"name", "Flu"}});
+  repository.cacheDiagnosis(Json{{"icd_10_code", "I50.9"}, {"name", "Heart failure"}});
+  repository.cacheDiagnosis(Json{{"name", "No key"}});
+  repository.cacheDiagnosis(Json{{"id", 5}, {"name", "Influenza"}});
+  EXPECT_EQ(storedValue("catalog_diagnoses", "5"), (Json{{"id", 5}, {"name", "Influenza"}}));
+  EXPECT_EQ(storedValue("catalog_diagnoses", "I50.9")->at("name"), "Heart failure");
+  EXPECT_EQ(repository.loadDiagnosisCatalog().size(), 2u);
+  ClinicalCatalogRepository unopenable(
+      sharedClient, [](const QString&) -> JsonBox { throw std::runtime_error("locked"); });
+  unopenable.cacheDiagnosis(Json{{"id", 6}});  // ignored, never thrown
+  EXPECT_TRUE(unopenable.searchLocalDiagnoses(QStringLiteral("flu")).empty());
+}
+
 }  // namespace
 }  // namespace hc

@@ -164,5 +164,44 @@ TEST_F(CatalogSearchTest, ProceduresSendTheQueryAndKeepTheServersAnswer) {
   EXPECT_EQ(test::await(notifier.searchProcedureCatalog(u" "_s)).size(), 25u);
 }
 
+// --- diagnosis search ------------------------------------------------------------
+
+const QString kDiagnoses = u"/api/catalog/diagnoses/"_s;
+
+TEST_F(CatalogSearchTest, ABlankDiagnosisQueryAsksNothing) {
+  EXPECT_TRUE(test::await(notifier.searchDiagnoses(u"   "_s)).empty());
+  EXPECT_TRUE(server.received("GET", kDiagnoses).isEmpty());
+}
+
+TEST_F(CatalogSearchTest, ServerDiagnosesAreKeptUnderTheirIdElseTheirCodeAndAnsweredInOrder) {
+  server.on("GET", kDiagnoses,
+            Reply::success(ServerJson::array({{{"id", 7}, {"name", "Heart failure"}},
+                                              {{"icd_10_code", "I10"}, {"name", "Hypertension"}},
+                                              {{"name", "No key"}}})));
+  const std::vector<Json> rows = test::await(notifier.searchDiagnoses(u" heart  fail"_s));
+  EXPECT_EQ(namesOf(rows), (QStringList{u"Heart failure"_s, u"Hypertension"_s, u"No key"_s}));
+  const auto asked = server.received("GET", kDiagnoses);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].queryItem(u"q"_s), u" heart  fail"_s);  // as typed
+  EXPECT_EQ(storedValue(u"catalog_diagnoses"_s, u"7"_s)->at("name"), "Heart failure");
+  EXPECT_EQ(storedValue(u"catalog_diagnoses"_s, u"I10"_s)->at("name"), "Hypertension");
+  EXPECT_EQ(openCacheBox(u"catalog_diagnoses"_s).values().size(), 2u);
+}
+
+TEST_F(CatalogSearchTest, NoServerRowsOrNoServerFallBackToTheBoxWithWordsInAnyOrder) {
+  putRows(u"catalog_diagnoses"_s,
+          {{u"1"_s, Json{{"name", "Heart failure"}, {"icd_10_code", "I50.9"}}},
+           {u"2"_s, Json{{"name", "Heartburn"}, {"icd_10_code", "R12"}}}});
+  server.on("GET", kDiagnoses, Reply::success(ServerJson::array()));
+  EXPECT_EQ(namesOf(test::await(notifier.searchDiagnoses(u"fail heart"_s))),
+            QStringList{u"Heart failure"_s});
+  server.on("GET", kDiagnoses, Reply::error(500, u"down"_s));
+  EXPECT_EQ(namesOf(test::await(notifier.searchDiagnoses(u"i50 heart"_s))),
+            QStringList{u"Heart failure"_s});
+  server.on("GET", kDiagnoses, Reply::success({{"unexpected", "map"}}));
+  EXPECT_EQ(namesOf(test::await(notifier.searchDiagnoses(u"heart"_s))),
+            (QStringList{u"Heart failure"_s, u"Heartburn"_s}));
+}
+
 }  // namespace
 }  // namespace hc

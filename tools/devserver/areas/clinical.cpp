@@ -2,7 +2,7 @@
 // clinical area): the workspace of each demo visit, the consultation save, the removal
 // of an order, the doctor's laboratory and radiology result reviews, and the quick
 // specialist referral (checked and kept for the run; the doctor catalogue it offers is
-// the front desk's).
+// the front desk's), the ICD-10 dictionary and the patients' safety alerts.
 //
 // The visits are those of the practice's demo day (ids 500 to 507): each has a
 // workspace with its patient, its check-in vitals and the doctor's macros; the
@@ -421,6 +421,92 @@ void addSpecialistReferralDemo(DevServer& server) {
       });
 }
 
+// The ICD-10 dictionary ("q": every word in the name, the Arabic name or the
+// code), and the patients' safety alerts, kept in the demo visits' patients.
+void addDiagnosisAndAlertDemo(DevServer& server, const std::shared_ptr<Workspaces>& workspaces) {
+  const ServerJson dictionary = ServerJson::array({
+      {{"id", 1001},
+       {"name", "Heart failure, unspecified"},
+       {"name_ar", "قصور القلب، غير محدد"},
+       {"icd_10_code", "I50.9"},
+       {"default_hpi",
+        "EN: Progressive exertional dyspnoea and ankle swelling. AR: ضيق نفس "
+        "متزايد مع الجهد وتورم الكاحلين."},
+       {"default_general_exam",
+        "EN: Bibasal crackles, raised JVP. AR: خراخر قاعدية، ارتفاع "
+        "الضغط الوريدي الوداجي."},
+       {"default_treatment",
+        "EN: Loop diuretic, ACE inhibitor, fluid restriction. AR: مدر "
+        "عروي، مثبط الإنزيم المحول، تقييد السوائل."},
+       {"default_educational",
+        "EN: Daily weights; low-salt diet. AR: قياس الوزن يومياً؛ نظام "
+        "قليل الملح."}},
+      {{"id", 1002},
+       {"name", "Essential (primary) hypertension"},
+       {"name_ar", "ارتفاع ضغط الدم الأساسي"},
+       {"icd_10_code", "I10"},
+       {"templates",
+        {{"default_treatment",
+          "EN: Lifestyle advice; start amlodipine 5 mg. AR: نصائح نمط "
+          "الحياة؛ أملوديبين 5 ملغ."}}}},
+      {{"id", 1003},
+       {"name", "Acute upper respiratory infection"},
+       {"name_ar", "عدوى الجهاز التنفسي العلوي الحادة"},
+       {"icd_10_code", "J06.9"},
+       {"default_hpi",
+        "EN: Sore throat, rhinorrhoea and low-grade fever. AR: التهاب حلق وسيلان "
+        "أنف وحمى خفيفة."}},
+      {{"id", 1004},
+       {"name", "Tear of medial meniscus, current injury"},
+       {"name_ar", "تمزق الغضروف الهلالي الإنسي"},
+       {"icd_10_code", "S83.2"}},
+      {{"id", 1005},
+       {"name", "Low back pain"},
+       {"name_ar", "ألم أسفل الظهر"},
+       {"icd_10_code", "M54.5"}},
+      {{"id", 1006},
+       {"name", "Type 2 diabetes mellitus without complications"},
+       {"name_ar", "داء السكري من النوع الثاني بدون مضاعفات"},
+       {"icd_10_code", "E11.9"}},
+  });
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/catalog/diagnoses/"),
+      [dictionary](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        const QStringList words =
+            r.queryItem(QStringLiteral("q")).toLower().split(u' ', Qt::SkipEmptyParts);
+        ServerJson rows = ServerJson::array();
+        for (const ServerJson& row : dictionary) {
+          const QString haystack =
+              QString::fromStdString(row.value("name", std::string()) + " " +
+                                     row.value("name_ar", std::string()) + " " +
+                                     row.value("icd_10_code", std::string()))
+                  .toLower();
+          if (std::all_of(words.begin(), words.end(),
+                          [&haystack](const QString& word) { return haystack.contains(word); }))
+            rows.push_back(row);
+        }
+        return Reply::success(rows);
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/patient/:id/update-alerts/"),
+      [workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
+                   const DemoUser&) {
+        const std::string patientId = params.at(QStringLiteral("id")).toStdString();
+        const ServerJson body = r.json();
+        if (!body.is_object()) return Reply::error(400, QStringLiteral("No alerts were sent."));
+        bool found = false;
+        for (auto& [visit, workspace] : *workspaces) {
+          if (workspace.patient.value("patient_id", std::string()) != patientId) continue;
+          for (const char* key : {"allergies", "chronic_conditions", "special_notes"})
+            workspace.patient[key] = body.value(key, std::string());
+          found = true;
+        }
+        if (!found) return Reply::error(404, QStringLiteral("Patient not found."));
+        return Reply::success(ServerJson::object(), QStringLiteral("Alerts updated."));
+      });
+}
+
 // --- order additions, drug-safety audit, pharmacy offers -------------------------
 
 long long nextDemoOrderId() {
@@ -619,6 +705,7 @@ void addClinicalDemo(DevServer& server) {
   addResultReviewDemo(server);
   addOrderSetAndMacroDemo(server, workspaces);
   addSpecialistReferralDemo(server);
+  addDiagnosisAndAlertDemo(server, workspaces);
   addOrderCommitDemo(server, workspaces);
 }
 

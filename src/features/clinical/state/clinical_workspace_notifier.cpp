@@ -30,6 +30,8 @@ namespace clinical_texts {
 const Bilingual consultationSaved{u"تم حفظ وتحديث السجل السريري بنجاح."_s,
                                   u"The clinical record was saved and updated."_s};
 const Bilingual itemDeleted{u"تم حذف العنصر بنجاح."_s, u"The item was deleted."_s};
+const Bilingual alertsSaved{u"تم تحديث تنبيهات السلامة للمريض."_s,
+                            u"The patient's safety alerts were updated."_s};
 }  // namespace clinical_texts
 
 namespace {
@@ -351,6 +353,50 @@ QCoro::Task<> ClinicalWorkspaceNotifier::deleteWorkspaceItem(QString kind, qint6
   } else {
     setState(state_.copyWith({.successMessage = clinical_texts::itemDeleted.pick(arabic)}));
   }
+}
+
+namespace {
+constexpr std::string_view kSafetyAlertKeys[] = {"allergies", "chronic_conditions",
+                                                 "special_notes"};
+}  // namespace
+
+QCoro::Task<std::optional<WriteOutcome>> ClinicalWorkspaceNotifier::saveSafetyAlerts(Json alerts) {
+  const Json& patient = state_.patient ? *state_.patient : Json();
+  const QString patientId = textOr(patient, "patient_id", textOr(patient, "id"));
+  if (patientId.isEmpty()) co_return std::nullopt;
+  Json body = Json::object();
+  for (std::string_view key : kSafetyAlertKeys) body[key] = toStd(textOr(alerts, key));
+
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  const qint64 appointmentId = appointmentId_;
+  const WriteOutcome outcome = co_await repository->updatePatientAlerts(patientId, body);
+  if (!outcome.isRefused()) {
+    try {
+      std::optional<Json> stored;
+      if (openCoreBoxIfOpen(core_boxes::offlineClinicalRecords))
+        stored = storedClinicalWorkspace(appointmentId);
+      if (stored && stored->is_object() && member(*stored, "patient").is_object()) {
+        for (std::string_view key : kSafetyAlertKeys) (*stored)["patient"][key] = body[key];
+        storeClinicalWorkspace(appointmentId, *stored);
+      }
+    } catch (...) {
+      logWarning(u"The saved alerts could not be kept in this machine's copy of the visit: "_s +
+                 errorTextQ(std::current_exception()));
+    }
+  }
+  if (!self) co_return outcome;
+
+  const bool arabic = isArabicUi();
+  if (outcome.isRefused()) {
+    setState(state_.copyWith({.errorMessage = outcome.message(arabic)}));
+  } else {
+    Json summary = state_.patient ? *state_.patient : Json::object();
+    for (std::string_view key : kSafetyAlertKeys) summary[key] = body[key];
+    setState(state_.copyWith({.patient = std::move(summary),
+                              .successMessage = clinical_texts::alertsSaved.pick(arabic)}));
+  }
+  co_return outcome;
 }
 
 }  // namespace hc

@@ -39,6 +39,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace hc {
 
@@ -51,6 +52,8 @@ namespace clinical_texts {
 extern const Bilingual consultationSaved;
 // The message of an order removed from the visit.
 extern const Bilingual itemDeleted;
+// The message of saved safety alerts.
+extern const Bilingual alertsSaved;
 // The messages of the five order additions (clinical_workspace_orders.cpp).
 extern const Bilingual prescriptionAdded;
 extern const Bilingual labOrderAdded;
@@ -125,6 +128,16 @@ class ClinicalWorkspaceNotifier : public QObject {
   // errorMessage gives the server's reason. An unknown kind does nothing.
   // Never throws.
   QCoro::Task<> deleteWorkspaceItem(QString kind, qint64 itemId);
+
+  // Saves the patient's safety alerts (`alerts`: "allergies",
+  // "chronic_conditions", "special_notes", as typed) through
+  // DoctorEmrRepository::updatePatientAlerts for the patient summary's
+  // "patient_id", else its "id". Without a summary or either key: nothing
+  // is sent or said, nullopt. Posted or queued: the three values go into
+  // the patient summary (and the visit's stored copy) and successMessage
+  // says so. Refused: errorMessage gives the server's reason and the
+  // summary stays. Answers the write's outcome; never throws.
+  QCoro::Task<std::optional<WriteOutcome>> saveSafetyAlerts(Json alerts);
 
   // --- order additions -------------------------------------------------------
   // Adds one order of `kind` ("prescription", "lab", "radiology",

@@ -21,7 +21,7 @@ ClinicalSectionHeader::ClinicalSectionHeader(const QString& title, const QString
   auto* glyph = new QLabel(this);
   glyph->setPixmap(materialIconPixmap(icon, color, 20, devicePixelRatioF()));
   row->addWidget(glyph);
-  auto* label = new QLabel(title, this);
+  auto* label = title_ = new QLabel(title, this);
   label->setObjectName(u"clinicalSectionTitle"_s);
   applyTextStyle(label, TextRole::titleSmall);
   QFont font = label->font();
@@ -33,6 +33,10 @@ ClinicalSectionHeader::ClinicalSectionHeader(const QString& title, const QString
   line->setFixedHeight(1);
   line->setStyleSheet(u"background: %1;"_s.arg(withOpacity(color, 0.3).name(QColor::HexArgb)));
   row->addWidget(line, 1, Qt::AlignVCenter);
+}
+
+void ClinicalSectionHeader::setTitle(const QString& title) {
+  title_->setText(title);
 }
 
 }  // namespace hc

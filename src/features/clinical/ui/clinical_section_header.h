@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace hc {
 
 class ClinicalSectionHeader : public QWidget {
@@ -16,6 +18,12 @@ class ClinicalSectionHeader : public QWidget {
  public:
   ClinicalSectionHeader(const QString& title, const QString& icon, const QColor& color,
                         QWidget* parent = nullptr);
+
+  // The title, when the language changes.
+  void setTitle(const QString& title);
+
+ private:
+  QLabel* title_;
 };
 
 }  // namespace hc

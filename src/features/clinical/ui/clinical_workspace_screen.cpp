@@ -12,13 +12,14 @@
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/clinical/state/clinical_workspace_provider.h"
 #include "features/clinical/state/consultation_form.h"
+#include "features/clinical/ui/clinical_notes_tab.h"
 #include "features/clinical/ui/past_visits_timeline.h"
 #include "features/clinical/ui/workspace_orders_tab.h"
+#include "features/clinical/ui/workspace_patient_panel.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
-#include "shell/navigation/ui/router_pages.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -113,14 +114,19 @@ ClinicalWorkspaceScreen::ClinicalWorkspaceScreen(qint64 appointmentId, Router* r
   column->addWidget(bar);
 
   // The patient panel's place.
-  panelSlot_ = new ScreenPlaceholderPage(u"WorkspacePatientPanel"_s, {}, nullptr, this);
+  panelSlot_ = new QWidget(this);
   panelSlot_->setObjectName(u"patientPanelSlot"_s);
   panelSlot_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  panelLayout_ = new QVBoxLayout(panelSlot_);
+  panelLayout_->setContentsMargins(0, 0, 0, 0);
   column->addWidget(panelSlot_);
 
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(u"workspacePages"_s);
-  pages_->addWidget(new ScreenPlaceholderPage(u"ClinicalNotesTab"_s, {}, nullptr, pages_));
+  notesTab_ = new ClinicalNotesTab(
+      appointmentId_, [this](std::string_view key) { return field(key); }, notifier_->state(),
+      pages_);
+  pages_->addWidget(notesTab_);
   for (QVBoxLayout** page : {&ordersPage_, &timelinePage_}) {
     auto* holder = new QWidget(pages_);
     *page = new QVBoxLayout(holder);
@@ -226,6 +232,9 @@ void ClinicalWorkspaceScreen::render(const ClinicalWorkspaceState& state) {
         return self ? self->router() : nullptr;
       },
       .recordPendingSync = !workspaceRecordId(state, appointmentId_)};
+  notesTab_->setState(state);
+  replaceContent(panelLayout_, new WorkspacePatientPanel(panelPatient(), appointmentId_,
+                                                         state.vitals, context.router));
   replaceContent(ordersPage_, new WorkspaceOrdersTab(context, state));
   replaceContent(timelinePage_, new PastVisitsTimeline(state.pastRecords, context.router));
   updateSaveButton();

@@ -42,6 +42,7 @@ class QVBoxLayout;
 
 namespace hc {
 
+class ClinicalNotesTab;
 class ClinicalWorkspaceNotifier;
 class ProgressSpinner;
 class Router;
@@ -61,6 +62,7 @@ class ClinicalWorkspaceScreen : public QWidget {
 
   qint64 appointmentId() const { return appointmentId_; }
   ClinicalWorkspaceNotifier& notifier() const { return *notifier_; }
+  ClinicalNotesTab& notesTab() const { return *notesTab_; }
 
   // The form's field of `key` (one of kConsultationKeys), nullptr for others.
   QPlainTextEdit* field(std::string_view key) const;
@@ -108,6 +110,8 @@ class ClinicalWorkspaceScreen : public QWidget {
   QToolButton* refresh_;
   QTabBar* tabs_;
   QWidget* panelSlot_;
+  QVBoxLayout* panelLayout_;
+  ClinicalNotesTab* notesTab_;
   QStackedWidget* pages_;
   QVBoxLayout* ordersPage_;
   QVBoxLayout* timelinePage_;

@@ -119,6 +119,10 @@ void MacroTextField::setMacros(Json macros) {
   macros_ = std::move(macros);
 }
 
+void MacroTextField::setLabel(const QString& label) {
+  label_->setText(label);
+}
+
 bool MacroTextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input_ && event->type() == QEvent::FocusIn) cursorPlaced_ = true;
   return QWidget::eventFilter(watched, event);

@@ -67,6 +67,8 @@ class MacroTextField : public QWidget {
                  Json macros, QWidget* parent = nullptr);
 
   void setMacros(Json macros);
+  // The label, when the language changes.
+  void setLabel(const QString& label);
 
   QPlainTextEdit* input() const { return input_; }
   // The "Auto-Text Macros" button; null when the field has no key.

@@ -140,4 +140,26 @@ QCoro::Task<std::vector<Json>> DoctorEmrRepository::fetchProcedureCatalog(QStrin
   return fetchCatalog(QString::fromLatin1(kProcedureCatalogPath), {{u"q"_s, std::move(query)}});
 }
 
+// --- diagnosis search and patient alerts -----------------------------------------
+QString updateAlertsPath(const QString& patientId) {
+  return u"doctor/patient/"_s + pathSegment(patientId) + u"/update-alerts/"_s;
+}
+
+QCoro::Task<std::vector<Json>> DoctorEmrRepository::searchDiagnosisCatalog(QString query) {
+  return fetchCatalog(QString::fromLatin1(kDiagnosisCatalogPath), {{u"q"_s, std::move(query)}});
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::updatePatientAlerts(QString patientId, Json alerts) {
+  QString path;
+  try {
+    path = updateAlertsPath(patientId);
+  } catch (...) {
+    WriteOutcome refused;
+    refused.failure = std::current_exception();
+    co_return refused;
+  }
+  co_return co_await postOrQueue(std::move(path), std::move(alerts), kAlertUpdatePriority);
+}
+// --- end of diagnosis search and patient alerts ----------------------------------
+
 }  // namespace hc

@@ -92,6 +92,14 @@ struct ClinicalRecordSave {
 // "doctor/patient/<id>/reset-password/".
 QString patientPasswordResetPath(const QString& patientId);
 
+// --- diagnosis search and patient alerts -----------------------------------------
+inline constexpr char kDiagnosisCatalogPath[] = "catalog/diagnoses/";
+// A change of a patient's safety alerts.
+inline constexpr int kAlertUpdatePriority = 90;
+// "doctor/patient/<id>/update-alerts/" (the id as one path segment).
+QString updateAlertsPath(const QString& patientId);
+// --- end of diagnosis search and patient alerts ----------------------------------
+
 // --- patient search ------------------------------------------------------------
 // The filters of a patient search; an absent or empty one is not applied.
 struct PatientSearchFilters {
@@ -147,6 +155,16 @@ class DoctorEmrRepository {
   // Posts {} to deleteItemPath(kind, itemId) through postOrQueue (priority
   // kItemDeletePriority). Never throws.
   QCoro::Task<WriteOutcome> deleteItem(QString kind, qint64 itemId);
+
+  // --- diagnosis search and patient alerts ---------------------------------------
+  // The server's diagnoses for `query` (GET kDiagnosisCatalogPath with "q"
+  // exactly as typed; read as fetchCatalog does, so it throws on any failure).
+  QCoro::Task<std::vector<Json>> searchDiagnosisCatalog(QString query);
+  // Posts the alerts map ("allergies", "chronic_conditions",
+  // "special_notes") to updateAlertsPath(patientId) through postOrQueue
+  // (kAlertUpdatePriority). Never throws.
+  QCoro::Task<WriteOutcome> updatePatientAlerts(QString patientId, Json alerts);
+  // --- end of diagnosis search and patient alerts --------------------------------
 
   // --- order additions -------------------------------------------------------
   // One order of a visit sent to the server through postOrQueue, `item` as

@@ -113,4 +113,25 @@ QCoro::Task<std::vector<Json>> DoctorDashboardNotifier::searchKindCatalog(QStrin
   co_return catalogs->searchLocalCatalog(QString::fromLatin1(entry->box), query);
 }
 
+// --- diagnosis search ------------------------------------------------------------
+QCoro::Task<std::vector<Json>> DoctorDashboardNotifier::searchDiagnoses(QString query) {
+  std::vector<Json> rows;
+  if (query.trimmed().isEmpty()) co_return rows;
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  std::shared_ptr<ClinicalCatalogRepository> catalogs;
+  std::exception_ptr failure;
+  try {
+    catalogs = catalogRepository();
+    rows = co_await repository->searchDiagnosisCatalog(query);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!catalogs) co_return std::vector<Json>{};
+  for (const Json& row : rows) catalogs->cacheDiagnosis(row);
+  if (!failure && !rows.empty()) co_return rows;
+  logCatalogFallback(u"diagnosis"_s, failure);
+  co_return catalogs->searchLocalDiagnoses(query);
+}
+// --- end of diagnosis search -----------------------------------------------------
+
 }  // namespace hc

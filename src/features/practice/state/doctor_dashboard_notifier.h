@@ -136,6 +136,15 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<std::vector<Json>> searchProcedureCatalog(QString query);
   QCoro::Task<std::vector<Json>> searchDeviceCatalog(QString query);
 
+  // --- diagnosis search ------------------------------------------------------------
+  // The ICD-10 search: nothing for a blank query; else the server's rows for
+  // the query as typed (DoctorEmrRepository::searchDiagnosisCatalog), each
+  // kept in "catalog_diagnoses" first (ClinicalCatalogRepository::
+  // cacheDiagnosis, in reply order); when the server fails or sends no rows,
+  // searchLocalDiagnoses. Never throws.
+  QCoro::Task<std::vector<Json>> searchDiagnoses(QString query);
+  // --- end of diagnosis search -----------------------------------------------------
+
   // Changes one procedure's price in the facility's price list, online only
   // (nothing is queued): POST {"new_price": the price with two decimals,
   // "reason": only when not empty} to "chargemaster/update/procedure/<id>/".

@@ -28,6 +28,12 @@ QVariantMap DialogArguments::map(const QString& name) const {
   return values.value(name).toMap();
 }
 
+std::function<void()> DialogArguments::callback(const QString& name) const {
+  const QVariant value = values.value(name);
+  if (value.metaType() != QMetaType::fromType<std::function<void()>>()) return {};
+  return value.value<std::function<void()>>();
+}
+
 void FeatureDialogRegistry::addDialog(const QString& dialog, DialogFactory factory) {
   if (dialogs_.count(dialog)) {
     throw StateError("the dialog " + dialog.toStdString() + " is registered already");

@@ -28,7 +28,8 @@ namespace hc {
 // (texts); "patientName", "patientLabel", "caseLabel", "bedLabel", "label",
 // "chiefComplaint", "procedure", "payeeName", "payeeKind", "module",
 // "date", "time" (texts); "baseFee", "amount" (numbers); "arabic" (the
-// language flag); "patient" (a map).
+// language flag); "patient" (a map); "onSaved" (a std::function<void()> the
+// dialog runs after it saved).
 struct DialogArguments {
   QVariantMap values;
 
@@ -37,6 +38,8 @@ struct DialogArguments {
   double number(const QString& name, double fallback = 0.0) const;
   bool flag(const QString& name, bool fallback = false) const;
   QVariantMap map(const QString& name) const;
+  // A std::function<void()> held under `name`; empty when there is none.
+  std::function<void()> callback(const QString& name) const;
 
   bool operator==(const DialogArguments&) const = default;
 };

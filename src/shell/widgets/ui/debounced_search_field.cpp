@@ -19,8 +19,9 @@ const QColor kSearchHintColor(0x9E, 0x9E, 0x9E);
 }  // namespace
 
 DebouncedSearchField::DebouncedSearchField(const QString& hint, std::optional<QColor> iconColor,
-                                           QWidget* parent, Clock& clock)
-    : QWidget(parent), timer_(clock, kDebounce, false, this) {
+                                           QWidget* parent, Clock& clock,
+                                           std::chrono::milliseconds interval)
+    : QWidget(parent), timer_(clock, interval, false, this) {
   setObjectName(u"debouncedSearchField"_s);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -29,9 +29,11 @@ class DebouncedSearchField : public QWidget {
  public:
   static constexpr std::chrono::milliseconds kDebounce{350};
 
-  // `iconColor`: the search icon's colour (the theme's primary when absent).
+  // `iconColor`: the search icon's colour (the theme's primary when absent);
+  // `interval`: the pause in typing that fires searchChanged.
   explicit DebouncedSearchField(const QString& hint = {}, std::optional<QColor> iconColor = {},
-                                QWidget* parent = nullptr, Clock& clock = appClock());
+                                QWidget* parent = nullptr, Clock& clock = appClock(),
+                                std::chrono::milliseconds interval = kDebounce);
 
   QString text() const;
   void setText(const QString& text);
@@ -40,8 +42,8 @@ class DebouncedSearchField : public QWidget {
   bool isClearButtonVisible() const;
 
  Q_SIGNALS:
-  // Fires once per pause in typing, 350 ms after the last change, with the
-  // text trimmed.
+  // Fires once per pause in typing, the interval (350 ms unless the
+  // constructor says otherwise) after the last change, with the text trimmed.
   void searchChanged(const QString& text);
 
  private:
