@@ -18,7 +18,7 @@ class SpecialtyCareFixture : public ClientFixture, public CacheBoxFixture {
  protected:
   SpecialtyCareFixture() {
     signIn(QStringLiteral("acc"), QStringLiteral("ref"));
-    clock.setNow(QDateTime::fromMSecsSinceEpoch(1714567890123, QTimeZone::UTC));
+    clock.setNow(QDateTime::fromMSecsSinceEpoch(1714567890123, QTimeZone::utc()));
   }
 
   WriteChannel channel() {

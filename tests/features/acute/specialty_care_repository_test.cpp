@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace hc {
@@ -106,7 +108,7 @@ TEST_F(SpecialtyCareRepositoryTest, RefusedSaveRestoresTheCachedAssessmentAndQue
   const Json before{{"specialty_key", "cardiology"},
                     {"assessment", {{"echo_ejection_fraction_percent", "50"}}}};
   putRows(specialty_care::assessmentBox, {{u"assessment_7"_s, before}});
-  server.on("GET", kAssessment, Reply::success({{"specialty_key", "cardiology"}}));
+  server.on("GET", kAssessment, Reply::success(before));
   server.on("POST", kAssessment, Reply::error(400, u"Record is locked"_s));
   SpecialtyAssessmentNotifier notifier(repository, 7);
   test::await(notifier.load());
@@ -225,8 +227,10 @@ TEST_F(SpecialtyCareRepositoryTest, RefusedRegimenIsTakenBackAndAFailingServerGi
   const std::vector<CareProtocol> list = test::await(repository->fetchProtocols(u"42"_s));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].regimenName, u"B"_s);
-  EXPECT_TRUE(
-      log.contains(LogLevel::info, u"Protocols remote fetch skipped/failed, using local"_s));
+  const QStringList infos = log.messages(LogLevel::info);
+  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const QString& line) {
+    return line.startsWith(u"Protocols remote fetch skipped/failed, using local: "_s);
+  })) << infos.join(u'\n').toStdString();
 }
 
 TEST_F(SpecialtyCareRepositoryTest, ProtocolRowsReadLeniently) {

@@ -76,16 +76,17 @@ TEST_F(SpecialtyCareScreenshotTest, PanelScreensAndSheets) {
   server.on("GET", u"/api/specialties/cure-certificates/p-empty/"_s,
             Reply::success(ServerJson::array()));
   server.on("GET", u"/api/specialties/cure-certificates/p-list/"_s,
-            Reply::success(ServerJson::parse(R"([
+            Reply::success(ServerJson::parse(R"json([
     {"certificate_id": "CERT-4412009", "disease_condition_name": "Femur Fracture",
      "cure_classification": "radiographic_union",
      "objective_proof_summary": "Complete radiographic bone union confirmed on multi-angle X-ray.",
      "date_of_graduation": "2026-03-02", "verification_hash": "9f2c1d7e0b3a4c5d6e7f8a9b0c1d2e3f"},
     {"certificate_id": "CERT-7890123", "disease_condition_name": "التهاب الكبد الوبائي",
      "cure_classification": "complete_cure", "objective_proof_summary": "سلبية التحاليل",
-     "date_of_graduation": "2026-03-05", "verification_hash": "0a1b2c", "_is_offline_mock": true}])")));
+     "date_of_graduation": "2026-03-05", "verification_hash": "0a1b2c", "_is_offline_mock": true}])json")));
   server.on("GET", u"/api/specialties/protocols/p-empty/"_s, Reply::success(ServerJson::array()));
-  server.on("GET", u"/api/specialties/protocols/p-list/"_s, Reply::success(ServerJson::parse(R"([
+  server.on("GET", u"/api/specialties/protocols/p-list/"_s,
+            Reply::success(ServerJson::parse(R"json([
     {"id": 3, "protocol_type": "chemotherapy", "regimen_name": "mFOLFOX6 (12 Cycles)",
      "planned_cycles_count": 12, "current_cycle": 3,
      "target_curative_goal": "Complete disease-free remission",
@@ -98,59 +99,61 @@ TEST_F(SpecialtyCareScreenshotTest, PanelScreensAndSheets) {
 },
     {"id": 2, "protocol_type": "cardiology", "regimen_name": "GDMT Heart Failure Quadruple",
      "planned_cycles_count": 0, "current_cycle": 1, "target_curative_goal": "LVEF > 40%",
-     "cycles": []}])")));
+     "cycles": []}])json")));
   server.on("GET", u"/api/specialties/protocols/p-slow/"_s, Reply::success(ServerJson::array()));
-server.on("GET", u"/api/specialties/cure-certificates/p-slow/"_s,
-          Reply::success(ServerJson::array()));
+  server.on("GET", u"/api/specialties/cure-certificates/p-slow/"_s,
+            Reply::success(ServerJson::array()));
 
-for (const char* language : {"ar", "en"}) {
-  setLanguage(language);
-  const QString suffix = u"_"_s + QLatin1String(language);
-  for (int i = 0; i < 4; ++i) {
-    SpecialtyAssessmentPanel panel(i + 1);
-    panel.resize(640, 260);
-    panel.show();
-    ASSERT_TRUE(test::waitUntil([&] {
-      return panel.findChild<QStackedWidget*>(u"specialtyAssessmentBody"_s)->currentIndex() == 1;
-    }));
-    test::saveScreenshot(panel, u"acute"_s,
-                         u"specialty_panel_"_s + QLatin1String(specialties[i]) + suffix);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = u"_"_s + QLatin1String(language);
+    for (int i = 0; i < 4; ++i) {
+      SpecialtyAssessmentPanel panel(i + 1);
+      panel.resize(640, 260);
+      panel.show();
+      ASSERT_TRUE(test::waitUntil([&] {
+        return panel.findChild<QStackedWidget*>(u"specialtyAssessmentBody"_s)->currentIndex() == 1;
+      }));
+      test::saveScreenshot(panel, u"acute"_s,
+                           u"specialty_panel_"_s + QLatin1String(specialties[i]) + suffix);
+    }
+    shoot<CureCertificatesScreen>(u"p-slow"_s, QString(), u"cure_certificates_loading"_s + suffix);
+    shoot<CureCertificatesScreen>(u"p-empty"_s, u"cureEmpty"_s,
+                                  u"cure_certificates_empty"_s + suffix);
+    shoot<CureCertificatesScreen>(u"p-list"_s, u"cureList"_s, u"cure_certificates_list"_s + suffix);
+    shoot<CureCertificatesScreen>(u"7"_s, u"unknownVisit"_s,
+                                  u"cure_certificates_no_visit"_s + suffix, 7);
+    shoot<CareProtocolsScreen>(u"p-slow"_s, QString(), u"care_protocols_loading"_s + suffix);
+    shoot<CareProtocolsScreen>(u"p-empty"_s, u"protocolsEmpty"_s,
+                               u"care_protocols_empty"_s + suffix);
+    shoot<CareProtocolsScreen>(u"p-list"_s, u"protocolsList"_s, u"care_protocols_list"_s + suffix);
+    shoot<CareProtocolsScreen>(u"7"_s, u"unknownVisit"_s, u"care_protocols_no_visit"_s + suffix, 7);
+    {
+      // Without a readable store the loads fail: the error pages.
+      installEncryptedStorage(nullptr);
+      shoot<CureCertificatesScreen>(u"p-error"_s, u"cureError"_s,
+                                    u"cure_certificates_error"_s + suffix);
+      shoot<CareProtocolsScreen>(u"p-error"_s, u"protocolsError"_s,
+                                 u"care_protocols_error"_s + suffix);
+      installEncryptedStorage(
+          std::shared_ptr<EncryptedStorage>(&CacheBoxFixture::storage(), [](auto*) {}));
+    }
+    {
+      QWidget host;
+      host.resize(560, 900);
+      host.show();
+      IssueCureCertificateSheet issue(u"p-list"_s, u"Mona Hassan"_s, &host);
+      issue.resize(560, 900);
+      issue.show();
+      test::saveScreenshot(issue, u"acute"_s, u"issue_cure_certificate_sheet"_s + suffix);
+      DeployProtocolSheet deploy(u"p-list"_s, &host);
+      deploy.resize(560, 820);
+      deploy.show();
+      test::saveScreenshot(deploy, u"acute"_s, u"deploy_protocol_sheet"_s + suffix);
+    }
+    // Released holders go on the next turn, so each language loads afresh.
+    QCoreApplication::processEvents();
   }
-  shoot<CureCertificatesScreen>(u"p-slow"_s, QString(), u"cure_certificates_loading"_s + suffix);
-  shoot<CureCertificatesScreen>(u"p-empty"_s, u"cureEmpty"_s,
-                                u"cure_certificates_empty"_s + suffix);
-  shoot<CureCertificatesScreen>(u"p-list"_s, u"cureList"_s, u"cure_certificates_list"_s + suffix);
-  shoot<CureCertificatesScreen>(u"7"_s, u"unknownVisit"_s, u"cure_certificates_no_visit"_s + suffix,
-                                7);
-  shoot<CareProtocolsScreen>(u"p-slow"_s, QString(), u"care_protocols_loading"_s + suffix);
-  shoot<CareProtocolsScreen>(u"p-empty"_s, u"protocolsEmpty"_s, u"care_protocols_empty"_s + suffix);
-  shoot<CareProtocolsScreen>(u"p-list"_s, u"protocolsList"_s, u"care_protocols_list"_s + suffix);
-  shoot<CareProtocolsScreen>(u"7"_s, u"unknownVisit"_s, u"care_protocols_no_visit"_s + suffix, 7);
-  {
-    // Without a readable store the loads fail: the error pages.
-    installEncryptedStorage(nullptr);
-    shoot<CureCertificatesScreen>(u"p-error"_s, u"cureError"_s,
-                                  u"cure_certificates_error"_s + suffix);
-    shoot<CareProtocolsScreen>(u"p-error"_s, u"protocolsError"_s,
-                               u"care_protocols_error"_s + suffix);
-    installEncryptedStorage(std::shared_ptr<EncryptedStorage>(&storage(), [](auto*) {}));
-  }
-  {
-    QWidget host;
-    host.resize(560, 900);
-    host.show();
-    IssueCureCertificateSheet issue(u"p-list"_s, u"Mona Hassan"_s, &host);
-    issue.resize(560, 900);
-    issue.show();
-    test::saveScreenshot(issue, u"acute"_s, u"issue_cure_certificate_sheet"_s + suffix);
-    DeployProtocolSheet deploy(u"p-list"_s, &host);
-    deploy.resize(560, 820);
-    deploy.show();
-    test::saveScreenshot(deploy, u"acute"_s, u"deploy_protocol_sheet"_s + suffix);
-  }
-  // Released holders go on the next turn, so each language loads afresh.
-  QCoreApplication::processEvents();
-}
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ class SpecialtyCareWidgetTest : public WidgetTest, public CacheBoxFixture {
   // The open bottom sheet's content of type T, or nullptr.
   template <typename T>
   T* openSheet() {
-    const auto sheets = window.findChildren<T*>();
-    return sheets.isEmpty() ? nullptr : sheets.back();
+    for (BottomSheet* sheet : window.findChildren<BottomSheet*>()) {
+      if (!sheet->isOpen()) continue;
+      if (T* content = sheet->findChild<T*>()) return content;
+    }
+    return nullptr;
   }
   static void click(QAbstractButton* button) {
     ASSERT_TRUE(button);

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 using test::Reply;
 using test::ServerJson;
 
-const QString kAssessment = u"/api/specialties/workspace-assessment/7/"_s;
+const QString kPanelAssessment = u"/api/specialties/workspace-assessment/7/"_s;
 
 class SpecialtyCareWidgetsTest : public test::SpecialtyCareWidgetTest {
  protected:
@@ -74,8 +74,8 @@ class SpecialtyCareWidgetsTest : public test::SpecialtyCareWidgetTest {
 // --- the specialty panel -----------------------------------------------------------
 
 TEST_F(SpecialtyCareWidgetsTest, UnreachableServerShowsEmptyPulmonologyAndTheSaveIsQueued) {
-  server.on("GET", kAssessment, Reply::drop());
-  server.on("POST", kAssessment, Reply::drop());
+  server.on("GET", kPanelAssessment, Reply::drop());
+  server.on("POST", kPanelAssessment, Reply::drop());
   SpecialtyAssessmentPanel* panel = showPanel();
   ASSERT_TRUE(test::waitUntil([&] { return loaded(panel); }));
   EXPECT_EQ(panel->shownSection(), u"pulmonology"_s);
@@ -101,10 +101,10 @@ TEST_F(SpecialtyCareWidgetsTest, UnreachableServerShowsEmptyPulmonologyAndTheSav
 }
 
 TEST_F(SpecialtyCareWidgetsTest, ServerSpecialtyPicksTheSectionAndTypedValuesSurviveTheReload) {
-  server.on("GET", kAssessment,
+  server.on("GET", kPanelAssessment,
             Reply::success(
                 {{"specialty_key", "obgyn"}, {"assessment", {{"gestational_age_weeks", 34}}}}));
-  server.on("POST", kAssessment, Reply::success(nullptr));
+  server.on("POST", kPanelAssessment, Reply::success(nullptr));
   SpecialtyAssessmentPanel* panel = showPanel();
   ASSERT_TRUE(test::waitUntil([&] { return loaded(panel); }));
   EXPECT_EQ(panel->shownSection(), u"obgyn"_s);
@@ -113,19 +113,20 @@ TEST_F(SpecialtyCareWidgetsTest, ServerSpecialtyPicksTheSectionAndTypedValuesSur
 
   panel->field("gestational_age_weeks")->setText(u"35"_s);
   panel->findChild<QPushButton*>(u"saveSpecialtyAssessmentButton"_s)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return server.received("GET", kAssessment).size() == 2; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return server.received("GET", kPanelAssessment).size() == 2; }));
   ASSERT_TRUE(test::waitUntil([&] { return loaded(panel); }));
   EXPECT_EQ(panel->field("gestational_age_weeks")->text(), u"35"_s);
-  const ServerJson body = server.received("POST", kAssessment).at(0).json();
+  const ServerJson body = server.received("POST", kPanelAssessment).at(0).json();
   EXPECT_EQ(body["gestational_age_weeks"], "35");
   EXPECT_EQ(body["specialty"], "obgyn");
-  EXPECT_EQ(server.received("GET", kAssessment).at(1).queryItem(u"specialty"_s), u"obgyn"_s);
+  EXPECT_EQ(server.received("GET", kPanelAssessment).at(1).queryItem(u"specialty"_s), u"obgyn"_s);
   EXPECT_TRUE(outbox->writes.empty());
 }
 
 TEST_F(SpecialtyCareWidgetsTest, RefusedAssessmentShowsTheServersMessage) {
-  server.on("GET", kAssessment, Reply::success({{"specialty_key", "neurology"}}));
-  server.on("POST", kAssessment, Reply::error(400, u"Consultation closed"_s));
+  server.on("GET", kPanelAssessment, Reply::success({{"specialty_key", "neurology"}}));
+  server.on("POST", kPanelAssessment, Reply::error(400, u"Consultation closed"_s));
   SpecialtyAssessmentPanel* panel = showPanel();
   ASSERT_TRUE(test::waitUntil([&] { return loaded(panel); }));
   EXPECT_EQ(panel->shownSection(), u"neurology"_s);

@@ -231,12 +231,14 @@ QCoro::Task<> DeployProtocolSheet::submitProtocolDeploy() {
     showErrorMessage(self, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
     submitting_ = false;
     deploy_->setBusy(false);
+    deploy_->setEnabled(true);
     co_return;
   }
   careProtocolsProvider().invalidate(patientId);
   if (!self) co_return;
   submitting_ = false;
   deploy_->setBusy(false);
+  deploy_->setEnabled(true);
   if (BottomSheet::of(self)) BottomSheet::closeWith(self, true);
 }
 

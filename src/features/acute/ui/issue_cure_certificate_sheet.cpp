@@ -285,6 +285,7 @@ QCoro::Task<> IssueCureCertificateSheet::submitCureCertificate() {
     showErrorMessage(self, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
     submitting_ = false;
     seal_->setBusy(false);
+    seal_->setEnabled(true);
     co_return;
   }
   cureCertificatesProvider().invalidate(patientId);
@@ -292,6 +293,7 @@ QCoro::Task<> IssueCureCertificateSheet::submitCureCertificate() {
   if (self) {
     submitting_ = false;
     seal_->setBusy(false);
+    seal_->setEnabled(true);
     if (BottomSheet::of(self)) BottomSheet::closeWith(self, true);
   }
   if (target) showMessage(target, successMessage(t.sealed.pick(code)));
