@@ -14,6 +14,7 @@
 #include "features/acute/ui/deploy_protocol_sheet.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,11 +91,22 @@ CareProtocolsScreen::CareProtocolsScreen(Router& router, const QString& patientI
   static_cast<QVBoxLayout*>(error_->layout())->insertWidget(4, retry_, 0, Qt::AlignHCenter);
   empty_ = addMessagePage(u"protocolsEmpty"_s, u"vaccines", currentTheme().colors.subdued,
                           &emptyTitle_, &emptyText_);
-  list_ = new QScrollArea(pages_);
-  list_->setObjectName(u"protocolsList"_s);
+  list_ = new QScrollArea();
+  list_->setObjectName(u"protocolsListScroll"_s);
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
-  pages_->addWidget(list_);
+  auto* pull = new PullToRefresh(
+      list_,
+      [this]() -> QCoro::Task<> {
+        careProtocolsProvider().invalidate(patient_.id);
+        co_return;
+      },
+      pages_);
+  pull->setObjectName(u"protocolsList"_s);
+  pull->setIndicatorColor(kProtocolPurple);
+  pull->setShortcutScope(this);
+  listPage_ = pull;
+  pages_->addWidget(pull);
 
   floating_->setIcon(materialIcon(u"add", Qt::white));
   floating_->setStyleSheet(
@@ -151,7 +163,7 @@ void CareProtocolsScreen::render() {
         pages_->setCurrentWidget(empty_);
       } else {
         fillList();
-        pages_->setCurrentWidget(list_);
+        pages_->setCurrentWidget(listPage_);
       }
       break;
   }

@@ -46,6 +46,7 @@ class CareProtocolsScreen : public SpecialtyPatientScreen {
   QLabel* emptyTitle_;
   QLabel* emptyText_;
   QScrollArea* list_;
+  QWidget* listPage_;
 };
 
 }  // namespace hc

@@ -12,6 +12,7 @@
 #include "features/acute/data/specialty_clinical_repository.h"
 #include "features/acute/state/specialty_care_providers.h"
 #include "features/acute/ui/er_ui_parts.h"
+#include "features/acute/ui/preset_chip_row.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
 
@@ -118,27 +119,13 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
 
   presetsLabel_ = deployCaption(QString(), this);
   column->addWidget(presetsLabel_);
-  auto* presetScroll = new QScrollArea(this);
-  presetScroll->setObjectName(u"regimenPresetRow"_s);
-  presetScroll->setFrameShape(QFrame::NoFrame);
-  presetScroll->setWidgetResizable(true);
-  presetScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  presetScroll->setFixedHeight(48);
-  auto* presetRow = new QWidget();
-  auto* presetLayout = new QHBoxLayout(presetRow);
-  presetLayout->setContentsMargins(0, 0, 0, 0);
-  presetLayout->setSpacing(8);
+  auto* presets = new PresetChipRow(
+      u"regimenPreset"_s, static_cast<int>(regimenPresets().size()),
+      [this](int i) { applyPreset(i); }, this);
   for (int i = 0; i < static_cast<int>(regimenPresets().size()); ++i) {
-    auto* chip = new QPushButton(QString::fromUtf16(regimenPresets()[i].name), presetRow);
-    chip->setObjectName(u"regimenPreset_%1"_s.arg(i));
-    chip->setCursor(Qt::PointingHandCursor);
-    styleAsOutlinedButton(chip);
-    connect(chip, &QPushButton::clicked, this, [this, i] { applyPreset(i); });
-    presetLayout->addWidget(chip);
+    presets->setChipText(i, QString::fromUtf16(regimenPresets()[i].name));
   }
-  presetLayout->addStretch(1);
-  presetScroll->setWidget(presetRow);
-  column->addWidget(presetScroll);
+  column->addWidget(presets);
 
   column->addWidget(deployCaption(u"Regimen / Protocol Name"_s, this));
   name_ = deployField(u"regimenName"_s, u"mFOLFOX6 (12 Cycles)"_s, false, this);
@@ -169,7 +156,8 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
   goal_ = new QPlainTextEdit(u"Complete disease-free remission"_s, this);
   goal_->setObjectName(u"curativeGoal"_s);
   goal_->setTabChangesFocus(true);
-  goal_->setFixedHeight(64);
+  goal_->setFixedHeight(72);
+  goal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(goal_);
 
   deploy_ = new ErBusyButton(kDeployPurple, u"rocket_launch"_s, 52, this);

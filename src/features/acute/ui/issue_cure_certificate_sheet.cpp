@@ -11,6 +11,7 @@
 #include "features/acute/data/specialty_clinical_repository.h"
 #include "features/acute/state/specialty_care_providers.h"
 #include "features/acute/ui/er_ui_parts.h"
+#include "features/acute/ui/preset_chip_row.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
@@ -170,34 +171,17 @@ IssueCureCertificateSheet::IssueCureCertificateSheet(const QString& patientId,
 
   presetsLabel_ = issueSheetCaption(this);
   column->addWidget(presetsLabel_);
-  auto* presetScroll = new QScrollArea(this);
-  presetScroll->setObjectName(u"curePresetRow"_s);
-  presetScroll->setFrameShape(QFrame::NoFrame);
-  presetScroll->setWidgetResizable(true);
-  presetScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  presetScroll->setFixedHeight(48);
-  auto* presetRow = new QWidget();
-  auto* presetLayout = new QHBoxLayout(presetRow);
-  presetLayout->setContentsMargins(0, 0, 0, 0);
-  presetLayout->setSpacing(8);
-  for (int i = 0; i < static_cast<int>(evidencePresets().size()); ++i) {
-    auto* chip = new QPushButton(presetRow);
-    chip->setObjectName(u"curePreset_%1"_s.arg(i));
-    chip->setCursor(Qt::PointingHandCursor);
-    styleAsOutlinedButton(chip);
-    connect(chip, &QPushButton::clicked, this, [this, i] { applyPreset(i); });
-    presetLayout->addWidget(chip);
-    presets_.append(chip);
-  }
-  presetLayout->addStretch(1);
-  presetScroll->setWidget(presetRow);
-  column->addWidget(presetScroll);
+  presets_ = new PresetChipRow(
+      u"curePreset"_s, static_cast<int>(evidencePresets().size()),
+      [this](int i) { applyPreset(i); }, this);
+  column->addWidget(presets_);
 
   evidenceLabel_ = issueSheetCaption(this);
   column->addWidget(evidenceLabel_);
   evidence_ = new QPlainTextEdit(this);
   evidence_->setObjectName(u"cureEvidence"_s);
   evidence_->setFixedHeight(96);
+  evidence_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   evidence_->setTabChangesFocus(true);
   evidenceLabel_->setBuddy(evidence_);
   column->addWidget(evidence_);
@@ -232,7 +216,9 @@ void IssueCureCertificateSheet::retranslate() {
     classification_->setItemText(i, cureClassifications()[i].label.pick(code));
   }
   presetsLabel_->setText(t.presets.pick(code));
-  for (int i = 0; i < presets_.size(); ++i) presets_[i]->setText(evidencePresets()[i].pick(code));
+  for (int i = 0; i < static_cast<int>(evidencePresets().size()); ++i) {
+    presets_->setChipText(i, evidencePresets()[i].pick(code));
+  }
   evidenceLabel_->setText(t.evidence.pick(code));
   evidence_->setPlaceholderText(t.evidenceHint.pick(code));
   recallLabel_->setText(t.recall.pick(code));

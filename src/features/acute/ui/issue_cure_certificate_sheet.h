@@ -26,6 +26,7 @@ class QPushButton;
 namespace hc {
 
 class ErBusyButton;
+class PresetChipRow;
 
 class IssueCureCertificateSheet : public QWidget {
   Q_OBJECT
@@ -52,7 +53,7 @@ class IssueCureCertificateSheet : public QWidget {
   QLabel* classificationLabel_;
   QComboBox* classification_;
   QLabel* presetsLabel_;
-  QList<QPushButton*> presets_;
+  PresetChipRow* presets_;
   QLabel* evidenceLabel_;
   QPlainTextEdit* evidence_;
   QLabel* recallLabel_;
