@@ -149,10 +149,13 @@ TEST_F(KeyedAsyncHolderTest, KeysAreApartAndAValueGoesWithItsLastWatcher) {
   holder.invalidate(1);
   EXPECT_EQ(loader.calls[1], 1) << "nothing to load without a living value";
 
+  loader.gate(1).close();
   QObject again;
   auto& fresh = holder.watch(1, &again);
   EXPECT_TRUE(fresh.state().isLoading) << "the next visit loads again";
+  EXPECT_FALSE(fresh.state().value) << "from nothing";
   EXPECT_EQ(loader.calls[1], 2);
+  loader.gate(1).open();
   ASSERT_TRUE(
       test::waitUntil([&] { return !fresh.state().isLoading && !second.state().isLoading; }));
 }

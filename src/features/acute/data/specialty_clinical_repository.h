@@ -18,6 +18,7 @@
 #include "core/offline/write_outcome.h"
 #include "features/acute/data/care_protocol.h"
 #include "features/acute/data/cure_certificate.h"
+#include "features/acute/data/drug_safety_audit.h"
 #include "features/acute/data/specialty_care_paths.h"
 
 #include <memory>
@@ -66,6 +67,17 @@ class SpecialtyClinicalRepository {
   // cached list, then posts `payload`.
   QCoro::Task<WriteOutcome> deployProtocol(QString patientId, Json payload);
   // --- end of specialty assessments, cure certificates, care protocols ------
+
+  // --- drug safety ---------------------------------------------------------
+  // The server's audit of `medicationName` for visit `visitId`: POST
+  // "specialties/safety-audit/<visit>/" {"medication_name"} (4 s to send, 4 s
+  // to receive; online only). A reply whose "status" is "success" gives its
+  // "data"; any other reply gives DrugSafetyAudit::passing(). A failed
+  // request or a "data" that cannot be read logs "CDS safety audit network
+  // request failed: <error>" and also gives the passing audit: the audit
+  // never stops a prescription by failing. Never throws.
+  QCoro::Task<DrugSafetyAudit> auditDrugSafety(QString medicationName, QString visitId);
+  // --- end of drug safety ----------------------------------------------------
 
  private:
   WriteChannel channel_;
