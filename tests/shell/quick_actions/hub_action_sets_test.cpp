@@ -188,7 +188,9 @@ TEST_F(HubActionSetsTest, PushTilesInsertTheRecordNumber) {
                          u"/specialties/ipd/31/partogram"_s, u"/specialties/ipd/31/icu-flowsheet"_s,
                          u"/hospital/ot-board"_s, u"/finance/shifts/reconcile"_s}));
   EXPECT_EQ(extras[0].toMap().value(u"patientName"_s).toString(), u"Patient File"_s);
-  EXPECT_FALSE(extras[1].isValid());
+  // The consultation's number is a visit: both screens get it as "visitId".
+  EXPECT_EQ(extras[0].toMap().value(u"visitId"_s).toLongLong(), 57);
+  EXPECT_EQ(extras[1].toMap(), (QVariantMap{{u"visitId"_s, qint64{57}}}));
 }
 
 TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {

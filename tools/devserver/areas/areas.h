@@ -21,6 +21,8 @@ void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 // The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
 void addAcuteTheatreDemo(DevServer& server);
+// Specialty care of the acute area (areas/acute_specialty_care.cpp), called by addAcuteDemo.
+void addAcuteSpecialtyCareDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);

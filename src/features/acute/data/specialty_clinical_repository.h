@@ -16,9 +16,14 @@
 // thread only; calls may overlap.
 
 #include "core/offline/write_outcome.h"
+#include "features/acute/data/care_protocol.h"
+#include "features/acute/data/cure_certificate.h"
 #include "features/acute/data/drug_safety_audit.h"
+#include "features/acute/data/specialty_care_paths.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace hc {
 
@@ -28,6 +33,40 @@ class SpecialtyClinicalRepository {
 
   // The client, outbox and connectivity check every call goes through.
   const WriteChannel& channel() const { return channel_; }
+
+  // --- specialty assessments, cure certificates, care protocols -------------
+  // (specialty_clinical_repository_care.cpp)
+  //
+  // Reads start from the tenant's cache box; unless the device is offline
+  // they ask the server, and a "success" reply whose data reads as the
+  // expected shape replaces the cached copy (rows that are not maps are
+  // skipped). Any failure of the request answers the cached copy. Writes
+  // store their local copy first and go through sendOrQueue at priority 90:
+  // queued only when the server did not answer or said "try later"; a
+  // refusal takes the local copy back and is in the outcome.
+
+  // The cached assessment of `recordId` while offline, else the server's
+  // ("specialties/workspace-assessment/<id>/", with "specialty" when given):
+  // {"specialty_key": ..., "assessment": {...}}. With neither,
+  // {"specialty_key": specialty or "general", "assessment": {}}.
+  QCoro::Task<Json> fetchAssessment(qint64 recordId, std::optional<QString> specialty = {});
+  // POST the ten measurements followed by "specialty"; the cache holds
+  // {"specialty_key": specialty, "assessment": body} from before the send.
+  QCoro::Task<WriteOutcome> saveAssessment(qint64 recordId, Json body, QString specialty);
+
+  // The certificates of `patientId` ("specialties/cure-certificates/<id>/").
+  QCoro::Task<std::vector<CureCertificate>> loadCureCertificates(QString patientId);
+  // Puts a pending certificate ("CERT-" and the last seven digits of the
+  // epoch milliseconds, a random 32-digit hash, "_is_offline_mock") first in
+  // the cached list, then posts `body`.
+  QCoro::Task<WriteOutcome> issueCureCertificate(QString patientId, Json body);
+
+  // The regimens of `patientId` ("specialties/protocols/<id>/"), newest first.
+  QCoro::Task<std::vector<CareProtocol>> fetchProtocols(QString patientId);
+  // Puts the new regimen (cycle 1 scheduled on its start date) first in the
+  // cached list, then posts `payload`.
+  QCoro::Task<WriteOutcome> deployProtocol(QString patientId, Json payload);
+  // --- end of specialty assessments, cure certificates, care protocols ------
 
   // --- drug safety ---------------------------------------------------------
   // The server's audit of `medicationName` for visit `visitId`: POST

@@ -178,11 +178,14 @@ void doctorSet(Builder& b, qint64 pid) {
           kGreen, opener(openCdsCalculatorsSheet));
     b.add(u"Digital Informed Consent", u"إقرار وموافقة طبية مستنيرة (توقيع)", u"draw",
           QColor(0xD32F2F), opener([pid](QWidget* s) { openConsentSheet(s, id(pid)); }));
+    // The location's number is the visit: the two screens take the visit's
+    // patient from its open workspace ("visitId"); the path keeps the number.
     b.add(u"Care & Chemo Regimens", u"بروتوكولات العلاج التخصصي والجرعات", u"vaccines", kPurple,
           push(u"/specialties/patient/"_s + id(pid) + u"/protocols"_s,
-               QVariantMap{{u"patientName"_s, u"Patient File"_s}}));
+               QVariantMap{{u"patientName"_s, u"Patient File"_s}, {u"visitId"_s, pid}}));
     b.add(u"Cure Certificates", u"شهادات الشفاء والتعافي الموثقة", u"workspace_premium", kGreen,
-          push(u"/specialties/patient/"_s + id(pid) + u"/cure-certificates"_s));
+          push(u"/specialties/patient/"_s + id(pid) + u"/cure-certificates"_s,
+               QVariantMap{{u"visitId"_s, pid}}));
     b.add(u"Apply Order Set", u"باقات الفحوصات والبروتوكولات", u"playlist_add_check_circle", kBlue,
           opener([pid, arabic](QWidget* s) { openOrderSetsSheet(s, pid, arabic); }));
     b.add(u"Specialist Referral", u"إحالة طبية إلى استشاري", u"transfer_within_a_station",

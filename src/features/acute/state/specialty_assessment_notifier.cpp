@@ -1,0 +1,93 @@
+#include "features/acute/state/specialty_assessment_notifier.h"
+
+#include "core/app_logger.h"
+#include "core/async.h"
+#include "core/network/error_kinds.h"
+#include "features/acute/data/specialty_clinical_repository.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <utility>
+
+namespace hc {
+
+using namespace Qt::StringLiterals;
+
+const Bilingual& specialtyAssessmentSynchronized() {
+  static const Bilingual text{u"تمت مزامنة التقييم التخصصي."_s,
+                              u"Specialty assessment synchronized."_s};
+  return text;
+}
+
+SpecialtyAssessmentNotifier::SpecialtyAssessmentNotifier(
+    std::shared_ptr<SpecialtyClinicalRepository> repository, qint64 recordId, QObject* parent)
+    : QObject(parent), repository_(std::move(repository)), recordId_(recordId) {}
+
+SpecialtyAssessmentNotifier::~SpecialtyAssessmentNotifier() = default;
+
+void SpecialtyAssessmentNotifier::setState(SpecialtyAssessmentState state) {
+  state_ = std::move(state);
+  Q_EMIT stateChanged(state_);
+}
+
+QCoro::Task<void> SpecialtyAssessmentNotifier::load(std::optional<QString> specialty) {
+  QPointer<SpecialtyAssessmentNotifier> self(this);
+  setState(state_.copyWith({.loading = true, .clearMessages = true}));
+  const std::shared_ptr<SpecialtyClinicalRepository> repository = repository_;
+  std::exception_ptr failure;
+  Json result;
+  try {
+    result = co_await repository->fetchAssessment(recordId_, specialty);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    logWarning(u"The specialty assessment could not be loaded"_s, failure);
+    setState(state_.copyWith({.loading = false, .errorText = netErrorMessage(failure)}));
+    co_return;
+  }
+  const Json& assessment = member(result, "assessment");
+  setState(state_.copyWith({.loading = false,
+                            .specialty = textOr(result, "specialty_key", u"cardiology"_s),
+                            .data = assessment.is_object() ? assessment : Json::object()}));
+}
+
+QCoro::Task<bool> SpecialtyAssessmentNotifier::save(Json body, bool arabic) {
+  if (state_.saving) co_return false;
+  QPointer<SpecialtyAssessmentNotifier> self(this);
+  const QString specialty = state_.specialty;
+  setState(state_.copyWith({.saving = true, .clearMessages = true}));
+  const std::shared_ptr<SpecialtyClinicalRepository> repository = repository_;
+  std::exception_ptr failure;
+  WriteOutcome outcome;
+  try {
+    outcome = co_await repository->saveAssessment(recordId_, std::move(body), specialty);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return !failure && !outcome.isRefused();
+  if (failure || outcome.isRefused()) {
+    const QString text = failure ? netErrorMessage(failure, arabic) : outcome.message(arabic);
+    setState(state_.copyWith({.saving = false, .errorText = text}));
+    co_return false;
+  }
+  setState(state_.copyWith(
+      {.saving = false,
+       .successText = specialtyAssessmentSynchronized().pick(arabic ? u"ar"_s : u"en"_s)}));
+  fireAndForget(load(specialty));
+  co_return true;
+}
+
+KeyedNotifierHolder<qint64, SpecialtyAssessmentNotifier>& specialtyAssessmentProvider() {
+  static KeyedNotifierHolder<qint64, SpecialtyAssessmentNotifier> holder([](qint64 recordId) {
+    auto notifier = std::make_unique<SpecialtyAssessmentNotifier>(
+        specialtyClinicalRepositoryProvider(), recordId);
+    fireAndForget(notifier->load());
+    return notifier;
+  });
+  return holder;
+}
+
+}  // namespace hc
