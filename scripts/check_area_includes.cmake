@@ -8,7 +8,8 @@
 #    header of another area that the map (src/features/areas.cmake) does not
 #    let <area> use, or anything of a used area other than its data/ and
 #    state/ (its ui/, its register function), or more than the data/ of an
-#    area the map names as "<area>/data";
+#    area the map names as "<area>/data" (the tests of an area may also include
+#    the test doubles at the top of a used area's test folder);
 #  - data/ or state/ of an area includes its own ui/;
 #  - store/, core/ or shell/ include anything of src/features/;
 #  - a folder of src/features/ is not an area of the map, or the map has a
@@ -143,6 +144,9 @@ foreach(base src/features tests/features)
         endif()
       elseif(NOT other IN_LIST uses AND NOT "${other}/data" IN_LIST uses)
         fault("${where}: ${area} may not use ${other} (areas.cmake)")
+      elseif(base STREQUAL "tests/features" AND otherPart STREQUAL "" AND other IN_LIST uses
+             AND EXISTS "${ROOT}/tests/${target}")
+        # A test double of a used area's data (tests/features/<other>/fake_*.h).
       elseif(otherPart STREQUAL "ui")
         fault("${where}: no area includes another area's ui/")
       elseif(NOT otherPart STREQUAL "data" AND NOT otherPart STREQUAL "state")
