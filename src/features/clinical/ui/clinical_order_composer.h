@@ -223,7 +223,8 @@ class ClinicalOrderComposer : public QWidget {
 };
 
 // The factory of the feature dialog "ClinicalOrderComposer": {"kind",
-// "visitId", "arabic"}, searching through the practice's dashboard notifier.
+// "visitId", "arabic"}, searching through the practice's dashboard notifier,
+// with the pharmacy offers and the commit attached (clinical_order_commit.h).
 QWidget* buildClinicalOrderComposer(const DialogArguments& arguments);
 
 }  // namespace hc
