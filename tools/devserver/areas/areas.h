@@ -21,6 +21,8 @@ void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 // The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
 void addAcuteTheatreDemo(DevServer& server);
+// The ICU flowsheet and the labour partogram (areas/acute_icu_labour.cpp), called by addAcuteDemo.
+void addAcuteIcuLabourDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);

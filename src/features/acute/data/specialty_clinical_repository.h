@@ -16,6 +16,7 @@
 // thread only; calls may overlap.
 
 #include "core/offline/write_outcome.h"
+#include "features/acute/data/partogram_entry.h"
 
 #include <memory>
 
@@ -27,6 +28,24 @@ class SpecialtyClinicalRepository {
 
   // The client, outbox and connectivity check every call goes through.
   const WriteChannel& channel() const { return channel_; }
+
+  // --- labour partogram ------------------------------------------------------
+  // (specialty_clinical_repository_partogram.cpp)
+
+  // The observations of `admissionId`: the tenant's cached list while the
+  // device is offline; otherwise GET partogramPath (4 s to send, 5 s to
+  // receive), and a "success" reply whose "data" is a list (null: empty)
+  // replaces the cached list with its readable rows and is the answer. Any
+  // other reply or failure of the request answers the cached list. Rows that
+  // cannot be read are skipped. Throws only when the cache box fails.
+  QCoro::Task<QList<PartogramEntry>> fetchPartogram(qint64 admissionId);
+  // Puts partogramLocalRow(payload) first in the cached list, then posts
+  // `payload` through sendOrQueue at priority 90: queued when the server did
+  // not answer (or the device is offline); a refusal (a 4xx, or a reply
+  // whose "status" says otherwise) takes the local row back and is in the
+  // outcome. Throws when the cache box or the outbox fails.
+  QCoro::Task<WriteOutcome> logPartogramEntry(qint64 admissionId, Json payload);
+  // --- end of labour partogram -----------------------------------------------
 
  private:
   WriteChannel channel_;
