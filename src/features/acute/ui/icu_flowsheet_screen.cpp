@@ -91,6 +91,7 @@ IcuFlowsheetScreen::IcuFlowsheetScreen(Router& router, qint64 admissionId,
   scroll->setObjectName(u"icuFlowsheetPage"_s);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   contentPage_ = scroll;
   body_->addWidget(scroll);
   root->addWidget(body_, 1);

@@ -138,7 +138,7 @@ QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent) {
   grid->setVerticalSpacing(8);
   int index = 0;
   const auto place = [&](QLabel* label) {
-    grid->addWidget(label, index / 4, index % 4);
+    grid->addWidget(label, index / 2, index % 2);
     ++index;
   };
   for (const auto& [label, value] : chips) place(icuChip(label, value, plain, inner));

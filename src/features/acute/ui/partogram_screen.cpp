@@ -135,6 +135,7 @@ PartogramScreen::PartogramScreen(Router& router, qint64 admissionId, const QStri
   dataPage_->setObjectName(u"partogramPage"_s);
   dataPage_->setWidgetResizable(true);
   dataPage_->setFrameShape(QFrame::NoFrame);
+  dataPage_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   body_->addWidget(dataPage_);
   root->addWidget(body_, 1);
 
