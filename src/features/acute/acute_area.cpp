@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "features/acute/data/er_triage_repository.h"
 #include "features/acute/data/specialty_clinical_repository.h"
+#include "features/acute/icu_labour_registration.h"
 #include "features/acute/specialty_care_registration.h"
 #include "features/acute/theatre_registration.h"
 #include "features/acute/ui/code_blue_dialog.h"
@@ -38,6 +39,7 @@ void registerAcute(const FeatureRegistries& registries) {
   registries.dialogs.addOpener(u"dispatchBedCodeBlue"_s, &runBedCodeBlueOpener);
   registerTheatre(registries);
   registerSpecialtyCare(registries);
+  registerIcuAndLabour(registries);
 }
 
 }  // namespace hc

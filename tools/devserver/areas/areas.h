@@ -23,6 +23,8 @@ void addAcuteDemo(DevServer& server);
 void addAcuteTheatreDemo(DevServer& server);
 // Specialty care of the acute area (areas/acute_specialty_care.cpp), called by addAcuteDemo.
 void addAcuteSpecialtyCareDemo(DevServer& server);
+// The ICU flowsheet and the labour partogram (areas/acute_icu_labour.cpp), called by addAcuteDemo.
+void addAcuteIcuLabourDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);

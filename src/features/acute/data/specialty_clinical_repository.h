@@ -19,6 +19,7 @@
 #include "features/acute/data/care_protocol.h"
 #include "features/acute/data/cure_certificate.h"
 #include "features/acute/data/drug_safety_audit.h"
+#include "features/acute/data/partogram_entry.h"
 #include "features/acute/data/specialty_care_paths.h"
 
 #include <memory>
@@ -78,6 +79,24 @@ class SpecialtyClinicalRepository {
   // never stops a prescription by failing. Never throws.
   QCoro::Task<DrugSafetyAudit> auditDrugSafety(QString medicationName, QString visitId);
   // --- end of drug safety ----------------------------------------------------
+
+  // --- labour partogram ------------------------------------------------------
+  // (specialty_clinical_repository_partogram.cpp)
+
+  // The observations of `admissionId`: the tenant's cached list while the
+  // device is offline; otherwise GET partogramPath (4 s to send, 5 s to
+  // receive), and a "success" reply whose "data" is a list (null: empty)
+  // replaces the cached list with its readable rows and is the answer. Any
+  // other reply or failure of the request answers the cached list. Rows that
+  // cannot be read are skipped. Throws only when the cache box fails.
+  QCoro::Task<QList<PartogramEntry>> fetchPartogram(qint64 admissionId);
+  // Puts partogramLocalRow(payload) first in the cached list, then posts
+  // `payload` through sendOrQueue at priority 90: queued when the server did
+  // not answer (or the device is offline); a refusal (a 4xx, or a reply
+  // whose "status" says otherwise) takes the local row back and is in the
+  // outcome. Throws when the cache box or the outbox fails.
+  QCoro::Task<WriteOutcome> logPartogramEntry(qint64 admissionId, Json payload);
+  // --- end of labour partogram -----------------------------------------------
 
  private:
   WriteChannel channel_;

@@ -1,0 +1,205 @@
+#include "features/acute/ui/icu_telemetry_dialog.h"
+
+#include "core/async.h"
+#include "core/bilingual.h"
+#include "core/errors.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/network/api_client.h"
+#include "core/network/api_response.h"
+#include "core/service_locator.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
+#include "features/acute/ui/specialty_widgets.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/message_bar.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hc {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kTelemetryRed(0xD3, 0x2F, 0x2F);
+
+struct TelemetryTexts {
+  Bilingual title{u"تسجيل القياسات السريرية للعناية (ICU)"_s, u"Log Hourly ICU Telemetry"_s};
+  Bilingual record{u"حفظ وتحديث المؤشرات الحيوية"_s, u"RECORD ICU FLOWSHEET"_s};
+  Bilingual close{u"إغلاق"_s, u"Close"_s};
+};
+
+bool telemetrySheetShown(QWidget* widget) {
+  BottomSheet* sheet = BottomSheet::of(widget);
+  return !sheet || sheet->isOpen();
+}
+
+}  // namespace
+
+const QString& IcuTelemetryDialog::recordedText() {
+  static const QString text = u"✅ Hourly ICU telemetry & qSOFA score recorded!"_s;
+  return text;
+}
+
+const QString& IcuTelemetryDialog::failedPrefix() {
+  static const QString text = u"Submission failed: "_s;
+  return text;
+}
+
+IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
+                                       std::shared_ptr<ApiClient> client, QWidget* parent)
+    : QWidget(parent),
+      client_(client ? std::move(client) : serviceLocator().get<ApiClient>()),
+      admissionId_(arguments.integer(u"admissionId"_s)) {
+  setObjectName(u"icuTelemetryDialog"_s);
+  static const TelemetryTexts t;
+  const bool arabic = isArabicUi();
+  setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+  setMinimumWidth(420);
+  const Theme& theme = currentTheme();
+  const IcuTelemetryForm initial;
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(14);
+
+  auto* header = new QHBoxLayout();
+  header->setSpacing(12);
+  auto* icon = new QLabel(this);
+  icon->setFixedSize(44, 44);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(materialIconPixmap(u"monitor_heart", kTelemetryRed, 26, devicePixelRatioF()));
+  icon->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(
+      styleSheetColor(withOpacity(kTelemetryRed, 0.12))));
+  header->addWidget(icon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  auto* title = new QLabel(t.title.pick(arabic), this);
+  title->setObjectName(u"icuTelemetryTitle"_s);
+  title->setFont(interfaceFont(17, QFont::Bold));
+  title->setWordWrap(true);
+  texts->addWidget(title);
+  auto* patient = new QLabel(u"Patient: "_s + arguments.text(u"patientLabel"_s), this);
+  patient->setObjectName(u"icuTelemetryPatient"_s);
+  patient->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (arabic ? Qt::AlignRight : Qt::AlignLeft));
+  patient->setFont(interfaceFont(13));
+  patient->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.subdued)));
+  texts->addWidget(patient);
+  header->addLayout(texts, 1);
+  auto* close = new QToolButton(this);
+  close->setObjectName(u"icuTelemetryClose"_s);
+  close->setAutoRaise(true);
+  close->setToolTip(t.close.pick(arabic));
+  close->setIcon(materialIcon(u"close", theme.colors.subdued));
+  close->setIconSize(QSize(22, 22));
+  close->setCursor(Qt::PointingHandCursor);
+  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
+  header->addWidget(close, 0, Qt::AlignTop);
+  column->addLayout(header);
+
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(12);
+  const auto place = [this, grid](int row, int col, const QString& caption, QWidget* field) {
+    auto* cell = new QWidget(this);
+    auto* box = captionedField(cell, caption, field);
+    box->setContentsMargins(0, 0, 0, 0);
+    cell->setLayout(box);
+    grid->addWidget(cell, row, col);
+  };
+  sbp_ = specialtyNumberField(this, u"telemetrySbpField"_s, initial.sbp);
+  dbp_ = specialtyNumberField(this, u"telemetryDbpField"_s, initial.dbp);
+  cvp_ = specialtyNumberField(this, u"telemetryCvpField"_s, initial.cvp);
+  gcs_ = specialtyNumberField(this, u"telemetryGcsField"_s, initial.gcs);
+  fio2_ = specialtyNumberField(this, u"telemetryFio2Field"_s, initial.fio2);
+  peep_ = specialtyNumberField(this, u"telemetryPeepField"_s, initial.peep);
+  fluidsIn_ = specialtyNumberField(this, u"telemetryFluidsInField"_s, initial.ivFluidsIn);
+  urineOut_ = specialtyNumberField(this, u"telemetryUrineOutField"_s, initial.urineOut);
+  mode_ = new QComboBox(this);
+  mode_->setObjectName(u"telemetryModeChoice"_s);
+  mode_->setMinimumHeight(44);
+  for (const VentilatorModeChoice& choice : telemetryVentilatorModes()) {
+    mode_->addItem(choice.label, choice.value);
+  }
+  mode_->setCurrentIndex(std::max(0, mode_->findData(initial.ventilatorMode)));
+  place(0, 0, u"Arterial SBP"_s, sbp_);
+  place(0, 1, u"Arterial DBP"_s, dbp_);
+  place(0, 2, u"CVP (cmH2O)"_s, cvp_);
+  place(1, 0, u"GCS Score (3-15)"_s, gcs_);
+  place(1, 1, u"FiO2 %"_s, fio2_);
+  place(1, 2, u"PEEP"_s, peep_);
+  place(2, 0, u"IV Fluids In (mL)"_s, fluidsIn_);
+  place(2, 1, u"Urine Out (mL)"_s, urineOut_);
+  place(2, 2, u"Vent Mode"_s, mode_);
+  column->addLayout(grid);
+
+  submit_ = new SheetSubmitButton(u"telemetrySubmitButton"_s, kTelemetryRed, u"save"_s,
+                                  t.record.pick(arabic), this);
+  connect(submit_, &QPushButton::clicked, this, &IcuTelemetryDialog::submitIcuTelemetry);
+  column->addWidget(submit_);
+}
+
+void IcuTelemetryDialog::paintEvent(QPaintEvent*) {
+  paintSheetCard(this);
+}
+
+IcuTelemetryForm IcuTelemetryDialog::form() const {
+  IcuTelemetryForm form;
+  form.sbp = sbp_->text();
+  form.dbp = dbp_->text();
+  form.cvp = cvp_->text();
+  form.gcs = gcs_->text();
+  form.fio2 = fio2_->text();
+  form.peep = peep_->text();
+  form.ivFluidsIn = fluidsIn_->text();
+  form.urineOut = urineOut_->text();
+  form.ventilatorMode = mode_->currentData().toString();
+  return form;
+}
+
+void IcuTelemetryDialog::setSubmitting(bool submitting) {
+  submitting_ = submitting;
+  submit_->setBusy(submitting);
+}
+
+void IcuTelemetryDialog::submitIcuTelemetry() {
+  if (submitting_) return;
+  setSubmitting(true);
+  launch([self = QPointer<IcuTelemetryDialog>(this), client = client_,
+          path = icuFlowsheetPath(admissionId_),
+          body = icuTelemetryPayload(form())]() -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      const ApiReply reply = co_await client->post(path, body);
+      checkApiReply(reply.body);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self || !telemetrySheetShown(self)) co_return;
+    self->setSubmitting(false);
+    Q_EMIT self->submitFinished();
+    if (failure) {
+      showErrorMessage(self, failedPrefix() + QString::fromStdString(errorText(failure)));
+      co_return;
+    }
+    const QPointer<QWidget> window = self->window();
+    BottomSheet::closeWith(self);
+    if (window) showSuccessMessage(window, recordedText());
+  });
+}
+
+}  // namespace hc

@@ -1,0 +1,54 @@
+#pragma once
+// Pieces the ICU and labour screens and sheets share: the floating action
+// button at the foot of a screen, captioned numeric fields, the sheet title
+// row and the full-width submit button that turns into a spinner while busy.
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace hc {
+
+class ProgressSpinner;
+
+// A rounded, coloured button with a white icon and a text (set later).
+QPushButton* specialtyFloatingButton(QWidget* parent, const QString& objectName,
+                                     const QString& icon, const QColor& color);
+// The row that holds it at the trailing edge, above the window's foot.
+QHBoxLayout* specialtyFloatingRow(QPushButton* button);
+
+// A numeric line edit with its initial text ("<objectName>").
+QLineEdit* specialtyNumberField(QWidget* parent, const QString& objectName, const QString& text);
+// The caption above `field` (its buddy).
+QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* field);
+// A bold section heading inside a sheet.
+QLabel* sheetSectionTitle(QWidget* parent, const QString& text, const QString& objectName);
+
+// The full-width button at the foot of a sheet: an icon (optional) and its
+// text; while busy it is disabled and shows a white spinner instead.
+class SheetSubmitButton : public QPushButton {
+  Q_OBJECT
+ public:
+  SheetSubmitButton(const QString& objectName, const QColor& color, const QString& icon,
+                    const QString& text, QWidget* parent);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+  QString labelText() const;
+
+ private:
+  QLabel* icon_ = nullptr;
+  QLabel* label_;
+  ProgressSpinner* spinner_;
+  bool busy_ = false;
+};
+
+// Paints the rounded card of a sheet opened with a transparent background.
+void paintSheetCard(QWidget* sheet);
+
+}  // namespace hc
