@@ -4,6 +4,7 @@
 #include "features/practice/practice_area.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
+#include "features/practice/ui/book_appointment_dialog.h"
 #include "features/practice/ui/counter_report_dialog.h"
 #include "features/practice/ui/referrals_card.h"
 
@@ -198,6 +199,18 @@ TEST_F(ReferralsUiTest, TheAreaRegistersTheDialogAndTheDoctorFigures) {
   std::unique_ptr<QWidget> built((*factory)(DialogArguments{{{u"recordId"_s, 12}}}));
   ASSERT_NE(qobject_cast<CounterReportDialog*>(built.get()), nullptr);
   EXPECT_EQ(qobject_cast<CounterReportDialog*>(built.get())->referralId(), 12);
+  built.reset();
+  // The patient directory, its booking sheet and the tariff directory.
+  EXPECT_TRUE(screens.contains(u"EmrPatientDirectoryScreen"_s));
+  EXPECT_TRUE(screens.contains(u"ProceduresTariffScreen"_s));
+  const DialogFactory* booking = dialogs.findDialog(u"BookAppointmentDialog"_s);
+  ASSERT_NE(booking, nullptr);
+  built.reset((*booking)(DialogArguments{
+      {{u"patientId"_s, u"p-1"_s}, {u"patientName"_s, u"Mona"_s}, {u"booksForSelf"_s, true}}}));
+  auto* bookingDialog = qobject_cast<BookAppointmentDialog*>(built.get());
+  ASSERT_NE(bookingDialog, nullptr);
+  EXPECT_EQ(bookingDialog->bookingPayload()["patient_id"], "p-1");
+  EXPECT_FALSE(bookingDialog->bookingPayload().contains("doctor_id"));
   built.reset();
   hc::testing::installDoctorDashboardProvider(nullptr);
 }
