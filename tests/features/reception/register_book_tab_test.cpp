@@ -242,7 +242,7 @@ TEST_F(RegisterBookTabTest, QuickBookingBooksLocalFirstAtNineOnThePickedDay) {
   EXPECT_EQ(picker->dateRequests[0], (DatePickRequest{today, today, today.addDays(30)}));
   EXPECT_TRUE(child<QPushButton>(sheet, "quickBookingDate")
                   ->text()
-                  .endsWith(today.addDays(3).toString(u"yyyy-MM-dd"_s)));
+                  .contains(today.addDays(3).toString(u"yyyy-MM-dd"_s)));
 
   QTest::keyClicks(child<QLineEdit>(sheet, "quickBookingComplaint"), u" cough "_s);
   const qsizetype refreshes = requests("GET", "/api/queue/live/");

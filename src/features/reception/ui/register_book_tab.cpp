@@ -337,8 +337,9 @@ QuickBookingSheet::QuickBookingSheet(Json row, std::vector<Json> doctors, Recept
 }
 
 void QuickBookingSheet::showDate() {
-  dateLine_->setText(kBookDate.pick(currentLanguageCode()) + u"  "_s +
-                     date_.toString(u"yyyy-MM-dd"_s));
+  // The date reads left to right inside the Arabic line (isolated).
+  dateLine_->setText(kBookDate.pick(currentLanguageCode()) + u"  \u2066"_s +
+                     date_.toString(u"yyyy-MM-dd"_s) + u"\u2069"_s);
 }
 
 QCoro::Task<> QuickBookingSheet::chooseDate() {
