@@ -189,7 +189,7 @@ TEST_F(RegisterBookTabTest, SearchRowsAndTheirButtons) {
   auto* sheet = host.findChild<VisitBookingSheet*>();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(test::waitUntil([sheet] { return !sheet->isLoading(); }));
-  EXPECT_EQ(child<QLabel>(sheet, "bookingTitle")->text(), u"الحجز والتحصيل المالي المسبق (POS)"_s);
+  EXPECT_EQ(child<QLabel>(sheet, "bookingTitle")->text(), u"Pre-Paid Booking & Collection (POS)"_s);
   BottomSheet::of(sheet)->dismiss();
 }
 
