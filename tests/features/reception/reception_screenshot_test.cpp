@@ -115,9 +115,13 @@ TEST_F(ReceptionScreenshotTest, FrontDeskTabsAndFastActionsInBothLanguages) {
 
 TEST_F(ReceptionScreenshotTest, RegisterAndBookTabAndItsSheetsInBothLanguages) {
   server.on("GET", "/api/catalog/procedures/",
-            Reply::success({{{"id", 31}, {"name_ar", "إيكو القلب"}, {"price", 4000}},
-                            {{"id", 32}, {"name", "تخطيط القلب ECG"}, {"cost", "1500"}},
-                            {{"id", 33}, {"name", "سونار البطن"}, {"price", 3500}}}));
+            Reply::success(
+                {{{"id", 31}, {"name_ar", "إيكو القلب"}, {"name", "Cardiac Echo"}, {"price", 4000}},
+                 {{"id", 32}, {"name_ar", "تخطيط القلب ECG"}, {"name", "ECG"}, {"cost", "1500"}},
+                 {{"id", 33},
+                  {"name_ar", "سونار البطن"},
+                  {"name", "Abdominal Ultrasound"},
+                  {"price", 3500}}}));
   const auto store = [](const char* id, const char* name, const char* phone, const char* nid) {
     PatientRecord record;
     record.patientId = QString::fromLatin1(id);
@@ -172,7 +176,7 @@ TEST_F(ReceptionScreenshotTest, RegisterAndBookTabAndItsSheetsInBothLanguages) {
     sheet->findChild<QCheckBox*>(u"procedure_0"_s)->click();
     sheet->findChild<QCheckBox*>(u"procedure_1"_s)->click();
     sheet->findChild<QPlainTextEdit*>(u"bookingComplaint"_s)
-        ->setPlainText(u"ألم في الصدر عند الجهد"_s);
+        ->setPlainText(isArabicUi() ? u"ألم في الصدر عند الجهد"_s : u"Chest pain on exertion"_s);
     save(host, u"visit_booking_sheet"_s, language);
     delete host.findChild<BottomSheet*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

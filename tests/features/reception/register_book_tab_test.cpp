@@ -189,7 +189,7 @@ TEST_F(RegisterBookTabTest, SearchRowsAndTheirButtons) {
   auto* sheet = host.findChild<VisitBookingSheet*>();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(test::waitUntil([sheet] { return !sheet->isLoading(); }));
-  EXPECT_EQ(child<QLabel>(sheet, "bookingTitle")->text(), u"الحجز والتحصيل المالي المسبق (POS)"_s);
+  EXPECT_EQ(child<QLabel>(sheet, "bookingTitle")->text(), u"Pre-Paid Booking & Collection (POS)"_s);
   BottomSheet::of(sheet)->dismiss();
 }
 
@@ -242,7 +242,7 @@ TEST_F(RegisterBookTabTest, QuickBookingBooksLocalFirstAtNineOnThePickedDay) {
   EXPECT_EQ(picker->dateRequests[0], (DatePickRequest{today, today, today.addDays(30)}));
   EXPECT_TRUE(child<QPushButton>(sheet, "quickBookingDate")
                   ->text()
-                  .endsWith(today.addDays(3).toString(u"yyyy-MM-dd"_s)));
+                  .contains(today.addDays(3).toString(u"yyyy-MM-dd"_s)));
 
   QTest::keyClicks(child<QLineEdit>(sheet, "quickBookingComplaint"), u" cough "_s);
   const qsizetype refreshes = requests("GET", "/api/queue/live/");

@@ -80,10 +80,10 @@ TEST_F(VisitBookingSheetTest, CollectsWithTheFormAsChosenThenPrintsClosesAndConf
                               {"receipt_number", "R-77"},
                               {"date", "2026-01-15"}}}}));
   VisitBookingSheet* sheet = open({{"patient_id", "P-9"}, {"full_name", "Huda Ali"}});
-  EXPECT_EQ(child<QLabel>(sheet, "bookingPatient")->text(), u"المريض: Huda Ali"_s);
+  EXPECT_EQ(child<QLabel>(sheet, "bookingPatient")->text(), u"Patient: Huda Ali"_s);
   auto* doctor = child<QComboBox>(sheet, "bookingDoctor");
-  EXPECT_EQ(doctor->itemText(0), u"د. Amal Nasser (Cardiology)"_s);
-  EXPECT_EQ(doctor->itemText(1), u"د. Omar Said (عام)"_s);
+  EXPECT_EQ(doctor->itemText(0), u"Dr. Amal Nasser (Cardiology)"_s);
+  EXPECT_EQ(doctor->itemText(1), u"Dr. Omar Said (General)"_s);
   EXPECT_EQ(sheet->selectedDoctorId(), 5);
   EXPECT_EQ(child<QLineEdit>(sheet, "bookingFee")->text(), u"7000"_s);
 
@@ -105,7 +105,7 @@ TEST_F(VisitBookingSheetTest, CollectsWithTheFormAsChosenThenPrintsClosesAndConf
   tick(sheet, 3);  // unticked again
   EXPECT_EQ(sheet->servicesTotal(), Money::whole(5500));
   EXPECT_EQ(child<QLabel>(sheet, "summaryTotal")->text(), u"10500 YER"_s);
-  EXPECT_EQ(child<QCheckBox>(sheet, "procedure_0")->text(), u"إيكو القلب\nرسوم الفحص: 4000 YER"_s);
+  EXPECT_EQ(child<QCheckBox>(sheet, "procedure_0")->text(), u"إيكو القلب\nTest fee: 4000 YER"_s);
 
   auto* payment = child<QComboBox>(sheet, "bookingPayment");
   payment->setCurrentIndex(1);
@@ -120,8 +120,10 @@ TEST_F(VisitBookingSheetTest, CollectsWithTheFormAsChosenThenPrintsClosesAndConf
             R"({"patient_id":"P-9","doctor_id":6,"consultation_fee":5000.0,)"
             R"("procedure_service_ids":[32,31,33],"chief_complaint":"chest pain",)"
             R"("payment_method":"card"})");
-  EXPECT_EQ(messages->last(),
-            successMessage(u"✅ تم استلام 10500 ريال في الصندوق وحجز طابور رقم (#14) بنجاح!"_s));
+  EXPECT_EQ(
+      messages->last(),
+      successMessage(
+          u"✅ Collected 10500 YER into the till and booked queue number (#14) successfully!"_s));
   EXPECT_TRUE(!bottom || !bottom->isOpen());
   const QString printed = printer->calls.join(u'\n');
   EXPECT_TRUE(printed.contains(u"Shifa Clinic"_s)) << printed.toStdString();
@@ -139,7 +141,7 @@ TEST_F(VisitBookingSheetTest, ReceiptDefaultsAndAReplyWithoutReceiptOrQueueNumbe
     QString queue;
   } cases[] = {
       {{{"queue_number", "A-3"}, {"receipt", ServerJson::object()}},
-       {u"المركز الطبي"_s, u"Receipt No: REC-00"_s, u"Date: "_s, u"Patient: Patient"_s},
+       {u"Medical Center"_s, u"Receipt No: REC-00"_s, u"Date: "_s, u"Patient: Patient"_s},
        u"A-3"_s},
       {{{"queue_number", 8}}, {}, u"8"_s},
       {{{"receipt", nullptr}}, {}, u"null"_s},
@@ -154,13 +156,53 @@ TEST_F(VisitBookingSheetTest, ReceiptDefaultsAndAReplyWithoutReceiptOrQueueNumbe
     ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
     EXPECT_EQ(bookings().back().json()["patient_id"], 41);
     EXPECT_EQ(messages->last().text,
-              u"✅ تم استلام 7000 ريال في الصندوق وحجز طابور رقم (#"_s + c.queue + u") بنجاح!"_s);
+              u"✅ Collected 7000 YER into the till and booked queue number (#"_s + c.queue +
+                  u") successfully!"_s);
     for (const QString& line : c.printedLines) {
       EXPECT_TRUE(printer->calls.join(u'\n').contains(line)) << line.toStdString();
     }
     if (c.printedLines.isEmpty()) {
       EXPECT_TRUE(printer->calls.isEmpty());
     }
+    test::waitUntil([&] { return !bottom; });
+  }
+}
+
+TEST_F(VisitBookingSheetTest, TextsAndDirectionFollowTheInterfaceLanguage) {
+  server.on("GET", "/api/catalog/procedures/",
+            Reply::success({{{"id", 31}, {"name_ar", "إيكو القلب"}, {"name", "Echo"}}}));
+  server.on("POST", "/api/reception/booking-and-pos/",
+            Reply::success({{"queue_number", 3}, {"receipt", ServerJson::object()}}));
+  const struct {
+    const char* language;
+    Qt::LayoutDirection direction;
+    QString patient, doctor, procedure, collect, message, clinic;
+  } cases[] = {
+      {"ar", Qt::RightToLeft, u"المريض: Huda Ali"_s, u"د. Omar Said (عام)"_s,
+       u"إيكو القلب\nرسوم الفحص: 0 YER"_s, u"استلام المبلغ في الصندوق وطباعة السند"_s,
+       u"✅ تم استلام 7000 ريال في الصندوق وحجز طابور رقم (#3) بنجاح!"_s, u"المركز الطبي"_s},
+      {"en", Qt::LeftToRight, u"Patient: Huda Ali"_s, u"Dr. Omar Said (General)"_s,
+       u"Echo\nTest fee: 0 YER"_s, u"Collect Payment & Print Receipt"_s,
+       u"✅ Collected 7000 YER into the till and booked queue number (#3) successfully!"_s,
+       u"Medical Center"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    setLanguage(c.language);
+    messages->clear();
+    printer->calls.clear();
+    VisitBookingSheet* sheet = open({{"patient_id", "P-9"}, {"full_name", "Huda Ali"}});
+    EXPECT_EQ(sheet->layoutDirection(), c.direction);
+    EXPECT_EQ(child<QLabel>(sheet, "bookingPatient")->text(), c.patient);
+    EXPECT_EQ(child<QComboBox>(sheet, "bookingDoctor")->itemText(1), c.doctor);
+    EXPECT_EQ(child<QCheckBox>(sheet, "procedure_0")->text(), c.procedure);
+    EXPECT_EQ(child<QPushButton>(sheet, "bookingCollect")->text(), c.collect);
+    // The words line is the Arabic amount in words in both languages.
+    EXPECT_EQ(child<QLabel>(sheet, "summaryWords")->text(), u"فقط سبعة آلاف ريال يمني لا غير"_s);
+    child<QPushButton>(sheet, "bookingCollect")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
+    EXPECT_EQ(messages->last(), successMessage(c.message));
+    EXPECT_TRUE(printer->calls.join(u'\n').contains(c.clinic));
     test::waitUntil([&] { return !bottom; });
   }
 }

@@ -210,7 +210,9 @@ QWidget* RegisterBookTab::resultRow(const Json& row, bool awaitingSync) {
     texts->addWidget(hint);
   }
   layout->addLayout(texts, 1);
-  auto* pos = bookButton(u"bookAndPos"_s, kBookPos.pick(code), u"point_of_sale", false, line);
+  // "&" would mark a mnemonic.
+  auto* pos = bookButton(u"bookAndPos"_s, kBookPos.pick(code).replace(u'&', u"&&"_s),
+                         u"point_of_sale", false, line);
   pos->setEnabled(!awaitingSync);
   if (awaitingSync) pos->setToolTip(kBookPendingSync.pick(code));
   connect(pos, &QPushButton::clicked, this, [this, row] { openVisitBookingSheet(this, row); });
@@ -303,7 +305,11 @@ QuickBookingSheet::QuickBookingSheet(Json row, std::vector<Json> doctors, Recept
   dateLine_->setCursor(Qt::PointingHandCursor);
   dateLine_->setIcon(materialIcon(u"calendar_today", kBookBlue));
   dateLine_->setMinimumHeight(42);
-  dateLine_->setStyleSheet(u"QPushButton { text-align: left; border: none; padding: 6px 0; }"_s);
+  dateLine_->setStyleSheet(
+      u"QPushButton { text-align: %1; border: none; padding: 6px 0; background: transparent;"
+      u" color: %2; } QPushButton:hover, QPushButton:focus { color: %3; }"_s.arg(
+          isArabicCode(code) ? u"right"_s : u"left"_s, currentTheme().colors.onSurface.name(),
+          kBookBlue.name()));
   connect(dateLine_, &QPushButton::clicked, this, [this] { fireAndForget(chooseDate()); });
   column->addWidget(dateLine_);
   showDate();
@@ -331,8 +337,9 @@ QuickBookingSheet::QuickBookingSheet(Json row, std::vector<Json> doctors, Recept
 }
 
 void QuickBookingSheet::showDate() {
-  dateLine_->setText(kBookDate.pick(currentLanguageCode()) + u"  "_s +
-                     date_.toString(u"yyyy-MM-dd"_s));
+  // The date reads left to right inside the Arabic line (isolated).
+  dateLine_->setText(kBookDate.pick(currentLanguageCode()) + u"  \u2066"_s +
+                     date_.toString(u"yyyy-MM-dd"_s) + u"\u2069"_s);
 }
 
 QCoro::Task<> QuickBookingSheet::chooseDate() {

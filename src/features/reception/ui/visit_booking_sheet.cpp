@@ -47,9 +47,48 @@ const QColor kBookingGreen(0x16, 0xC6, 0x0C);
 const QColor kBookingNavy(0x07, 0x1B, 0x36);
 const QColor kBookingAmber(0xFF, 0xC1, 0x07);
 
+const Bilingual kBookingTitle{u"الحجز والتحصيل المالي المسبق (POS)"_s,
+                              u"Pre-Paid Booking & Collection (POS)"_s};
+const Bilingual kBookingPatient{u"المريض: "_s, u"Patient: "_s};
+const Bilingual kBookingClose{u"إغلاق"_s, u"Close"_s};
+const Bilingual kBookingDoctor{u"الطبيب المعالج *"_s, u"Treating Doctor *"_s};
+const Bilingual kBookingDoctorPrefix{u"د. "_s, u"Dr. "_s};
+const Bilingual kBookingGeneral{u"عام"_s, u"General"_s};
+const Bilingual kBookingFee{u"رسوم الكشفية (ريال)"_s, u"Consultation Fee (YER)"_s};
+const Bilingual kBookingPayment{u"طريقة السداد"_s, u"Payment Method"_s};
+const Bilingual kBookingCash{u"نقداً (كاش)"_s, u"Cash"_s};
+const Bilingual kBookingCard{u"شبكة / بطاقة"_s, u"Card / Network"_s};
+const Bilingual kBookingTransfer{u"تحويل محفظة"_s, u"Wallet Transfer"_s};
+const Bilingual kBookingProcedures{
+    u"إضافة أجهزة وفحوصات عيادية مسبقة (إيكو القلب، سونار، تخطيط ECG):"_s,
+    u"Add pre-paid clinic tests and devices (Echo, Ultrasound, ECG):"_s};
+const Bilingual kBookingNoProcedures{u"لا توجد إجراءات مسجلة بالكتالوج."_s,
+                                     u"No procedures in the catalogue."_s};
+const Bilingual kBookingProcedureFee{u"رسوم الفحص: "_s, u"Test fee: "_s};
+const Bilingual kBookingComplaint{u"الشكوى الرئيسية وملاحظات الزيارة"_s,
+                                  u"Chief Complaint and Visit Notes"_s};
+const Bilingual kBookingSummaryFee{u"رسوم الكشفية:"_s, u"Consultation fee:"_s};
+const Bilingual kBookingSummaryServices{u"رسوم الفحوصات والأجهزة المسبقة:"_s,
+                                        u"Pre-paid tests and devices:"_s};
+const Bilingual kBookingSummaryTotal{u"المبلغ الإجمالي المحصل:"_s, u"Total amount collected:"_s};
+const Bilingual kBookingCollect{u"استلام المبلغ في الصندوق وطباعة السند"_s,
+                                u"Collect Payment & Print Receipt"_s};
+const Bilingual kBookingClinic{u"المركز الطبي"_s, u"Medical Center"_s};
+
 // Whole rials for the screen: 5000 -> "5000".
 QString bookingAmount(Money amount) {
   return QString::fromStdString(amount.toFixed(0));
+}
+
+// The green confirmation: amount collected and queue number.
+QString bookingCollectedMessage(Money amount, const QString& queue, bool arabic) {
+  const QString figure = bookingAmount(amount);
+  if (arabic) {
+    return u"✅ تم استلام "_s + figure + u" ريال في الصندوق وحجز طابور رقم (#"_s + queue +
+           u") بنجاح!"_s;
+  }
+  return u"✅ Collected "_s + figure + u" YER into the till and booked queue number (#"_s + queue +
+         u") successfully!"_s;
 }
 
 // A doctor's fee: its "consultation_fee", 5000 when missing or unreadable.
@@ -125,7 +164,6 @@ QString visitBookingWords(Money total) {
 VisitBookingSheet::VisitBookingSheet(Json patient, Dependencies deps, QWidget* parent)
     : QWidget(parent), patient_(std::move(patient)), deps_(deps) {
   setObjectName(u"visitBookingSheet"_s);
-  setLayoutDirection(Qt::RightToLeft);  // Arabic texts in both languages
   client_ = deps_.client ? deps_.client : serviceLocator().get<ApiClient>();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -189,6 +227,7 @@ QCoro::Task<> VisitBookingSheet::loadBookingPickLists() {
 
 void VisitBookingSheet::showForm() {
   const Theme& theme = currentTheme();
+  const QString code = currentLanguageCode();
   form_ = new QWidget(pages_);
   form_->setObjectName(u"bookingForm"_s);
   auto* column = new QVBoxLayout(form_);
@@ -203,29 +242,30 @@ void VisitBookingSheet::showForm() {
   header->addWidget(icon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  titles->addWidget(bookingLabel(u"bookingTitle"_s, u"الحجز والتحصيل المالي المسبق (POS)"_s,
-                                 TextRole::titleLarge, form_));
-  titles->addWidget(bookingLabel(u"bookingPatient"_s, u"المريض: "_s + textOr(patient_, "full_name"),
+  titles->addWidget(
+      bookingLabel(u"bookingTitle"_s, kBookingTitle.pick(code), TextRole::titleLarge, form_));
+  titles->addWidget(bookingLabel(u"bookingPatient"_s,
+                                 kBookingPatient.pick(code) + textOr(patient_, "full_name"),
                                  TextRole::bodyMedium, form_, ColorRole::subdued));
   header->addLayout(titles, 1);
   auto* close = new QToolButton(form_);
   close->setObjectName(u"bookingClose"_s);
   close->setAutoRaise(true);
   close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setAccessibleName(u"إغلاق"_s);
+  close->setAccessibleName(kBookingClose.pick(code));
   connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
   header->addWidget(close, 0, Qt::AlignTop);
   column->addLayout(header);
 
   // Doctor.
   column->addWidget(
-      bookingLabel(u"doctorLabel"_s, u"الطبيب المعالج *"_s, TextRole::labelLarge, form_));
+      bookingLabel(u"doctorLabel"_s, kBookingDoctor.pick(code), TextRole::labelLarge, form_));
   doctor_ = new QComboBox(form_);
   doctor_->setObjectName(u"bookingDoctor"_s);
   doctor_->setMinimumHeight(42);
   for (const Json& d : doctors_) {
-    doctor_->addItem(u"د. "_s + textOr(d, "full_name") + u" ("_s +
-                     textOr(d, "specialization", u"عام"_s) + u")"_s);
+    doctor_->addItem(kBookingDoctorPrefix.pick(code) + textOr(d, "full_name") + u" ("_s +
+                     textOr(d, "specialization", kBookingGeneral.pick(code)) + u")"_s);
   }
   connect(doctor_, &QComboBox::activated, this, &VisitBookingSheet::chooseDoctor);
   column->addWidget(doctor_);
@@ -235,24 +275,24 @@ void VisitBookingSheet::showForm() {
   pair->setSpacing(12);
   auto* feeColumn = new QVBoxLayout;
   feeColumn->addWidget(
-      bookingLabel(u"feeLabel"_s, u"رسوم الكشفية (ريال)"_s, TextRole::labelLarge, form_));
+      bookingLabel(u"feeLabel"_s, kBookingFee.pick(code), TextRole::labelLarge, form_));
   fee_ = new QLineEdit(bookingAmount(consultationFee_), form_);
   fee_->setObjectName(u"bookingFee"_s);
   fee_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  fee_->setAccessibleName(u"رسوم الكشفية (ريال)"_s);
+  fee_->setAccessibleName(kBookingFee.pick(code));
   fee_->setMinimumHeight(42);
   connect(fee_, &QLineEdit::textEdited, this, &VisitBookingSheet::editFee);
   feeColumn->addWidget(fee_);
   pair->addLayout(feeColumn, 1);
   auto* payColumn = new QVBoxLayout;
   payColumn->addWidget(
-      bookingLabel(u"paymentLabel"_s, u"طريقة السداد"_s, TextRole::labelLarge, form_));
+      bookingLabel(u"paymentLabel"_s, kBookingPayment.pick(code), TextRole::labelLarge, form_));
   payment_ = new QComboBox(form_);
   payment_->setObjectName(u"bookingPayment"_s);
   payment_->setMinimumHeight(42);
-  payment_->addItem(u"نقداً (كاش)"_s, u"cash"_s);
-  payment_->addItem(u"شبكة / بطاقة"_s, u"card"_s);
-  payment_->addItem(u"تحويل محفظة"_s, u"transfer"_s);
+  payment_->addItem(kBookingCash.pick(code), u"cash"_s);
+  payment_->addItem(kBookingCard.pick(code), u"card"_s);
+  payment_->addItem(kBookingTransfer.pick(code), u"transfer"_s);
   connect(payment_, &QComboBox::activated, this,
           [this](int index) { paymentMethod_ = payment_->itemData(index).toString(); });
   payColumn->addWidget(payment_);
@@ -260,9 +300,8 @@ void VisitBookingSheet::showForm() {
   column->addLayout(pair);
 
   // Procedures.
-  column->addWidget(bookingLabel(
-      u"proceduresHeading"_s, u"إضافة أجهزة وفحوصات عيادية مسبقة (إيكو القلب، سونار، تخطيط ECG):"_s,
-      TextRole::titleSmall, form_));
+  column->addWidget(bookingLabel(u"proceduresHeading"_s, kBookingProcedures.pick(code),
+                                 TextRole::titleSmall, form_));
   auto* box = new QFrame(form_);
   box->setObjectName(u"proceduresBox"_s);
   box->setStyleSheet(u"#proceduresBox { border: 1px solid %1; border-radius: 12px; }"_s.arg(
@@ -271,7 +310,7 @@ void VisitBookingSheet::showForm() {
   boxColumn->setContentsMargins(12, 6, 12, 6);
   boxColumn->setSpacing(0);
   if (procedures_.empty()) {
-    auto* none = bookingLabel(u"noProcedures"_s, u"لا توجد إجراءات مسجلة بالكتالوج."_s,
+    auto* none = bookingLabel(u"noProcedures"_s, kBookingNoProcedures.pick(code),
                               TextRole::bodyMedium, box, ColorRole::subdued);
     none->setAlignment(Qt::AlignCenter);
     boxColumn->addWidget(none);
@@ -284,10 +323,14 @@ void VisitBookingSheet::showForm() {
       boxColumn->addWidget(rule);
     }
     const Json& procedure = procedures_[i];
+    // The name in the interface language when the catalogue has it.
+    const char* first = isArabicCode(code) ? "name_ar" : "name";
+    const char* second = isArabicCode(code) ? "name" : "name_ar";
     const QString name =
-        has(procedure, "name_ar") ? textOr(procedure, "name_ar") : textOr(procedure, "name");
+        has(procedure, first) ? textOr(procedure, first) : textOr(procedure, second);
     auto* tick = new QCheckBox(
-        name + u"\n"_s + u"رسوم الفحص: "_s + bookingAmount(prices_[i]) + u" YER"_s, box);
+        name + u"\n"_s + kBookingProcedureFee.pick(code) + bookingAmount(prices_[i]) + u" YER"_s,
+        box);
     tick->setObjectName(u"procedure_%1"_s.arg(i));
     tick->setStyleSheet(u"QCheckBox { padding: 8px 0; } QCheckBox:checked { color: %1; }"_s.arg(
         kBookingGreen.name()));
@@ -298,12 +341,12 @@ void VisitBookingSheet::showForm() {
   column->addWidget(box);
 
   // Complaint.
-  column->addWidget(bookingLabel(u"complaintLabel"_s, u"الشكوى الرئيسية وملاحظات الزيارة"_s,
-                                 TextRole::labelLarge, form_));
+  column->addWidget(
+      bookingLabel(u"complaintLabel"_s, kBookingComplaint.pick(code), TextRole::labelLarge, form_));
   complaint_ = new QPlainTextEdit(form_);
   complaint_->setObjectName(u"bookingComplaint"_s);
   complaint_->setTabChangesFocus(true);
-  complaint_->setAccessibleName(u"الشكوى الرئيسية وملاحظات الزيارة"_s);
+  complaint_->setAccessibleName(kBookingComplaint.pick(code));
   complaint_->setFixedHeight(complaint_->fontMetrics().lineSpacing() * 2 + 24);
   column->addWidget(complaint_);
 
@@ -329,13 +372,13 @@ void VisitBookingSheet::showForm() {
     line->addWidget(value);
     summaryColumn->addLayout(line);
   };
-  summaryRow(u"رسوم الكشفية:"_s, summaryFee_, u"summaryFee"_s, 14);
-  summaryRow(u"رسوم الفحوصات والأجهزة المسبقة:"_s, summaryServices_, u"summaryServices"_s, 14);
+  summaryRow(kBookingSummaryFee.pick(code), summaryFee_, u"summaryFee"_s, 14);
+  summaryRow(kBookingSummaryServices.pick(code), summaryServices_, u"summaryServices"_s, 14);
   auto* rule = new QFrame(summary);
   rule->setFrameShape(QFrame::HLine);
   rule->setStyleSheet(u"color: rgba(255,255,255,90);"_s);
   summaryColumn->addWidget(rule);
-  summaryRow(u"المبلغ الإجمالي المحصل:"_s, summaryTotal_, u"summaryTotal"_s, 22);
+  summaryRow(kBookingSummaryTotal.pick(code), summaryTotal_, u"summaryTotal"_s, 22);
   summaryTotal_->setStyleSheet(u"color: %1;"_s.arg(kBookingGreen.name()));
   summaryWords_ = new QLabel(summary);
   summaryWords_->setObjectName(u"summaryWords"_s);
@@ -346,7 +389,7 @@ void VisitBookingSheet::showForm() {
   column->addWidget(summary);
 
   // Collect.
-  collect_ = new QPushButton(u"استلام المبلغ في الصندوق وطباعة السند"_s, form_);
+  collect_ = new QPushButton(kBookingCollect.pick(code), form_);
   collect_->setObjectName(u"bookingCollect"_s);
   collect_->setAutoDefault(false);
   collect_->setCursor(Qt::PointingHandCursor);
@@ -442,8 +485,9 @@ QCoro::Task<> VisitBookingSheet::submitVisitBooking() {
     const Json receipt = member(data, "receipt");
     if (receipt.is_object()) {
       co_await ThermalPrinterService::instance().printReceipt(
-          textOr(receipt, "clinic_name", u"المركز الطبي"_s), textOr(receipt, "date"),
-          textOr(receipt, "receipt_number", u"REC-00"_s), patientName, amount.toDouble());
+          textOr(receipt, "clinic_name", kBookingClinic.pick(currentLanguageCode())),
+          textOr(receipt, "date"), textOr(receipt, "receipt_number", u"REC-00"_s), patientName,
+          amount.toDouble());
     }
     if (self && stillShown()) {
       QWidget* window = this->window();
@@ -452,9 +496,7 @@ QCoro::Task<> VisitBookingSheet::submitVisitBooking() {
       isSubmitting_ = false;
       BottomSheet::closeWith(this);
       fireAndForget(desk->refreshAll());
-      showSuccessMessage(window, u"✅ تم استلام "_s + bookingAmount(amount) +
-                                     u" ريال في الصندوق وحجز طابور رقم (#"_s + queue +
-                                     u") بنجاح!"_s);
+      showSuccessMessage(window, bookingCollectedMessage(amount, queue, isArabicUi()));
       co_return;
     }
   } catch (...) {
@@ -466,7 +508,7 @@ QCoro::Task<> VisitBookingSheet::submitVisitBooking() {
   }
   isSubmitting_ = false;
   collectSpinner_->hide();
-  collect_->setText(u"استلام المبلغ في الصندوق وطباعة السند"_s);
+  collect_->setText(kBookingCollect.pick(currentLanguageCode()));
   collect_->setIcon(materialIcon(u"print", Qt::white));
   collect_->setEnabled(true);
 }

@@ -9,8 +9,8 @@
 //
 //   openVisitBookingSheet(this, row);   // row: "patient_id" (else "id"), "full_name"
 //
-// The sheet's texts are Arabic in both interface languages (it is laid out
-// right to left); only the error of a failed request follows the language.
+// The sheet's texts and direction follow the interface language; the words
+// line under the total is the Arabic amount in words in both.
 // It opens on a spinner while the doctors and procedures load (one after the
 // other); a failed load leaves both lists empty and the collect button then
 // does nothing. The running total (fee plus ticked services) and its words
