@@ -127,14 +127,15 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
   }
   column->addWidget(presets);
 
-  column->addWidget(deployCaption(u"Regimen / Protocol Name"_s, this));
+  column->addWidget(
+      translatedCaption({u"اسم النظام / البروتوكول"_s, u"Regimen / Protocol Name"_s}));
   name_ = deployField(u"regimenName"_s, u"mFOLFOX6 (12 Cycles)"_s, false, this);
   column->addWidget(name_);
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(4);
-  grid->addWidget(deployCaption(u"Planned Cycles"_s, this), 0, 0);
-  grid->addWidget(deployCaption(u"Interval (Days)"_s, this), 0, 1);
+  grid->addWidget(translatedCaption({u"عدد الدورات المخطط"_s, u"Planned Cycles"_s}), 0, 0);
+  grid->addWidget(translatedCaption({u"الفاصل (أيام)"_s, u"Interval (Days)"_s}), 0, 1);
   planned_ = deployField(u"plannedCycles"_s, u"12"_s, true, this);
   interval_ = deployField(u"cycleInterval"_s, u"14"_s, true, this);
   grid->addWidget(planned_, 1, 0);
@@ -149,10 +150,12 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
   }
   typeLabel_->setBuddy(protocolType_);
   column->addWidget(protocolType_);
-  column->addWidget(deployCaption(u"Baseline BSA (m²)"_s, this));
+  column->addWidget(
+      translatedCaption({u"مساحة سطح الجسم الأساسية (م²)"_s, u"Baseline BSA (m²)"_s}));
   bsa_ = deployField(u"baselineBsa"_s, u"1.73"_s, true, this);
   column->addWidget(bsa_);
-  column->addWidget(deployCaption(u"Curative Target / End-Point"_s, this));
+  column->addWidget(
+      translatedCaption({u"الهدف العلاجي / نقطة النهاية"_s, u"Curative Target / End-Point"_s}));
   goal_ = new QPlainTextEdit(u"Complete disease-free remission"_s, this);
   goal_->setObjectName(u"curativeGoal"_s);
   goal_->setTabChangesFocus(true);
@@ -179,6 +182,13 @@ void DeployProtocolSheet::retranslate() {
     protocolType_->setItemText(i, protocolTypeChoices()[i].label.pick(code));
   }
   deploy_->setLabel(t.deploy.pick(code));
+  for (const auto& [label, text] : captions_) label->setText(text.pick(code));
+}
+
+QLabel* DeployProtocolSheet::translatedCaption(Bilingual text) {
+  QLabel* label = deployCaption(QString(), this);
+  captions_.emplace_back(label, std::move(text));
+  return label;
 }
 
 void DeployProtocolSheet::applyPreset(int index) {

@@ -11,11 +11,14 @@
 // sheet stays open. The button is disabled while the write runs. Every
 // opening starts afresh.
 
+#include "core/bilingual.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -51,6 +54,8 @@ class DeployProtocolSheet : public QWidget {
 
  private:
   void retranslate();
+  // A caption that follows the language.
+  QLabel* translatedCaption(Bilingual text);
 
   QString patientId_;
   bool submitting_ = false;
@@ -64,6 +69,7 @@ class DeployProtocolSheet : public QWidget {
   QLineEdit* bsa_;
   QPlainTextEdit* goal_;
   ErBusyButton* deploy_;
+  std::vector<std::pair<QLabel*, Bilingual>> captions_;
 };
 
 // The sheet over `context` (scroll-controlled, transparent).

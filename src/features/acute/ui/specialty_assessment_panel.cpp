@@ -30,25 +30,33 @@ namespace {
 struct AssessmentField {
   const char* key;
   const char16_t* label;
+  const char16_t* arabicLabel;
   const char16_t* hint;
 };
 
 const AssessmentField kAssessmentFields[] = {
-    {"echo_ejection_fraction_percent", u"Ejection Fraction (LVEF %)", u"55.0"},
-    {"ecg_qtc_calculated_ms", u"Bazett QTc (ms)", u"420"},
-    {"wall_motion_abnormalities", u"Wall Motion Abnormalities (RWMA)", u"Normal wall motion"},
-    {"gestational_age_weeks", u"Gestational Age (Weeks)", u"34"},
-    {"amniotic_fluid_index_cm", u"Amniotic Fluid Index (cm)", u"14.2"},
-    {"estimated_fetal_weight_grams", u"EFW (Hadlock grams)", u"2450"},
-    {"nihss_stroke_score", u"NIHSS Stroke Score (0-42)", u"0"},
-    {"glasgow_coma_scale_score", u"Glasgow Coma Scale (3-15)", u"15"},
-    {"fev1_liters_measured", u"FEV1 (Liters)", u"3.2"},
-    {"fvc_liters_measured", u"FVC (Liters)", u"4.1"},
+    {"echo_ejection_fraction_percent", u"Ejection Fraction (LVEF %)", u"الكسر القذفي (LVEF %)",
+     u"55.0"},
+    {"ecg_qtc_calculated_ms", u"Bazett QTc (ms)", u"QTc بمعادلة بازيت (ms)", u"420"},
+    {"wall_motion_abnormalities", u"Wall Motion Abnormalities (RWMA)",
+     u"اضطرابات حركة جدار القلب (RWMA)", u"Normal wall motion"},
+    {"gestational_age_weeks", u"Gestational Age (Weeks)", u"عمر الحمل (أسابيع)", u"34"},
+    {"amniotic_fluid_index_cm", u"Amniotic Fluid Index (cm)", u"مؤشر السائل الأمنيوسي (سم)",
+     u"14.2"},
+    {"estimated_fetal_weight_grams", u"EFW (Hadlock grams)", u"وزن الجنين المقدّر (هادلوك، غرام)",
+     u"2450"},
+    {"nihss_stroke_score", u"NIHSS Stroke Score (0-42)", u"مقياس NIHSS للسكتة الدماغية (0-42)",
+     u"0"},
+    {"glasgow_coma_scale_score", u"Glasgow Coma Scale (3-15)", u"مقياس غلاسكو للغيبوبة (3-15)",
+     u"15"},
+    {"fev1_liters_measured", u"FEV1 (Liters)", u"FEV1 (لتر)", u"3.2"},
+    {"fvc_liters_measured", u"FVC (Liters)", u"FVC (لتر)", u"4.1"},
 };
 
 struct AssessmentSection {
   const char16_t* name;
   const char16_t* heading;
+  const char16_t* arabicHeading;
   const char16_t* icon;
   QColor colour;
   // Rows of field keys.
@@ -59,22 +67,26 @@ const std::vector<AssessmentSection>& assessmentSections() {
   static const std::vector<AssessmentSection> sections{
       {u"cardiology",
        u"Cardiology & Hemodynamics",
+       u"أمراض القلب وديناميكا الدم",
        u"favorite",
        QColor(0xE5, 0x39, 0x35),
        {{"echo_ejection_fraction_percent", "ecg_qtc_calculated_ms"},
         {"wall_motion_abnormalities"}}},
       {u"obgyn",
        u"Obstetrics, Fetal Doppler & AFI",
+       u"التوليد ودوبلر الجنين ومؤشر السائل الأمنيوسي",
        u"pregnant_woman",
        QColor(0xE9, 0x1E, 0x63),
        {{"gestational_age_weeks", "amniotic_fluid_index_cm", "estimated_fetal_weight_grams"}}},
       {u"neurology",
        u"Neurology, NIHSS & GCS",
+       u"الأعصاب ومقياسا NIHSS وGCS",
        u"psychology",
        QColor(0x8E, 0x24, 0xAA),
        {{"nihss_stroke_score", "glasgow_coma_scale_score"}}},
       {u"pulmonology",
        u"Pulmonology & Spirometry (PFT)",
+       u"أمراض الرئة وقياس التنفس (PFT)",
        u"air",
        QColor(0x03, 0xA9, 0xF4),
        {{"fev1_liters_measured", "fvc_liters_measured"}}},
@@ -181,7 +193,9 @@ QWidget* SpecialtyAssessmentPanel::buildSection(const QString& name, QWidget* pa
   auto* icon = new QLabel(box);
   icon->setPixmap(materialIconPixmap(section.icon, section.colour, 20, devicePixelRatioF()));
   heading->addWidget(icon);
-  auto* label = new QLabel(QString::fromUtf16(section.heading), box);
+  auto* label = new QLabel(box);
+  captions_.emplace_back(label, Bilingual{QString::fromUtf16(section.arabicHeading),
+                                          QString::fromUtf16(section.heading)});
   label->setObjectName(u"assessmentSectionHeading"_s);
   label->setFont(interfaceFont(14, QFont::Bold));
   setTextColor(label, section.colour);
@@ -197,7 +211,9 @@ QWidget* SpecialtyAssessmentPanel::buildSection(const QString& name, QWidget* pa
       }
       auto* cell = new QVBoxLayout();
       cell->setSpacing(4);
-      auto* caption = new QLabel(QString::fromUtf16(spec->label), box);
+      auto* caption = new QLabel(box);
+      captions_.emplace_back(caption, Bilingual{QString::fromUtf16(spec->arabicLabel),
+                                                QString::fromUtf16(spec->label)});
       applyTextStyle(caption, TextRole::bodySmall, ColorRole::subdued);
       cell->addWidget(caption);
       auto* edit = new QLineEdit(box);
@@ -228,6 +244,7 @@ void SpecialtyAssessmentPanel::retranslate() {
   title_->setText(t.title.pick(code));
   calculator_->setText(t.calculator.pick(code));
   save_->setText(t.save.pick(code));
+  for (const auto& [label, text] : captions_) label->setText(text.pick(code));
 }
 
 void SpecialtyAssessmentPanel::render(const SpecialtyAssessmentState& state) {

@@ -15,6 +15,7 @@
 // the clinical notes tab embeds. Texts follow the language; the section
 // headings and field labels are the same in both.
 
+#include "core/bilingual.h"
 #include "features/acute/state/specialty_assessment_state.h"
 
 #include <QPointer>
@@ -22,6 +23,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -58,6 +61,8 @@ class SpecialtyAssessmentPanel : public QWidget {
   QPointer<SpecialtyAssessmentNotifier> notifier_;
   bool filled_ = false;
   std::map<std::string, QLineEdit*> fields_;
+  // The section headings and field captions, set again when the language changes.
+  std::vector<std::pair<QLabel*, Bilingual>> captions_;
   QStackedWidget* body_;
   QWidget* loading_;
   QWidget* content_;
