@@ -30,6 +30,7 @@
 
 #include "core/bilingual.h"
 #include "core/json.h"
+#include "core/offline/write_outcome.h"
 #include "features/clinical/state/clinical_workspace_state.h"
 
 #include <QObject>
@@ -49,6 +50,11 @@ namespace clinical_texts {
 extern const Bilingual consultationSaved;
 // The message of an order removed from the visit.
 extern const Bilingual itemDeleted;
+}  // namespace clinical_texts
+
+namespace clinical_texts {
+// The message of a referral sent or queued.
+extern const Bilingual referralSent;
 }  // namespace clinical_texts
 
 class ClinicalWorkspaceNotifier : public QObject {
@@ -115,6 +121,19 @@ class ClinicalWorkspaceNotifier : public QObject {
   // errorMessage gives the server's reason. An unknown kind does nothing.
   // Never throws.
   QCoro::Task<> deleteWorkspaceItem(QString kind, qint64 itemId);
+
+  // --- referrals -------------------------------------------------------------------
+  // Refers the visit's patient: `referral` holds "target_specialty",
+  // "target_doctor", "reason_for_referral" and "urgency"; "record_id" (the
+  // record's "id", else the appointment) and "patient_id" (the patient's
+  // "patient_id", else its "id", else null) are added. The item joins
+  // referrals at once (not the stored workspace), then
+  // DoctorEmrRepository::postReferral sends it. Posted or queued:
+  // successMessage says so. Refused: the item leaves the list again and the
+  // caller, which keeps its form open, shows outcome.message(). Answers the
+  // write's outcome; never throws.
+  QCoro::Task<WriteOutcome> addReferral(Json referral);
+  // --- end of referrals -------------------------------------------------------------
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.

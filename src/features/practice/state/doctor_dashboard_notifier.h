@@ -170,6 +170,15 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<> searchPatients(QString query, PatientSearchFilters filters = {});
   // --- end of patient search ------------------------------------------------------
 
+  // --- referral network ------------------------------------------------------------
+  // Replaces networkDoctors with the doctors of `specialty`
+  // (DoctorEmrRepository::getNetworkDoctors, each row read by
+  // NetworkDoctor::fromJson). Loads are numbered: once a newer one has
+  // started, an older one's list is dropped. A failure keeps the state.
+  // Never throws.
+  QCoro::Task<> loadNetworkDoctors(QString specialty);
+  // --- end of referral network -----------------------------------------------------
+
   // Sets isLoading and drops errorMessage, then replaces both referral lists
   // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
   // be read only clears isLoading.
@@ -216,6 +225,8 @@ class DoctorDashboardNotifier : public QObject {
   bool disposed_ = false;
   // Counts patient searches: only the newest one's answer is shown.
   quint64 patientSearches_ = 0;
+  // Counts network-doctor loads: only the newest one's list is published.
+  quint64 networkDoctorLoads_ = 0;
 };
 
 }  // namespace hc
