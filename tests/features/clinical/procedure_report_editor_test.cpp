@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 using test::Reply;
 using test::ServerJson;
 
-constexpr qint64 kProcedure = 55;
-constexpr qint64 kVisit = 7;
+constexpr qint64 kReportProcedure = 55;
+constexpr qint64 kReportVisit = 7;
 const QString kReportUrl = u"/api/doctor/procedures/55/report/"_s;
 const QString kPrintDataUrl = u"/api/doctor/procedures/55/print-data/"_s;
 
@@ -80,7 +80,7 @@ class ProcedureReportEditorTest : public test::ClinicalSheetTest {
     ClinicalSheetTest::SetUp();
     previousPrinter = setA4PrintService(printer);
     featureDialogRegistry().addDialog(u"ProcedureReportEditor"_s, &buildProcedureReportEditor);
-    serveWorkspace(kVisit, ServerJson::object());
+    serveWorkspace(kReportVisit, ServerJson::object());
   }
   void TearDown() override {
     setA4PrintService(previousPrinter);
@@ -89,8 +89,8 @@ class ProcedureReportEditorTest : public test::ClinicalSheetTest {
 
   ProcedureReportEditor& open() {
     presentFeatureSheet(&window, u"ProcedureReportEditor"_s,
-                        {{{u"procedureId"_s, kProcedure},
-                          {u"visitId"_s, kVisit},
+                        {{{u"procedureId"_s, kReportProcedure},
+                          {u"visitId"_s, kReportVisit},
                           {u"procedure"_s, u"Echo"_s},
                           {u"arabic"_s, true}}},
                         true, 0.9);
@@ -166,7 +166,7 @@ TEST_F(ProcedureReportEditorTest, AStoredReportIsSavedBackPrintedAndTheVisitRelo
   server.on("GET", kPrintDataUrl,
             Reply::success({{"metrics", {{"LVEF", "55%"}}}, {"patient", {{"name", "Mona"}}}}));
   ProcedureReportEditor& editor = open();
-  const int loads = workspaceLoads(kVisit);
+  const int loads = workspaceLoads(kReportVisit);
   editor.setText(ReportField::aorta, QString());
   editor.setText(ReportField::findings, u"  Mild LVH.  "_s);
 
@@ -179,7 +179,7 @@ TEST_F(ProcedureReportEditorTest, AStoredReportIsSavedBackPrintedAndTheVisitRelo
   ASSERT_EQ(printer->jobs.size(), 1u);
   EXPECT_NO_THROW(loadPrintablePdf(printer->jobs[0].document));
   EXPECT_EQ(shown<ProcedureReportEditor>(), nullptr);
-  EXPECT_TRUE(test::waitUntil([&] { return workspaceLoads(kVisit) > loads; }));
+  EXPECT_TRUE(test::waitUntil([&] { return workspaceLoads(kReportVisit) > loads; }));
   EXPECT_TRUE(messages->texts().isEmpty());
 }
 
@@ -224,11 +224,11 @@ TEST_F(ProcedureReportEditorTest, AStoredReportClosesEvenWhenItsPrintoutFails) {
     server.on("POST", kReportUrl, c.saved);
     server.on("GET", kPrintDataUrl, c.printData);
     ProcedureReportEditor& editor = open();
-    const int loads = workspaceLoads(kVisit);
+    const int loads = workspaceLoads(kReportVisit);
     EXPECT_TRUE(save(editor));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shown<ProcedureReportEditor>(), nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return workspaceLoads(kVisit) > loads; }));
+    EXPECT_TRUE(test::waitUntil([&] { return workspaceLoads(kReportVisit) > loads; }));
     EXPECT_TRUE(printer->jobs.empty());
     if (c.printFailed) {
       EXPECT_EQ(messages->texts(), QStringList{printFailedText().pick(true)});

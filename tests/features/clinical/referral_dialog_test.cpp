@@ -26,8 +26,8 @@ using test::ReceivedRequest;
 using test::Reply;
 using test::ServerJson;
 
-const QString kNetworkPath = u"/api/catalog/network-doctors/"_s;
-const QString kReferralsPath = u"/api/doctor/referrals/"_s;
+const QString kNetworkDoctorsPath = u"/api/catalog/network-doctors/"_s;
+const QString kWorkspaceReferralsPath = u"/api/doctor/referrals/"_s;
 
 class ReferralDialogTest : public test::ClinicalSheetTest {
  protected:
@@ -40,7 +40,7 @@ class ReferralDialogTest : public test::ClinicalSheetTest {
         },
         QString()));
     featureDialogRegistry().addDialog(u"ReferralDialog"_s, &buildReferralDialog);
-    server.on("GET", kNetworkPath, [](const ReceivedRequest& request) {
+    server.on("GET", kNetworkDoctorsPath, [](const ReceivedRequest& request) {
       if (request.queryItem(u"specialty"_s) == u"orthopedics"_s) {
         return Reply::success(ServerJson::array({{{"id", 11},
                                                   {"full_name", "Sami Nasser"},
@@ -72,7 +72,7 @@ class ReferralDialogTest : public test::ClinicalSheetTest {
 
   QStringList networkQueries() const {
     QStringList specialties;
-    for (const ReceivedRequest& r : server.received("GET", kNetworkPath))
+    for (const ReceivedRequest& r : server.received("GET", kNetworkDoctorsPath))
       specialties << r.queryItem(u"specialty"_s);
     return specialties;
   }
@@ -148,7 +148,7 @@ TEST_F(ReferralDialogTest, OpensOnOrthopedicsAndANewSpecialtyDropsThePickedDocto
   ASSERT_TRUE(test::waitUntil([&] { return !dialog.doctorsLoading(); }));
   EXPECT_EQ(networkQueries().last(), u"cardiology"_s);
 
-  server.on("POST", kReferralsPath, Reply::success({{"id", 900}}));
+  server.on("POST", kWorkspaceReferralsPath, Reply::success({{"id", 900}}));
   ASSERT_TRUE(dispatch(dialog, u"Knee effusion"_s));
   const Json& sent = clinicalWorkspaceProvider().read(7).state().referrals.at(0);
   EXPECT_TRUE(sent["target_doctor"].is_null());
@@ -180,7 +180,7 @@ TEST_F(ReferralDialogTest, OfflineDispatchListsTheItemAndQueuesOnePost) {
   EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/referrals/"_s);
   EXPECT_EQ(outbox->writes[0].method, u"POST"_s);
   EXPECT_EQ(outbox->writes[0].priority, 50);
-  EXPECT_TRUE(server.received("POST", kReferralsPath).isEmpty());
+  EXPECT_TRUE(server.received("POST", kWorkspaceReferralsPath).isEmpty());
   EXPECT_EQ(messages->last().text, u"✓ "_s + ReferralDialog::dispatchedText().pick(true));
   EXPECT_EQ(messages->last().background, successMessageColor());
   EXPECT_EQ(shown<ReferralDialog>(), nullptr);
@@ -191,7 +191,7 @@ TEST_F(ReferralDialogTest, ARefusalTakesTheItemBackAndKeepsTheSheet) {
   serveWorkspace(7, ServerJson::object());
   ClinicalWorkspaceNotifier& workspace = clinicalWorkspaceProvider().read(7);
   ASSERT_TRUE(test::waitUntil([&] { return workspace.state().record.has_value(); }));
-  server.on("POST", kReferralsPath, Reply::error(400, u"Unknown specialty."_s));
+  server.on("POST", kWorkspaceReferralsPath, Reply::error(400, u"Unknown specialty."_s));
   ReferralDialog& dialog = open(7, false);
 
   EXPECT_FALSE(dispatch(dialog, u"Back pain"_s));
@@ -202,7 +202,7 @@ TEST_F(ReferralDialogTest, ARefusalTakesTheItemBackAndKeepsTheSheet) {
   EXPECT_EQ(shown<ReferralDialog>(), &dialog);
   EXPECT_FALSE(dialog.isSubmitting());
   EXPECT_TRUE(outbox->writes.empty());
-  const ServerJson sent = server.received("POST", kReferralsPath).at(0).json();
+  const ServerJson sent = server.received("POST", kWorkspaceReferralsPath).at(0).json();
   EXPECT_EQ(sent["record_id"], 7);
   EXPECT_EQ(sent["patient_id"], "p-1");
 }
@@ -217,7 +217,7 @@ TEST_F(ReferralDialogTest, ABlankReasonSendsNothing) {
   EXPECT_TRUE(error->isVisible());
   EXPECT_EQ(error->text(), u"Reason required"_s);
   EXPECT_FALSE(dialog.isSubmitting());
-  EXPECT_TRUE(server.received("POST", kReferralsPath).isEmpty());
+  EXPECT_TRUE(server.received("POST", kWorkspaceReferralsPath).isEmpty());
   EXPECT_TRUE(outbox->writes.empty());
   EXPECT_EQ(shown<ReferralDialog>(), &dialog);
 }
