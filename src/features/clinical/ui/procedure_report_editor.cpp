@@ -77,7 +77,7 @@ const Bilingual kConclusionLabel{u"الخلاصة والتشخيص النهائ�
 const Bilingual kRecommendationsLabel{u"التوصيات وخطة المتابعة (Recommendations)"_s,
                                       u"Recommendations & Follow-up Plan"_s};
 const Bilingual kSaveReport{u"حفظ التقرير واعتماده للطباعة A4"_s,
-                            u"Save & approve the report for A4 printing"_s};
+                            u"Save and approve the report for A4 printing"_s};
 const Bilingual kRetry{u"إعادة المحاولة"_s, u"Retry"_s};
 const QString kReportTitle = u"Transthoracic Echocardiogram Report (تقرير فحص إيكو القلب)"_s;
 
@@ -212,7 +212,10 @@ ProcedureReportEditor::ProcedureReportEditor(qint64 procedureId, qint64 appointm
   auto* scroll = new QScrollArea(body_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+  scroll->viewport()->setAutoFillBackground(false);
   auto* form = new QWidget(scroll);
+  form->setAutoFillBackground(false);
   auto* formLayout = new QVBoxLayout(form);
   formLayout->setContentsMargins(0, 0, 0, 0);
   formLayout->setSpacing(10);

@@ -73,7 +73,9 @@ class ReportCanvas {
     laidOut.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laidOut, font, painter_.device());
     QTextOption option(align | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::RightToLeft);
+    // Each text reads in the direction of its first strong letter; the page
+    // aligns it to the start side all the same.
+    option.setTextDirection(laidOut.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -140,7 +142,7 @@ void drawHeader(ReportCanvas& canvas, const Json& clinic, const Json& doctor) {
 
   const QString label = u"تقرير فحص سريري تخصصي\nPROCEDURE REPORT"_s;
   const QFont labelFont = reportFont(11, true);
-  const double boxWidth = canvas.textWidth(label, labelFont) + 24;
+  const double boxWidth = canvas.textWidth(label, labelFont) + 36;
   const double textHeight = canvas.paragraph(label, labelFont, kReportBlue, 0, 0, boxWidth - 24,
                                              Qt::AlignHCenter, 0, 1e9, false);
   const double boxHeight = textHeight + 16;
@@ -152,12 +154,17 @@ void drawHeader(ReportCanvas& canvas, const Json& clinic, const Json& doctor) {
   canvas.moveTo(std::max(top + height, box.bottom()));
 }
 
+// A value inside an Arabic label, kept in its own reading direction.
+QString isolated(const QString& value) {
+  return QChar(0x2068) + value + QChar(0x2069);
+}
+
 // The patient, age and gender, and date, spread across a light-grey box.
 void drawPatientBox(ReportCanvas& canvas, const Json& patient, const QString& date) {
-  const QString name = u"المريض: "_s + reportText(patient, "name");
-  const QString ageGender =
-      u"العمر/الجنس: "_s + reportText(patient, "age") + u" / "_s + reportText(patient, "gender");
-  const QString when = u"التاريخ: "_s + date;
+  const QString name = u"المريض: "_s + isolated(reportText(patient, "name"));
+  const QString ageGender = u"العمر/الجنس: "_s + isolated(reportText(patient, "age")) + u" / "_s +
+                            isolated(reportText(patient, "gender"));
+  const QString when = u"التاريخ: "_s + isolated(date);
   const double third = (canvas.width() - 20) / 3;
   const double top = canvas.y();
   const double inner = top + 10;

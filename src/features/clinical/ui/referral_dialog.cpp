@@ -142,7 +142,8 @@ NetworkDoctorCard::NetworkDoctorCard(const NetworkDoctor& doctor, bool arabic, Q
   name_->setText(name_->fontMetrics().elidedText(full, Qt::ElideRight, kNameWidth));
   name_->setToolTip(full);
   name_->setProperty("fullText", full);
-  setTextColor(name_, doctor.isPromoted ? kPromotedNameColour : currentTheme().colors.onSurface);
+  name_->setStyleSheet(u"QLabel { color: %1; }"_s.arg(
+      (doctor.isPromoted ? kPromotedNameColour : currentTheme().colors.onSurface).name()));
   nameRow->addWidget(name_, 1);
   texts->addLayout(nameRow);
 
