@@ -16,6 +16,7 @@
 // thread only; calls may overlap.
 
 #include "core/offline/write_outcome.h"
+#include "features/acute/data/drug_safety_audit.h"
 
 #include <memory>
 
@@ -27,6 +28,17 @@ class SpecialtyClinicalRepository {
 
   // The client, outbox and connectivity check every call goes through.
   const WriteChannel& channel() const { return channel_; }
+
+  // --- drug safety ---------------------------------------------------------
+  // The server's audit of `medicationName` for visit `visitId`: POST
+  // "specialties/safety-audit/<visit>/" {"medication_name"} (4 s to send, 4 s
+  // to receive; online only). A reply whose "status" is "success" gives its
+  // "data"; any other reply gives DrugSafetyAudit::passing(). A failed
+  // request or a "data" that cannot be read logs "CDS safety audit network
+  // request failed: <error>" and also gives the passing audit: the audit
+  // never stops a prescription by failing. Never throws.
+  QCoro::Task<DrugSafetyAudit> auditDrugSafety(QString medicationName, QString visitId);
+  // --- end of drug safety ----------------------------------------------------
 
  private:
   WriteChannel channel_;

@@ -179,6 +179,13 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<> loadNetworkDoctors(QString specialty);
   // --- end of referral network -----------------------------------------------------
 
+  // --- shown messages -------------------------------------------------------------
+  // A screen has shown the text: errorMessage (successMessage) is dropped
+  // when it still says `shown`.
+  void clearErrorMessage(const QString& shown);
+  void clearSuccessMessage(const QString& shown);
+  // --- end of shown messages ------------------------------------------------------
+
   // Sets isLoading and drops errorMessage, then replaces both referral lists
   // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
   // be read only clears isLoading.
