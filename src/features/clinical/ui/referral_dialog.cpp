@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 const QColor kReferralSky(0x02, 0x88, 0xD1);
 const QColor kReferralRed(0xD3, 0x2F, 0x2F);
 const QColor kRoutineBlue(0x1E, 0x88, 0xE5);
-const QColor kPromotedAmber(0xFF, 0xB3, 0x00);
+const QColor kReferralStarAmber(0xFF, 0xB3, 0x00);
 const QColor kPromotedNameColour(0xB2, 0x6A, 0x00);
 const QColor kPaleBlue(0xBB, 0xDE, 0xFB);
 constexpr int kNameWidth = 250;
@@ -120,7 +120,7 @@ NetworkDoctorCard::NetworkDoctorCard(const NetworkDoctor& doctor, bool arabic, Q
   photo_ = new AvatarImage(34, AvatarImage::Shape::circle, u"person"_s, this);
   photo_->setObjectName(u"networkDoctorPhoto"_s);
   photo_->setFallbackColours(kRoutineBlue, withOpacity(kRoutineBlue, 0.12));
-  photo_->setBorder(doctor.isPromoted ? kPromotedAmber : kPaleBlue, doctor.isPromoted ? 3 : 1);
+  photo_->setBorder(doctor.isPromoted ? kReferralStarAmber : kPaleBlue, doctor.isPromoted ? 3 : 1);
   photo_->setFallbackInitial(initialOf(name));
   photo_->showSource(networkDoctorPhotoUrl(doctor.photoPath));
   layout->addWidget(photo_);
@@ -132,7 +132,7 @@ NetworkDoctorCard::NetworkDoctorCard(const NetworkDoctor& doctor, bool arabic, Q
   if (doctor.isPromoted) {
     auto* star = new QLabel(this);
     star->setObjectName(u"networkDoctorStar"_s);
-    star->setPixmap(materialIconPixmap(u"star", kPromotedAmber, 16, devicePixelRatioF()));
+    star->setPixmap(materialIconPixmap(u"star", kReferralStarAmber, 16, devicePixelRatioF()));
     nameRow->addWidget(star);
   }
   name_ = new QLabel(this);
