@@ -7,6 +7,8 @@
 #include "features/clinical/ui/clinical_order_composer.h"
 #include "features/clinical/ui/macros_builder_dialog.h"
 #include "features/clinical/ui/order_sets_dialog.h"
+#include "features/clinical/ui/procedure_report_editor.h"
+#include "features/clinical/ui/referral_dialog.h"
 #include "features/clinical/ui/specialist_referral_dialog.h"
 #include "features/clinical/workspace_registration.h"
 #include "shell/feature_registries.h"
@@ -31,6 +33,10 @@ void registerClinical(const FeatureRegistries& registries) {
   registries.dialogs.addDialog(QStringLiteral("MacrosBuilderDialog"), &buildMacrosBuilderDialog);
   registries.dialogs.addDialog(QStringLiteral("ClinicalOrderComposer"),
                                &buildClinicalOrderComposer);
+  // The visit's referral sheet and the procedure report editor.
+  registries.dialogs.addDialog(QStringLiteral("ReferralDialog"), &buildReferralDialog);
+  registries.dialogs.addDialog(QStringLiteral("ProcedureReportEditor"),
+                               &buildProcedureReportEditor);
 }
 
 }  // namespace hc

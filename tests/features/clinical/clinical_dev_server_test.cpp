@@ -117,8 +117,41 @@ TEST_F(ClinicalDevServerTest, SpecialistReferralsAreCheckedAndAccepted) {
   test::await(referrals.dispatchReferral(specialistReferralBody(
       u"P-1001"_s, 500, u"neurology"_s, std::nullopt, u"Recurrent seizures"_s, u"urgent"_s)));
   EXPECT_THROW(test::await(referrals.dispatchReferral(specialistReferralBody(
-                   u"P-1001"_s, 500, u"dermatology"_s, std::nullopt, u"Rash"_s, u"routine"_s))),
+                   u"P-1001"_s, 500, u"astrology"_s, std::nullopt, u"Rash"_s, u"routine"_s))),
                ApiClientError);
+}
+
+TEST_F(ClinicalDevServerTest, ReferralNetworkAndProcedureReports) {
+  const std::vector<Json> orthopedics =
+      test::await(repository->getNetworkDoctors(u"orthopedics"_s));
+  ASSERT_EQ(orthopedics.size(), 2u);
+  EXPECT_EQ(orthopedics[0]["is_promoted"], true);
+
+  // A referral dispatched from visit 501 is listed on it.
+  ClinicalWorkspaceNotifier& workspace = open(501);
+  test::await(workspace.loadWorkspace());
+  const WriteOutcome sent =
+      test::await(workspace.addReferral(Json{{"target_specialty", "cardiology"},
+                                             {"target_doctor", 703},
+                                             {"reason_for_referral", "Murmur"},
+                                             {"urgency", "routine"}}));
+  EXPECT_TRUE(sent.isPosted());
+  test::await(workspace.loadWorkspace());
+  ASSERT_EQ(workspace.state().referrals.size(), 1u);
+  EXPECT_EQ(workspace.state().referrals[0]["target_doctor"], 703);
+
+  // The visit's echocardiogram: no report yet, then the saved one in its print data.
+  ASSERT_EQ(workspace.state().procedures.size(), 1u);
+  const QString report = u"doctor/procedures/9301/report/"_s;
+  EXPECT_TRUE(test::await(client->get(report)).body["data"].is_null());
+  test::await(client->post(
+      report,
+      Json{{"title", "Echo"}, {"findings", "Normal."}, {"structured_metrics", {{"LVEF", "60%"}}}}));
+  const Json data = test::await(client->get(u"doctor/procedures/9301/print-data/"_s)).body["data"];
+  EXPECT_EQ(data["metrics"]["LVEF"], "60%");
+  EXPECT_EQ(data["findings"], "Normal.");
+  EXPECT_EQ(data["patient"]["name"], "أحمد صالح");
+  EXPECT_THROW(test::await(client->get(u"doctor/procedures/1/report/"_s)), ApiClientError);
 }
 
 TEST_F(ClinicalDevServerTest, OrdersAreAuditedPricedAndKeptForTheVisit) {

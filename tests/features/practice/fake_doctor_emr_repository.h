@@ -150,6 +150,24 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     co_return rows;
   }
 
+  // --- referral network ------------------------------------------------------------
+  // Doctor rows by specialty; a specialty without rows fails like a closed
+  // cache box. Loads of a specialty with a gate wait until it opens.
+  std::map<QString, std::vector<Json>> networkDoctors;
+  std::map<QString, std::shared_ptr<Gate>> networkDoctorGates;
+
+  QCoro::Task<std::vector<Json>> getNetworkDoctors(QString specialty) override {
+    if (const auto gate = networkDoctorGates.find(specialty); gate != networkDoctorGates.end()) {
+      const std::shared_ptr<Gate> held = gate->second;
+      co_await held->wait();
+    }
+    const auto it = networkDoctors.find(specialty);
+    if (it == networkDoctors.end()) throw StateError("the cache box is closed");
+    std::vector<Json> rows = it->second;
+    co_return rows;
+  }
+  // --- end of referral network -----------------------------------------------------
+
  private:
   WriteOutcome outcome() const {
     WriteOutcome result;

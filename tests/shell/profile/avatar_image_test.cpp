@@ -44,5 +44,35 @@ TEST(AvatarImageTest, AddressShownAgainWhileLoadingKeepsItsRequest) {
   EXPECT_EQ(server.received("GET", u"/media/avatar.png"_s).size(), 1);
 }
 
+TEST(AvatarImageTest, TheInitialStandsInWhileLoadingAndAfterAFailure) {
+  test::LoopbackServer server;
+  server.on("GET", u"/media/slow.png"_s,
+            Reply::text(200, pngBytes(), "image/png").after(std::chrono::milliseconds(300)));
+  server.on("GET", u"/media/missing.png"_s, Reply::text(404, "gone"));
+  const auto render = [](AvatarImage& avatar) {
+    avatar.setBorder(Qt::transparent, 0);
+    avatar.setFallbackColours(Qt::black, Qt::white);
+    return avatar.grab().toImage();
+  };
+
+  AvatarImage loading(40, AvatarImage::Shape::circle, u"person"_s);
+  loading.setFallbackInitial(u"M"_s);
+  loading.showSource(server.baseUrl() + u"/media/slow.png"_s);
+  ASSERT_EQ(loading.status(), AvatarImage::Status::loading);
+  const QImage whileLoading = render(loading);
+
+  AvatarImage failed(40, AvatarImage::Shape::circle, u"person"_s);
+  failed.setFallbackInitial(u"M"_s);
+  failed.showSource(server.baseUrl() + u"/media/missing.png"_s);
+  ASSERT_TRUE(test::waitUntil([&] { return failed.status() == AvatarImage::Status::fallback; }));
+  const QImage afterFailure = render(failed);
+
+  AvatarImage icon(40, AvatarImage::Shape::circle, u"person"_s);
+  icon.showSource(std::nullopt);
+  EXPECT_EQ(whileLoading, afterFailure);
+  EXPECT_NE(afterFailure, render(icon));
+  ASSERT_TRUE(test::waitUntil([&] { return loading.status() == AvatarImage::Status::shown; }));
+}
+
 }  // namespace
 }  // namespace hc

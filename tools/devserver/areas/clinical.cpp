@@ -84,6 +84,8 @@ struct DemoWorkspace {
   ServerJson radiologyOrders = ServerJson::array();
   ServerJson procedures = ServerJson::array();
   ServerJson deviceOrders = ServerJson::array();
+  // Kept by the referral demo.
+  ServerJson referrals = ServerJson::array();
 };
 
 using Workspaces = std::map<long long, DemoWorkspace>;
@@ -149,6 +151,9 @@ std::shared_ptr<Workspaces> demoWorkspaces() {
   ServerJson yesterday = emptyRecord(500);
   yesterday["primary_diagnosis"] = "Low back pain";
   (*workspaces)[500] = {yesterday, khaled, {{"appointment_id", 500}}};
+  // An echocardiogram ordered at the completed visit, for its report editor.
+  (*workspaces)[501].procedures = {
+      {{"id", 9301}, {"name", "Echocardiography (TTE)"}, {"status", "completed"}, {"cost", 15000}}};
   return workspaces;
 }
 
@@ -162,7 +167,7 @@ ServerJson workspaceData(const DemoWorkspace& w) {
           {"radiology_orders", w.radiologyOrders},
           {"procedures", w.procedures},
           {"device_orders", w.deviceOrders},
-          {"referrals", ServerJson::array()},
+          {"referrals", w.referrals},
           {"past_records", w.pastRecords}};
 }
 
@@ -390,15 +395,47 @@ void addResultReviewDemo(DevServer& server) {
 }
 
 // POST doctor/referrals/: a referral needs a patient, a known specialty and
-// urgency, and a reason; it is kept for the run under a new id.
-void addSpecialistReferralDemo(DevServer& server) {
+// urgency, and a reason; it is kept for the run under a new id, and in the
+// referrals of the visit whose record it names.
+void addSpecialistReferralDemo(DevServer& server, const std::shared_ptr<Workspaces>& workspaces) {
   auto sent = std::make_shared<std::vector<ServerJson>>();
   server.serveSignedIn(
       "POST", QStringLiteral("/api/doctor/referrals/"),
-      [sent](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
-        static const std::vector<std::string> specialties{
-            "cardiology",        "orthopedics", "general_surgery", "neurology",
-            "internal_medicine", "urology",     "obgyn",           "pediatrics"};
+      [sent, workspaces](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        static const std::vector<std::string> specialties{"family_medicine",
+                                                          "internal_medicine",
+                                                          "pediatrics",
+                                                          "cardiology",
+                                                          "dermatology",
+                                                          "endocrinology",
+                                                          "gastroenterology",
+                                                          "hematology",
+                                                          "nephrology",
+                                                          "neurology",
+                                                          "oncology",
+                                                          "pulmonology",
+                                                          "rheumatology",
+                                                          "psychiatry",
+                                                          "general_surgery",
+                                                          "orthopedics",
+                                                          "neurosurgery",
+                                                          "plastic_surgery",
+                                                          "cardiothoracic_surgery",
+                                                          "vascular_surgery",
+                                                          "pediatric_surgery",
+                                                          "bariatric_surgery",
+                                                          "obgyn",
+                                                          "ophthalmology",
+                                                          "ent_otolaryngology",
+                                                          "urology",
+                                                          "dentistry_orthodontics",
+                                                          "anesthesiology",
+                                                          "emergency_medicine",
+                                                          "radiology",
+                                                          "sports_medicine",
+                                                          "physiotherapy_rehab",
+                                                          "nutrition_dietetics",
+                                                          "other"};
         const ServerJson body = r.json();
         if (!body.is_object()) return Reply::error(400, QStringLiteral("Invalid referral."));
         const auto text = [&body](const char* key) {
@@ -417,6 +454,11 @@ void addSpecialistReferralDemo(DevServer& server) {
         referral["id"] = 9000 + static_cast<long long>(sent->size());
         referral["status"] = "pending";
         sent->push_back(referral);
+        const ServerJson record = body.value("record_id", ServerJson());
+        if (record.is_number_integer()) {
+          const auto visit = workspaces->find(record.get<long long>());
+          if (visit != workspaces->end()) visit->second.referrals.push_back(referral);
+        }
         return Reply::success(referral, QStringLiteral("Referral dispatched."));
       });
 }
@@ -504,6 +546,107 @@ void addDiagnosisAndAlertDemo(DevServer& server, const std::shared_ptr<Workspace
         }
         if (!found) return Reply::error(404, QStringLiteral("Patient not found."));
         return Reply::success(ServerJson::object(), QStringLiteral("Alerts updated."));
+      });
+}
+
+// --- referral network and procedure reports ------------------------------------
+// GET catalog/network-doctors/ (per "specialty"); GET and POST
+// doctor/procedures/<id>/report/ (kept for the run); GET
+// doctor/procedures/<id>/print-data/ (the stored report with the visit's
+// patient, the clinic and the doctor). A procedure no demo visit holds
+// answers 404.
+
+ServerJson networkDoctor(long long id, const char* specialty, const char* name, const char* nameAr,
+                         const char* department, int years, bool promoted) {
+  return {{"id", id},
+          {"specialization", specialty},
+          {"full_name", name},
+          {"full_name_ar", nameAr},
+          {"department_name", department},
+          {"experience_years", years},
+          {"is_promoted", promoted},
+          {"profile_picture", nullptr}};
+}
+
+const std::vector<ServerJson>& demoNetworkDoctors() {
+  static const std::vector<ServerJson> doctors{
+      networkDoctor(701, "orthopedics", "Sami Nasser", "سامي ناصر", "Trauma & Sports Injuries", 14,
+                    true),
+      networkDoctor(702, "orthopedics", "Huda Al-Amri", "", "Joint Replacement", 8, false),
+      networkDoctor(703, "cardiology", "Faisal Qasem", "فيصل قاسم", "Interventional Cardiology", 20,
+                    true),
+      networkDoctor(704, "cardiology", "Nadia Saleh", "نادية صالح", "", 0, false),
+      networkDoctor(705, "neurology", "Omar Haidar", "عمر حيدر", "Stroke Unit", 11, false),
+      networkDoctor(706, "pediatrics", "Reem Yahya", "ريم يحيى", "Neonatology", 6, false)};
+  return doctors;
+}
+
+// The workspace holding procedure `id`, and the procedure row.
+std::pair<DemoWorkspace*, const ServerJson*> procedureOf(Workspaces& workspaces, long long id) {
+  for (auto& [visit, workspace] : workspaces)
+    for (const ServerJson& row : workspace.procedures)
+      if (row.value("id", ServerJson()) == id) return {&workspace, &row};
+  return {nullptr, nullptr};
+}
+
+void addReferralNetworkAndReportDemo(DevServer& server,
+                                     const std::shared_ptr<Workspaces>& workspaces) {
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/catalog/network-doctors/"),
+      [](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        const std::string specialty = r.queryItem(QStringLiteral("specialty")).toStdString();
+        ServerJson rows = ServerJson::array();
+        for (const ServerJson& doctor : demoNetworkDoctors())
+          if (specialty.empty() || doctor["specialization"] == specialty) rows.push_back(doctor);
+        return Reply::success(rows);
+      });
+
+  auto reports = std::make_shared<std::map<long long, ServerJson>>();
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/doctor/procedures/:id/report/"),
+      [workspaces, reports](const ReceivedRequest&, const DevServer::RouteParams& params,
+                            const DemoUser&) {
+        const long long id = visitId(params);
+        if (!procedureOf(*workspaces, id).first)
+          return Reply::error(404, QStringLiteral("Procedure not found."));
+        const auto it = reports->find(id);
+        return Reply::success(it == reports->end() ? ServerJson() : it->second);
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/doctor/procedures/:id/report/"),
+      [workspaces, reports](const ReceivedRequest& r, const DevServer::RouteParams& params,
+                            const DemoUser&) {
+        const long long id = visitId(params);
+        const ServerJson body = r.json();
+        if (!procedureOf(*workspaces, id).first)
+          return Reply::error(404, QStringLiteral("Procedure not found."));
+        if (!body.is_object() || !body.value("structured_metrics", ServerJson()).is_object())
+          return Reply::error(400, QStringLiteral("Invalid report."));
+        (*reports)[id] = body;
+        return Reply::success({{"id", id}}, QStringLiteral("Report saved."));
+      });
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/doctor/procedures/:id/print-data/"),
+      [workspaces, reports](const ReceivedRequest&, const DevServer::RouteParams& params,
+                            const DemoUser& user) {
+        const long long id = visitId(params);
+        const auto [workspace, procedure] = procedureOf(*workspaces, id);
+        if (!workspace) return Reply::error(404, QStringLiteral("Procedure not found."));
+        const auto it = reports->find(id);
+        const ServerJson report = it == reports->end() ? ServerJson::object() : it->second;
+        const ServerJson& patient = workspace->patient;
+        return Reply::success(
+            {{"metrics", report.value("structured_metrics", ServerJson::object())},
+             {"patient", {{"name", patient.value("full_name", "")}, {"age", 37}, {"gender", "M"}}},
+             {"doctor",
+              {{"name", user.profile.value("full_name", user.username.toStdString())},
+               {"specialty", "Cardiology"}}},
+             {"clinic", {{"name", "عيادة النور التخصصية"}}},
+             {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+             {"report_title", report.value("title", procedure->value("name", ""))},
+             {"findings", report.value("findings", "")},
+             {"conclusion", report.value("conclusion", "")},
+             {"recommendations", report.value("recommendations", "")}});
       });
 }
 
@@ -704,9 +847,10 @@ void addClinicalDemo(DevServer& server) {
 
   addResultReviewDemo(server);
   addOrderSetAndMacroDemo(server, workspaces);
-  addSpecialistReferralDemo(server);
+  addSpecialistReferralDemo(server, workspaces);
   addDiagnosisAndAlertDemo(server, workspaces);
   addOrderCommitDemo(server, workspaces);
+  addReferralNetworkAndReportDemo(server, workspaces);
 }
 
 }  // namespace hc::devserver

@@ -399,4 +399,49 @@ QCoro::Task<std::optional<WriteOutcome>> ClinicalWorkspaceNotifier::saveSafetyAl
   co_return outcome;
 }
 
+// --- referrals -------------------------------------------------------------------
+
+namespace clinical_texts {
+const Bilingual referralSent{u"تم إرسال الإحالة الطبية."_s, u"The clinical referral was sent."_s};
+}  // namespace clinical_texts
+
+QCoro::Task<WriteOutcome> ClinicalWorkspaceNotifier::addReferral(Json referral) {
+  QPointer<ClinicalWorkspaceNotifier> self(this);
+  if (!referral.is_object()) referral = Json::object();
+  const Json recordId = state_.record ? member(*state_.record, "id") : Json();
+  referral["record_id"] = recordId.is_null() ? Json(appointmentId_) : recordId;
+  const Json patient = state_.patient ? *state_.patient : Json::object();
+  const Json& patientKey = member(patient, "patient_id");
+  referral["patient_id"] = patientKey.is_null() ? member(patient, "id") : patientKey;
+
+  std::vector<Json> referrals = state_.referrals;
+  referrals.push_back(referral);
+  setState(state_.copyWith({.referrals = std::move(referrals)}));
+
+  const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
+  WriteOutcome outcome;
+  try {
+    outcome = co_await repository->postReferral(referral);
+  } catch (...) {
+    outcome = WriteOutcome{};
+    outcome.failure = std::current_exception();
+  }
+  if (!self) co_return outcome;
+
+  if (outcome.isRefused()) {
+    // The last copy of the item leaves the list; the rest stays as it is now.
+    ClinicalWorkspaceState next = state_;
+    for (auto it = next.referrals.rbegin(); it != next.referrals.rend(); ++it) {
+      if (*it == referral) {
+        next.referrals.erase(std::next(it).base());
+        break;
+      }
+    }
+    setState(std::move(next));
+  } else {
+    setState(state_.copyWith({.successMessage = clinical_texts::referralSent.pick(isArabicUi())}));
+  }
+  co_return outcome;
+}
+
 }  // namespace hc

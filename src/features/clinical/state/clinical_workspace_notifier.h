@@ -62,6 +62,11 @@ extern const Bilingual procedureAdded;
 extern const Bilingual deviceOrderAdded;
 }  // namespace clinical_texts
 
+namespace clinical_texts {
+// The message of a referral sent or queued.
+extern const Bilingual referralSent;
+}  // namespace clinical_texts
+
 class ClinicalWorkspaceNotifier : public QObject {
   Q_OBJECT
  public:
@@ -138,6 +143,18 @@ class ClinicalWorkspaceNotifier : public QObject {
   // says so. Refused: errorMessage gives the server's reason and the
   // summary stays. Answers the write's outcome; never throws.
   QCoro::Task<std::optional<WriteOutcome>> saveSafetyAlerts(Json alerts);
+  // --- referrals -------------------------------------------------------------------
+  // Refers the visit's patient: `referral` holds "target_specialty",
+  // "target_doctor", "reason_for_referral" and "urgency"; "record_id" (the
+  // record's "id", else the appointment) and "patient_id" (the patient's
+  // "patient_id", else its "id", else null) are added. The item joins
+  // referrals at once (not the stored workspace), then
+  // DoctorEmrRepository::postReferral sends it. Posted or queued:
+  // successMessage says so. Refused: the item leaves the list again and the
+  // caller, which keeps its form open, shows outcome.message(). Answers the
+  // write's outcome; never throws.
+  QCoro::Task<WriteOutcome> addReferral(Json referral);
+  // --- end of referrals -------------------------------------------------------------
 
   // --- order additions -------------------------------------------------------
   // Adds one order of `kind` ("prescription", "lab", "radiology",

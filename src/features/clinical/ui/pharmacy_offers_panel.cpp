@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"

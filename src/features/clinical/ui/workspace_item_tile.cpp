@@ -209,7 +209,8 @@ QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row) {
                           {{{u"procedureId"_s, *id},
                             {u"visitId"_s, context.appointmentId},
                             {u"procedure"_s, name},
-                            {u"arabic"_s, arabic}}});
+                            {u"arabic"_s, arabic}}},
+                          true, 0.9);
     });
     row_->addWidget(edit);
     auto* print = tileButton(tile, u"printReportButton"_s, u"print", theme.colors.primary,

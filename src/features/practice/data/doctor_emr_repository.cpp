@@ -42,6 +42,10 @@ QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 i
   co_return co_await postOrQueue(std::move(path), Json::object(), kItemDeletePriority);
 }
 
+QCoro::Task<WriteOutcome> DoctorEmrRepository::postReferral(Json referral) {
+  co_return co_await postOrQueue(u"doctor/referrals/"_s, std::move(referral), kReferralPriority);
+}
+
 // --- order additions -----------------------------------------------------------
 
 namespace {

@@ -51,6 +51,8 @@ inline constexpr int kClinicalRecordPriority = 90;
 // The removal of an order from a visit.
 inline constexpr int kItemDeletePriority = 50;
 inline constexpr int kLocalBookingPriority = 90;
+// A referral of a visit's patient to a specialty.
+inline constexpr int kReferralPriority = 50;
 
 // "appointments/<id>/status/": the status endpoint of one appointment (the
 // front desk posts its own status changes to the same path).
@@ -262,6 +264,23 @@ class DoctorEmrRepository {
   virtual QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
                                                                  PatientSearchFilters filters) = 0;
   // --- end of patient search ------------------------------------------------------
+
+  // --- referral network ------------------------------------------------------------
+  // The doctors of the referral network for `specialty` (a key such as
+  // "cardiology"): GET "catalog/network-doctors/" with "specialty" (left out
+  // when empty; 10 s to send, 15 s to receive). A "success" reply's "data"
+  // (none: an empty list) that is a list is taken: its map rows, in order
+  // (other rows are skipped), replace "doctors_list_<specialty>" in
+  // "emr_offline_cache" and are the answer. Otherwise (a failure is logged
+  // as a warning; a "data" of another kind leaves the cache alone) the rows
+  // cached under that key, else the facility's general "doctors_list", else
+  // none. Throws only when the cache box cannot be used.
+  virtual QCoro::Task<std::vector<Json>> getNetworkDoctors(QString specialty) = 0;
+
+  // Posts a referral item to "doctor/referrals/" through postOrQueue
+  // (kReferralPriority). Never throws.
+  QCoro::Task<WriteOutcome> postReferral(Json referral);
+  // --- end of referral network -----------------------------------------------------
 };
 
 }  // namespace hc

@@ -68,6 +68,8 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<std::vector<PatientRecord>> searchPatients(QString query,
                                                          PatientSearchFilters filters) override;
   QCoro::Task<std::vector<Json>> fetchCatalog(QString path, QueryParams query) override;
+  // The referral network (network_doctors.cpp).
+  QCoro::Task<std::vector<Json>> getNetworkDoctors(QString specialty) override;
 
  private:
   JsonBox cache() const;

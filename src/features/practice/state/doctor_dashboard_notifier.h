@@ -179,6 +179,15 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<> searchPatients(QString query, PatientSearchFilters filters = {});
   // --- end of patient search ------------------------------------------------------
 
+  // --- referral network ------------------------------------------------------------
+  // Replaces networkDoctors with the doctors of `specialty`
+  // (DoctorEmrRepository::getNetworkDoctors, each row read by
+  // NetworkDoctor::fromJson). Loads are numbered: once a newer one has
+  // started, an older one's list is dropped. A failure keeps the state.
+  // Never throws.
+  QCoro::Task<> loadNetworkDoctors(QString specialty);
+  // --- end of referral network -----------------------------------------------------
+
   // --- shown messages -------------------------------------------------------------
   // A screen has shown the text: errorMessage (successMessage) is dropped
   // when it still says `shown`.
@@ -232,6 +241,8 @@ class DoctorDashboardNotifier : public QObject {
   bool disposed_ = false;
   // Counts patient searches: only the newest one's answer is shown.
   quint64 patientSearches_ = 0;
+  // Counts network-doctor loads: only the newest one's list is published.
+  quint64 networkDoctorLoads_ = 0;
 };
 
 }  // namespace hc

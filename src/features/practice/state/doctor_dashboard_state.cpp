@@ -30,6 +30,7 @@ DoctorDashboardState DoctorDashboardState::copyWith(Changes c) const {
   replace(next.instruments, c.instruments);
   replace(next.patientSearchResults, c.patientSearchResults);
   replace(next.isSearching, c.isSearching);
+  replace(next.networkDoctors, c.networkDoctors);
   if (c.errorMessage) next.errorMessage = std::move(c.errorMessage);
   if (c.successMessage) next.successMessage = std::move(c.successMessage);
   if (c.clearError) next.errorMessage.reset();

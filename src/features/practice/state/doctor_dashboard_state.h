@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/offline/patient_record.h"
 #include "features/practice/data/doctor_day_stats.h"
+#include "features/practice/data/network_doctor.h"
 #include "features/practice/data/queue_entry.h"
 #include "features/practice/data/referral_row.h"
 
@@ -44,6 +45,8 @@ struct DoctorDashboardState {
   std::vector<Json> instruments;
   std::vector<PatientRecord> patientSearchResults;
   bool isSearching = false;
+  // The referral network's doctors of the specialty loaded last.
+  std::vector<NetworkDoctor> networkDoctors;
   std::optional<QString> errorMessage;
   std::optional<QString> successMessage;
 
@@ -63,6 +66,7 @@ struct DoctorDashboardState {
     std::optional<std::vector<Json>> instruments{};
     std::optional<std::vector<PatientRecord>> patientSearchResults{};
     std::optional<bool> isSearching{};
+    std::optional<std::vector<NetworkDoctor>> networkDoctors{};
     std::optional<QString> errorMessage{};
     std::optional<QString> successMessage{};
     bool clearError = false;

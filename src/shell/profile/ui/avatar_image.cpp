@@ -1,5 +1,6 @@
 #include "shell/profile/ui/avatar_image.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
 
 #include <QFileInfo>
@@ -49,6 +50,11 @@ void AvatarImage::setFallbackColours(QColor icon, QColor background) {
 void AvatarImage::setBorder(QColor colour, int width) {
   border_ = colour;
   borderWidth_ = width;
+  update();
+}
+
+void AvatarImage::setFallbackInitial(QString initial) {
+  initial_ = std::move(initial);
   update();
 }
 
@@ -138,7 +144,12 @@ void AvatarImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(target, image_, QRectF(image_.rect()));
   } else {
     painter.fillPath(clip, background_);
-    if (status_ == Status::loading) {
+    if (!initial_.isEmpty()) {
+      QFont font = interfaceFont(qMax(8, qRound(box.height() * 0.45)), QFont::Bold);
+      painter.setFont(font);
+      painter.setPen(iconColour_);
+      painter.drawText(box, Qt::AlignCenter, initial_);
+    } else if (status_ == Status::loading) {
       painter.setPen(QPen(iconColour_, 2));
       const double r = box.width() / 5;
       painter.drawArc(QRectF(box.center().x() - r, box.center().y() - r, 2 * r, 2 * r), 0,

@@ -11,7 +11,11 @@
 // memory for the rest of the session, so the same address is fetched once
 // (showing the address that is loading again keeps its request). A
 // failed fetch, an address of another scheme and an empty text show the
-// fallback icon. Main thread only.
+// fallback icon, or the fallback initial when one is set:
+//
+//   avatar->setFallbackInitial(u"M"_s);  // shown while loading and on failure
+//
+// Main thread only.
 
 #include <QColor>
 #include <QPixmap>
@@ -41,6 +45,10 @@ class AvatarImage : public QWidget {
 
   void setFallbackColours(QColor icon, QColor background);
   void setBorder(QColor colour, int width);
+  // A letter (or any short text) drawn in place of the fallback icon and the
+  // loading ring; empty: back to the icon.
+  void setFallbackInitial(QString initial);
+  const QString& fallbackInitial() const { return initial_; }
 
   Status status() const { return status_; }
   // What is shown: the local path or address, empty for the fallback.
@@ -61,6 +69,7 @@ class AvatarImage : public QWidget {
   QColor background_{255, 255, 255, 61};
   QColor border_;
   int borderWidth_ = 0;
+  QString initial_;
   Status status_ = Status::fallback;
   QString source_;
   QPixmap image_;

@@ -24,7 +24,7 @@ namespace hc {
 
 // The arguments an opener hands to a dialog, by name. The names are the
 // dialog's constructor parameters: "visitId", "admissionId", "caseId",
-// "erCaseId", "specimenId", "recordId" (integers); "patientId", "requisition"
+// "erCaseId", "specimenId", "recordId", "procedureId" (integers); "patientId", "requisition"
 // (texts); "patientName", "patientLabel", "caseLabel", "bedLabel", "label",
 // "chiefComplaint", "procedure", "payeeName", "payeeKind", "module",
 // "date", "time" (texts); "baseFee", "amount" (numbers); "arabic" (the
