@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "features/acute/data/er_triage_repository.h"
 #include "features/acute/data/specialty_clinical_repository.h"
+#include "features/acute/specialty_tools_registration.h"
 #include "features/acute/theatre_registration.h"
 #include "features/acute/ui/code_blue_dialog.h"
 #include "features/acute/ui/er_to_ipd_admission_dialog.h"
@@ -36,6 +37,7 @@ void registerAcute(const FeatureRegistries& registries) {
   registries.dialogs.addDialog(u"CodeBlueDialog"_s, &buildCodeBlueDialog);
   registries.dialogs.addOpener(u"dispatchBedCodeBlue"_s, &runBedCodeBlueOpener);
   registerTheatre(registries);
+  registerSpecialtyTools(registries);
 }
 
 }  // namespace hc

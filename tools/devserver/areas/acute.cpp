@@ -132,6 +132,7 @@ std::optional<QString> erRegister(EmergencyDemo& demo, const ServerJson& body, S
 
 void addAcuteDemo(DevServer& server) {
   addAcuteTheatreDemo(server);
+  addAcuteSpecialtyToolsDemo(server);
   auto demo = erDemoRecords();
 
   server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),

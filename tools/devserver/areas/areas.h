@@ -10,6 +10,9 @@ namespace hc::devserver {
 class DevServer;
 
 void addPracticeDemo(DevServer& server);
+// The sick-leave certificate and the visit summary (areas/practice_documents.cpp),
+// called by addPracticeDemo.
+void addPracticeDocumentsDemo(DevServer& server);
 void addReceptionDemo(DevServer& server);
 void addFinanceDemo(DevServer& server);
 // The general ledger and the statements of finance (areas/finance_ledger.cpp),
@@ -21,6 +24,8 @@ void addInpatientDemo(DevServer& server);
 void addAcuteDemo(DevServer& server);
 // The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
 void addAcuteTheatreDemo(DevServer& server);
+// The calculators and informed consent (areas/acute_specialty_tools.cpp), called by addAcuteDemo.
+void addAcuteSpecialtyToolsDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);
