@@ -249,6 +249,22 @@ QCoro::Task<QString> SyncEngine::queuePatientInsert(Json patient, QString patien
   co_return id;
 }
 
+QCoro::Task<QSet<QString>> SyncEngine::queuedPatientInserts() {
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  OutboxBox box = co_await recordsBox();
+  QSet<QString> patients;
+  for (const store::Value& value : box->values()) {
+    const auto record = value.object<SyncQueueRecord>();
+    if (!record || record->endpoint != u"sync/push/") continue;
+    const std::optional<Json> payload = tryParseJson(toStd(record->payload));
+    if (payload && payload->is_object()) {
+      const QString id = textOr(*payload, "patient_id");
+      if (!id.isEmpty()) patients.insert(id);
+    }
+  }
+  co_return patients;
+}
+
 QCoro::Task<> SyncEngine::applyOptimisticLocalCopy(QString endpoint, QString method, Json payload) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   try {

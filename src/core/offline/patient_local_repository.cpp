@@ -89,4 +89,9 @@ std::vector<PatientRecord> PatientLocalRepository::searchLocal(const QString& qu
   return found;
 }
 
+QCoro::Task<QSet<QString>> PatientLocalRepository::queuedRegistrations() const {
+  const std::shared_ptr<SyncEngine> engine = engine_;
+  co_return co_await engine->queuedPatientInserts();
+}
+
 }  // namespace hc

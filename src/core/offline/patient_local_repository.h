@@ -16,6 +16,7 @@
 #include "core/offline/ssot_repository.h"
 #include "core/uuid.h"
 
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -72,6 +73,10 @@ class PatientLocalRepository {
   // `query` (ignoring case and surrounding blanks), in identifier order; all
   // of them for a blank query. Throws when the box cannot be read.
   std::vector<PatientRecord> searchLocal(const QString& query) const;
+  // The identifiers of the patients registered here whose insert still
+  // waits in the outbox (SyncEngine::queuedPatientInserts). Store failures
+  // reach the caller.
+  QCoro::Task<QSet<QString>> queuedRegistrations() const;
 
  private:
   std::shared_ptr<SyncEngine> engine_;

@@ -69,6 +69,7 @@
 #include "core/uuid.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -138,6 +139,10 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   // the bare patient map as payload) and starts a push. Returns the new
   // mutation id. Failures reach the caller as they are.
   QCoro::Task<QString> queuePatientInsert(Json patient, QString patientId);
+
+  // The "patient_id" of every patient insert still in the outbox (not yet
+  // delivered, nor set aside). Store failures reach the caller.
+  QCoro::Task<QSet<QString>> queuedPatientInserts();
 
   // Writes the placeholder that lists show until the server has the write: a
   // patient row at the front of the cached "patients" list for a POST to a

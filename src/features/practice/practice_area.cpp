@@ -6,11 +6,14 @@
 #include "features/practice/data/offline_doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "features/practice/state/doctor_home_figures.h"
+#include "features/practice/ui/book_appointment_dialog.h"
 #include "features/practice/ui/counter_report_dialog.h"
 #include "features/practice/ui/doctor_dashboard_screen.h"
+#include "features/practice/ui/emr_patient_directory_screen.h"
 #include "features/practice/ui/manage_my_team_screen.h"
 #include "features/practice/ui/patient_dossier_screen.h"
 #include "features/practice/ui/patient_quick_summary_dialog.h"
+#include "features/practice/ui/procedures_tariff_screen.h"
 #include "features/practice/ui/quick_add_receptionist_dialog.h"
 #include "features/practice/ui/quick_patient_search_dialog.h"
 #include "shell/auth/auth_notifier.h"
@@ -60,6 +63,21 @@ void registerPractice(const FeatureRegistries& registries) {
       });
   registries.screens.add(u"ManageMyTeamScreen"_s,
                          [](const ScreenContext&) { return new ManageMyTeamScreen(); });
+  // The patient directory with its booking sheet, and the tariff directory.
+  registries.screens.add(u"EmrPatientDirectoryScreen"_s, [](const ScreenContext& context) {
+    return new EmrPatientDirectoryScreen({.router = &context.router,
+                                          .notifier = doctorDashboardProvider().notifier(),
+                                          .auth = authNotifier()});
+  });
+  registries.dialogs.addDialog(u"BookAppointmentDialog"_s, [](const DialogArguments& arguments) {
+    return new BookAppointmentDialog(
+        arguments.text(u"patientId"_s), arguments.text(u"patientName"_s),
+        arguments.flag(u"booksForSelf"_s), {.notifier = doctorDashboardProvider().notifier()});
+  });
+  registries.screens.add(u"ProceduresTariffScreen"_s, [](const ScreenContext&) {
+    return new ProceduresTariffScreen(
+        {.notifier = doctorDashboardProvider().notifier(), .auth = authNotifier()});
+  });
   registries.homeFigures.add(HomeRoleGroup::doctor,
                              []() -> HomeFigureSource& { return doctorHomeFigures(); });
   registerConsultationDocuments(registries);

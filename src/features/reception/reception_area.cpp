@@ -6,9 +6,11 @@
 #include "features/reception/state/reception_home_figures.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
+#include "features/reception/ui/visit_booking_sheet.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
 #include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 
@@ -30,6 +32,10 @@ void registerReception(const FeatureRegistries& registries) {
   });
   registries.screens.add(QStringLiteral("QueueTvScreen"),
                          [](const ScreenContext&) { return new QueueTvScreen(); });
+  registries.dialogs.addOpener(QStringLiteral("openVisitBookingSheet"),
+                               [](QWidget* context, const DialogArguments& arguments) {
+                                 openVisitBookingSheet(context, arguments);
+                               });
 }
 
 }  // namespace hc

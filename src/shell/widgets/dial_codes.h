@@ -28,6 +28,9 @@ enum class DialCodeVariant {
   full,
   // The same list without Bahrain and Iraq (ten); the facility deployment form.
   short_,
+  // Twenty countries (the Arab states, Turkey, the United Kingdom and the
+  // United States); the front desk's patient registration.
+  registration,
 };
 
 // The variant's countries in their fixed order.
@@ -36,10 +39,10 @@ const std::vector<DialCountry>& dialCountries(DialCodeVariant variant);
 // Yemen, "+967".
 const DialCountry& defaultDialCountry();
 
-// The rows that a search text shows, in list order. Both variants match a row
-// whose lower-cased name contains the lower-cased text; the full variant also
-// matches a code containing the lower-cased text, the short one a code
-// containing the text as typed. An empty text shows every row.
+// The rows that a search text shows, in list order. Every variant matches a
+// row whose lower-cased name contains the lower-cased text (not trimmed); the
+// full variant also matches a code containing the lower-cased text, the
+// others a code containing the text as typed. An empty text shows every row.
 std::vector<DialCountry> filterDialCountries(DialCodeVariant variant, QStringView text);
 
 }  // namespace hc

@@ -5,6 +5,7 @@
 
 #include "dev_server.h"
 
+#include "features/acute/data/specialty_clinical_repository.h"
 #include "features/clinical/data/specialist_referral_repository.h"
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/practice/data/offline_doctor_emr_repository.h"
@@ -118,6 +119,37 @@ TEST_F(ClinicalDevServerTest, SpecialistReferralsAreCheckedAndAccepted) {
   EXPECT_THROW(test::await(referrals.dispatchReferral(specialistReferralBody(
                    u"P-1001"_s, 500, u"dermatology"_s, std::nullopt, u"Rash"_s, u"routine"_s))),
                ApiClientError);
+}
+
+TEST_F(ClinicalDevServerTest, OrdersAreAuditedPricedAndKeptForTheVisit) {
+  SpecialtyClinicalRepository specialty(
+      WriteChannel{.client = client, .outbox = outbox, .session = &session});
+  // Mona (502) is allergic to penicillin: a critical block; others a warning.
+  const DrugSafetyAudit blocked =
+      test::await(specialty.auditDrugSafety(u"Amoxicillin 500 mg"_s, u"502"_s));
+  EXPECT_FALSE(blocked.passedSafetyAudit);
+  EXPECT_TRUE(blocked.hasCriticalBlock);
+  EXPECT_EQ(blocked.totalAlerts, 2);
+  const DrugSafetyAudit warned =
+      test::await(specialty.auditDrugSafety(u"Amoxicillin 500 mg"_s, u"503"_s));
+  EXPECT_FALSE(warned.passedSafetyAudit);
+  EXPECT_FALSE(warned.hasCriticalBlock);
+  EXPECT_TRUE(
+      test::await(specialty.auditDrugSafety(u"Paracetamol 500 mg"_s, u"502"_s)).passedSafetyAudit);
+
+  const ApiReply offers = test::await(
+      client->get(u"pharmacy/discover-pricing/"_s, QueryParams{{u"medication_id"_s, u"31"_s}}));
+  EXPECT_EQ(offers.body["data"].size(), 3u);
+
+  ClinicalWorkspaceNotifier& workspace = open(503);
+  test::await(workspace.loadWorkspace());
+  Json order = Json{{"service_id", 11}, {"service_name", "CBC"}, {"urgency", "stat"}};
+  EXPECT_TRUE(test::await(workspace.addLabOrderItem(order)).isPosted());
+  EXPECT_TRUE(outbox->writes.empty());
+  test::await(workspace.loadWorkspace());
+  ASSERT_EQ(workspace.state().labOrders.size(), 1u);
+  EXPECT_TRUE(workspace.state().labOrders[0]["id"].is_number_integer());
+  EXPECT_EQ(workspace.state().labOrders[0]["service_name"], "CBC");
 }
 
 }  // namespace

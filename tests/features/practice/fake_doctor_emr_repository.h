@@ -48,6 +48,8 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   // The credential reset's "data"; anything but a map: the server refuses.
   Json resetReply = Json{{"wa_url", "https://wa.me/967777?text=pin"}, {"pin", "123456"}};
   std::vector<std::pair<QString, std::optional<QString>>> resets;
+  // While set and closed, resets wait until it opens.
+  std::shared_ptr<Gate> resetGate;
 
   // --- patient search ---
   // Results by query; a query without an entry finds nobody.
@@ -110,6 +112,10 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
                                                std::optional<QString> newPassword) override {
     resets.emplace_back(patientId, newPassword);
+    if (resetGate) {
+      const std::shared_ptr<Gate> held = resetGate;
+      co_await held->wait();
+    }
     if (!resetReply.is_object()) {
       throw ApiReplyError(QStringLiteral("Patient not found"), Json{{"status", "error"}});
     }

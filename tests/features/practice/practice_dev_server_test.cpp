@@ -1,14 +1,17 @@
 // The practice repository against the development server, as ./run.sh
 // serves it to the demo doctor: the day, a status change, the inbox and a
 // counter-report; the doctor's team through the auth repository; a patient
-// found by the search and opened in the dossier.
+// found by the search and opened in the dossier; the booking form's doctors
+// and a procedure's price.
 
 #include "dev_server.h"
 
+#include "features/practice/data/booking_doctors.h"
 #include "features/practice/data/offline_doctor_emr_repository.h"
 #include "features/practice/state/patient_dossier_notifier.h"
 
 #include "core/network/api_client.h"
+#include "core/offline/clinical_catalog_repository.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "shell/auth/auth_repository.h"
@@ -128,6 +131,24 @@ TEST_F(PracticeDevServerTest, TheDemoDoctorFindsAPatientAndOpensTheDossier) {
       test::await(client->get(u"patients/"_s + found[0].patientId + u"/summary-ajax/"_s));
   EXPECT_EQ(summary.body["status"], "success");
   EXPECT_EQ(summary.body["data"]["total_visits"], 1);
+}
+
+TEST_F(PracticeDevServerTest, TheDemoDoctorSeesTheClinicsDoctorsAndRepricesAProcedure) {
+  const std::optional<std::vector<Json>> doctors = test::await(fetchBookingDoctors(client));
+  ASSERT_TRUE(doctors);
+  ASSERT_FALSE(doctors->empty());
+  EXPECT_TRUE(doctors->front().contains("full_name"));
+
+  ClinicalCatalogRepository catalogs(client,
+                                     [this](const QString& name) { return openCacheBox(name); });
+  test::await(catalogs.syncEssentialFormulary());
+  const std::vector<Json> procedures = catalogs.loadProcedureCatalog();
+  ASSERT_EQ(procedures.size(), 4u);
+  EXPECT_EQ(procedures[1]["category"], "surgery_minor");
+  const ApiReply changed = test::await(
+      client->post(u"chargemaster/update/procedure/"_s + textOr(procedures[1], "id") + u"/"_s,
+                   Json{{"new_price", "9000.00"}}));
+  EXPECT_EQ(changed.body["status"], "success");
 }
 
 }  // namespace

@@ -3,23 +3,31 @@
 
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/my_team_notifier.h"
+#include "features/practice/ui/book_appointment_dialog.h"
 #include "features/practice/ui/counter_report_dialog.h"
 #include "features/practice/ui/doctor_dashboard_screen.h"
+#include "features/practice/ui/emr_patient_directory_screen.h"
 #include "features/practice/ui/manage_my_team_screen.h"
 #include "features/practice/ui/patient_dossier_screen.h"
 #include "features/practice/ui/patient_quick_summary_dialog.h"
+#include "features/practice/ui/procedures_tariff_screen.h"
 #include "features/practice/ui/quick_add_receptionist_dialog.h"
 #include "features/practice/ui/quick_patient_search_dialog.h"
 #include "features/practice/ui/referrals_card.h"
 
 #include "core/network/api_client.h"
+#include "core/offline/clinical_catalog_repository.h"
+#include "core/service_locator.h"
 #include "core/session_manager.h"
+#include "core/storage/encrypted_storage.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "fake_doctor_emr_repository.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/cache_box_fixture.h"
 #include "support/fake_auth_repository.h"
@@ -32,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -272,6 +281,145 @@ TEST_F(PracticeScreenshotTest, PatientDossierTabsQuickSearchAndSummary) {
     summary.resize(summary.sizeHint().expandedTo(QSize(480, 0)));
     test::saveScreenshot(summary, u"practice"_s, u"patient_quick_summary_"_s + suffix);
   }
+}
+
+TEST_F(PracticeScreenshotTest, PatientDirectoryBookingAndTariffDirectory) {
+  clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+  test::ScopedAppClock scopedClock{clock};
+  test::CacheBoxFixture boxes;
+  test::LoopbackServer server;
+  auto secure = std::make_shared<test::FakeSecureStorage>();
+  secure->values.insert(session_keys::accessToken, u"access-1"_s);
+  SessionManager session(secure);
+  ApiClientConfig config;
+  config.serverAddress = server.baseUrl();
+  config.signingKey = QString::fromLatin1(test::LoopbackServer::testSigningKey());
+  config.appVersion = [] { return u"1.0.0+1"_s; };
+  config.clockOffset = [] { return qint64{0}; };
+  auto client = std::make_shared<ApiClient>(std::move(config), session, clock);
+  serviceLocator().registerLazySingleton<ApiClient>([client] { return client; });
+  server.on("GET", u"/api/patients/demo-patient-2/"_s,
+            test::Reply::success(test::ServerJson::parse(R"({
+    "patient_id": "demo-patient-2", "full_name": "Mona Hassan", "phone": "777300400",
+    "age": 31, "gender_display": "Female", "date_of_birth": "1995-02-11",
+    "allergies": "Penicillin", "chronic_conditions": "Type 2 diabetes",
+    "appointments": [
+      {"id": 501, "doctor_name": "Amal Saeed Hakimi", "date": "2026-01-15", "time": "09:00",
+       "status": "completed"},
+      {"id": 498, "doctor_name": "Omar Nasser", "date": "2025-12-02", "time": "11:30",
+       "status": "completed"},
+      {"id": 506, "doctor_name": "Omar Nasser", "date": "2026-01-20", "status": "scheduled"}]
+  })")));
+  server.on(
+      "GET", u"/api/catalog/doctors/"_s,
+      test::Reply::success(test::ServerJson::array(
+          {{{"id", 7}, {"full_name", "Omar Nasser"}}, {{"id", 9}, {"full_name", "أمل سعيد"}}})));
+  server.on("GET", u"/api/catalog/essential-formulary/"_s,
+            test::Reply::success({{"procedures",
+                                   {{{"id", 1},
+                                     {"name", "Wound suturing"},
+                                     {"name_ar", "خياطة جرح"},
+                                     {"category", "surgery_minor"},
+                                     {"cost", 8500}},
+                                    {{"id", 2},
+                                     {"name", "Forearm cast"},
+                                     {"name_ar", "تجبير الساعد"},
+                                     {"category", "casting"},
+                                     {"cost", 12000}},
+                                    {{"id", 3}, {"name", "ECG recording"}, {"price", "4000"}}}}}));
+
+  repo->searchResults[QString()] = {
+      patientFromJson(Json{{"patient_id", "demo-patient-2"},
+                           {"full_name", "Mona Hassan"},
+                           {"phone", "777300400"},
+                           {"gender_display", "Female"},
+                           {"age", 31},
+                           {"governorate", "Sana'a"},
+                           {"allergies", "Penicillin"},
+                           {"chronic_conditions", "Type 2 diabetes"}}),
+      patientFromJson(Json{{"patient_id", "demo-patient-7"},
+                           {"full_name", "علي عمر الحضرمي"},
+                           {"phone", "733111222"},
+                           {"gender_display", "ذكر"}})};
+  DoctorDashboardNotifier notifier(
+      {.repository = repo,
+       .session = SessionManager::instance(),
+       .clock = clock,
+       .catalogs =
+           [client] {
+             return std::make_shared<ClinicalCatalogRepository>(
+                 client, [](const QString& name) { return openCacheBox(name); });
+           },
+       .client = [client] { return client; }});
+  auto authRepo = std::make_shared<test::FakeAuthRepository>();
+  AuthNotifier auth(authRepo, SessionManager::instance(), nullptr,
+                    [](std::optional<UserProfile>) -> QCoro::Task<> { co_return; });
+  QCoreApplication::processEvents();
+  UserProfile user;
+  user.role = u"DOCTOR"_s;
+  user.fullName = u"Amal Saeed Hakimi"_s;
+  user.clinicId = u"clinic-1"_s;
+  user.facilityType = u"clinic"_s;
+  auth.applyRegisteredUser(user);
+  Router router(appRouterConfig({{true, u"DOCTOR"_s}, {}, std::nullopt}));
+  EmrPatientDirectoryScreen::setPanelAnimationDuration(0);
+
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    for (const auto& [name, width] : {std::pair{"wide", 1240}, std::pair{"narrow", 640}}) {
+      EmrPatientDirectoryScreen screen(
+          {.router = &router, .notifier = notifier, .auth = auth, .clock = clock});
+      screen.resize(width, 820);
+      screen.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+      ASSERT_TRUE(test::waitUntil([&] {
+        return !notifier.state().isSearching && !notifier.state().patientSearchResults.empty();
+      }));
+      QCoreApplication::processEvents();
+      if (screen.isWide()) {
+        auto cards = screen.findChildren<AppCard*>(u"patientCard"_s);
+        ASSERT_FALSE(cards.isEmpty());
+        QTest::mouseClick(cards.front(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return screen.findChild<QWidget*>(u"previewContent"_s) != nullptr; }));
+      } else {
+        screen.findChild<QToolButton*>(u"filterButton"_s)->click();
+      }
+      test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+      test::saveScreenshot(screen, u"practice"_s,
+                           u"patient_directory_%1_%2"_s.arg(QLatin1String(name), suffix));
+    }
+
+    BookAppointmentDialog booking(u"demo-patient-2"_s, u"Mona Hassan"_s, false,
+                                  {.notifier = notifier, .client = [client] { return client; }});
+    if (booking.isLoadingDoctors()) {
+      QSignalSpy loaded(&booking, &BookAppointmentDialog::doctorsLoaded);
+      ASSERT_TRUE(loaded.wait(5000));
+    }
+    booking.resize(booking.sizeHint().expandedTo(QSize(520, 0)));
+    test::saveScreenshot(booking, u"practice"_s, u"book_appointment_"_s + suffix);
+
+    ProceduresTariffScreen tariff({.notifier = notifier, .auth = auth});
+    tariff.resize(760, 720);
+    tariff.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tariff));
+    ASSERT_TRUE(test::waitUntil([&] { return !notifier.state().procedures.empty(); }));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(tariff, u"practice"_s, u"procedures_tariff_"_s + suffix);
+
+    QuickTariffEditSheet sheet(notifier.state().procedures.front(),
+                               tariffFacilityLabel(auth.state().user), {});
+    sheet.applyChip(0);
+    sheet.resize(sheet.sizeHint().expandedTo(QSize(560, 0)));
+    test::saveScreenshot(sheet, u"practice"_s, u"tariff_quick_edit_"_s + suffix);
+  }
+  EmrPatientDirectoryScreen::setPanelAnimationDuration(
+      EmrPatientDirectoryScreen::kPanelAnimationMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clock.advance(std::chrono::milliseconds(0));
+  serviceLocator().clear();
+  test::waitUntil([&] { return client.use_count() == 1; });
 }
 
 }  // namespace

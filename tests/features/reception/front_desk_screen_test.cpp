@@ -9,6 +9,7 @@
 #include "features/reception/ui/front_desk_queue_tab.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/pos_collections_tab.h"
+#include "features/reception/ui/register_book_tab.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
 #include "shell/navigation/route_table.h"
@@ -229,9 +230,12 @@ TEST_F(FrontDeskScreenTest, CtrlRAndTheSyncIconRefreshTheDeskButNotTheDoctors) {
   ASSERT_TRUE(test::waitUntil([&] { return requests("GET", "/api/queue/live/") == live + 2; }));
   EXPECT_EQ(requests("GET", "/api/catalog/doctors/"), 1);
 
-  // Ctrl+F moves to the Register & Book tab.
+  // Ctrl+F moves to the Register & Book tab's search field.
+  host.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
   QTest::keyClick(screen, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(screen->currentTab(), FrontDeskScreen::registerTab);
+  EXPECT_TRUE(screen->registerTabPage()->searchField()->hasFocus());
 }
 
 TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {

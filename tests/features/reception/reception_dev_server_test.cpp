@@ -1,6 +1,7 @@
 // The front desk against the development server, as ./run.sh serves it to the
 // demo receptionist: the day's queue, the doctors, a check-in, a booking that
-// joins the queue and a portal credential reset.
+// joins the queue, a visit booked and paid at once, and a portal credential
+// reset.
 
 #include "dev_server.h"
 
@@ -79,6 +80,20 @@ TEST_F(ReceptionDevServerTest, TheDemoReceptionistRunsTheDesk) {
   queue = test::await(desk->loadLiveQueue(std::nullopt));
   EXPECT_EQ(queue.total, 6);
   EXPECT_EQ(queue.waiting.back().timeSlot, u"15:00"_s);
+
+  // Booked and paid in one step: queued today, with the receipt to print.
+  EXPECT_TRUE(doctors[0].contains("consultation_fee"));
+  const ApiReply collected = test::await(
+      client->post(u"reception/booking-and-pos/"_s, Json{{"patient_id", "demo-patient-1"},
+                                                         {"doctor_id", doctor},
+                                                         {"consultation_fee", 5000.0},
+                                                         {"procedure_service_ids", Json::array()},
+                                                         {"chief_complaint", "Fever"},
+                                                         {"payment_method", "cash"}}));
+  EXPECT_EQ(collected.body["status"], "success");
+  EXPECT_TRUE(collected.body["data"]["queue_number"].is_number_integer());
+  EXPECT_TRUE(collected.body["data"]["receipt"].contains("receipt_number"));
+  EXPECT_EQ(test::await(desk->loadLiveQueue(std::nullopt)).total, 7);
 
   const Json credential =
       test::await(practice->resetPatientPortalPassword(u"demo-patient-1"_s, std::nullopt));

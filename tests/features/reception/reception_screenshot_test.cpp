@@ -1,18 +1,26 @@
 // Renders the front desk (the queue with data, the till closed and open, the
-// fast-actions sheet) in Arabic and English and the waiting-room board idle
-// and serving (Arabic only) into <build>/test-output/reception/ for people to
-// look at.
+// fast-actions sheet; the Register & Book tab with results, the dial-code
+// picker, the quick booking and the visit booking sheets) in Arabic and
+// English and the waiting-room board idle and serving (Arabic only) into
+// <build>/test-output/reception/ for people to look at.
 
 #include "front_desk_widgets_fixture.h"
 
+#include "core/offline/patient_local_repository.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
+#include "features/reception/ui/register_book_tab.h"
+#include "features/reception/ui/visit_booking_sheet.h"
+#include "shell/widgets/ui/dial_code_picker.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 namespace hc {
@@ -102,6 +110,72 @@ TEST_F(ReceptionScreenshotTest, FrontDeskTabsAndFastActionsInBothLanguages) {
       delete host.findChild<BottomSheet*>();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  }
+}
+
+TEST_F(ReceptionScreenshotTest, RegisterAndBookTabAndItsSheetsInBothLanguages) {
+  server.on("GET", "/api/catalog/procedures/",
+            Reply::success({{{"id", 31}, {"name_ar", "إيكو القلب"}, {"price", 4000}},
+                            {{"id", 32}, {"name", "تخطيط القلب ECG"}, {"cost", "1500"}},
+                            {{"id", 33}, {"name", "سونار البطن"}, {"price", 3500}}}));
+  const auto store = [](const char* id, const char* name, const char* phone, const char* nid) {
+    PatientRecord record;
+    record.patientId = QString::fromLatin1(id);
+    record.fullName = QString::fromUtf8(name);
+    record.phone = QString::fromLatin1(phone);
+    if (*nid) record.nationalId = QString::fromLatin1(nid);
+    patientSsotRepository().upsertLocal(record.patientId, record);
+  };
+  store("S-1", "هدى علي", "771234567", "01-2233445");
+  store("S-2", "Huda Saleh", "777000111", "");
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    serveDemoDay(isArabicUi());
+    server.on(
+        "GET", "/api/catalog/doctors/",
+        Reply::success({{{"id", 5},
+                         {"full_name", isArabicUi() ? "أمل ناصر" : "Amal Nasser"},
+                         {"specialization", isArabicUi() ? "باطنية" : "Internal Medicine"},
+                         {"consultation_fee", 5000}},
+                        {{"id", 6}, {"full_name", isArabicUi() ? "عمر سعيد" : "Omar Said"}}}));
+    FrontDeskScreen screen(router, FrontDeskScreen::registerTab, notifier.get(), &host);
+    screen.resize(host.size());
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !notifier->state().isLoading; }));
+    test::await(notifier->loadDoctors());
+    RegisterBookTab* tab = screen.registerTabPage();
+    const QString query = isArabicUi() ? u"هدى"_s : u"Hu"_s;
+    tab->searchField()->setText(query);
+    Q_EMIT tab->searchField()->textEdited(query);
+    ASSERT_TRUE(test::waitUntil([&] { return !notifier->state().searchResults.empty(); }));
+    save(host, u"register_book_tab"_s, language);
+
+    tab->findChild<QToolButton*>(u"registerCountry"_s)->click();
+    ASSERT_NE(host.findChild<DialCodePicker*>(), nullptr);
+    save(host, u"country_code_picker"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openQuickBookingSheet(&host, notifier->state().searchResults.front(), *notifier);
+    save(host, u"quick_booking_sheet"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* sheet = new VisitBookingSheet(notifier->state().searchResults.front(),
+                                        {.client = client, .desk = notifier.get()});
+    SheetOptions options;
+    options.transparent = true;
+    options.heightFactor = 0.9;
+    BottomSheet::open(&host, sheet, options);
+    ASSERT_TRUE(test::waitUntil([sheet] { return !sheet->isLoading(); }));
+    sheet->findChild<QCheckBox*>(u"procedure_0"_s)->click();
+    sheet->findChild<QCheckBox*>(u"procedure_1"_s)->click();
+    sheet->findChild<QPlainTextEdit*>(u"bookingComplaint"_s)
+        ->setPlainText(u"ألم في الصدر عند الجهد"_s);
+    save(host, u"visit_booking_sheet"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -54,6 +54,31 @@ TEST(DialCodesTest, SearchTable) {
             (Json{{"name", "Yemen"}, {"code", "+967"}, {"flag", "🇾🇪"}}));
 }
 
+TEST(DialCodesTest, RegistrationListSearchesCodesAsTypedAndNamesUntrimmed) {
+  ASSERT_EQ(dialCountries(DialCodeVariant::registration).size(), 20u);
+  EXPECT_EQ(dialCountries(DialCodeVariant::registration).front(), defaultDialCountry());
+  const QStringList united{u"United Arab Emirates"_s, u"United Kingdom"_s, u"United States"_s};
+  const struct {
+    QString text;
+    QStringList names;
+  } cases[] = {
+      {u"96"_s,
+       {u"Yemen"_s, u"Saudi Arabia"_s, u"Jordan"_s, u"Oman"_s, u"Kuwait"_s, u"Iraq"_s, u"Syria"_s,
+        u"Lebanon"_s}},
+      {u"united"_s, united},
+      {u"United"_s, united},
+      {u" "_s,
+       {u"Saudi Arabia"_s, u"United Arab Emirates"_s, u"United Kingdom"_s, u"United States"_s}},
+      {u" tur"_s, {}},
+      {u"+2"_s, {u"Egypt"_s, u"Sudan"_s, u"Libya"_s, u"Algeria"_s, u"Tunisia"_s}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names(filterDialCountries(DialCodeVariant::registration, c.text)), c.names)
+        << c.text.toStdString();
+  }
+  EXPECT_EQ(DialCodePicker::sheetOptions(DialCodeVariant::registration).heightFactor, 0.8);
+}
+
 class DialCodePickerTest : public test::WidgetTest {
  protected:
   void SetUp() override {

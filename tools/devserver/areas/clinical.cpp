@@ -80,6 +80,10 @@ struct DemoWorkspace {
   ServerJson prescriptions = ServerJson::array();
   ServerJson labOrders = ServerJson::array();
   ServerJson pastRecords = ServerJson::array();
+  // Orders added during the run.
+  ServerJson radiologyOrders = ServerJson::array();
+  ServerJson procedures = ServerJson::array();
+  ServerJson deviceOrders = ServerJson::array();
 };
 
 using Workspaces = std::map<long long, DemoWorkspace>;
@@ -155,9 +159,9 @@ ServerJson workspaceData(const DemoWorkspace& w) {
           {"macros", demoMacroStore()},
           {"prescriptions", w.prescriptions},
           {"lab_orders", w.labOrders},
-          {"radiology_orders", ServerJson::array()},
-          {"procedures", ServerJson::array()},
-          {"device_orders", ServerJson::array()},
+          {"radiology_orders", w.radiologyOrders},
+          {"procedures", w.procedures},
+          {"device_orders", w.deviceOrders},
           {"referrals", ServerJson::array()},
           {"past_records", w.pastRecords}};
 }
@@ -417,6 +421,145 @@ void addSpecialistReferralDemo(DevServer& server) {
       });
 }
 
+// --- order additions, drug-safety audit, pharmacy offers -------------------------
+
+long long nextDemoOrderId() {
+  static long long next = 9500;
+  return ++next;
+}
+
+// A drug alert of the demo's audit.
+ServerJson demoDrugAlert(const char* severity, const char* title, const char* titleAr,
+                         const char* mechanism, const char* mechanismAr, const char* advice,
+                         const char* adviceAr) {
+  return {{"type", "DRUG_SAFETY_ALERT"},
+          {"severity", severity},
+          {"title", title},
+          {"title_ar", titleAr},
+          {"interacting_with", "Penicillin allergy"},
+          {"mechanism", mechanism},
+          {"mechanism_ar", mechanismAr},
+          {"recommendation", advice},
+          {"recommendation_ar", adviceAr}};
+}
+
+// The audit of a drug for a visit: a penicillin for the patient allergic to
+// it is a critical block, for anyone else a warning; every other drug passes.
+ServerJson demoSafetyAudit(const DemoWorkspace& visit, const std::string& drug) {
+  const bool penicillin = drug.find("Amoxicillin") != std::string::npos ||
+                          drug.find("أموكسيسيلين") != std::string::npos;
+  if (!penicillin) return {{"passed_safety_audit", true}, {"total_alerts", 0}};
+  const bool allergic =
+      visit.patient.value("allergies", std::string()).find("Penicillin") != std::string::npos;
+  ServerJson alerts = ServerJson::array();
+  if (allergic) {
+    alerts.push_back(
+        demoDrugAlert("critical", "Documented penicillin allergy", "حساسية موثقة من البنسلين",
+                      "Amoxicillin is a penicillin; cross-reaction can cause anaphylaxis.",
+                      "الأموكسيسيلين من البنسلينات وقد يسبب تفاعلاً تحسسياً شديداً.",
+                      "Choose a macrolide such as azithromycin.",
+                      "اختر بديلاً من الماكروليدات مثل الأزيثرومايسين."));
+  }
+  alerts.push_back(demoDrugAlert("warning", "Beta-lactam hypersensitivity check",
+                                 "التحقق من فرط الحساسية للبيتا لاكتام",
+                                 "Ask about earlier reactions to penicillins or cephalosporins.",
+                                 "اسأل عن تفاعلات سابقة للبنسلينات أو السيفالوسبورينات.",
+                                 "Watch the patient for 30 minutes after the first dose.",
+                                 "راقب المريض 30 دقيقة بعد الجرعة الأولى."));
+  return {{"passed_safety_audit", false},   {"has_critical_block", allergic},
+          {"total_alerts", alerts.size()},  {"alerts", alerts},
+          {"high_alert_medication", false}, {"detected_classes", {"Penicillins"}}};
+}
+
+// The partner pharmacies' offers for a medication of the demo catalogue.
+ServerJson demoPharmacyOffers(long long medicationId) {
+  if (medicationId == 31) {
+    return {{{"pharmacy_id", 71},
+             {"pharmacy_name", "Al-Shifa Pharmacy"},
+             {"price", 300},
+             {"is_in_stock", true},
+             {"offers_home_delivery", true}},
+            {{"pharmacy_id", 72},
+             {"pharmacy_name", "صيدلية الأمل"},
+             {"price", 280},
+             {"is_in_stock", true},
+             {"is_promoted", true},
+             {"promotion_score", 3}},
+            {{"pharmacy_id", 73},
+             {"pharmacy_name", "City Care Pharmacy"},
+             {"price", "350.50"},
+             {"is_in_stock", false},
+             {"on_demand", true}}};
+  }
+  if (medicationId == 32) {
+    return {{{"pharmacy_id", 74},
+             {"pharmacy_name", "Yemen Drug Store"},
+             {"price", 1150},
+             {"is_in_stock", false},
+             {"on_demand", true},
+             {"offers_home_delivery", true}},
+            {{"pharmacy_id", 71},
+             {"pharmacy_name", "Al-Shifa Pharmacy"},
+             {"price", 1200},
+             {"is_in_stock", true}}};
+  }
+  return ServerJson::array();
+}
+
+// POST doctor/workspace/<record>/add-...: the order joins its visit under a
+// server id (the demo numbers each record as its visit); a visit the demo does
+// not know answers 404. A pushed outbox copy names no visit, so it is not
+// replayed here.
+void addOrderCommitDemo(DevServer& server, const std::shared_ptr<Workspaces>& workspaces) {
+  const std::pair<const char*, ServerJson DemoWorkspace::*> additions[] = {
+      {"add-prescription-ajax", &DemoWorkspace::prescriptions},
+      {"add-lab-ajax", &DemoWorkspace::labOrders},
+      {"add-radiology-ajax", &DemoWorkspace::radiologyOrders},
+      {"add-procedure", &DemoWorkspace::procedures},
+      {"add-device", &DemoWorkspace::deviceOrders},
+  };
+  for (const auto& [action, list] : additions) {
+    const auto rows = list;
+    server.serveSignedIn("POST",
+                         QStringLiteral("/api/doctor/workspace/:id/%1/").arg(QLatin1String(action)),
+                         [workspaces, rows](const ReceivedRequest& r,
+                                            const DevServer::RouteParams& params, const DemoUser&) {
+                           const auto it = workspaces->find(visitId(params));
+                           if (it == workspaces->end())
+                             return Reply::error(404, QStringLiteral("Visit not found."));
+                           ServerJson item = r.json();
+                           if (!item.is_object())
+                             return Reply::error(400, QStringLiteral("Invalid order."));
+                           item["id"] = nextDemoOrderId();
+                           if (item.contains("rx_id")) item["status"] = "pending";
+                           (it->second.*rows).push_back(item);
+                           return Reply::success(item, QStringLiteral("Order added."));
+                         });
+  }
+  server.serveSignedIn("POST", QStringLiteral("/api/specialties/safety-audit/:id/"),
+                       [workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
+                                    const DemoUser&) {
+                         const auto it = workspaces->find(visitId(params));
+                         if (it == workspaces->end())
+                           return Reply::error(404, QStringLiteral("Visit not found."));
+                         const ServerJson body = r.json();
+                         const ServerJson name = body.is_object()
+                                                     ? body.value("medication_name", ServerJson())
+                                                     : ServerJson();
+                         return Reply::success(demoSafetyAudit(
+                             it->second, name.is_string() ? name.get<std::string>() : ""));
+                       });
+
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/pharmacy/discover-pricing/"),
+      [](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+        return Reply::success(
+            demoPharmacyOffers(r.queryItem(QStringLiteral("medication_id")).toLongLong()));
+      });
+}
+
+// --- end of order additions, drug-safety audit, pharmacy offers -------------------
+
 }  // namespace
 
 void addClinicalDemo(DevServer& server) {
@@ -476,6 +619,7 @@ void addClinicalDemo(DevServer& server) {
   addResultReviewDemo(server);
   addOrderSetAndMacroDemo(server, workspaces);
   addSpecialistReferralDemo(server);
+  addOrderCommitDemo(server, workspaces);
 }
 
 }  // namespace hc::devserver

@@ -1,8 +1,9 @@
 // The development server's endpoints and demo records of the doctor's practice (the
 // practice area): the day's appointments and totals, status changes, and the
 // referrals inbox with its counter-reports, and the doctor's team of
-// receptionists (roster, suspend/reactivate, hire, quick create), and each
-// demo patient's dossier and clinical summary.
+// receptionists (roster, suspend/reactivate, hire, quick create), each
+// demo patient's dossier and clinical summary, and the procedures of the
+// master catalogues.
 //
 // Every doctor sees the same demo clinic: five visits today, two tomorrow and
 // one yesterday, each with a patient, a time slot and (for those who checked
@@ -476,6 +477,36 @@ void addPracticeDemo(DevServer& server) {
         }
         return Reply::error(404, QStringLiteral("Referral not found."));
       });
+
+  // The master catalogues the practice keeps on the device: the procedures of
+  // the tariff directory (the numbers of the chargemaster's procedure list, so
+  // a changed price lands there).
+  server.serveSignedIn("GET", QStringLiteral("/api/catalog/essential-formulary/"),
+                       [](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+                         const ServerJson procedures = ServerJson::array({
+                             {{"id", 1},
+                              {"name", "General consultation"},
+                              {"name_ar", "كشف عام"},
+                              {"category", "other"},
+                              {"cost", 3000}},
+                             {{"id", 2},
+                              {"name", "Wound suturing"},
+                              {"name_ar", "خياطة جرح"},
+                              {"category", "surgery_minor"},
+                              {"cost", 8500}},
+                             {{"id", 3},
+                              {"name", "ECG recording"},
+                              {"name_ar", "تخطيط قلب"},
+                              {"category", "diagnostic"},
+                              {"cost", 4000}},
+                             {{"id", 4},
+                              {"name", "Nebulizer session"},
+                              {"name_ar", "جلسة بخار"},
+                              {"category", "injection"},
+                              {"cost", 1500}},
+                         });
+                         return Reply::success({{"procedures", procedures}});
+                       });
 }
 
 }  // namespace hc::devserver

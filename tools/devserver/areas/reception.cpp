@@ -1,6 +1,7 @@
 // The development server's endpoints and demo records of the front desk (the
 // reception area): the day's live queue, the pending collection tasks, check-in,
-// the doctors catalogue, bookings and the patient-portal credential reset.
+// the doctors catalogue, bookings (also booked and paid in one step) and the
+// patient-portal credential reset.
 //
 // The queue is the demo clinic's day that the doctors see (areas/practice_day.h):
 // a check-in, a status change or a booking at the desk shows in the doctor's
@@ -14,9 +15,11 @@
 
 #include <QDate>
 #include <QRandomGenerator>
+#include <QTime>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,7 +139,13 @@ ServerJson catalogDoctors(const DevServer& server) {
                        {"profile_picture", ""},
                        {"specialty", u.role == QLatin1String("SURGEON")   ? "surgery"
                                      : u.role == QLatin1String("DENTIST") ? "dentistry"
-                                                                          : "general_practice"}});
+                                                                          : "general_practice"},
+                       {"specialization", u.role == QLatin1String("SURGEON") ? "جراحة عامة"
+                                          : u.role == QLatin1String("DENTIST") ? "طب الأسنان"
+                                                                               : "طب عام"},
+                       {"consultation_fee", u.role == QLatin1String("SURGEON")   ? 8000
+                                            : u.role == QLatin1String("DENTIST") ? 6000
+                                                                                 : 5000}});
   }
   return doctors;
 }
@@ -201,6 +210,65 @@ Reply book(const DevServer& server, PracticeRecords& records, const ServerJson& 
   return Reply::success(deskRow(server, visit), QStringLiteral("Appointment booked."));
 }
 
+// A visit booked and paid at the desk in one step: today's queue, the
+// money in the till and the receipt to print.
+// The patients that desks registered (pushed from their outboxes), by id.
+using DeskPatients = std::map<std::string, ServerJson>;
+
+Reply bookAndCollect(const DevServer& server, PracticeRecords& records,
+                     const DeskPatients& registered, const ServerJson& body) {
+  if (!body.is_object()) return Reply::error(400, QStringLiteral("A booking is a JSON object."));
+  const std::string patientId = textIn(body, "patient_id");
+  if (patientId.empty()) return Reply::error(400, QStringLiteral("اختر المريض أولاً من البحث."));
+  const ServerJson doctorValue = body.value("doctor_id", ServerJson());
+  if (!doctorValue.is_number_integer())
+    return Reply::error(400, QStringLiteral("A doctor is required."));
+  const long long doctor = doctorValue.get<long long>();
+  if (doctorNameOf(server, doctor) == QLatin1String("Doctor") && doctor != demoDoctorId(server))
+    return Reply::error(400, QStringLiteral("Unknown doctor."));
+  std::string name = "Walk-in Patient";
+  std::string phone;
+  if (const auto known = registered.find(patientId); known != registered.end()) {
+    name = known->second.value("full_name", name);
+    phone = known->second.value("phone", "");
+  }
+  for (const DemoVisit& v : records.visits) {
+    if (v.patient.value("patient_id", "") == patientId) {
+      name = v.patient.value("full_name", name);
+      phone = v.patient.value("phone", "");
+    }
+  }
+  long long nextId = 0;
+  int queueNumber = 0;
+  for (const DemoVisit& v : records.visits) {
+    nextId = std::max(nextId, v.id);
+    if (v.dayOffset == 0) queueNumber = std::max(queueNumber, v.queueNumber);
+  }
+  DemoVisit visit{.id = nextId + 1,
+                  .dayOffset = 0,
+                  .queueNumber = queueNumber + 1,
+                  .timeSlot = QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString(),
+                  .status = "waiting",
+                  .patient = {{"patient_id", patientId},
+                              {"full_name", name},
+                              {"phone", phone},
+                              {"gender", "U"}},
+                  .vitals = ServerJson::object(),
+                  .paid = true,
+                  .doctorId = doctor,
+                  .offlineId = {},
+                  .chiefComplaint = textIn(body, "chief_complaint")};
+  records.visits.push_back(visit);
+  const std::string date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+  return Reply::success({{"appointment_id", visit.id},
+                         {"queue_number", visit.queueNumber},
+                         {"receipt",
+                          {{"clinic_name", "مركز الشفاء الطبي"},
+                           {"receipt_number", "REC-" + std::to_string(visit.id)},
+                           {"date", date}}}},
+                        QStringLiteral("Visit booked and collected."));
+}
+
 Reply resetPortalPassword(const PracticeRecords& records, const QString& patientId,
                           const ServerJson& body) {
   std::optional<ServerJson> patient;
@@ -226,6 +294,7 @@ Reply resetPortalPassword(const PracticeRecords& records, const QString& patient
 void addReceptionDemo(DevServer& server) {
   const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
   DevServer* const desk = &server;
+  const auto registered = std::make_shared<DeskPatients>();
 
   server.serveSignedIn("GET", QStringLiteral("/api/queue/live/"),
                        [desk, records](const ReceivedRequest& r, const Params&, const DemoUser&) {
@@ -251,15 +320,24 @@ void addReceptionDemo(DevServer& server) {
                        [desk, records](const ReceivedRequest& r, const Params&, const DemoUser&) {
                          return book(*desk, *records, r.json());
                        });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/reception/booking-and-pos/"),
+      [desk, records, registered](const ReceivedRequest& r, const Params&, const DemoUser&) {
+        return bookAndCollect(*desk, *records, *registered, r.json());
+      });
   server.serveSignedIn("POST", QStringLiteral("/api/doctor/patient/:id/reset-password/"),
                        [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
                          return resetPortalPassword(*records, p.at(QStringLiteral("id")), r.json());
                        });
 
-  // Check-ins and bookings queued offline.
-  server.onPushedMutation([desk, records](const ServerJson& mutation) {
+  // Patients registered, check-ins and bookings queued offline.
+  server.onPushedMutation([desk, records, registered](const ServerJson& mutation) {
     const ServerJson payload = mutation.value("payload", ServerJson());
     if (!payload.is_object()) return;
+    if (mutation.value("entity_name", "") == "patient" && payload.contains("patient_id")) {
+      (*registered)[textIn(payload, "patient_id")] = payload;
+      return;
+    }
     const ServerJson appointment = payload.value("appointment_id", ServerJson());
     if (payload.contains("is_paid") && appointment.is_number_integer()) {
       checkIn(*records, appointment.get<long long>());

@@ -9,12 +9,38 @@
 #include "core/network/path_segment.h"
 #include "core/service_locator.h"
 
+#include <chrono>
 #include <utility>
 
 namespace hc {
 
 SpecialtyClinicalRepository::SpecialtyClinicalRepository(WriteChannel channel)
     : channel_(std::move(channel)) {}
+
+// --- drug safety -------------------------------------------------------------
+
+QCoro::Task<DrugSafetyAudit> SpecialtyClinicalRepository::auditDrugSafety(QString medicationName,
+                                                                          QString visitId) {
+  using namespace std::chrono_literals;
+  const std::shared_ptr<ApiClient> client = channel_.client;
+  try {
+    const QString path = QStringLiteral("specialties/safety-audit/") + pathSegment(visitId) + u'/';
+    Json body = Json::object();
+    body["medication_name"] = toStd(medicationName);
+    RequestOptions options{.headers = {}, .sendTimeout = 4s, .receiveTimeout = 4s};
+    const ApiReply reply = co_await client->post(path, std::move(body), std::move(options));
+    if (member(reply.body, "status") != "success") co_return DrugSafetyAudit::passing();
+    const Json& data = member(reply.body, "data");
+    if (!data.is_object()) throw FormatError("the audit's \"data\" is not a map");
+    co_return DrugSafetyAudit::fromJson(data);
+  } catch (...) {
+    logWarning(QStringLiteral("CDS safety audit network request failed: ") +
+               errorTextQ(std::current_exception()));
+  }
+  co_return DrugSafetyAudit::passing();
+}
+
+// --- end of drug safety --------------------------------------------------------
 
 std::shared_ptr<SpecialtyClinicalRepository> specialtyClinicalRepositoryProvider() {
   return serviceLocator().get<SpecialtyClinicalRepository>();
@@ -69,5 +95,7 @@ QCoro::Task<> SpecialtyClinicalRepository::submitConsent(QString patientId, QStr
   const ApiReply reply = co_await channel_.client->upload(path, std::move(form));
   checkApiReply(reply.body);
 }
+
+// --- end of decision-support scores and informed consent ----------------------
 
 }  // namespace hc

@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "core/offline/write_outcome.h"
+#include "features/acute/data/drug_safety_audit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,17 @@ class SpecialtyClinicalRepository {
 
   // The client, outbox and connectivity check every call goes through.
   const WriteChannel& channel() const { return channel_; }
+
+  // --- drug safety ---------------------------------------------------------
+  // The server's audit of `medicationName` for visit `visitId`: POST
+  // "specialties/safety-audit/<visit>/" {"medication_name"} (4 s to send, 4 s
+  // to receive; online only). A reply whose "status" is "success" gives its
+  // "data"; any other reply gives DrugSafetyAudit::passing(). A failed
+  // request or a "data" that cannot be read logs "CDS safety audit network
+  // request failed: <error>" and also gives the passing audit: the audit
+  // never stops a prescription by failing. Never throws.
+  QCoro::Task<DrugSafetyAudit> auditDrugSafety(QString medicationName, QString visitId);
+  // --- end of drug safety ----------------------------------------------------
 
   // --- decision-support scores and informed consent -------------------------
   // Both are online only: nothing is queued or cached.
@@ -60,6 +72,7 @@ class SpecialtyClinicalRepository {
   // included (ApiReplyError with the server's message).
   QCoro::Task<> submitConsent(QString patientId, QString intervention, QString risks,
                               QByteArray signaturePng, QString signerName);
+  // --- end of decision-support scores and informed consent -------------------
 
  private:
   WriteChannel channel_;

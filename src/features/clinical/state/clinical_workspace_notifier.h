@@ -30,6 +30,8 @@
 
 #include "core/bilingual.h"
 #include "core/json.h"
+#include "core/offline/write_outcome.h"
+#include "core/uuid.h"
 #include "features/clinical/state/clinical_workspace_state.h"
 
 #include <QObject>
@@ -49,6 +51,12 @@ namespace clinical_texts {
 extern const Bilingual consultationSaved;
 // The message of an order removed from the visit.
 extern const Bilingual itemDeleted;
+// The messages of the five order additions (clinical_workspace_orders.cpp).
+extern const Bilingual prescriptionAdded;
+extern const Bilingual labOrderAdded;
+extern const Bilingual radiologyOrderAdded;
+extern const Bilingual procedureAdded;
+extern const Bilingual deviceOrderAdded;
 }  // namespace clinical_texts
 
 class ClinicalWorkspaceNotifier : public QObject {
@@ -60,6 +68,8 @@ class ClinicalWorkspaceNotifier : public QObject {
     // Where the visit is published; openConsultations() when null. Must
     // outlive the notifier.
     OpenConsultations* consultations = nullptr;
+    // The identifiers of added orders; newUuidV4 when empty.
+    UuidGenerator uuids = {};
   };
 
   // Starts from the empty state, attaches the visit to the open
@@ -115,6 +125,34 @@ class ClinicalWorkspaceNotifier : public QObject {
   // errorMessage gives the server's reason. An unknown kind does nothing.
   // Never throws.
   QCoro::Task<> deleteWorkspaceItem(QString kind, qint64 itemId);
+
+  // --- order additions -------------------------------------------------------
+  // Adds one order of `kind` ("prescription", "lab", "radiology",
+  // "procedure", "device"; another kind adds nothing and is answered
+  // refused) to the visit. `item` is the kind's payload
+  // (clinicalOrderPayload); it gets "offline_id" (a new UUID) and "id" (its
+  // own, else the same UUID), and a prescription "rx_id" (another UUID) and
+  // "status" "queued (offline)", before anything is published, so the state,
+  // the stored copy and the posted body carry the same values.
+  //  1. At once: the item is appended to the kind's list of the state; a
+  //     prescription also replaces the "prescriptions" of the visit's copy in
+  //     "offline_clinical_records" by that list (a failure is logged).
+  //  2. The kind's DoctorEmrRepository addition posts it under
+  //     workspaceRecordId(), or queues it.
+  //  3. Posted or queued: successMessage is the kind's text. Refused (the
+  //     server turned it down, or the outbox could not keep it): the item
+  //     leaves the state and the stored copy again (matched by "offline_id")
+  //     and errorMessage gives the reason.
+  // While the record waits for its server number (workspaceRecordId() is
+  // none) nothing is added or sent: errorMessage says so and the answer is
+  // refused. Never throws.
+  QCoro::Task<WriteOutcome> addOrderItem(QString kind, Json item);
+  QCoro::Task<WriteOutcome> addPrescriptionItem(Json item);
+  QCoro::Task<WriteOutcome> addLabOrderItem(Json item);
+  QCoro::Task<WriteOutcome> addRadiologyOrderItem(Json item);
+  QCoro::Task<WriteOutcome> addProcedureItem(Json item);
+  QCoro::Task<WriteOutcome> addDeviceOrderItem(Json item);
+  // --- end of order additions ------------------------------------------------
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.

@@ -9,6 +9,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
 #include "features/clinical/ui/catalog_option_tile.h"
+#include "features/clinical/ui/clinical_order_commit.h"
 #include "features/clinical/ui/order_composer_parts.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
@@ -253,8 +254,19 @@ ClinicalOrderComposer::ClinicalOrderComposer(Dependencies deps, QString kind, qi
   // The commit button.
   column->addWidget(composerDivider(this));
   footer_ = new QWidget(this);
-  auto* footerRow = new QHBoxLayout(footer_);
-  footerRow->setContentsMargins(kComposerPadding, 12, kComposerPadding, 16);
+  auto* footerColumn = new QVBoxLayout(footer_);
+  footerColumn->setContentsMargins(kComposerPadding, 12, kComposerPadding, 16);
+  footerColumn->setSpacing(8);
+  commitBlocked_ = new QLabel(footer_);
+  commitBlocked_->setObjectName(u"composerCommitBlocked"_s);
+  commitBlocked_->setWordWrap(true);
+  commitBlocked_->setAlignment(Qt::AlignCenter);
+  commitBlocked_->setFont(interfaceFont(12, QFont::DemiBold));
+  setTextColor(commitBlocked_, theme.colors.error);
+  commitBlocked_->hide();
+  footerColumn->addWidget(commitBlocked_);
+  auto* footerRow = new QHBoxLayout();
+  footerColumn->addLayout(footerRow);
   commit_ = new QPushButton(footer_);
   commit_->setObjectName(u"composerCommit"_s);
   commit_->setAutoDefault(false);
@@ -352,7 +364,7 @@ void ClinicalOrderComposer::refreshCommit() {
       u"QPushButton { color: white; background: %1; border: none; border-radius: 14px;"
       " font-weight: bold; font-size: 15px; } QPushButton:disabled { background: %2; }"_s.arg(
           fill.name(), withOpacity(fill, 0.6).name(QColor::HexArgb)));
-  commit_->setEnabled(!choices_.submitting);
+  commit_->setEnabled(!choices_.submitting && commitBlocked_->text().isEmpty());
   commitSpinner_->setVisible(choices_.submitting);
   if (choices_.submitting) {
     commit_->setText(QString());
@@ -366,6 +378,17 @@ void ClinicalOrderComposer::refreshCommit() {
 void ClinicalOrderComposer::setSubmitting(bool submitting) {
   choices_.submitting = submitting;
   refreshCommit();
+}
+
+void ClinicalOrderComposer::setCommitBlocked(const QString& hint) {
+  commitBlocked_->setText(hint);
+  commitBlocked_->setVisible(!hint.isEmpty());
+  refreshCommit();
+  relayout();
+}
+
+QString ClinicalOrderComposer::commitBlockedHint() const {
+  return commitBlocked_->text();
 }
 
 QString ClinicalOrderComposer::text(const QWidget* field) const {
@@ -418,7 +441,7 @@ bool ClinicalOrderComposer::validateForm() {
 }
 
 void ClinicalOrderComposer::commitOrder() {
-  if (choices_.submitting) return;
+  if (choices_.submitting || !commitBlocked_->text().isEmpty()) return;
   hideOptions();
   if (!validateForm()) return;
   Q_EMIT commitRequested(state());
@@ -603,9 +626,11 @@ QWidget* buildClinicalOrderComposer(const DialogArguments& arguments) {
   ComposerCatalogSearch search = [](QString kind, QString query) {
     return doctorDashboardProvider().notifier().searchCatalog(std::move(kind), std::move(query));
   };
-  return new ClinicalOrderComposer({.search = std::move(search)}, arguments.text(u"kind"_s),
-                                   arguments.integer(u"visitId"_s),
-                                   arguments.flag(u"arabic"_s, true));
+  auto* composer =
+      new ClinicalOrderComposer({.search = std::move(search)}, arguments.text(u"kind"_s),
+                                arguments.integer(u"visitId"_s), arguments.flag(u"arabic"_s, true));
+  attachClinicalOrderCommit(composer);
+  return composer;
 }
 
 }  // namespace hc

@@ -101,6 +101,11 @@ class ClinicalOrderComposer : public QWidget {
   void commitOrder();
   // While set, the commit button is disabled and turns.
   void setSubmitting(bool submitting);
+  // A non-empty `hint` disables the commit button and shows the hint above
+  // it (the visit cannot take orders now); an empty one lifts that.
+  void setCommitBlocked(const QString& hint);
+  QString commitBlockedHint() const;
+  QPushButton* commitButton() const { return commit_; }
 
   // Picks `row` of the catalogue (what a click on its option does).
   void applyCatalogPick(const Json& row);
@@ -214,6 +219,7 @@ class ClinicalOrderComposer : public QWidget {
   QPushButton* statChoice_ = nullptr;
   QPushButton* commit_ = nullptr;
   ProgressSpinner* commitSpinner_ = nullptr;
+  QLabel* commitBlocked_ = nullptr;
 };
 
 // The factory of the feature dialog "ClinicalOrderComposer": {"kind",

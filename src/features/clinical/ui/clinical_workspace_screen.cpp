@@ -8,6 +8,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/clinical/state/clinical_order_payloads.h"
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/clinical/state/clinical_workspace_provider.h"
 #include "features/clinical/state/consultation_form.h"
@@ -223,7 +224,8 @@ void ClinicalWorkspaceScreen::render(const ClinicalWorkspaceState& state) {
       .recordId = recordId(),
       .router = [self = QPointer<ClinicalWorkspaceScreen>(this)]() -> Router* {
         return self ? self->router() : nullptr;
-      }};
+      },
+      .recordPendingSync = !workspaceRecordId(state, appointmentId_)};
   replaceContent(ordersPage_, new WorkspaceOrdersTab(context, state));
   replaceContent(timelinePage_, new PastVisitsTimeline(state.pastRecords, context.router));
   updateSaveButton();

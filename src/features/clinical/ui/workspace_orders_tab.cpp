@@ -8,6 +8,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/clinical/state/clinical_order_payloads.h"
 #include "features/clinical/state/workspace_items.h"
 #include "features/clinical/ui/workspace_item_tile.h"
 #include "shell/print/print_document_action.h"
@@ -108,6 +109,20 @@ WorkspaceOrdersList::WorkspaceOrdersList(Fields fields, WorkspaceOrdersContext c
   connect(add, &QPushButton::clicked, this, &WorkspaceOrdersList::addRow);
   header->addWidget(add);
   column->addLayout(header);
+  if (context_.recordPendingSync) {
+    const QString hint = clinical_texts::recordPendingSync.pick(arabic_);
+    add->setEnabled(false);
+    add->setToolTip(hint);
+    add->setStyleSheet(add->styleSheet() +
+                       u" QPushButton:disabled { background: %1; }"_s.arg(
+                           withOpacity(fields_.accent, 0.4).name(QColor::HexArgb)));
+    auto* pending = new QLabel(hint, this);
+    pending->setObjectName(u"pendingSyncHint"_s);
+    pending->setWordWrap(true);
+    pending->setFont(interfaceFont(12));
+    setTextColor(pending, theme.colors.subdued);
+    column->addWidget(pending);
+  }
 
   if (fields_.rows.empty()) {
     auto* empty = new QLabel(kNoOrders.pick(arabic_), this);
@@ -129,6 +144,7 @@ void WorkspaceOrdersList::printList() {
 }
 
 void WorkspaceOrdersList::addRow() {
+  if (context_.recordPendingSync) return;
   const bool referral = fields_.kind == u"referral";
   DialogArguments arguments{{{u"visitId"_s, context_.appointmentId}, {u"arabic"_s, arabic_}}};
   if (!referral) arguments.values.insert(u"kind"_s, fields_.kind);

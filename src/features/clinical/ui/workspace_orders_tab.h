@@ -33,6 +33,9 @@ struct WorkspaceOrdersContext {
   qint64 recordId = 0;
   // The router that shows the viewers (nullptr: none can open).
   std::function<Router*()> router;
+  // The record waits for its server number (workspaceRecordId): nothing can
+  // be added, and the "Add" buttons say so.
+  bool recordPendingSync = false;
 };
 
 class WorkspaceOrdersList : public QFrame {

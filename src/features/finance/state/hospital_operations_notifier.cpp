@@ -60,6 +60,27 @@ JsonBox HospitalOperationsNotifier::cacheBox() const {
   return deps_.openBox ? deps_.openBox() : openCacheBox(hospital_operations_cache::box);
 }
 
+std::optional<JsonBox> HospitalOperationsNotifier::openCacheForLoad(const QString& what) const {
+  try {
+    return cacheBox();
+  } catch (...) {
+    logWarning(u"[HospitalOperationsNotifier] The "_s + what + u" cache could not be opened"_s,
+               std::current_exception());
+    return std::nullopt;
+  }
+}
+
+void HospitalOperationsNotifier::storeInCache(std::optional<JsonBox>& box, const QString& key,
+                                              const Json& value, const QString& what) {
+  if (!box) return;
+  try {
+    box->put(key, value);
+  } catch (...) {
+    logWarning(u"[HospitalOperationsNotifier] The "_s + what + u" could not be cached"_s,
+               std::current_exception());
+  }
+}
+
 std::optional<std::vector<Json>> HospitalOperationsNotifier::cachedClaims(
     const std::optional<JsonBox>& box) const {
   if (!box) return std::nullopt;
@@ -87,15 +108,7 @@ QCoro::Task<> HospitalOperationsNotifier::loadRcmClaims() {
   const WriteChannel channel = deps_.channel;
   setState(state_.copyWith({.isLoading = true, .clearMessage = true}));
 
-  // Opened before the request: a reply is stored for the facility it was
-  // asked for.
-  std::optional<JsonBox> box;
-  try {
-    box = cacheBox();
-  } catch (...) {
-    logWarning(u"[HospitalOperationsNotifier] The claims cache could not be opened"_s,
-               std::current_exception());
-  }
+  std::optional<JsonBox> box = openCacheForLoad(u"claims"_s);
 
   if (!channelIsOffline(channel)) {
     std::optional<std::vector<Json>> fresh;
@@ -119,14 +132,7 @@ QCoro::Task<> HospitalOperationsNotifier::loadRcmClaims() {
     }
     if (!self || session != sessionGeneration_) co_return;
     if (fresh) {
-      if (box) {
-        try {
-          box->put(hospital_operations_cache::rcmClaims, claimListJson(*fresh));
-        } catch (...) {
-          logWarning(u"[HospitalOperationsNotifier] The claims could not be cached"_s,
-                     std::current_exception());
-        }
-      }
+      storeInCache(box, hospital_operations_cache::rcmClaims, claimListJson(*fresh), u"claims"_s);
       setState(state_.copyWith({.isLoading = false, .rcmClaims = std::move(fresh)}));
       co_return;
     }

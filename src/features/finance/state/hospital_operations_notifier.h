@@ -137,6 +137,14 @@ class HospitalOperationsNotifier : public QObject {
   // The cache box (opened on first use, kept open). Throws when it cannot be
   // opened.
   JsonBox cacheBox() const;
+  // cacheBox(), or none (logged with `what`) when it cannot be opened. A
+  // load opens it before its request, so a reply is stored for the facility
+  // it was asked for.
+  std::optional<JsonBox> openCacheForLoad(const QString& what) const;
+  // Puts `value` under `key` when there is a box; a failure is logged with
+  // `what` and otherwise ignored (the screen still shows the reply).
+  static void storeInCache(std::optional<JsonBox>& box, const QString& key, const Json& value,
+                           const QString& what);
   // The claim maps under "rcm_claims_cache" (empty when none); none when the
   // box cannot be read.
   std::optional<std::vector<Json>> cachedClaims(const std::optional<JsonBox>& box) const;

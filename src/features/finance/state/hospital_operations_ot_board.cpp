@@ -78,15 +78,7 @@ QCoro::Task<> HospitalOperationsNotifier::loadOtBoard() {
   const WriteChannel channel = deps_.channel;
   setState(state_.copyWith({.isLoading = true, .clearMessage = true}));
 
-  // Opened before the request: a reply is stored for the facility it was
-  // asked for.
-  std::optional<JsonBox> box;
-  try {
-    box = cacheBox();
-  } catch (...) {
-    logWarning(u"[HospitalOperationsNotifier] The theatre board cache could not be opened"_s,
-               std::current_exception());
-  }
+  std::optional<JsonBox> box = openCacheForLoad(u"theatre board"_s);
 
   if (channelIsOffline(channel)) {
     if (std::optional<Json> cached = cachedOtBoard(box)) {
@@ -113,14 +105,7 @@ QCoro::Task<> HospitalOperationsNotifier::loadOtBoard() {
   }
   if (!self || session != sessionGeneration_) co_return;
   if (fresh) {
-    if (box) {
-      try {
-        box->put(hospital_operations_cache::otBoard, *fresh);
-      } catch (...) {
-        logWarning(u"[HospitalOperationsNotifier] The theatre board could not be cached"_s,
-                   std::current_exception());
-      }
-    }
+    storeInCache(box, hospital_operations_cache::otBoard, *fresh, u"theatre board"_s);
     setState(state_.copyWith({.isLoading = false, .otBoard = std::move(fresh)}));
     co_return;
   }

@@ -1,7 +1,10 @@
 #include "features/practice/data/doctor_emr_repository.h"
 
+#include "core/app_logger.h"
 #include "core/network/path_segment.h"
+#include "core/uuid.h"
 #include "features/practice/data/catalog_search.h"
+#include "features/practice/data/clinical_record_store.h"
 
 #include <exception>
 #include <utility>
@@ -38,6 +41,84 @@ QCoro::Task<WriteOutcome> DoctorEmrRepository::deleteItem(QString kind, qint64 i
   }
   co_return co_await postOrQueue(std::move(path), Json::object(), kItemDeletePriority);
 }
+
+// --- order additions -----------------------------------------------------------
+
+namespace {
+
+QString workspaceItemPath(qint64 recordId, const QString& action) {
+  return u"doctor/workspace/"_s + pathSegment(QString::number(recordId)) + u'/' + action;
+}
+
+// Puts `item` into the prescriptions of the visit's stored workspace, once.
+void keepPrescriptionLocally(qint64 appointmentId, const Json& item) {
+  std::optional<Json> stored = storedClinicalWorkspace(appointmentId);
+  Json workspace = stored && stored->is_object() ? *stored : Json::object();
+  const Json& given = member(workspace, "prescriptions");
+  Json list = given.is_array() ? given : Json::array();
+  const Json& offlineId = member(item, "offline_id");
+  bool replaced = false;
+  for (Json& row : list) {
+    if (!offlineId.is_null() && member(row, "offline_id") == offlineId) {
+      row = item;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) list.push_back(item);
+  workspace["prescriptions"] = std::move(list);
+  storeClinicalWorkspace(appointmentId, workspace);
+}
+
+}  // namespace
+
+QString addPrescriptionPath(qint64 recordId) {
+  return workspaceItemPath(recordId, u"add-prescription-ajax/"_s);
+}
+QString addLabPath(qint64 recordId) {
+  return workspaceItemPath(recordId, u"add-lab-ajax/"_s);
+}
+QString addRadiologyPath(qint64 recordId) {
+  return workspaceItemPath(recordId, u"add-radiology-ajax/"_s);
+}
+QString addProcedurePath(qint64 recordId) {
+  return workspaceItemPath(recordId, u"add-procedure/"_s);
+}
+QString addDevicePath(qint64 recordId) {
+  return workspaceItemPath(recordId, u"add-device/"_s);
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::addPrescription(qint64 recordId,
+                                                               qint64 appointmentId, Json item) {
+  if (member(item, "rx_id").is_null()) item["rx_id"] = toStd(newUuidV4());
+  if (member(item, "status").is_null()) item["status"] = kQueuedPrescriptionStatus;
+  try {
+    keepPrescriptionLocally(appointmentId, item);
+  } catch (...) {
+    logWarning(u"The prescription could not be kept in this machine's copy of the visit: "_s +
+               errorTextQ(std::current_exception()));
+  }
+  co_return co_await postOrQueue(addPrescriptionPath(recordId), std::move(item),
+                                 kPrescriptionAddPriority);
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::addLabOrder(qint64 recordId, Json item) {
+  return postOrQueue(addLabPath(recordId), std::move(item), kOrderAddPriority);
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::addRadiologyOrder(qint64 recordId, Json item) {
+  return postOrQueue(addRadiologyPath(recordId), std::move(item), kOrderAddPriority);
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::addProcedure(qint64 recordId, Json item) {
+  return postOrQueue(addProcedurePath(recordId), std::move(item), kProcedureAddPriority);
+}
+
+QCoro::Task<WriteOutcome> DoctorEmrRepository::addDeviceOrder(qint64 recordId, Json item) {
+  return postOrQueue(addDevicePath(recordId), std::move(item), kOrderAddPriority);
+}
+
+// --- end of order additions -------------------------------------------------------
 
 QString patientPasswordResetPath(const QString& patientId) {
   return u"doctor/patient/"_s + pathSegment(patientId) + u"/reset-password/"_s;

@@ -65,6 +65,22 @@ QString workspacePath(qint64 appointmentId);
 // ("prescription", "radiology", "lab", "procedure", "device", "referral").
 QString deleteItemPath(const QString& kind, qint64 itemId);
 
+// --- order additions ---------------------------------------------------------
+// The outbox priorities of the orders added to a visit.
+inline constexpr int kPrescriptionAddPriority = 90;
+inline constexpr int kProcedureAddPriority = 90;
+inline constexpr int kOrderAddPriority = 50;  // laboratory, radiology, device
+// "doctor/workspace/<record>/add-prescription-ajax/", "/add-lab-ajax/",
+// "/add-radiology-ajax/", "/add-procedure/" and "/add-device/".
+QString addPrescriptionPath(qint64 recordId);
+QString addLabPath(qint64 recordId);
+QString addRadiologyPath(qint64 recordId);
+QString addProcedurePath(qint64 recordId);
+QString addDevicePath(qint64 recordId);
+// The status a prescription carries until the server's copy replaces it.
+inline constexpr char kQueuedPrescriptionStatus[] = "queued (offline)";
+// --- end of order additions ---------------------------------------------------
+
 // What became of a consultation save.
 struct ClinicalRecordSave {
   WriteOutcome outcome;  // of the record's post
@@ -131,6 +147,25 @@ class DoctorEmrRepository {
   // Posts {} to deleteItemPath(kind, itemId) through postOrQueue (priority
   // kItemDeletePriority). Never throws.
   QCoro::Task<WriteOutcome> deleteItem(QString kind, qint64 itemId);
+
+  // --- order additions -------------------------------------------------------
+  // One order of a visit sent to the server through postOrQueue, `item` as
+  // the body (it keeps its "offline_id", so the outbox copy and a retried
+  // post carry the same one). Never throw: a write the server refused or the
+  // outbox could not keep is answered refused.
+  //
+  // A prescription is first put into the visit's stored workspace
+  // ("offline_clinical_records" under `appointmentId`, its "prescriptions"
+  // list), so that it survives a restart before the outbox is pushed: it
+  // replaces the entry of the same "offline_id", else it is appended; an item
+  // without "rx_id" or "status" gets a new UUID and "queued (offline)". A
+  // failure of that local write is logged and the write still goes out.
+  QCoro::Task<WriteOutcome> addPrescription(qint64 recordId, qint64 appointmentId, Json item);
+  QCoro::Task<WriteOutcome> addLabOrder(qint64 recordId, Json item);
+  QCoro::Task<WriteOutcome> addRadiologyOrder(qint64 recordId, Json item);
+  QCoro::Task<WriteOutcome> addProcedure(qint64 recordId, Json item);
+  QCoro::Task<WriteOutcome> addDeviceOrder(qint64 recordId, Json item);
+  // --- end of order additions ------------------------------------------------
 
   // The inbox: a map with "incoming" and "outgoing" lists, straight from the
   // server (nothing is cached); {"incoming": [], "outgoing": []} when the

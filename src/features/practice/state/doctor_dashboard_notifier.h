@@ -170,6 +170,13 @@ class DoctorDashboardNotifier : public QObject {
   QCoro::Task<> searchPatients(QString query, PatientSearchFilters filters = {});
   // --- end of patient search ------------------------------------------------------
 
+  // --- shown messages -------------------------------------------------------------
+  // A screen has shown the text: errorMessage (successMessage) is dropped
+  // when it still says `shown`.
+  void clearErrorMessage(const QString& shown);
+  void clearSuccessMessage(const QString& shown);
+  // --- end of shown messages ------------------------------------------------------
+
   // Sets isLoading and drops errorMessage, then replaces both referral lists
   // ("incoming" and "outgoing"; absent counts as empty). A reply that cannot
   // be read only clears isLoading.

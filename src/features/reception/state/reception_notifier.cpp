@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -127,6 +129,28 @@ QCoro::Task<> ReceptionNotifier::refreshAll() {
   co_await std::move(queue);
   co_await std::move(tasks);
   co_await std::move(shift);
+  co_await loadQueuedPatients();
+}
+
+QCoro::Task<> ReceptionNotifier::loadQueuedPatients() {
+  QPointer<ReceptionNotifier> self(this);
+  if (disposed_ || !deps_.patients) co_return;
+  const quint64 generation = generation_;
+  const quint64 read = ++queuedReads_;
+  const std::shared_ptr<PatientLocalRepository> patients = deps_.patients;
+  std::optional<QSet<QString>> queued;
+  try {
+    queued = co_await patients->queuedRegistrations();
+  } catch (...) {
+    logWarning(u"[ReceptionNotifier] Reading the queued registrations failed"_s,
+               std::current_exception());
+  }
+  // Only the newest read counts: an older one may predate a registration.
+  if (!self || !accepts(generation) || !queued || read != queuedReads_) co_return;
+  std::vector<QString> ids(queued->begin(), queued->end());
+  std::sort(ids.begin(), ids.end());
+  if (ids != state_.queuedPatientIds)
+    setState(state_.copyWith({.queuedPatientIds = std::move(ids)}));
 }
 
 void ReceptionNotifier::applyHubQueue(const Json& currentRows, const Json& waitingRows,
@@ -253,6 +277,7 @@ QCoro::Task<WriteOutcome> ReceptionNotifier::registerPatient(Json form) {
   rows.push_back(outcome.reply);
   rows.insert(rows.end(), state_.searchResults.begin(), state_.searchResults.end());
   setState(state_.copyWith({.isLoading = false, .searchResults = std::move(rows)}));
+  co_await loadQueuedPatients();
   co_return outcome;
 }
 
@@ -272,7 +297,9 @@ QCoro::Task<> ReceptionNotifier::searchPatients(QString query) {
   } catch (...) {
     logWarning(u"[ReceptionNotifier] Local patient search failed"_s, std::current_exception());
     setState(state_.copyWith({.isSearching = false}));
+    co_return;
   }
+  co_await loadQueuedPatients();
 }
 
 QCoro::Task<WriteOutcome> ReceptionNotifier::checkInPatient(qint64 appointmentId) {

@@ -82,8 +82,9 @@ class ReceptionNotifier : public QObject, public QueueDisplayHost {
   // cleared once all four have ended.
   QCoro::Task<> initialize();
 
-  // The live queue, the pending tasks and the active shift together; ends
-  // when all three have. Leaves isLoading alone. Never fails.
+  // The live queue, the pending tasks and the active shift together, then
+  // the registrations still queued; ends when all have. Leaves isLoading
+  // alone. Never fails.
   QCoro::Task<> refreshAll() override;
 
   // The queue a hub served (the waiting-room display's fetch): its rows and
@@ -127,6 +128,11 @@ class ReceptionNotifier : public QObject, public QueueDisplayHost {
   // clears isSearching.
   QCoro::Task<> searchPatients(QString query);
 
+  // queuedPatientIds = the registrations still in the outbox (sorted). A
+  // registration, a search that reads the store and refreshAll() run it; a
+  // failure keeps the last list. Never fails.
+  QCoro::Task<> loadQueuedPatients();
+
   // Online: posted to the server. Offline: queued (priority 90) with
   // {"queue_number": 0, "offline": true}. Kept either way: refreshAll().
   // An online failure is refused (not queued, no refresh) and sets error.
@@ -161,6 +167,7 @@ class ReceptionNotifier : public QObject, public QueueDisplayHost {
   quint64 generation_ = 0;
   bool disposed_ = false;
   bool hubStarted_ = false;  // initialize() ran: dispose() stops the hub
+  quint64 queuedReads_ = 0;  // numbers loadQueuedPatients' reads
 };
 
 }  // namespace hc

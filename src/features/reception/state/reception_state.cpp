@@ -21,6 +21,7 @@ ReceptionState ReceptionState::copyWith(Changes c) const {
   replaceGiven(next.total, c.total);
   if (c.activeShift) next.activeShift = std::move(c.activeShift);
   replaceGiven(next.searchResults, c.searchResults);
+  replaceGiven(next.queuedPatientIds, c.queuedPatientIds);
   replaceGiven(next.doctors, c.doctors);
   replaceGiven(next.pendingTasks, c.pendingTasks);
   if (c.selectedDoctorId) next.selectedDoctorId = c.selectedDoctorId;

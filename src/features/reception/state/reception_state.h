@@ -42,6 +42,9 @@ struct ReceptionState {
   // The last local search's rows (patientSearchRow), or a just-registered
   // patient's row followed by the rows shown before.
   std::vector<Json> searchResults;
+  // The patients registered at this desk whose insert still waits in the
+  // outbox (the server does not know them yet), as last read.
+  std::vector<QString> queuedPatientIds;
   // The doctors catalogue's maps ("id", "full_name", "profile_picture" and
   // whatever else the server sends).
   std::vector<Json> doctors;
@@ -60,6 +63,7 @@ struct ReceptionState {
     std::optional<qint64> total{};
     std::optional<Json> activeShift{};
     std::optional<std::vector<Json>> searchResults{};
+    std::optional<std::vector<QString>> queuedPatientIds{};
     std::optional<std::vector<Json>> doctors{};
     std::optional<std::vector<Json>> pendingTasks{};
     std::optional<qint64> selectedDoctorId{};

@@ -12,9 +12,9 @@
 #include "features/reception/state/reception_provider.h"
 #include "features/reception/ui/front_desk_queue_tab.h"
 #include "features/reception/ui/pos_collections_tab.h"
+#include "features/reception/ui/register_book_tab.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
-#include "shell/navigation/ui/router_pages.h"
 #include "shell/notifications/ui/notification_bell.h"
 #include "shell/print/ui/lan_printer_setup_dialog.h"
 #include "shell/quick_actions/ui/feature_openers.h"
@@ -181,18 +181,7 @@ FrontDeskScreen::FrontDeskScreen(Router& router, int initialTab, ReceptionNotifi
   pages_ = new QStackedWidget(body_);
   queue_ = new FrontDeskQueueTab(*notifier_, pages_);
   pages_->addWidget(queue_);
-  register_ = new QWidget(pages_);
-  register_->setObjectName(u"registerTab"_s);
-  auto* registerColumn = new QVBoxLayout(register_);
-  registerColumn->setContentsMargins(0, 0, 0, 0);
-  registerColumn->addWidget(
-      new ScreenPlaceholderPage(u"RegisterAndBookTab"_s, u"/reception/queue"_s, {}, register_));
-  patientSearch_ = new QLineEdit(register_);
-  patientSearch_->setObjectName(u"registerPatientSearch"_s);
-  patientSearch_->hide();
-  registerName_ = new QLineEdit(register_);
-  registerName_->setObjectName(u"registerSecondField"_s);
-  registerName_->hide();
+  register_ = buildRegisterBookTab(*notifier_, pages_);
   pages_->addWidget(register_);
   pos_ = new PosCollectionsTab(*notifier_, pages_);
   pages_->addWidget(pos_);
@@ -284,11 +273,7 @@ void FrontDeskScreen::openFastActions() {
 
 void FrontDeskScreen::focusPatientSearch() {
   setCurrentTab(registerTab);
-  if (patientSearch_->isVisible()) {
-    patientSearch_->setFocus(Qt::ShortcutFocusReason);
-  } else {
-    register_->setFocus(Qt::ShortcutFocusReason);
-  }
+  register_->searchField()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void FrontDeskScreen::refresh() {

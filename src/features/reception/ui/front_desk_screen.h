@@ -12,16 +12,12 @@
 // Ctrl+F moves to the Register & Book tab's patient search. While the first
 // load (or a filter change) runs with no waiting rows, six grey rows stand
 // in for the tabs.
-//
-// The screen holds the Register & Book tab's patient search field and its
-// second text field, so that Ctrl+F can reach them from any tab.
 
 #include "features/reception/state/reception_state.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -32,6 +28,7 @@ namespace hc {
 
 class FrontDeskQueueTab;
 class PosCollectionsTab;
+class RegisterBookTab;
 class ReceptionNotifier;
 class Router;
 class SkeletonListLoader;
@@ -52,9 +49,7 @@ class FrontDeskScreen : public QWidget {
 
   FrontDeskQueueTab* queueTabPage() const { return queue_; }
   PosCollectionsTab* posTabPage() const { return pos_; }
-  // The Register & Book tab's text fields (patient search first).
-  QLineEdit* patientSearchField() const { return patientSearch_; }
-  QLineEdit* registerNameField() const { return registerName_; }
+  RegisterBookTab* registerTabPage() const { return register_; }
 
   // The floating button's sheet.
   void openFastActions();
@@ -83,11 +78,9 @@ class FrontDeskScreen : public QWidget {
   SkeletonListLoader* loading_;
   QStackedWidget* pages_;
   FrontDeskQueueTab* queue_;
-  QWidget* register_;
+  RegisterBookTab* register_;
   PosCollectionsTab* pos_;
   QPushButton* quickActions_;
-  QLineEdit* patientSearch_;
-  QLineEdit* registerName_;
 };
 
 // The content of the fast-actions sheet: Quick Add, the ad-hoc charge and the

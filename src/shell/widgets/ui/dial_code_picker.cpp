@@ -53,8 +53,9 @@ SheetOptions DialCodePicker::sheetOptions(DialCodeVariant variant) {
   SheetOptions options;
   options.scrollControlled = true;
   options.color = currentTheme().colors.surface;
-  options.heightFactor = variant == DialCodeVariant::full ? 0.7 : 0.6;
-  options.topCornerRadius = variant == DialCodeVariant::full ? 20 : 24;
+  const bool compact = variant == DialCodeVariant::short_;
+  options.heightFactor = variant == DialCodeVariant::registration ? 0.8 : compact ? 0.6 : 0.7;
+  options.topCornerRadius = compact ? 24 : 20;
   return options;
 }
 
@@ -76,7 +77,7 @@ DialCodePicker::DialCodePicker(DialCodeVariant variant, QWidget* parent)
     : QWidget(parent), variant_(variant) {
   setObjectName(u"dialCodePicker"_s);
   const Theme& theme = currentTheme();
-  const bool full = variant == DialCodeVariant::full;
+  const bool full = variant != DialCodeVariant::short_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(full ? QMargins(16, 16, 16, 16) : QMargins(0, 16, 0, 0));
   column->setSpacing(0);

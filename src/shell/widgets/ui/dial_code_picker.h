@@ -11,8 +11,9 @@
 // that country. Down in the search field moves into the list; Enter there
 // picks the only row left. A dismissed sheet chooses nothing.
 //
-// The full variant is 70 % of the window high with 16 px of padding; the
-// short one 60 % with top corners of 24 and 20 px beside its search field.
+// The full variant is 70 % of the window high with 16 px of padding, the
+// registration one the same at 80 %; the short one 60 % with top corners of
+// 24 and 20 px beside its search field.
 
 #include "shell/widgets/dial_codes.h"
 #include "shell/widgets/ui/bottom_sheet.h"
