@@ -8,6 +8,7 @@
 #include "features/acute/data/specialty_clinical_repository.h"
 #include "features/acute/icu_labour_registration.h"
 #include "features/acute/specialty_care_registration.h"
+#include "features/acute/specialty_tools_registration.h"
 #include "features/acute/theatre_registration.h"
 #include "features/acute/ui/code_blue_dialog.h"
 #include "features/acute/ui/er_to_ipd_admission_dialog.h"
@@ -40,6 +41,7 @@ void registerAcute(const FeatureRegistries& registries) {
   registerTheatre(registries);
   registerSpecialtyCare(registries);
   registerIcuAndLabour(registries);
+  registerSpecialtyTools(registries);
 }
 
 }  // namespace hc

@@ -2,6 +2,7 @@
 
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/practice/consultation_documents_registration.h"
 #include "features/practice/data/offline_doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "features/practice/state/doctor_home_figures.h"
@@ -79,6 +80,7 @@ void registerPractice(const FeatureRegistries& registries) {
   });
   registries.homeFigures.add(HomeRoleGroup::doctor,
                              []() -> HomeFigureSource& { return doctorHomeFigures(); });
+  registerConsultationDocuments(registries);
 }
 
 }  // namespace hc

@@ -237,7 +237,9 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
 
   run(tileNamed(hubActionsFor(57, u"/doctor/workspace/57"_s, false, u"DOCTOR"_s),
                 u"Digital Informed Consent"_s));
-  EXPECT_EQ(built.back().second.text(u"patientId"_s), u"57"_s);
+  // The location's number is the visit, never the patient.
+  EXPECT_EQ(built.back().second.integer(u"visitId"_s), 57);
+  EXPECT_FALSE(built.back().second.values.contains(u"patientId"_s));
   EXPECT_EQ(built.back().second.text(u"procedure"_s), u"Surgical Intervention / Clinical Care"_s);
   open<BottomSheet>()->dismiss();
 

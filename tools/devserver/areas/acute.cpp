@@ -134,6 +134,7 @@ void addAcuteDemo(DevServer& server) {
   addAcuteTheatreDemo(server);
   addAcuteSpecialtyCareDemo(server);
   addAcuteIcuLabourDemo(server);
+  addAcuteSpecialtyToolsDemo(server);
   auto demo = erDemoRecords();
 
   server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),

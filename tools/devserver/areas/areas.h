@@ -10,6 +10,9 @@ namespace hc::devserver {
 class DevServer;
 
 void addPracticeDemo(DevServer& server);
+// The sick-leave certificate and the visit summary (areas/practice_documents.cpp),
+// called by addPracticeDemo.
+void addPracticeDocumentsDemo(DevServer& server);
 void addReceptionDemo(DevServer& server);
 void addFinanceDemo(DevServer& server);
 // The general ledger and the statements of finance (areas/finance_ledger.cpp),
@@ -25,6 +28,8 @@ void addAcuteTheatreDemo(DevServer& server);
 void addAcuteSpecialtyCareDemo(DevServer& server);
 // The ICU flowsheet and the labour partogram (areas/acute_icu_labour.cpp), called by addAcuteDemo.
 void addAcuteIcuLabourDemo(DevServer& server);
+// The calculators and informed consent (areas/acute_specialty_tools.cpp), called by addAcuteDemo.
+void addAcuteSpecialtyToolsDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
 void addLabDemo(DevServer& server);

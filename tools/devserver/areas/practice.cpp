@@ -374,6 +374,7 @@ void addPracticeDemo(DevServer& server) {
   const std::shared_ptr<PracticeRecords> records = practiceRecords(server);
   const auto team = std::make_shared<PracticeTeam>();
   seedTeam(*team);
+  addPracticeDocumentsDemo(server);
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/receptionists/"),
                        [team](const ReceivedRequest&, const DevServer::RouteParams&,

@@ -15,12 +15,18 @@
 // outbox). Each feature adds its operations in its own block below. Main
 // thread only; calls may overlap.
 
+#include "core/json.h"
 #include "core/offline/write_outcome.h"
 #include "features/acute/data/care_protocol.h"
 #include "features/acute/data/cure_certificate.h"
 #include "features/acute/data/drug_safety_audit.h"
 #include "features/acute/data/partogram_entry.h"
 #include "features/acute/data/specialty_care_paths.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -97,6 +103,34 @@ class SpecialtyClinicalRepository {
   // outcome. Throws when the cache box or the outbox fails.
   QCoro::Task<WriteOutcome> logPartogramEntry(qint64 admissionId, Json payload);
   // --- end of labour partogram -----------------------------------------------
+
+  // --- decision-support scores and informed consent -------------------------
+  // Both are online only: nothing is queued or cached.
+
+  // {"status": "calculated_offline", "score": "N/A", "result": "Review
+  // clinical manual"}, the result shown whenever the server gives none.
+  static Json cdsPlaceholderResult();
+  // POSTs {"calculation_type": type, "parameters": parameters} to
+  // "specialties/cds/calculate/" and answers a copy of the reply's "data" map
+  // when its "status" is "success". Never throws: a failed request (no
+  // connection, time-out, error status, "data" that is no map) logs the
+  // warning "CDS Calculation server request failed: " with the error, and any
+  // other reply answers quietly; both answer cdsPlaceholderResult().
+  QCoro::Task<Json> calculateScore(QString calculationType, Json parameters);
+
+  // "specialties/consents/<patientId>/", the identifier as one path segment
+  // (throws FormatError for "", "." and "..").
+  static QString consentPath(const QString& patientId);
+  // Posts the consent as multipart form data to consentPath(patientId):
+  // "procedure_name", "consent_type" ("major_surgery"),
+  // "specific_risks_disclosed" and "signer_name" as given, in that order, then
+  // the signature as "signature_image", the file "signature_<epoch ms>.png"
+  // of type "image/png". The image goes from memory into the request; no file
+  // is written. Throws every failure, a reply whose "status" is not "success"
+  // included (ApiReplyError with the server's message).
+  QCoro::Task<> submitConsent(QString patientId, QString intervention, QString risks,
+                              QByteArray signaturePng, QString signerName);
+  // --- end of decision-support scores and informed consent -------------------
 
  private:
   WriteChannel channel_;

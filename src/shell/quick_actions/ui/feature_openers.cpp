@@ -158,7 +158,7 @@ void openOrderSetsSheet(QWidget* context, qint64 visitId, bool arabic) {
 }
 
 void openCdsCalculatorsSheet(QWidget* context) {
-  presentFeatureSheet(context, u"CdsCalculatorsDialog"_s);
+  presentFeatureSheet(context, u"CdsCalculatorsDialog"_s, {}, true, 0.88);
 }
 
 // --- hub only -------------------------------------------------------------------
@@ -230,7 +230,16 @@ void openConsentSheet(QWidget* context, const QString& patientId) {
   presentFeatureSheet(context, u"ConsentSignatureDialog"_s,
                       {{{u"patientId"_s, patientId},
                         {u"patientName"_s, u"Patient Chart"_s},
-                        {u"procedure"_s, u"Surgical Intervention / Clinical Care"_s}}});
+                        {u"procedure"_s, u"Surgical Intervention / Clinical Care"_s}}},
+                      true, 0.90);
+}
+
+void openVisitConsentSheet(QWidget* context, qint64 visitId) {
+  presentFeatureSheet(context, u"ConsentSignatureDialog"_s,
+                      {{{u"visitId"_s, visitId},
+                        {u"patientName"_s, u"Patient Chart"_s},
+                        {u"procedure"_s, u"Surgical Intervention / Clinical Care"_s}}},
+                      true, 0.90);
 }
 
 void openJournalEntrySheet(QWidget* context) {

@@ -44,7 +44,7 @@ void openAddReceptionistSheet(QWidget* context, bool arabic);
 // MacrosBuilderDialog (88 % of the window's height) and OrderSetsDialog {visitId, arabic}.
 void openMacrosSheet(QWidget* context, qint64 visitId, bool arabic);
 void openOrderSetsSheet(QWidget* context, qint64 visitId, bool arabic);
-// CdsCalculatorsDialog.
+// CdsCalculatorsDialog (88 % of the window's height).
 void openCdsCalculatorsSheet(QWidget* context);
 
 // --- openers of the hub ------------------------------------------------------
@@ -71,9 +71,12 @@ void openSickLeaveSheet(QWidget* context, qint64 visitId);
 // SpecialistReferralDialog {visitId, patientId, patientName "Patient File"}; an
 // empty patientId has the dialog take the patient of the open visit.
 void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId);
-// ConsentSignatureDialog {patientId, patientName "Patient Chart",
-// procedure "Surgical Intervention / Clinical Care"}.
+// ConsentSignatureDialog (90 % of the window's height) {patientId,
+// patientName "Patient Chart", procedure "Surgical Intervention / Clinical
+// Care"}; openVisitConsentSheet gives {visitId} in place of the patient: the
+// dialog files the consent for the patient of that open consultation.
 void openConsentSheet(QWidget* context, const QString& patientId);
+void openVisitConsentSheet(QWidget* context, qint64 visitId);
 // ManualJournalEntryDialog.
 void openJournalEntrySheet(QWidget* context);
 // CommissionPayoutDialog {recordId, payeeName "Surgeon / Partner", amount 0.0,

@@ -177,7 +177,9 @@ void doctorSet(Builder& b, qint64 pid) {
     b.add(u"CDS Clinical Calculators", u"حاسبة القرارات والمخاطر السريرية CDS", u"calculate",
           kGreen, opener(openCdsCalculatorsSheet));
     b.add(u"Digital Informed Consent", u"إقرار وموافقة طبية مستنيرة (توقيع)", u"draw",
-          QColor(0xD32F2F), opener([pid](QWidget* s) { openConsentSheet(s, id(pid)); }));
+          QColor(0xD32F2F),
+          // The location's number is the visit: the consent goes to its patient.
+          opener([pid](QWidget* s) { openVisitConsentSheet(s, pid); }));
     // The location's number is the visit: the two screens take the visit's
     // patient from its open workspace ("visitId"); the path keeps the number.
     b.add(u"Care & Chemo Regimens", u"بروتوكولات العلاج التخصصي والجرعات", u"vaccines", kPurple,
