@@ -120,7 +120,7 @@ class DrugSafetyAuditRequestTest : public ::testing::Test {
   test::LogCapture log;
   test::LoopbackServer server;
   test::FakeClock clock;
-  std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
+  std::shared_ptr<test::FakeSecureStorage> secure = std::make_shared<test::FakeSecureStorage>();
   SessionManager session{secure};
   std::shared_ptr<ApiClient> client;
   std::shared_ptr<test::RecordingOutbox> outbox = std::make_shared<test::RecordingOutbox>();
