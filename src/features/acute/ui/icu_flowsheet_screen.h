@@ -17,6 +17,7 @@
 // the reply's "data"; a refusal shows the server's message and a failure
 // the shared error mapper's text, in red, keeping the sheet open.
 
+#include "core/bilingual.h"
 #include "features/acute/data/icu_flowsheet_entry.h"
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
