@@ -1,5 +1,5 @@
 #pragma once
-// The specialty care part of the acute area: the specialty examination
+// The specialty care screens of the acute area: the specialty examination
 // panel of the consultation, cure certificates and care protocols. Called
 // from acute_area.cpp.
 
