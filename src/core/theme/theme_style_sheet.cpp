@@ -58,6 +58,14 @@ QString styleSheetColor(const QColor& color) {
   return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
 }
 
+QString styleSheetRgba(const QColor& color, double alpha) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(qRound(alpha * 255));
+}
+
 QString applicationStyleSheet(const Theme& theme, const QString& comboArrowImage) {
   const ThemeColors& c = theme.colors;
   const ComponentTheme& k = theme.components;

@@ -23,6 +23,8 @@ inline constexpr char kStyleProperty[] = "hcStyle";
 // A colour as a style sheet writes it: "#RRGGBB", or "#AARRGGBB" when it is
 // not opaque.
 QString styleSheetColor(const QColor& color);
+// `color` at `alpha` (0 to 1) as "rgba(r,g,b,a)", the alpha in 0 to 255.
+QString styleSheetRgba(const QColor& color, double alpha);
 
 QPalette themePalette(const Theme& theme);
 // `comboArrowImage`: a picture file of the drop-down arrow in the theme's

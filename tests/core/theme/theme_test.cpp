@@ -174,6 +174,19 @@ TEST(Theme, StyleSheetAndPaletteCarryTheThemeColours) {
   EXPECT_EQ(palette.color(QPalette::PlaceholderText), rgba(0x475569, 153));
 }
 
+TEST(Theme, StyleSheetRgbaScalesTheOpacityToWholeSteps) {
+  const QColor blue(0x00, 0x88, 0xFE);
+  const std::pair<double, QString> cases[] = {
+      {0.0, QStringLiteral("rgba(0,136,254,0)")},
+      {0.12, QStringLiteral("rgba(0,136,254,31)")},
+      {0.5, QStringLiteral("rgba(0,136,254,128)")},  // 127.5 rounds up
+      {1.0, QStringLiteral("rgba(0,136,254,255)")},
+  };
+  for (const auto& [alpha, text] : cases) EXPECT_EQ(styleSheetRgba(blue, alpha), text) << alpha;
+  // The colour's own alpha plays no part.
+  EXPECT_EQ(styleSheetRgba(QColor(255, 0, 0, 10), 0.4), QStringLiteral("rgba(255,0,0,102)"));
+}
+
 TEST(Theme, BuildersFollowTheCurrentEdition) {
   testing::overrideEditionProfile(AppFlavor::sumaro);
   EXPECT_EQ(buildLightTheme().colors.primary, QColor(0x0284C7));

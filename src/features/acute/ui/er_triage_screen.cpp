@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/acute/state/er_triage_notifier.h"
@@ -14,8 +15,11 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/quick_actions/ui/feature_openers.h"
+#include "shell/widgets/ui/band_figure.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -70,13 +74,6 @@ const Bilingual kBoardEmpty{u"لا توجد حالات طوارئ في هذا ا
                             u"No emergency triage cases found in this view."_s};
 const Bilingual kBoardIntake{u"تسجيل وفرز حالة طارئة"_s, u"Triage Intake CDS"_s};
 
-QString boardRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
-
 QToolButton* boardBarButton(const QString& objectName, const QString& icon, const QColor& colour,
                             QWidget* parent) {
   auto* button = makeAppBarButton(objectName, 24, parent);
@@ -87,30 +84,17 @@ QToolButton* boardBarButton(const QString& objectName, const QString& icon, cons
 // A figure of the header band: a value over a label.
 QWidget* boardFigure(const QString& objectName, const QColor& valueColour, QLabel** value,
                      QLabel** label, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-  *value = new QLabel(box);
-  (*value)->setObjectName(objectName);
-  (*value)->setAlignment(Qt::AlignCenter);
-  (*value)->setFont(figuresFont(24, QFont::Bold));
-  setTextColor(*value, valueColour);
-  column->addWidget(*value);
-  *label = new QLabel(box);
-  (*label)->setAlignment(Qt::AlignCenter);
-  (*label)->setFont(interfaceFont(12, QFont::DemiBold));
-  setTextColor(*label, QColor(255, 255, 255, 200));
-  column->addWidget(*label);
-  return box;
+  return bandFigure({objectName, valueColour, QColor(255, 255, 255, 200), 24, 12}, value, label,
+                    parent);
 }
 
 void styleChip(QPushButton* chip, const QColor& colour, bool chosen) {
-  chip->setStyleSheet(chosen ? u"QPushButton { background: %1; color: white; border: 1px solid %1;"
-                               u" border-radius: 16px; padding: 5px 14px; }"_s.arg(colour.name())
-                             : u"QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                               u" border-radius: 16px; padding: 5px 14px; }"_s.arg(
-                                   boardRgba(colour, 0.12), colour.name(), boardRgba(colour, 0.4)));
+  chip->setStyleSheet(
+      chosen ? u"QPushButton { background: %1; color: white; border: 1px solid %1;"
+               u" border-radius: 16px; padding: 5px 14px; }"_s.arg(colour.name())
+             : u"QPushButton { background: %1; color: %2; border: 1px solid %3;"
+               u" border-radius: 16px; padding: 5px 14px; }"_s.arg(
+                   styleSheetRgba(colour, 0.12), colour.name(), styleSheetRgba(colour, 0.4)));
 }
 
 void styleSegment(QPushButton* segment, bool chosen) {
@@ -120,7 +104,7 @@ void styleSegment(QPushButton* segment, bool chosen) {
                u" border-radius: 10px; padding: 7px 12px; }"_s.arg(accent.name())
              : u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                u" border-radius: 10px; padding: 7px 12px; }"_s.arg(accent.name(),
-                                                                   boardRgba(accent, 0.4)));
+                                                                   styleSheetRgba(accent, 0.4)));
 }
 
 }  // namespace
@@ -150,10 +134,7 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   auto* emergency = new QLabel(top);
   emergency->setPixmap(materialIconPixmap(u"emergency", kBoardAlarm, 26, devicePixelRatioF()));
   bar->addWidget(emergency);
-  title_ = new QLabel(top);
-  title_->setObjectName(u"erBoardTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"erBoardTitle"_s, top);
   bar->addWidget(title_, 1);
   refresh_ = boardBarButton(u"erRefresh"_s, u"refresh"_s, Qt::white, top);
   connect(refresh_, &QToolButton::clicked, this, [this] {
@@ -253,22 +234,12 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   auto* loadingColumn = new QVBoxLayout(loading_);
   loadingColumn->addWidget(new ProgressSpinner(kBoardBlue, 40, loading_), 0, Qt::AlignCenter);
   body_->addWidget(loading_);
-  empty_ = new QWidget(body_);
-  empty_->setObjectName(u"erEmpty"_s);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch(1);
-  auto* emptyIcon = new QLabel(empty_);
-  emptyIcon->setAlignment(Qt::AlignCenter);
-  emptyIcon->setPixmap(materialIconPixmap(u"health_and_safety", currentTheme().colors.subdued, 72,
-                                          devicePixelRatioF()));
-  emptyColumn->addWidget(emptyIcon);
-  emptyText_ = new QLabel(empty_);
-  emptyText_->setObjectName(u"erEmptyText"_s);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
+  auto* empty = new EmptyStatePage(u"erEmpty"_s, u"erEmptyText"_s, 0, body_);
+  empty->icon()->setPixmap(materialIconPixmap(u"health_and_safety", currentTheme().colors.subdued,
+                                              72, devicePixelRatioF()));
+  emptyText_ = empty->text();
   applyTextStyle(emptyText_, TextRole::titleMedium, ColorRole::subdued);
-  emptyColumn->addWidget(emptyText_);
-  emptyColumn->addStretch(1);
+  empty_ = empty;
   body_->addWidget(empty_);
   list_ = new SeparatedListView();
   list_->setObjectName(u"erCaseList"_s);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/widgets/ui/centred_dialog.h"
 
@@ -38,13 +39,6 @@ const Bilingual kOtChipLabels[] = {{u"1. بدء التخدير"_s, u"1. Anesthes
 QColor otAlpha(QColor colour, double alpha) {
   colour.setAlphaF(static_cast<float>(alpha));
   return colour;
-}
-
-QString otRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
 }
 
 // Keeps an English-shaped line left to right inside a right-to-left page.
@@ -246,13 +240,14 @@ void OtMilestoneChip::restyle() {
   setStyleSheet(
       u"QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }"
       u"QPushButton:hover:enabled { background: %3; }"_s.arg(
-          otRgba(colour, fill), otRgba(colour, dim ? 0.25 : 0.6), otRgba(colour, fill + 0.08)));
+          styleSheetRgba(colour, fill), styleSheetRgba(colour, dim ? 0.25 : 0.6),
+          styleSheetRgba(colour, fill + 0.08)));
   const QColor text = dim ? otAlpha(colour, 0.6) : colour;
   icon_->setPixmap(materialIconPixmap(iconName(), text, 18, devicePixelRatioF()));
   // A style sheet colour holds in every state (the chip is disabled once
   // recorded, which would otherwise grey its texts).
   const QString textStyle =
-      u"color: %1; background: transparent;"_s.arg(otRgba(text, text.alphaF()));
+      u"color: %1; background: transparent;"_s.arg(styleSheetRgba(text, text.alphaF()));
   label_->setStyleSheet(textStyle);
   time_->setStyleSheet(textStyle);
 }
@@ -308,8 +303,8 @@ OtActiveCaseCard::OtActiveCaseCard(OtActiveCase surgery, bool arabic,
   report_->setIcon(materialIcon(u"description", kOtBlue));
   report_->setStyleSheet(
       u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-      u" padding: 6px 12px; font-weight: 600; }"_s.arg(kOtBlue.name(), otRgba(kOtBlue, 0.08),
-                                                       otRgba(kOtBlue, 0.4)));
+      u" padding: 6px 12px; font-weight: 600; }"_s.arg(
+          kOtBlue.name(), styleSheetRgba(kOtBlue, 0.08), styleSheetRgba(kOtBlue, 0.4)));
   connect(report_, &QPushButton::clicked, this,
           [this] { Q_EMIT reportRequested(surgery_.surgeryCaseId, reportCaseName()); });
   top->addWidget(report_, 0, Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,14 +17,7 @@ using namespace Qt::StringLiterals;
 
 QWidget* theatreAppBar(QWidget* screen, Router& router, const QString& titleObjectName,
                        QLabel** title) {
-  auto* bar = new QWidget(screen);
-  bar->setObjectName(u"theatreAppBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window, QColor(0x00, 0x88, 0xFE));
-  bar->setPalette(palette);
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
+  const auto [bar, row] = makeColouredAppBar(u"theatreAppBar"_s, QColor(0x00, 0x88, 0xFE), screen);
   row->setContentsMargins(8, 0, 16, 0);
   row->setSpacing(4);
   auto* back = new QToolButton(bar);

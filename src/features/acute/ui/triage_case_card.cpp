@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 
 #include <QEvent>
@@ -36,13 +37,6 @@ const Bilingual kCardPendingSync{
     u"بانتظار المزامنة: يمكن التنويم بعد وصول الحالة إلى الخادم."_s,
     u"Pending sync: the case can be admitted once it has reached the server."_s};
 
-QString rgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
-
 QLabel* vitalChip(const QString& name, const QString& value, const QColor& colour, bool alarming,
                   QWidget* parent) {
   auto* chip = new QLabel(parent);
@@ -53,7 +47,7 @@ QLabel* vitalChip(const QString& name, const QString& value, const QColor& colou
                 value.toHtmlEscaped() + u"</span>"_s);
   chip->setAccessibleName(name + u": "_s + value);
   chip->setFont(interfaceFont(13, QFont::DemiBold));
-  const QString fill = alarming ? kChipAlarmFill.name() : rgba(colour, 0.12);
+  const QString fill = alarming ? kChipAlarmFill.name() : styleSheetRgba(colour, 0.12);
   const QString border = alarming ? kChipAlarmBorder.name() : colour.name();
   const QString text = alarming ? kChipAlarmText.name() : colour.name();
   chip->setStyleSheet(
@@ -85,7 +79,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(
       u"#triageCaseCard { background: %1; border: 1.5px solid %2;"
-      u" border-radius: 14px; }"_s.arg(theme.colors.surface.name(), rgba(colour, 0.5)));
+      u" border-radius: 14px; }"_s.arg(theme.colors.surface.name(), styleSheetRgba(colour, 0.5)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 10, 14, 10);
   column->setSpacing(8);
@@ -104,7 +98,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
   badge->setFixedSize(44, 44);
   badge->setFont(figuresFont(16, QFont::Bold));
   badge->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 10px; }"_s.arg(
-      rgba(colour, 0.15), colour.name()));
+      styleSheetRgba(colour, 0.15), colour.name()));
   headRow->addWidget(badge);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
@@ -178,7 +172,7 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
         u"QPushButton { background: %1; color: white; border: none;"
         u" border-radius: 10px; padding: 0 12px; min-height: 42px; }"
         u"QPushButton:disabled { background: %2; }"_s.arg(kCardAdmitBlue.name(),
-                                                          rgba(kCardAdmitBlue, 0.45)));
+                                                          styleSheetRgba(kCardAdmitBlue, 0.45)));
     connect(action, &QPushButton::clicked, this, &TriageCaseCard::admitRequested);
     if (c.isOfflineMock) {
       action->setEnabled(false);

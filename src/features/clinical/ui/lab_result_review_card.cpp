@@ -22,7 +22,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const Bilingual kLabUnknownPatient{u"مريض غير محدد"_s, u"Unknown Patient"_s};
 const Bilingual kLabAbnormalBadge{u"غير طبيعي"_s, u"Abnormal"_s};
 const Bilingual kLabResultLabel{u"النتيجة: "_s, u"Result: "_s};
 const Bilingual kLabRangeLabel{u"المعدل الطبيعي: "_s, u"Ref: "_s};
@@ -74,11 +73,7 @@ LabResultReviewCard::LabResultReviewCard(LabReviewRow row, QWidget* parent)
   header->addWidget(labFlaskAvatar(body));
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
-  auto* patient = new ElidedLabel(row_.patientName.value_or(kLabUnknownPatient.pick(code)), body);
-  patient->setObjectName(u"reviewPatientName"_s);
-  patient->setFont(interfaceFont(15, QFont::Bold));
-  setTextColor(patient, theme.colors.onSurface);
-  names->addWidget(patient);
+  names->addWidget(reviewPatientName(row_.patientName, body));
   auto* service = new ElidedLabel(row_.serviceName, body);
   service->setObjectName(u"reviewServiceName"_s);
   service->setFont(interfaceFont(13, QFont::DemiBold));

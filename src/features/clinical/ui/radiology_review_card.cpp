@@ -21,7 +21,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const Bilingual kRadUnknownPatient{u"مريض غير محدد"_s, u"Unknown Patient"_s};
 const Bilingual kRadReport{u"التقرير PDF"_s, u"Report PDF"_s};
 const Bilingual kRadViewer{u"عارض الصور PACS"_s, u"PACS Viewer"_s};
 const Bilingual kRadAwaiting{u"في انتظار الأشعة"_s, u"Awaiting Imaging"_s};
@@ -44,11 +43,7 @@ RadiologyReviewCard::RadiologyReviewCard(RadiologyReviewRow row, QWidget* parent
   // Patient and the examination tag.
   auto* first = new QHBoxLayout;
   first->setSpacing(10);
-  auto* patient = new ElidedLabel(row_.patientName.value_or(kRadUnknownPatient.pick(code)), body);
-  patient->setObjectName(u"reviewPatientName"_s);
-  patient->setFont(interfaceFont(15, QFont::Bold));
-  setTextColor(patient, theme.colors.onSurface);
-  first->addWidget(patient);
+  first->addWidget(reviewPatientName(row_.patientName, body));
   auto* service = new ElidedLabel(row_.serviceName, body);
   service->setObjectName(u"reviewServiceName"_s);
   service->setFont(interfaceFont(12, QFont::Bold));

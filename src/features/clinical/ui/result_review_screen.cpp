@@ -16,7 +16,9 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/separated_list_view.h"
@@ -59,15 +61,7 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   column->setSpacing(0);
 
   // Title bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"reviewTitleBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, accent);
-  bar->setPalette(barPalette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 0, 8, 0);
+  const auto [bar, barRow] = makeColouredAppBar(u"reviewTitleBar"_s, accent, this);
   barRow->setSpacing(6);
   menu_ = reviewBarButton(u"drawerButton"_s, bar);
   menu_->setIcon(materialIcon(u"menu", Qt::white));
@@ -75,10 +69,7 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
     if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(menu_);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"reviewTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"reviewTitle"_s, bar);
   barRow->addWidget(title_);
   offlineBadge_ = new QLabel(bar);
   offlineBadge_->setObjectName(u"offlineBadge"_s);
@@ -145,21 +136,11 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   loadingColumn->addWidget(reviewProgress(accent, 40, loading_), 0, Qt::AlignCenter);
   body_->addWidget(loading_);
 
-  empty_ = new QWidget(body_);
-  empty_->setObjectName(u"reviewEmpty"_s);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch(1);
-  emptyIcon_ = new QLabel(empty_);
-  emptyIcon_->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(emptyIcon_);
-  emptyColumn->addSpacing(12);
-  emptyText_ = new QLabel(empty_);
-  emptyText_->setObjectName(u"reviewEmptyText"_s);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
+  auto* empty = new EmptyStatePage(u"reviewEmpty"_s, u"reviewEmptyText"_s, 12, body_);
+  emptyIcon_ = empty->icon();
+  emptyText_ = empty->text();
   emptyText_->setFont(interfaceFont(16, QFont::Bold));
-  emptyColumn->addWidget(emptyText_);
-  emptyColumn->addStretch(1);
+  empty_ = empty;
   body_->addWidget(empty_);
 
   list_ = new SeparatedListView();

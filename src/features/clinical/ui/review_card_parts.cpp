@@ -7,6 +7,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/ui/elided_label.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,16 @@ QLabel* reviewTag(const QString& objectName, const QString& text, const QColor& 
                                     " padding: 4px 10px; }")
                          .arg(color.name(), withOpacity(color, 0.12).name(QColor::HexArgb)));
   return tag;
+}
+
+ElidedLabel* reviewPatientName(const std::optional<QString>& name, QWidget* parent) {
+  static const Bilingual unknown{QStringLiteral("مريض غير محدد"),
+                                 QStringLiteral("Unknown Patient")};
+  auto* patient = new ElidedLabel(name.value_or(unknown.pick(currentLanguageCode())), parent);
+  patient->setObjectName(QStringLiteral("reviewPatientName"));
+  patient->setFont(interfaceFont(15, QFont::Bold));
+  setTextColor(patient, currentTheme().colors.onSurface);
+  return patient;
 }
 
 QWidget* reviewDateRow(const QString& date, QWidget* parent) {

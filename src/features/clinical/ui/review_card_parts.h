@@ -5,11 +5,15 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace hc {
+
+class ElidedLabel;
 
 namespace review_colors {
 inline const QColor labPurple{0x9C, 0x27, 0xB0};
@@ -23,6 +27,10 @@ inline const QColor offlineAmber{0xFF, 0xC1, 0x07};
 // A rounded tag: bold text in `color` on a pale ground of it.
 QLabel* reviewTag(const QString& objectName, const QString& text, const QColor& color,
                   QWidget* parent);
+
+// The patient's name, elided, in bold 15 px ("reviewPatientName"); "Unknown
+// Patient" without one.
+ElidedLabel* reviewPatientName(const std::optional<QString>& name, QWidget* parent);
 
 // The calendar icon and the order date in figures.
 QWidget* reviewDateRow(const QString& date, QWidget* parent);

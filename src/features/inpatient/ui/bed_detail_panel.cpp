@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/inpatient/data/discharge_charges.h"
 #include "features/inpatient/state/ward_map_state.h"
@@ -110,7 +111,7 @@ QWidget* vitalTile(QWidget* parent, const QString& icon, const QString& label, c
   tile->setFixedWidth(120);
   tile->setStyleSheet(
       u"#vitalTile { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
-          ipdRgba(colour, 0.08), ipdRgba(colour, 0.35)));
+          styleSheetRgba(colour, 0.08), styleSheetRgba(colour, 0.35)));
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(10, 8, 10, 8);
   column->setSpacing(4);
@@ -351,7 +352,7 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
                             kPanelAlarm, u"bedPatientAllergies"_s);
     chip->setWordWrap(true);
     chip->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 4px 8px; }"_s.arg(
-        ipdRgba(kPanelAlarm, 0.15)));
+        styleSheetRgba(kPanelAlarm, 0.15)));
     cardColumn->addWidget(chip);
   }
   column->addWidget(card);

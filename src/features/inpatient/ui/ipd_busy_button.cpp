@@ -1,6 +1,7 @@
 #include "features/inpatient/ui/ipd_busy_button.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/theme_style_sheet.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QHBoxLayout>
@@ -8,13 +9,6 @@
 namespace hc {
 
 using namespace Qt::StringLiterals;
-
-QString ipdRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
 
 IpdBusyButton::IpdBusyButton(const QColor& colour, bool outlined, QWidget* parent)
     : QPushButton(parent) {
@@ -29,14 +23,14 @@ IpdBusyButton::IpdBusyButton(const QColor& colour, bool outlined, QWidget* paren
         u" border-radius: 10px; padding: 8px 14px; }"
         u"QPushButton:hover { background: %2; }"
         u"QPushButton:disabled { color: %3; border-color: %3; }"_s.arg(
-            colour.name(), ipdRgba(colour, 0.12), ipdRgba(colour, 0.4)));
+            colour.name(), styleSheetRgba(colour, 0.12), styleSheetRgba(colour, 0.4)));
   } else {
     setStyleSheet(
         u"QPushButton { background: %1; color: white; border: none;"
         u" border-radius: 10px; padding: 8px 14px; }"
         u"QPushButton:hover { background: %2; }"
         u"QPushButton:disabled { background: %3; color: rgba(255,255,255,150); }"_s.arg(
-            colour.name(), colour.darker(115).name(), ipdRgba(colour, 0.45)));
+            colour.name(), colour.darker(115).name(), styleSheetRgba(colour, 0.45)));
   }
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -6,8 +6,6 @@
 //   auto* confirm = new IpdBusyButton(QColor(0xC6, 0x28, 0x28), false, this);
 //   confirm->setLabel(texts.pick(code));
 //   confirm->setBusy(true);   // ring, disabled
-//
-// Also a few colour helpers the inpatient screens share.
 
 #include <QColor>
 #include <QPushButton>
@@ -40,8 +38,5 @@ class IpdBusyButton : public QPushButton {
   bool blocked_ = false;
   ProgressSpinner* spinner_;
 };
-
-// "rgba(r,g,b,a)" of a colour with `alpha` (0..1), for style sheets.
-QString ipdRgba(const QColor& colour, double alpha);
 
 }  // namespace hc

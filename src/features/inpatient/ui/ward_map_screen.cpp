@@ -10,6 +10,7 @@
 #include "core/print/a4_document_printer.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/inpatient/data/bed_actions_repository.h"
@@ -23,6 +24,7 @@
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -319,22 +321,12 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   auto* loadingColumn = new QVBoxLayout(loading_);
   loadingColumn->addWidget(new ProgressSpinner(kMapSky, 40, loading_), 0, Qt::AlignCenter);
   content_->addWidget(loading_);
-  empty_ = new QWidget(content_);
-  empty_->setObjectName(u"wardMapEmpty"_s);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch(1);
-  auto* emptyIcon = new QLabel(empty_);
-  emptyIcon->setAlignment(Qt::AlignCenter);
-  emptyIcon->setPixmap(materialIconPixmap(u"bed", kMapGrey, 72, devicePixelRatioF()));
-  emptyColumn->addWidget(emptyIcon);
-  emptyText_ = new QLabel(empty_);
-  emptyText_->setObjectName(u"wardMapEmptyText"_s);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
+  auto* empty = new EmptyStatePage(u"wardMapEmpty"_s, u"wardMapEmptyText"_s, 0, content_);
+  empty->icon()->setPixmap(materialIconPixmap(u"bed", kMapGrey, 72, devicePixelRatioF()));
+  emptyText_ = empty->text();
   emptyText_->setFont(interfaceFont(15, QFont::DemiBold));
   setTextColor(emptyText_, kMapGrey);
-  emptyColumn->addWidget(emptyText_);
-  emptyColumn->addStretch(1);
+  empty_ = empty;
   content_->addWidget(empty_);
   matrixScroll_ = new QScrollArea;
   matrixScroll_->setObjectName(u"wardMapMatrixScroll"_s);
@@ -682,7 +674,7 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
   badge->setFont(figuresFont(10, QFont::Bold));
   badge->setStyleSheet(
       u"QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 6px; }"_s.arg(
-          colour.name(), ipdRgba(colour, 0.15)));
+          colour.name(), styleSheetRgba(colour, 0.15)));
   top->addWidget(badge);
   column->addLayout(top);
   const QString rate = dailyRateText(bed) + u" YER / day"_s;

@@ -15,6 +15,7 @@
 #include "features/partners/state/purchase_order_message.h"
 #include "features/partners/ui/column_filter_header.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -84,14 +85,7 @@ SupplierProcurementScreen::SupplierProcurementScreen(Router& router,
   column->setSpacing(0);
 
   // App bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"procurementAppBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, kProcurementBlue);
-  bar->setPalette(barPalette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
+  const auto [bar, barRow] = makeColouredAppBar(u"procurementAppBar"_s, kProcurementBlue, this);
   barRow->setContentsMargins(8, 0, 16, 0);
   barRow->setSpacing(4);
   back_ = procurementBarButton(u"backButton"_s, bar);

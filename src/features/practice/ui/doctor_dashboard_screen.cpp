@@ -13,6 +13,7 @@
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
+#include "features/practice/ui/practice_list_page.h"
 #include "features/practice/ui/referrals_card.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/navigation/router.h"
@@ -23,6 +24,7 @@
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -106,19 +108,6 @@ const Bilingual noData{u"لا توجد بيانات للعرض."_s, u"No data fo
 
 QString lang() {
   return currentLanguageCode();
-}
-
-void clearDashboardLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    } else if (QLayout* inner = item->layout()) {
-      clearDashboardLayout(inner);
-    }
-    delete item;
-  }
 }
 
 QToolButton* dashBarButton(const QString& objectName, const QString& icon, QWidget* parent) {
@@ -218,24 +207,13 @@ DoctorDashboardScreen::DoctorDashboardScreen(Dependencies deps, QWidget* parent)
   column->setSpacing(0);
 
   // Application bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"dashboardBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, kDashboardBlue);
-  bar->setPalette(barPalette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 0, 8, 0);
+  const auto [bar, barRow] = makeColouredAppBar(u"dashboardBar"_s, kDashboardBlue, this);
   auto* drawer = dashBarButton(u"drawerButton"_s, u"menu"_s, bar);
   connect(drawer, &QToolButton::clicked, this, [this] {
     if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(drawer);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"dashboardTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"dashboardTitle"_s, bar);
   barRow->addWidget(title_, 1);
   refresh_ = dashBarButton(u"refreshButton"_s, u"refresh"_s, bar);
   connect(refresh_, &QToolButton::clicked, this, &DoctorDashboardScreen::refreshAll);
@@ -612,7 +590,7 @@ void DoctorDashboardScreen::renderDayBar(const DoctorDashboardState& state) {
   const QDate now = today();
   dateLabel_->setText(formatDate(state.selectedDate, kLongDatePattern, code));
   todayButton_->setVisible(state.selectedDate != now);
-  clearDashboardLayout(chips_);
+  clearPracticeList(chips_);
   const QLocale locale = localeForLanguage(code);
   const QDate first = firstChipDate();
   for (int i = 0; i < kChipDays; ++i) {
@@ -657,7 +635,7 @@ void DoctorDashboardScreen::renderWorklist(const DoctorDashboardState& state) {
   const QString code = lang();
   patientCount_->setText(
       dash_text::patients.pick(code).arg(static_cast<qint64>(state.appointments.size())));
-  clearDashboardLayout(worklistRows_);
+  clearPracticeList(worklistRows_);
   if (state.appointments.empty()) {
     auto* empty = new QWidget;
     empty->setObjectName(u"worklistEmpty"_s);

@@ -8,9 +8,11 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/my_team_notifier.h"
+#include "features/practice/ui/practice_list_page.h"
 #include "shell/auth/auth_repository.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -51,29 +53,8 @@ const Bilingual username{u"اسم المستخدم (رقم الجوال)"_s, u"U
 const Bilingual create{u"إنشاء حساب الاستقبال"_s, u"CREATE RECEPTIONIST ACCOUNT"_s};
 }  // namespace team_text
 
-void clearTeamList(QVBoxLayout* list) {
-  while (QLayoutItem* item = list->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
-
 QScrollArea* teamListPage(QVBoxLayout*& list, const QString& name) {
-  auto* content = new QWidget;
-  content->setObjectName(name);
-  list = new QVBoxLayout(content);
-  list->setContentsMargins(16, 12, 16, 80);
-  list->setSpacing(10);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  return scroll;
+  return practiceListPage(list, name, {16, 12, 16, 80}, 10);
 }
 
 QLineEdit* hireField(const QString& name, QWidget* parent) {
@@ -99,15 +80,7 @@ ManageMyTeamScreen::ManageMyTeamScreen(MyTeamNotifier* notifier, QWidget* parent
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"teamBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window, kTeamBar);
-  bar->setPalette(palette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 0, 8, 0);
+  const auto [bar, barRow] = makeColouredAppBar(u"teamBar"_s, kTeamBar, this);
   auto barButton = [bar](const QString& name, const QString& icon) {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
@@ -122,10 +95,7 @@ ManageMyTeamScreen::ManageMyTeamScreen(MyTeamNotifier* notifier, QWidget* parent
     if (AppShell* shell = AppShell::enclosing(this)) shell->openDrawer();
   });
   barRow->addWidget(drawer);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"teamTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"teamTitle"_s, bar);
   barRow->addWidget(title_, 1);
   refresh_ = barButton(u"refreshButton"_s, u"refresh"_s);
   connect(refresh_, &QToolButton::clicked, this, [this] {
@@ -192,7 +162,7 @@ void ManageMyTeamScreen::render(const MyTeamState& state) {
 }
 
 void ManageMyTeamScreen::fillTab(QVBoxLayout* list, const std::vector<TeamMember>& members) {
-  clearTeamList(list);
+  clearPracticeList(list);
   if (members.empty()) {
     auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
     empty->setObjectName(u"teamEmpty"_s);

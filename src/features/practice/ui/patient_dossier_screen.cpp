@@ -8,8 +8,10 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/practice/ui/practice_list_page.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/icon_label_badge.h"
 #include "shell/widgets/ui/insurance_card.h"
 #include "shell/widgets/ui/message_bar.h"
@@ -79,29 +81,8 @@ const Bilingual dose{u"الجرعة: "_s, u"Dose: "_s};
 const Bilingual noMeds{u"لم يتم تسجيل تاريخ وصفات."_s, u"No prescription history logged."_s};
 }  // namespace dossier_text
 
-void clearDossierList(QVBoxLayout* list) {
-  while (QLayoutItem* item = list->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
-
 QScrollArea* dossierTabPage(QVBoxLayout*& list, const QString& name) {
-  auto* content = new QWidget;
-  content->setObjectName(name);
-  list = new QVBoxLayout(content);
-  list->setContentsMargins(16, 16, 16, 24);
-  list->setSpacing(12);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  return scroll;
+  return practiceListPage(list, name, {16, 16, 16, 24}, 12);
 }
 
 // Texts start on the reading side of the interface, Latin ones in Arabic too.
@@ -201,10 +182,7 @@ PatientDossierScreen::PatientDossierScreen(QString patientId, Router* router,
     if (router_) router_->pop();
   });
   barRow->addWidget(back_);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"dossierTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"dossierTitle"_s, bar);
   barRow->addWidget(title_, 1);
   auto* barTop = new QWidget(bar);
   barTop->setFixedHeight(56);
@@ -357,7 +335,7 @@ void PatientDossierScreen::render() {
 
 void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearDossierList(overview_);
+  clearPracticeList(overview_);
   if (!dossier.allergies.isEmpty() || !dossier.chronicConditions.isEmpty() ||
       !dossier.specialNotes.isEmpty()) {
     auto* card = new QWidget;
@@ -432,7 +410,7 @@ void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillTimeline(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearDossierList(timeline_);
+  clearPracticeList(timeline_);
   if (dossier.appointments.empty()) {
     timeline_->addWidget(
         dossierEmptyText(dossier_text::noEncounters.pick(code), u"noEncountersText"_s), 1);
@@ -456,7 +434,7 @@ void PatientDossierScreen::fillTimeline(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillDiagnostics(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearDossierList(diagnostics_);
+  clearPracticeList(diagnostics_);
   auto* labBadge = new IconLabelBadge(dossier_text::labReports.pick(code), u"science"_s,
                                       kDossierPurple, static_cast<int>(dossier.labOrders.size()));
   labBadge->setObjectName(u"labBadge"_s);
@@ -502,7 +480,7 @@ void PatientDossierScreen::fillDiagnostics(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillMeds(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearDossierList(meds_);
+  clearPracticeList(meds_);
   if (dossier.prescriptions.empty()) {
     meds_->addWidget(dossierEmptyText(dossier_text::noMeds.pick(code), u"noMedsText"_s), 1);
     return;

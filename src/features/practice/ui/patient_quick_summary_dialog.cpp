@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/practice/ui/practice_list_page.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -227,23 +228,7 @@ void PatientQuickSummaryDialog::render() {
     pages_->setCurrentIndex(1);
     return;
   }
-  while (QLayoutItem* item = summaryColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    } else if (QLayout* layout = item->layout()) {
-      while (QLayoutItem* inner = layout->takeAt(0)) {
-        if (QWidget* child = inner->widget()) {
-          child->hide();
-          child->setParent(nullptr);
-          child->deleteLater();
-        }
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearPracticeList(summaryColumn_);
   const Json& summary = *summary_;
   const QColor text = currentTheme().colors.onSurface;
 

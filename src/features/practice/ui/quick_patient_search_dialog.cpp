@@ -9,6 +9,7 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
+#include "features/practice/ui/practice_list_page.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/widgets/ui/centred_dialog.h"
@@ -139,14 +140,7 @@ void QuickPatientSearchDialog::retranslate() {
 }
 
 void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
-  while (QLayoutItem* item = results_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearPracticeList(results_);
   if (state.isSearching) {
     body_->setCurrentIndex(0);
     return;

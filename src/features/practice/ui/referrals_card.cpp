@@ -7,6 +7,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/ui/counter_report_dialog.h"
+#include "features/practice/ui/practice_list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,29 +30,9 @@ QColor tintOf(const QColor& accent) {
 }
 
 QScrollArea* listPage(QVBoxLayout*& list, const QString& name) {
-  auto* content = new QWidget;
-  content->setObjectName(name);
-  list = new QVBoxLayout(content);
-  list->setContentsMargins(0, 8, 0, 8);
-  list->setSpacing(8);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = practiceListPage(list, name, {0, 8, 0, 8}, 8);
   scroll->setFixedHeight(ReferralsCard::kListHeight);
-  scroll->setWidget(content);
   return scroll;
-}
-
-void clearList(QVBoxLayout* list) {
-  while (QLayoutItem* item = list->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
 }
 
 }  // namespace
@@ -116,7 +97,7 @@ void ReferralsCard::render(const DoctorDashboardState& state) {
 
 void ReferralsCard::fillList(QVBoxLayout* list, const std::vector<ReferralRow>& rows,
                              Direction direction) {
-  clearList(list);
+  clearPracticeList(list);
   if (rows.empty()) {
     auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
     empty->setObjectName(u"referralsEmpty"_s);

@@ -7,10 +7,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/ui/queue_row_actions.h"
 #include "shell/profile/ui/avatar_image.h"
+#include "shell/widgets/ui/band_figure.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
 #include <QFrame>
@@ -49,13 +51,6 @@ const Bilingual kQueueActions{u"إجراءات المريض"_s, u"Patient action
 // Shown in Arabic in both languages.
 const QString kQueueAllergyPrefix = u"حساسية: "_s;
 
-QString queueRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
-
 QLabel* queueIconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(materialIconPixmap(icon, colour, size, parent->devicePixelRatioF()));
@@ -75,31 +70,18 @@ QToolButton* queueRoundButton(const QString& objectName, const QString& icon, co
   button->setStyleSheet(
       u"QToolButton { background: %1; border: none; border-radius: 15px;"
       u" min-width: 30px; min-height: 30px; }"
-      u"QToolButton:hover, QToolButton:focus { background: %2; }"_s.arg(queueRgba(colour, 0.12),
-                                                                        queueRgba(colour, 0.25)));
+      u"QToolButton:hover, QToolButton:focus { background: %2; }"_s.arg(
+          styleSheetRgba(colour, 0.12), styleSheetRgba(colour, 0.25)));
   return button;
 }
 
 // A figure of the band: the number over its label.
 QWidget* queueFigure(const QString& objectName, const QColor& colour, QLabel** value,
                      QLabel** label, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-  *value = new QLabel(u"0"_s, box);
-  (*value)->setObjectName(objectName);
-  (*value)->setAlignment(Qt::AlignCenter);
-  (*value)->setFont(figuresFont(26, QFont::Bold));
-  setTextColor(*value, colour);
-  column->addWidget(*value);
-  *label = new QLabel(box);
-  (*label)->setAlignment(Qt::AlignCenter);
-  (*label)->setFont(interfaceFont(13, QFont::DemiBold));
   QColor dim = colour;
   dim.setAlphaF(0.8f);
-  setTextColor(*label, dim);
-  column->addWidget(*label);
+  QWidget* box = bandFigure({objectName, colour, dim, 26, 13}, value, label, parent);
+  (*value)->setText(u"0"_s);
   return box;
 }
 
@@ -202,7 +184,7 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
       withDoctor ? u"QLabel { background: %1; color: white; border-radius: 21px; }"_s.arg(
                        kQueueGreen.name())
                  : u"QLabel { background: %1; color: %2; border-radius: 21px; }"_s.arg(
-                       queueRgba(theme.colors.primary, 0.12), theme.colors.primary.name()));
+                       styleSheetRgba(theme.colors.primary, 0.12), theme.colors.primary.name()));
   top->addWidget(badge, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
@@ -235,8 +217,8 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
     auto* allergy = new QWidget(content);
     allergy->setObjectName(u"queueAllergy"_s);
     allergy->setAttribute(Qt::WA_StyledBackground);
-    allergy->setStyleSheet(
-        u"#queueAllergy { background: %1; border-radius: 8px; }"_s.arg(queueRgba(kQueueRed, 0.1)));
+    allergy->setStyleSheet(u"#queueAllergy { background: %1; border-radius: 8px; }"_s.arg(
+        styleSheetRgba(kQueueRed, 0.1)));
     auto* line = new QHBoxLayout(allergy);
     line->setContentsMargins(8, 3, 8, 3);
     line->setSpacing(4);
@@ -311,14 +293,14 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
       pill->setText(kQueueInSession.pick(code));
       pill->setStyleSheet(
           u"QLabel { background: %1; color: %2; border: 1px solid %2;"
-          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(queueRgba(kQueueGreen, 0.12),
+          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(styleSheetRgba(kQueueGreen, 0.12),
                                                               kQueueGreen.name()));
     } else {
       pill->setText(kQueueWaiting.pick(code));
       pill->setStyleSheet(
           u"QLabel { background: %1; color: %2; border: 1px solid %3;"
           u" border-radius: 10px; padding: 4px 12px; }"_s.arg(
-              queueRgba(kQueueAmber, 0.15), kQueueAmberText.name(), kQueueAmber.name()));
+              styleSheetRgba(kQueueAmber, 0.15), kQueueAmberText.name(), kQueueAmber.name()));
     }
     bottom->addWidget(pill);
   }

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/state/reception_notifier.h"
 #include "shell/quick_actions/ui/feature_openers.h"
@@ -61,13 +62,6 @@ const Bilingual kTillInvalidCount{u"يرجى إدخال مبلغ صحيح لتس
 const Bilingual kTillClosed{u"تم إقفال الوردية وتسوية الحساب بنجاح."_s,
                             u"Shift drawer successfully reconciled & closed."_s};
 
-QString tillRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
-
 QPushButton* tillButton(const QString& objectName, const QString& text, const QColor& colour,
                         bool outlined, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -81,12 +75,12 @@ QPushButton* tillButton(const QString& objectName, const QString& text, const QC
                  u" border-radius: 12px; padding: 8px 16px; }"
                  u"QPushButton:hover { background: %2; }"
                  u"QPushButton:disabled { color: %3; border-color: %3; }"_s.arg(
-                     colour.name(), tillRgba(colour, 0.08), tillRgba(colour, 0.4))
+                     colour.name(), styleSheetRgba(colour, 0.08), styleSheetRgba(colour, 0.4))
                : u"QPushButton { background: %1; color: white; border: none;"
                  u" border-radius: 12px; padding: 8px 16px; }"
                  u"QPushButton:hover { background: %2; }"
                  u"QPushButton:disabled { background: %3; }"_s.arg(
-                     colour.name(), colour.darker(110).name(), tillRgba(colour, 0.45)));
+                     colour.name(), colour.darker(110).name(), styleSheetRgba(colour, 0.45)));
   return button;
 }
 
@@ -313,7 +307,8 @@ QWidget* PosCollectionsTab::buildPendingTaskCard(const Json& task) {
   type->setFont(interfaceFont(11, QFont::DemiBold));
   type->setStyleSheet(
       u"QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }"_s.arg(
-          tillRgba(currentTheme().colors.primary, 0.12), currentTheme().colors.primary.name()));
+          styleSheetRgba(currentTheme().colors.primary, 0.12),
+          currentTheme().colors.primary.name()));
   top->addWidget(type);
   column->addLayout(top);
   column->addWidget(tillText(u"taskDoctor"_s, u"Dr. "_s + textOr(task, "doctor_name"),

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/state/reception_provider.h"
@@ -36,13 +37,6 @@ const QColor kTvOrange(0xF4, 0x92, 0x0A);
 constexpr auto kTvRefreshInterval = 10s;
 constexpr int kTvSecondsPerPatient = 900;
 
-QString tvRgba(const QColor& colour, double alpha) {
-  return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(qRound(alpha * 255));
-}
-
 QLabel* tvLabel(const QString& objectName, const QString& text, int size, int weight,
                 const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -65,7 +59,7 @@ QWidget* tvIdleCard() {
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(
       u"#tvIdleCard { background: %1; border: 1px solid %2; border-radius: 24px; }"_s.arg(
-          tvRgba(Qt::white, 0.04), tvRgba(Qt::white, 0.12)));
+          styleSheetRgba(Qt::white, 0.04), styleSheetRgba(Qt::white, 0.12)));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 32, 24, 32);
   column->setSpacing(12);
@@ -90,7 +84,7 @@ QWidget* tvServingCard(const QueueEntry& row) {
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(
       u"#tvServingCard { background: %1; border: 2px solid %2; border-radius: 24px; }"_s.arg(
-          tvRgba(kTvGreen, 0.15), kTvGreen.name()));
+          styleSheetRgba(kTvGreen, 0.15), kTvGreen.name()));
   auto* glow = new QGraphicsDropShadowEffect(card);
   glow->setColor(QColor(kTvGreen.red(), kTvGreen.green(), kTvGreen.blue(), 128));
   glow->setBlurRadius(40);
@@ -114,7 +108,7 @@ QWidget* tvServingCard(const QueueEntry& row) {
   clinic->setFont(interfaceFont(20, QFont::DemiBold));
   clinic->setStyleSheet(
       u"QLabel { background: %1; color: white; border-radius: 14px;"
-      u" padding: 6px 18px; }"_s.arg(tvRgba(kTvGreen, 0.3)));
+      u" padding: 6px 18px; }"_s.arg(styleSheetRgba(kTvGreen, 0.3)));
   column->addWidget(clinic, 0, Qt::AlignCenter);
   return card;
 }
@@ -127,9 +121,9 @@ QWidget* tvWaitingCard(const QueueEntry& row, int position, const QColor& primar
   card->setStyleSheet(
       first
           ? u"#tvWaitingCard { background: %1; border: 2px solid %2; border-radius: 16px; }"_s.arg(
-                tvRgba(primary, 0.3), kTvLightBlue.name())
+                styleSheetRgba(primary, 0.3), kTvLightBlue.name())
           : u"#tvWaitingCard { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-                tvRgba(Qt::white, 0.04), tvRgba(Qt::white, 0.08)));
+                styleSheetRgba(Qt::white, 0.04), styleSheetRgba(Qt::white, 0.08)));
   auto* row_ = new QHBoxLayout(card);
   row_->setContentsMargins(16, 12, 16, 12);
   row_->setSpacing(14);
@@ -140,7 +134,7 @@ QWidget* tvWaitingCard(const QueueEntry& row, int position, const QColor& primar
   number->setFixedSize(56, 56);
   number->setFont(figuresFont(22, QFont::Bold));
   number->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 28px; }"_s.arg(
-      tvRgba(accent, 0.18), accent.name()));
+      styleSheetRgba(accent, 0.18), accent.name()));
   row_->addWidget(number);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
@@ -267,12 +261,12 @@ QueueTvScreen::QueueTvScreen(ReceptionNotifier* notifier, Clock* clock, HubClien
   waitingCount_->setFont(interfaceFont(16, QFont::Bold));
   waitingCount_->setStyleSheet(
       u"QLabel { background: %1; color: %2; border-radius: 12px;"
-      u" padding: 4px 14px; }"_s.arg(tvRgba(kTvOrange, 0.2), kTvOrange.name()));
+      u" padding: 4px 14px; }"_s.arg(styleSheetRgba(kTvOrange, 0.2), kTvOrange.name()));
   heading->addWidget(waitingCount_);
   waitingOuter->addLayout(heading);
   auto* rule = new QFrame(waitingPanel);
   rule->setFrameShape(QFrame::HLine);
-  rule->setStyleSheet(u"color: %1;"_s.arg(tvRgba(Qt::white, 0.15)));
+  rule->setStyleSheet(u"color: %1;"_s.arg(styleSheetRgba(Qt::white, 0.15)));
   waitingOuter->addWidget(rule);
   auto* scroll = new QScrollArea(waitingPanel);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -293,7 +287,7 @@ QueueTvScreen::QueueTvScreen(ReceptionNotifier* notifier, Clock* clock, HubClien
   auto* footer = new QWidget(this);
   footer->setObjectName(u"tvFooter"_s);
   footer->setAttribute(Qt::WA_StyledBackground);
-  footer->setStyleSheet(u"#tvFooter { background: %1; }"_s.arg(tvRgba(primary, 0.8)));
+  footer->setStyleSheet(u"#tvFooter { background: %1; }"_s.arg(styleSheetRgba(primary, 0.8)));
   auto* footerRow = new QHBoxLayout(footer);
   footerRow->setContentsMargins(24, 10, 24, 10);
   footerRow->setSpacing(12);

@@ -12,6 +12,8 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
 #include "shell/notifications/ui/notification_card.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/separated_list_view.h"
 
@@ -68,15 +70,7 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   column->setSpacing(0);
 
   // App bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"notificationAppBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, barColor());
-  bar->setPalette(barPalette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 0, 8, 0);
+  const auto [bar, barRow] = makeColouredAppBar(u"notificationAppBar"_s, barColor(), this);
   barRow->setSpacing(4);
   back_ = appBarButton(u"backButton"_s, bar);
   connect(back_, &QToolButton::clicked, this, [this] {
@@ -84,10 +78,7 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   });
   back_->setVisible(router.canPop());
   barRow->addWidget(back_);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"notificationTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"notificationTitle"_s, bar);
   barRow->addWidget(title_, 1);
   markAllRead_ = appBarButton(u"markAllReadButton"_s, bar);
   markAllRead_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -115,21 +106,11 @@ NotificationCentreScreen::NotificationCentreScreen(Router& router,
   loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
   body_->addWidget(loading_);
 
-  empty_ = new QWidget(body_);
-  empty_->setObjectName(u"notificationEmpty"_s);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch(1);
-  emptyIcon_ = new QLabel(empty_);
-  emptyIcon_->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(emptyIcon_);
-  emptyColumn->addSpacing(12);
-  emptyLabel_ = new QLabel(empty_);
-  emptyLabel_->setObjectName(u"notificationEmptyText"_s);
-  emptyLabel_->setAlignment(Qt::AlignCenter);
-  emptyLabel_->setWordWrap(true);
+  auto* empty = new EmptyStatePage(u"notificationEmpty"_s, u"notificationEmptyText"_s, 12, body_);
+  emptyIcon_ = empty->icon();
+  emptyLabel_ = empty->text();
   emptyLabel_->setFont(interfaceFont(16, QFont::Bold));
-  emptyColumn->addWidget(emptyLabel_);
-  emptyColumn->addStretch(1);
+  empty_ = empty;
   body_->addWidget(empty_);
 
   list_ = new SeparatedListView();

@@ -13,6 +13,7 @@
 #include "shell/profile/ui/avatar_image.h"
 #include "shell/widgets/file_picker.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/message_bar.h"
 
 #include <QAction>
@@ -139,13 +140,7 @@ ProfileSettingsScreen::ProfileSettingsScreen(AuthNotifier& auth,
   root->setSpacing(0);
 
   // App bar.
-  auto* bar = new QWidget(this);
-  bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, QColor(0x00, 0x88, 0xFE));
-  bar->setPalette(barPalette);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
+  const auto [bar, barRow] = makeColouredAppBar({}, QColor(0x00, 0x88, 0xFE), this);
   barRow->setContentsMargins(16, 0, 8, 0);
   title_ = label(u"profileTitle"_s, 18, true, bar);
   setTextColor(title_, Qt::white);

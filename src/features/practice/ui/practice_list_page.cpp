@@ -1,0 +1,36 @@
+#include "features/practice/ui/practice_list_page.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace hc {
+
+QScrollArea* practiceListPage(QVBoxLayout*& list, const QString& objectName,
+                              const QMargins& margins, int spacing) {
+  auto* content = new QWidget;
+  content->setObjectName(objectName);
+  list = new QVBoxLayout(content);
+  list->setContentsMargins(margins);
+  list->setSpacing(spacing);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+void clearPracticeList(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      clearPracticeList(inner);
+    }
+    delete item;
+  }
+}
+
+}  // namespace hc
