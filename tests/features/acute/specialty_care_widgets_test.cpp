@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace hc {
 namespace {
 
@@ -279,6 +281,46 @@ TEST_F(SpecialtyCareWidgetsTest, UnreadableFieldsFallBackAndARefusalKeepsTheShee
   EXPECT_EQ(body["cycle_interval_days"], 14);
   EXPECT_TRUE(body["baseline_bsa"].is_null());
   EXPECT_EQ(storedValue(specialty_care::protocolBox, u"protocols_42"_s).value(), Json::array());
+}
+
+// --- the list's pages, on both screens ------------------------------------------------
+
+TEST_F(SpecialtyCareWidgetsTest, AFailedLoadShowsItsErrorAndRetryAndRefreshLoadAgain) {
+  server.on("GET", u"/api/specialties/cure-certificates/42/"_s,
+            Reply::success(ServerJson::array({{{"certificate_id", "S-1"}}})));
+  server.on("GET", u"/api/specialties/protocols/42/"_s,
+            Reply::success(ServerJson::array({{{"id", 5}, {"regimen_name", "R-CHOP"}}})));
+  const struct {
+    QString prefix;
+    QString path;
+    QString card;
+    std::function<QWidget*()> show;
+  } cases[] = {
+      {u"cure"_s, u"/api/specialties/cure-certificates/42/"_s, u"cureCertificateCard"_s,
+       [this] { return showScreen<CureCertificatesScreen>(u"42"_s); }},
+      {u"protocols"_s, u"/api/specialties/protocols/42/"_s, u"careProtocolCard"_s,
+       [this] { return showScreen<CareProtocolsScreen>(u"42"_s); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix.toStdString());
+    // Without a readable store the load fails before it asks the server.
+    installEncryptedStorage(nullptr);
+    QWidget* screen = c.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page(screen) == c.prefix + u"Error"_s; }));
+    EXPECT_FALSE(child<QLabel>(screen, c.prefix + u"ErrorText"_s)->text().isEmpty());
+    installEncryptedStorage(
+        std::shared_ptr<EncryptedStorage>(&CacheBoxFixture::storage(), [](auto*) {}));
+
+    click(child<QPushButton>(screen, c.prefix + u"RetryButton"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return page(screen) == c.prefix + u"List"_s; }));
+    EXPECT_EQ(screen->findChildren<QWidget*>(c.card).size(), 1);
+    EXPECT_EQ(server.received("GET", c.path).size(), 1);
+
+    click(child<QToolButton>(screen, c.prefix + u"RefreshButton"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return server.received("GET", c.path).size() == 2; }));
+    EXPECT_EQ(page(screen), c.prefix + u"List"_s);
+    delete screen;
+  }
 }
 
 // --- opened from a consultation -------------------------------------------------------

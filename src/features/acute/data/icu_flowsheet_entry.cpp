@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
+#include "features/acute/data/row_readers.h"
 
 #include <utility>
 
@@ -38,16 +39,6 @@ double oneDecimal(double value) {
   return QString::number(value, 'f', 1).toDouble();
 }
 
-// ISO-8601 text; a time with a zone designator is converted to local time.
-std::optional<QDateTime> localTimeAt(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const QString text = fromStd(value.get_ref<const std::string&>()).trimmed();
-  QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
-  if (!parsed.isValid()) return std::nullopt;
-  return parsed.toLocalTime();
-}
-
 Json orNull(const std::optional<qint64>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
@@ -69,23 +60,13 @@ double decimalOr(const QString& text, double fallback) {
 
 }  // namespace
 
-std::optional<qint64> wholeNumberOfText(const QString& text) {
-  const auto read = readIntegerText(Json(toStd(text)));
-  if (!read) return std::nullopt;
-  return static_cast<qint64>(*read);
-}
-
-std::optional<double> decimalOfText(const QString& text) {
-  return readNumber(Json(toStd(text)));
-}
-
 IcuFlowsheetEntry icuFlowsheetEntryFromJson(const Json& object) {
   IcuFlowsheetEntry entry;
   entry.id = wholeAt(member(object, "id")).value_or(0);
   entry.admission = wholeAt(firstPresent(object, "admission", "admission_id")).value_or(0);
   entry.patient = textAt(firstPresent(object, "patient", "patient_id")).value_or(QString());
   entry.patientName = textAt(member(object, "patient_name")).value_or(u"ICU Patient"_s);
-  entry.timestamp = localTimeAt(member(object, "timestamp"));
+  entry.timestamp = localTimeOf(member(object, "timestamp"));
   entry.loggedByName = textAt(member(object, "logged_by_name")).value_or(u"ICU Nurse"_s);
   entry.arterialLineSbp = wholeAt(member(object, "arterial_line_sbp"));
   entry.arterialLineDbp = wholeAt(member(object, "arterial_line_dbp"));

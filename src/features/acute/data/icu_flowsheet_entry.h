@@ -144,8 +144,4 @@ struct VentilatorModeChoice {
 const QList<VentilatorModeChoice>& flowsheetVentilatorModes();  // "SIMV" ... "Spontaneous"
 const QList<VentilatorModeChoice>& telemetryVentilatorModes();  // "spontaneous" first
 
-// Whole-number and decimal reads of a typed text (none when unreadable).
-std::optional<qint64> wholeNumberOfText(const QString& text);
-std::optional<double> decimalOfText(const QString& text);
-
 }  // namespace hc

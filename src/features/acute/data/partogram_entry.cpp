@@ -3,7 +3,7 @@
 #include "core/app_logger.h"
 #include "core/errors.h"
 #include "core/network/path_segment.h"
-#include "features/acute/data/icu_flowsheet_entry.h"
+#include "features/acute/data/row_readers.h"
 
 #include <cmath>
 
@@ -23,15 +23,6 @@ std::optional<qint64> numberMember(const Json& object, const char* key) {
   }
   if (value.is_number_integer()) return value.get<qint64>();
   return static_cast<qint64>(std::trunc(value.get<double>()));
-}
-
-std::optional<QDateTime> localTimeOf(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const QString text = fromStd(value.get_ref<const std::string&>()).trimmed();
-  QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
-  if (!parsed.isValid()) return std::nullopt;
-  return parsed.toLocalTime();
 }
 
 // The payload's value of `key`, or the fallback when it has none.

@@ -55,16 +55,45 @@ Json specialtyCareReplyList(const Json& body, const QString& from) {
   return specialtyCareRows(data, from);
 }
 
-std::vector<CureCertificate> cureCertificatesOf(const Json& rows) {
-  std::vector<CureCertificate> certificates;
-  for (const Json& row : rows) certificates.push_back(cureCertificateFromJson(row));
-  return certificates;
+template <typename Record>
+std::vector<Record> careRecordsOf(const Json& rows, Record (*read)(const Json&)) {
+  std::vector<Record> records;
+  for (const Json& row : rows) records.push_back(read(row));
+  return records;
 }
 
-std::vector<CareProtocol> careProtocolsOf(const Json& rows) {
-  std::vector<CareProtocol> protocols;
-  for (const Json& row : rows) protocols.push_back(careProtocolFromJson(row));
-  return protocols;
+// How the log names a patient's list.
+struct CareListNames {
+  QString cached;  // its stored rows
+  QString reply;   // the server's reply
+  QString fetch;   // a fetch that failed
+};
+
+// A patient's list, stored in `box` under `key`: the stored one when offline
+// or when the server's (from `path`) cannot be had, else the server's, which
+// replaces the stored one. A box that cannot be opened fails the load.
+template <typename Record>
+QCoro::Task<std::vector<Record>> loadCareList(const WriteChannel& channel, const QString& box,
+                                              QString key, QString path, CareListNames names,
+                                              Record (*read)(const Json&)) {
+  const std::optional<QString> tenant = encryptedStorage().activeTenant();
+  const Json localRows = specialtyCareRows(specialtyCareBox(box, tenant).get(key), names.cached);
+  if (channelOffline(channel)) co_return careRecordsOf(localRows, read);
+
+  RequestOptions options;
+  options.sendTimeout = 4s;
+  options.receiveTimeout = 5s;
+  try {
+    QueryParams none;
+    const ApiReply reply = co_await channel.client->get(path, none, options);
+    const Json rows = specialtyCareReplyList(reply.body, names.reply);
+    specialtyCareBox(box, tenant).put(key, rows);
+    co_return careRecordsOf(rows, read);
+  } catch (...) {
+    logInfo(names.fetch + u" remote fetch skipped/failed, using local: "_s +
+            QString::fromStdString(errorText(std::current_exception())));
+  }
+  co_return careRecordsOf(localRows, read);
 }
 
 // The payload's value of `key` when present and not null, else `fallback`.
@@ -186,28 +215,11 @@ QCoro::Task<WriteOutcome> SpecialtyClinicalRepository::saveAssessment(qint64 rec
 
 QCoro::Task<std::vector<CureCertificate>> SpecialtyClinicalRepository::loadCureCertificates(
     QString patientId) {
-  const std::optional<QString> tenant = encryptedStorage().activeTenant();
-  const QString key = specialty_care::certificatesKey(patientId);
-  // A box that cannot be opened fails the load.
-  const Json localRows = specialtyCareRows(
-      specialtyCareBox(specialty_care::certificateBox, tenant).get(key), u"Cached certificates"_s);
-  if (channelOffline(channel_)) co_return cureCertificatesOf(localRows);
-
-  RequestOptions options;
-  options.sendTimeout = 4s;
-  options.receiveTimeout = 5s;
-  try {
-    QueryParams none;
-    const ApiReply reply =
-        co_await channel_.client->get(cureCertificatesPath(patientId), none, options);
-    const Json rows = specialtyCareReplyList(reply.body, u"Cure certificates"_s);
-    specialtyCareBox(specialty_care::certificateBox, tenant).put(key, rows);
-    co_return cureCertificatesOf(rows);
-  } catch (...) {
-    logInfo(u"Cure certificates remote fetch skipped/failed, using local: "_s +
-            QString::fromStdString(errorText(std::current_exception())));
-  }
-  co_return cureCertificatesOf(localRows);
+  co_return co_await loadCareList(
+      channel_, specialty_care::certificateBox, specialty_care::certificatesKey(patientId),
+      cureCertificatesPath(patientId),
+      {u"Cached certificates"_s, u"Cure certificates"_s, u"Cure certificates"_s},
+      &cureCertificateFromJson);
 }
 
 QCoro::Task<WriteOutcome> SpecialtyClinicalRepository::issueCureCertificate(QString patientId,
@@ -244,26 +256,10 @@ QCoro::Task<WriteOutcome> SpecialtyClinicalRepository::issueCureCertificate(QStr
 
 QCoro::Task<std::vector<CareProtocol>> SpecialtyClinicalRepository::fetchProtocols(
     QString patientId) {
-  const std::optional<QString> tenant = encryptedStorage().activeTenant();
-  const QString key = specialty_care::protocolsKey(patientId);
-  const Json localRows = specialtyCareRows(
-      specialtyCareBox(specialty_care::protocolBox, tenant).get(key), u"Cached protocols"_s);
-  if (channelOffline(channel_)) co_return careProtocolsOf(localRows);
-
-  RequestOptions options;
-  options.sendTimeout = 4s;
-  options.receiveTimeout = 5s;
-  try {
-    QueryParams none;
-    const ApiReply reply = co_await channel_.client->get(protocolsPath(patientId), none, options);
-    const Json rows = specialtyCareReplyList(reply.body, u"Care protocols"_s);
-    specialtyCareBox(specialty_care::protocolBox, tenant).put(key, rows);
-    co_return careProtocolsOf(rows);
-  } catch (...) {
-    logInfo(u"Protocols remote fetch skipped/failed, using local: "_s +
-            QString::fromStdString(errorText(std::current_exception())));
-  }
-  co_return careProtocolsOf(localRows);
+  co_return co_await loadCareList(channel_, specialty_care::protocolBox,
+                                  specialty_care::protocolsKey(patientId), protocolsPath(patientId),
+                                  {u"Cached protocols"_s, u"Care protocols"_s, u"Protocols"_s},
+                                  &careProtocolFromJson);
 }
 
 QCoro::Task<WriteOutcome> SpecialtyClinicalRepository::deployProtocol(QString patientId,

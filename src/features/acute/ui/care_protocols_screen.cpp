@@ -3,7 +3,6 @@
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
-#include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -13,16 +12,11 @@
 #include "features/acute/state/specialty_care_providers.h"
 #include "features/acute/ui/deploy_protocol_sheet.h"
 #include "shell/widgets/ui/app_card.h"
-#include "shell/widgets/ui/progress_spinner.h"
-#include "shell/widgets/ui/pull_to_refresh.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,55 +61,18 @@ CareProtocolsScreen::CareProtocolsScreen(Router& router, const QString& patientI
     : SpecialtyPatientScreen(router, resolveSpecialtyPatient(patientId, patientName, visitId),
                              kProtocolPurple, parent) {
   setObjectName(u"careProtocolsScreen"_s);
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(u"protocolsRefreshButton"_s);
-  refresh_->setAutoRaise(true);
-  refresh_->setCursor(Qt::PointingHandCursor);
-  refresh_->setIcon(materialIcon(u"refresh", Qt::white));
-  refresh_->setIconSize(QSize(22, 22));
-  refresh_->setVisible(patient_.known);
-  actions_->addWidget(refresh_);
-
-  loading_ = new QWidget(pages_);
-  loading_->setObjectName(u"protocolsLoading"_s);
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new ProgressSpinner(kProtocolPurple, 40, loading_), 0, Qt::AlignCenter);
-  pages_->addWidget(loading_);
-  error_ = addMessagePage(u"protocolsError"_s, u"cloud_off", currentTheme().colors.error,
-                          &errorTitle_, &errorText_);
+  const auto reload = [this] { careProtocolsProvider().invalidate(patient_.id); };
+  addListPages(u"protocols"_s, u"cloud_off", u"vaccines", reload);
   retry_ =
       new QPushButton(materialIcon(u"refresh", currentTheme().colors.primary), QString(), error_);
   retry_->setObjectName(u"protocolsRetryButton"_s);
   retry_->setCursor(Qt::PointingHandCursor);
   styleAsOutlinedButton(retry_);
   static_cast<QVBoxLayout*>(error_->layout())->insertWidget(4, retry_, 0, Qt::AlignHCenter);
-  empty_ = addMessagePage(u"protocolsEmpty"_s, u"vaccines", currentTheme().colors.subdued,
-                          &emptyTitle_, &emptyText_);
-  list_ = new QScrollArea();
-  list_->setObjectName(u"protocolsListScroll"_s);
-  list_->setWidgetResizable(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  auto* pull = new PullToRefresh(
-      list_,
-      [this]() -> QCoro::Task<> {
-        careProtocolsProvider().invalidate(patient_.id);
-        co_return;
-      },
-      pages_);
-  pull->setObjectName(u"protocolsList"_s);
-  pull->setIndicatorColor(kProtocolPurple);
-  pull->setShortcutScope(this);
-  listPage_ = pull;
-  pages_->addWidget(pull);
+  connect(retry_, &QPushButton::clicked, this, reload);
 
   floating_->setIcon(materialIcon(u"add", Qt::white));
-  floating_->setStyleSheet(
-      u"QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-      u" padding: 0 18px; font-weight: bold; }"_s.arg(styleSheetColor(kProtocolPurple)));
   connect(floating_, &QPushButton::clicked, this, &CareProtocolsScreen::openDeploySheet);
-  const auto reload = [this] { careProtocolsProvider().invalidate(patient_.id); };
-  connect(refresh_, &QToolButton::clicked, this, reload);
-  connect(retry_, &QPushButton::clicked, this, reload);
 
   if (patient_.known) {
     auto& list = careProtocolsProvider().watch(patient_.id, this);
@@ -151,35 +108,9 @@ void CareProtocolsScreen::render() {
   }
   const auto* list = careProtocolsProvider().peek(patient_.id);
   if (!list) return;
-  const auto& state = list->state();
-  switch (state.phase()) {
-    case AsyncPhase::loading: pages_->setCurrentWidget(loading_); break;
-    case AsyncPhase::error:
-      errorText_->setText(netErrorMessage(state.error, currentLanguageCode() == u"ar"_s));
-      pages_->setCurrentWidget(error_);
-      break;
-    case AsyncPhase::data:
-      if (state.value->empty()) {
-        pages_->setCurrentWidget(empty_);
-      } else {
-        fillList();
-        pages_->setCurrentWidget(listPage_);
-      }
-      break;
-  }
-}
-
-void CareProtocolsScreen::fillList() {
-  const auto* list = careProtocolsProvider().peek(patient_.id);
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 88);
-  column->setSpacing(12);
-  for (const CareProtocol& protocol : *list->state().value) {
-    column->addWidget(protocolCard(protocol, content));
-  }
-  column->addStretch(1);
-  list_->setWidget(content);  // deletes the previous content
+  showList(list->state(), [this](const CareProtocol& protocol, QWidget* parent) {
+    return protocolCard(protocol, parent);
+  });
 }
 
 QWidget* CareProtocolsScreen::protocolCard(const CareProtocol& protocol, QWidget* parent) {

@@ -13,9 +13,6 @@
 
 #include <optional>
 
-class QScrollArea;
-class QToolButton;
-
 namespace hc {
 
 struct CareProtocol;
@@ -33,20 +30,9 @@ class CareProtocolsScreen : public SpecialtyPatientScreen {
  private:
   void render();
   void retranslate();
-  void fillList();
   QWidget* protocolCard(const CareProtocol& protocol, QWidget* parent);
 
-  QToolButton* refresh_;
-  QWidget* loading_;
-  QWidget* error_;
-  QLabel* errorTitle_;
-  QLabel* errorText_;
   QPushButton* retry_;
-  QWidget* empty_;
-  QLabel* emptyTitle_;
-  QLabel* emptyText_;
-  QScrollArea* list_;
-  QWidget* listPage_;
 };
 
 }  // namespace hc

@@ -4,7 +4,6 @@
 #include "core/bilingual.h"
 #include "core/errors.h"
 #include "core/i18n/locale_notifier.h"
-#include "core/network/error_kinds.h"
 #include "core/print/a4_document_printer.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -17,8 +16,6 @@
 #include "shell/print/print_document_action.h"
 #include "shell/widgets/clipboard.h"
 #include "shell/widgets/ui/message_bar.h"
-#include "shell/widgets/ui/progress_spinner.h"
-#include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
 #include <QFrame>
@@ -26,8 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,24 +99,10 @@ CureCertificatesScreen::CureCertificatesScreen(Router& router, const QString& pa
       u"QPushButton { background: white; color: %1; border: none; border-radius: 8px;"
       u" padding: 4px 12px; font-weight: bold; }"_s.arg(styleSheetColor(kCureGreen)));
   actions_->addWidget(newCertificate_);
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(u"cureRefreshButton"_s);
-  refresh_->setAutoRaise(true);
-  refresh_->setCursor(Qt::PointingHandCursor);
-  refresh_->setIcon(materialIcon(u"refresh", Qt::white));
-  refresh_->setIconSize(QSize(22, 22));
-  actions_->addWidget(refresh_);
   newCertificate_->setVisible(patient_.known);
-  refresh_->setVisible(patient_.known);
+  const auto reload = [this] { cureCertificatesProvider().invalidate(patient_.id); };
+  addListPages(u"cure"_s, u"wifi_off", u"workspace_premium", reload);
 
-  loading_ = new QWidget(pages_);
-  loading_->setObjectName(u"cureLoading"_s);
-  auto* loadingColumn = new QVBoxLayout(loading_);
-  loadingColumn->addWidget(new ProgressSpinner(kCureGreen, 40, loading_), 0, Qt::AlignCenter);
-  pages_->addWidget(loading_);
-
-  error_ = addMessagePage(u"cureError"_s, u"wifi_off", currentTheme().colors.error, &errorTitle_,
-                          &errorText_);
   auto* errorButtons = new QHBoxLayout();
   errorButtons->addStretch(1);
   retry_ = cureFilledButton(u"cureRetryButton"_s, kCureGreen, u"refresh", error_);
@@ -130,36 +111,10 @@ CureCertificatesScreen::CureCertificatesScreen(Router& router, const QString& pa
   errorButtons->addWidget(issueOffline_);
   errorButtons->addStretch(1);
   static_cast<QVBoxLayout*>(error_->layout())->insertLayout(4, errorButtons);
-
-  empty_ = addMessagePage(u"cureEmpty"_s, u"workspace_premium", currentTheme().colors.subdued,
-                          &emptyTitle_, &emptyText_);
   issueNow_ = cureFilledButton(u"cureIssueNowButton"_s, kCureGreen, u"verified", empty_);
   static_cast<QVBoxLayout*>(empty_->layout())->insertWidget(4, issueNow_, 0, Qt::AlignHCenter);
 
-  scroll_ = new QScrollArea();
-  scroll_->setObjectName(u"cureListScroll"_s);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  auto* pull = new PullToRefresh(
-      scroll_,
-      [this]() -> QCoro::Task<> {
-        cureCertificatesProvider().invalidate(patient_.id);
-        co_return;
-      },
-      pages_);
-  pull->setObjectName(u"cureList"_s);
-  pull->setIndicatorColor(kCureGreen);
-  pull->setShortcutScope(this);
-  list_ = pull;
-  pages_->addWidget(list_);
-
   floating_->setIcon(materialIcon(u"workspace_premium", Qt::white));
-  floating_->setStyleSheet(
-      u"QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-      u" padding: 0 18px; font-weight: bold; }"_s.arg(styleSheetColor(kCureGreen)));
-
-  const auto reload = [this] { cureCertificatesProvider().invalidate(patient_.id); };
-  connect(refresh_, &QToolButton::clicked, this, reload);
   connect(retry_, &QPushButton::clicked, this, reload);
   for (QPushButton* opener : {newCertificate_, issueOffline_, issueNow_, floating_}) {
     connect(opener, &QPushButton::clicked, this, &CureCertificatesScreen::openIssueSheet);
@@ -203,35 +158,9 @@ void CureCertificatesScreen::render() {
   }
   const auto* list = cureCertificatesProvider().peek(patient_.id);
   if (!list) return;
-  const auto& state = list->state();
-  switch (state.phase()) {
-    case AsyncPhase::loading: pages_->setCurrentWidget(loading_); break;
-    case AsyncPhase::error:
-      errorText_->setText(netErrorMessage(state.error, currentLanguageCode() == u"ar"_s));
-      pages_->setCurrentWidget(error_);
-      break;
-    case AsyncPhase::data:
-      if (state.value->empty()) {
-        pages_->setCurrentWidget(empty_);
-      } else {
-        fillList();
-        pages_->setCurrentWidget(list_);
-      }
-      break;
-  }
-}
-
-void CureCertificatesScreen::fillList() {
-  const auto* list = cureCertificatesProvider().peek(patient_.id);
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 88);
-  column->setSpacing(12);
-  for (const CureCertificate& certificate : *list->state().value) {
-    column->addWidget(certificateCard(certificate, content));
-  }
-  column->addStretch(1);
-  scroll_->setWidget(content);  // deletes the previous content
+  showList(list->state(), [this](const CureCertificate& certificate, QWidget* parent) {
+    return certificateCard(certificate, parent);
+  });
 }
 
 QWidget* CureCertificatesScreen::certificateCard(const CureCertificate& certificate,

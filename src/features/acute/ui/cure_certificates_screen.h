@@ -15,9 +15,6 @@
 
 #include <optional>
 
-class QScrollArea;
-class QToolButton;
-
 namespace hc {
 
 struct CureCertificate;
@@ -35,23 +32,12 @@ class CureCertificatesScreen : public SpecialtyPatientScreen {
  private:
   void render();
   void retranslate();
-  void fillList();
   QWidget* certificateCard(const CureCertificate& certificate, QWidget* parent);
 
   QPushButton* newCertificate_;
-  QToolButton* refresh_;
-  QWidget* loading_;
-  QWidget* error_;
-  QLabel* errorTitle_;
-  QLabel* errorText_;
   QPushButton* retry_;
   QPushButton* issueOffline_;
-  QWidget* empty_;
-  QLabel* emptyTitle_;
-  QLabel* emptyText_;
   QPushButton* issueNow_;
-  QWidget* list_;
-  QScrollArea* scroll_;
 };
 
 }  // namespace hc

@@ -4,7 +4,6 @@
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
-#include "core/network/error_kinds.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
@@ -25,8 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace hc {
 
@@ -107,14 +107,7 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
   title_->setWordWrap(true);
   applyTextStyle(title_, TextRole::titleLarge);
   header->addWidget(title_, 1);
-  auto* close = new QToolButton(this);
-  close->setObjectName(u"deployProtocolClose"_s);
-  close->setAutoRaise(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(materialIcon(u"close", currentTheme().colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
-  header->addWidget(close);
+  header->addWidget(erSheetCloseButton(this, u"deployProtocolClose"_s));
   column->addLayout(header);
 
   presetsLabel_ = deployCaption(QString(), this);
@@ -201,7 +194,6 @@ void DeployProtocolSheet::applyPreset(int index) {
 
 QCoro::Task<> DeployProtocolSheet::submitProtocolDeploy() {
   if (submitting_) co_return;
-  const bool arabic = currentLanguageCode() == u"ar"_s;
   Json payload = Json::object();
   payload["regimen_name"] = toStd(name_->text().trimmed());
   payload["planned_cycles_count"] = erWholeNumber(planned_->text()).value_or(1);
@@ -215,29 +207,20 @@ QCoro::Task<> DeployProtocolSheet::submitProtocolDeploy() {
 
   QPointer<DeployProtocolSheet> self(this);
   const QString patientId = patientId_;
-  std::exception_ptr failure;
-  WriteOutcome outcome;
-  try {
+  // A named local: GCC 12 destroys a lambda made inside a co_await expression twice.
+  std::function<QCoro::Task<WriteOutcome>()> deployment =
+      [patientId, payload = std::move(payload)]() mutable -> QCoro::Task<WriteOutcome> {
     const std::shared_ptr<SpecialtyClinicalRepository> repository =
         specialtyClinicalRepositoryProvider();
-    outcome = co_await repository->deployProtocol(patientId, std::move(payload));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure || outcome.isRefused()) {
-    if (!self) co_return;
-    showErrorMessage(self, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
-    submitting_ = false;
-    deploy_->setBusy(false);
-    deploy_->setEnabled(true);
-    co_return;
-  }
-  careProtocolsProvider().invalidate(patientId);
+    co_return co_await repository->deployProtocol(patientId, std::move(payload));
+  };
+  const bool kept = co_await awaitSheetWrite(self.data(), std::move(deployment));
+  if (kept) careProtocolsProvider().invalidate(patientId);
   if (!self) co_return;
   submitting_ = false;
   deploy_->setBusy(false);
   deploy_->setEnabled(true);
-  if (BottomSheet::of(self)) BottomSheet::closeWith(self, true);
+  if (kept && BottomSheet::of(self)) BottomSheet::closeWith(self, true);
 }
 
 void DeployProtocolSheet::paintEvent(QPaintEvent*) {

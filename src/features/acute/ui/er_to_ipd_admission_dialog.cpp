@@ -100,26 +100,8 @@ ErToIpdAdmissionDialog::ErToIpdAdmissionDialog(Dependencies deps, qint64 erCaseI
   auto* icon = new QLabel(this);
   icon->setPixmap(materialIconPixmap(u"move_down", kTransferBlue, 30, devicePixelRatioF()));
   header->addWidget(icon, 0, Qt::AlignTop);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  title_ = new QLabel(this);
-  title_->setObjectName(u"erAdmissionTitle"_s);
-  title_->setWordWrap(true);
-  applyTextStyle(title_, TextRole::titleLarge);
-  titles->addWidget(title_);
-  patient_ = new QLabel(this);
-  patient_->setObjectName(u"erAdmissionPatient"_s);
-  applyTextStyle(patient_, TextRole::bodyMedium, ColorRole::subdued);
-  titles->addWidget(patient_);
-  header->addLayout(titles, 1);
-  auto* close = new QToolButton(this);
-  close->setObjectName(u"erAdmissionClose"_s);
-  close->setAutoRaise(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
-  header->addWidget(close, 0, Qt::AlignTop);
+  header->addLayout(erSheetHeading(this, u"erAdmission"_s, &title_, &patient_), 1);
+  header->addWidget(erSheetCloseButton(this, u"erAdmissionClose"_s), 0, Qt::AlignTop);
   column->addLayout(header);
 
   noCaseAlert_ = transferAlert(u"erAdmissionNoCase"_s, &noCaseText_, this);

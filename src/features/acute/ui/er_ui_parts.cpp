@@ -1,16 +1,23 @@
 #include "features/acute/ui/er_ui_parts.h"
 
+#include "core/i18n/locale_notifier.h"
+#include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -110,6 +117,32 @@ QVBoxLayout* erScrollingSheetColumn(QWidget* sheet) {
   return column;
 }
 
+QVBoxLayout* erSheetHeading(QWidget* sheet, const QString& prefix, QLabel** title, QLabel** line) {
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  *title = new QLabel(sheet);
+  (*title)->setObjectName(prefix + u"Title"_s);
+  (*title)->setWordWrap(true);
+  applyTextStyle(*title, TextRole::titleLarge);
+  titles->addWidget(*title);
+  *line = new QLabel(sheet);
+  (*line)->setObjectName(prefix + u"Patient"_s);
+  applyTextStyle(*line, TextRole::bodyMedium, ColorRole::subdued);
+  titles->addWidget(*line);
+  return titles;
+}
+
+QToolButton* erSheetCloseButton(QWidget* sheet, const QString& objectName) {
+  auto* close = new QToolButton(sheet);
+  close->setObjectName(objectName);
+  close->setAutoRaise(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setIcon(materialIcon(u"close", currentTheme().colors.subdued));
+  close->setIconSize(QSize(22, 22));
+  QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { BottomSheet::dismissOf(sheet); });
+  return close;
+}
+
 void paintErSheetCard(QWidget* widget) {
   QPainter painter(widget);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -123,6 +156,23 @@ void paintErSheetCard(QWidget* widget) {
   card.lineTo(area.bottomRight());
   card.closeSubpath();
   painter.fillPath(card, currentTheme().colors.surface);
+}
+
+QCoro::Task<bool> awaitSheetWrite(QPointer<QWidget> sheet,
+                                  std::function<QCoro::Task<WriteOutcome>()> write) {
+  const bool arabic = currentLanguageCode() == u"ar"_s;
+  std::exception_ptr failure;
+  WriteOutcome outcome;
+  try {
+    outcome = co_await write();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && !outcome.isRefused()) co_return true;
+  if (sheet) {
+    showErrorMessage(sheet, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
+  }
+  co_return false;
 }
 
 std::optional<int> erWholeNumber(const QString& text) {

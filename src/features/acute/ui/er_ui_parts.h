@@ -1,14 +1,23 @@
 #pragma once
-// What the emergency sheets and dialogs share: the filled action button that
-// turns into a progress ring while its write runs, the sheet's rounded card,
-// and the readers of typed numbers.
+// What acute's sheets and dialogs share: the filled action button that turns
+// into a progress ring while its write runs, the sheet's rounded card, its
+// header's titles and close button, the wait for a sheet's write, and the
+// readers of typed numbers.
+
+#include "core/offline/write_outcome.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace hc {
@@ -45,9 +54,24 @@ class ErBusyButton : public QPushButton {
 // into the scrolled page.
 QVBoxLayout* erScrollingSheetColumn(QWidget* sheet);
 
+// The titles of a sheet's header: the title (`prefix` + "Title", wrapping)
+// over a subdued line (`prefix` + "Patient"), into `*title` and `*line`.
+QVBoxLayout* erSheetHeading(QWidget* sheet, const QString& prefix, QLabel** title, QLabel** line);
+// The header's close button (`objectName`): it dismisses the sheet.
+QToolButton* erSheetCloseButton(QWidget* sheet, const QString& objectName);
+
 // Fills `widget` with the surface colour, rounded at the top: the card of a
 // transparent bottom sheet. Call from paintEvent.
 void paintErSheetCard(QWidget* widget);
+
+// Awaits the write of a sheet: `write` stores a record on the device and
+// sends it (a repository write through sendOrQueue), and is kept until it
+// ends. Refused by the server, or not kept: its message in red over `sheet`
+// while the sheet is still there, and false. Posted or queued: true. Build
+// `write` as a named local first: GCC 12 destroys a lambda made inside a
+// co_await expression twice.
+QCoro::Task<bool> awaitSheetWrite(QPointer<QWidget> sheet,
+                                  std::function<QCoro::Task<WriteOutcome>()> write);
 
 // A whole number typed in a field (blanks around it allowed); none otherwise.
 std::optional<int> erWholeNumber(const QString& text);

@@ -4,13 +4,12 @@
 #include "core/json.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
+#include "features/acute/ui/er_ui_parts.h"
 #include "features/acute/ui/icu_flowsheet_screen.h"
 #include "features/acute/ui/icu_flowsheet_widgets.h"
 #include "features/acute/ui/specialty_widgets.h"
-#include "shell/widgets/ui/bottom_sheet.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -54,7 +53,6 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   setObjectName(u"icuFlowsheetEntrySheet"_s);
   static const EntrySheetTexts t;
   const bool arabic = screen->layoutDirection() == Qt::RightToLeft;
-  const Theme& theme = currentTheme();
   IcuFlowsheetForm& form = screen->form();
 
   auto* column = new QVBoxLayout(this);
@@ -66,14 +64,8 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   title->setObjectName(u"icuEntrySheetTitle"_s);
   title->setFont(interfaceFont(18, QFont::Bold));
   header->addWidget(title, 1);
-  auto* close = new QToolButton(this);
-  close->setObjectName(u"icuEntrySheetClose"_s);
-  close->setAutoRaise(true);
+  QToolButton* close = erSheetCloseButton(this, u"icuEntrySheetClose"_s);
   close->setToolTip(t.close.pick(arabic));
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  close->setCursor(Qt::PointingHandCursor);
-  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
   header->addWidget(close);
   column->addLayout(header);
 

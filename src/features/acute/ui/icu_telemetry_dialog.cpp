@@ -12,6 +12,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
+#include "features/acute/ui/er_ui_parts.h"
 #include "features/acute/ui/specialty_widgets.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -100,14 +101,8 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   patient->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.subdued)));
   texts->addWidget(patient);
   header->addLayout(texts, 1);
-  auto* close = new QToolButton(this);
-  close->setObjectName(u"icuTelemetryClose"_s);
-  close->setAutoRaise(true);
+  QToolButton* close = erSheetCloseButton(this, u"icuTelemetryClose"_s);
   close->setToolTip(t.close.pick(arabic));
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  close->setCursor(Qt::PointingHandCursor);
-  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
   header->addWidget(close, 0, Qt::AlignTop);
   column->addLayout(header);
 

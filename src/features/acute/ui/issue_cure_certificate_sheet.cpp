@@ -2,7 +2,6 @@
 
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
-#include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -23,8 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace hc {
 
@@ -120,7 +120,6 @@ IssueCureCertificateSheet::IssueCureCertificateSheet(const QString& patientId,
     : QWidget(parent), patientId_(patientId), patientName_(patientName) {
   setObjectName(u"issueCureCertificateSheet"_s);
   setAttribute(Qt::WA_TranslucentBackground);
-  const Theme& theme = currentTheme();
   QVBoxLayout* column = erScrollingSheetColumn(this);
   column->setContentsMargins(24, 0, 24, 24);
   column->setSpacing(10);
@@ -130,26 +129,8 @@ IssueCureCertificateSheet::IssueCureCertificateSheet(const QString& patientId,
   auto* medal = new QLabel(this);
   medal->setPixmap(materialIconPixmap(u"workspace_premium", kSheetGreen, 30, devicePixelRatioF()));
   header->addWidget(medal);
-  auto* heading = new QVBoxLayout();
-  heading->setSpacing(2);
-  title_ = new QLabel(this);
-  title_->setObjectName(u"issueCureTitle"_s);
-  title_->setWordWrap(true);
-  applyTextStyle(title_, TextRole::titleLarge);
-  heading->addWidget(title_);
-  patientLine_ = new QLabel(this);
-  patientLine_->setObjectName(u"issueCurePatient"_s);
-  applyTextStyle(patientLine_, TextRole::bodyMedium, ColorRole::subdued);
-  heading->addWidget(patientLine_);
-  header->addLayout(heading, 1);
-  auto* close = new QToolButton(this);
-  close->setObjectName(u"issueCureClose"_s);
-  close->setAutoRaise(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(materialIcon(u"close", theme.colors.subdued));
-  close->setIconSize(QSize(22, 22));
-  connect(close, &QToolButton::clicked, this, [this] { BottomSheet::dismissOf(this); });
-  header->addWidget(close, 0, Qt::AlignTop);
+  header->addLayout(erSheetHeading(this, u"issueCure"_s, &title_, &patientLine_), 1);
+  header->addWidget(erSheetCloseButton(this, u"issueCureClose"_s), 0, Qt::AlignTop);
   column->addLayout(header);
 
   diagnosisLabel_ = issueSheetCaption(this);
@@ -257,32 +238,23 @@ QCoro::Task<> IssueCureCertificateSheet::submitCureCertificate() {
   QPointer<QWidget> context =
       BottomSheet::of(this) ? BottomSheet::of(this)->parentWidget() : nullptr;
   const QString patientId = patientId_;
-  std::exception_ptr failure;
-  WriteOutcome outcome;
-  try {
+  // A named local: GCC 12 destroys a lambda made inside a co_await expression twice.
+  std::function<QCoro::Task<WriteOutcome>()> issue =
+      [patientId, body = std::move(body)]() mutable -> QCoro::Task<WriteOutcome> {
     const std::shared_ptr<SpecialtyClinicalRepository> repository =
         specialtyClinicalRepositoryProvider();
-    outcome = co_await repository->issueCureCertificate(patientId, std::move(body));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure || outcome.isRefused()) {
-    if (!self) co_return;
-    showErrorMessage(self, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
-    submitting_ = false;
-    seal_->setBusy(false);
-    seal_->setEnabled(true);
-    co_return;
-  }
-  cureCertificatesProvider().invalidate(patientId);
+    co_return co_await repository->issueCureCertificate(patientId, std::move(body));
+  };
+  const bool kept = co_await awaitSheetWrite(self.data(), std::move(issue));
+  if (kept) cureCertificatesProvider().invalidate(patientId);
   QWidget* target = context ? context.data() : self.data();
   if (self) {
     submitting_ = false;
     seal_->setBusy(false);
     seal_->setEnabled(true);
-    if (BottomSheet::of(self)) BottomSheet::closeWith(self, true);
+    if (kept && BottomSheet::of(self)) BottomSheet::closeWith(self, true);
   }
-  if (target) showMessage(target, successMessage(t.sealed.pick(code)));
+  if (kept && target) showMessage(target, successMessage(t.sealed.pick(code)));
 }
 
 void IssueCureCertificateSheet::paintEvent(QPaintEvent*) {

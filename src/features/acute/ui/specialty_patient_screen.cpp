@@ -2,19 +2,25 @@
 
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/open_consultations.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,7 +57,7 @@ SpecialtyPatient resolveSpecialtyPatient(const QString& pathId, const QString& n
 
 SpecialtyPatientScreen::SpecialtyPatientScreen(Router& router, SpecialtyPatient patient,
                                                const QColor& barColour, QWidget* parent)
-    : QWidget(parent), router_(router), patient_(std::move(patient)) {
+    : QWidget(parent), router_(router), patient_(std::move(patient)), accent_(barColour) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -99,6 +105,9 @@ SpecialtyPatientScreen::SpecialtyPatientScreen(Router& router, SpecialtyPatient 
   floating_->setObjectName(u"specialtyFloatingButton"_s);
   floating_->setCursor(Qt::PointingHandCursor);
   floating_->setFixedHeight(48);
+  floating_->setStyleSheet(
+      u"QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+      u" padding: 0 18px; font-weight: bold; }"_s.arg(styleSheetColor(barColour)));
   floating_->setVisible(patient_.known);
 }
 
@@ -133,6 +142,73 @@ QWidget* SpecialtyPatientScreen::addMessagePage(const QString& objectName, const
 
 void SpecialtyPatientScreen::showUnknownVisit() {
   pages_->setCurrentWidget(unknownVisit_);
+}
+
+void SpecialtyPatientScreen::addListPages(const QString& prefix, const char16_t* errorIcon,
+                                          const char16_t* emptyIcon, std::function<void()> reload) {
+  refresh_ = new QToolButton(this);
+  refresh_->setObjectName(prefix + u"RefreshButton"_s);
+  refresh_->setAutoRaise(true);
+  refresh_->setCursor(Qt::PointingHandCursor);
+  refresh_->setIcon(materialIcon(u"refresh", Qt::white));
+  refresh_->setIconSize(QSize(22, 22));
+  refresh_->setVisible(patient_.known);
+  actions_->addWidget(refresh_);
+  connect(refresh_, &QToolButton::clicked, this, reload);
+
+  loading_ = new QWidget(pages_);
+  loading_->setObjectName(prefix + u"Loading"_s);
+  auto* loadingColumn = new QVBoxLayout(loading_);
+  loadingColumn->addWidget(new ProgressSpinner(accent_, 40, loading_), 0, Qt::AlignCenter);
+  pages_->addWidget(loading_);
+  error_ = addMessagePage(prefix + u"Error"_s, errorIcon, currentTheme().colors.error, &errorTitle_,
+                          &errorText_);
+  empty_ = addMessagePage(prefix + u"Empty"_s, emptyIcon, currentTheme().colors.subdued,
+                          &emptyTitle_, &emptyText_);
+
+  scroll_ = new QScrollArea();
+  scroll_->setObjectName(prefix + u"ListScroll"_s);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto* pull = new PullToRefresh(
+      scroll_,
+      [reload]() -> QCoro::Task<> {
+        reload();
+        co_return;
+      },
+      pages_);
+  pull->setObjectName(prefix + u"List"_s);
+  pull->setIndicatorColor(accent_);
+  pull->setShortcutScope(this);
+  listPage_ = pull;
+  pages_->addWidget(pull);
+}
+
+void SpecialtyPatientScreen::showListPhase(
+    AsyncPhase phase, const std::exception_ptr& error, std::size_t count,
+    const std::function<QWidget*(std::size_t, QWidget*)>& card) {
+  switch (phase) {
+    case AsyncPhase::loading: pages_->setCurrentWidget(loading_); break;
+    case AsyncPhase::error:
+      errorText_->setText(netErrorMessage(error, currentLanguageCode() == u"ar"_s));
+      pages_->setCurrentWidget(error_);
+      break;
+    case AsyncPhase::data: {
+      if (count == 0) {
+        pages_->setCurrentWidget(empty_);
+        break;
+      }
+      auto* content = new QWidget();
+      auto* column = new QVBoxLayout(content);
+      column->setContentsMargins(16, 16, 16, 88);
+      column->setSpacing(12);
+      for (std::size_t i = 0; i < count; ++i) column->addWidget(card(i, content));
+      column->addStretch(1);
+      scroll_->setWidget(content);  // deletes the previous content
+      pages_->setCurrentWidget(listPage_);
+      break;
+    }
+  }
 }
 
 void SpecialtyPatientScreen::retranslateFrame() {

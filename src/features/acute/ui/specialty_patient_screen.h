@@ -1,8 +1,10 @@
 #pragma once
 // The frame the cure certificates and care protocols screens share: a
 // coloured app bar (back button, title, actions), a stack of body pages, an
-// extended floating button at the bottom end, and the patient the screen is
-// for.
+// extended floating button at the bottom end in the bar's colour, and the
+// patient the screen is for. For the patient's list it offers the refresh
+// button and the pages of each phase (loading, error, empty, the list with
+// pull to refresh); the screen adds its own buttons to them.
 //
 // The patient is the route's "patientId", unless the route's extra map
 // carries a "visitId" (the quick-action hub on a consultation, whose number
@@ -11,17 +13,25 @@
 // open, or names no patient, leaves the screen without a patient: it shows
 // the "open the consultation first" page and loads nothing.
 
+#include "core/keyed_async_holder.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 
 namespace hc {
 
@@ -60,18 +70,50 @@ class SpecialtyPatientScreen : public QWidget {
   void showUnknownVisit();
   void retranslateFrame();
 
+  // Adds the refresh button to the app bar and the pages of the patient's
+  // list: a spinner, the error page (`errorIcon`), the empty page
+  // (`emptyIcon`) and the scrolling list, which a pull refreshes. Their
+  // object names start with `prefix`: "RefreshButton", "Loading", "Error",
+  // "Empty", "ListScroll" and "List". `reload` runs on a refresh or a pull.
+  void addListPages(const QString& prefix, const char16_t* errorIcon, const char16_t* emptyIcon,
+                    std::function<void()> reload);
+  // Shows the page of the list's phase: the spinner, the error page with the
+  // failure's message, the empty page, or the list with one `card` a row.
+  template <typename Row, typename Card>
+  void showList(const AsyncValue<std::vector<Row>>& list, Card card) {
+    const std::vector<Row>* rows = list.value ? &*list.value : nullptr;
+    showListPhase(
+        list.phase(), list.error, rows ? rows->size() : 0,
+        [&](std::size_t i, QWidget* parent) -> QWidget* { return card((*rows)[i], parent); });
+  }
+
   Router& router_;
   SpecialtyPatient patient_;
   QLabel* title_;
   QHBoxLayout* actions_;
   QStackedWidget* pages_;
   QPushButton* floating_;
+  // The list's parts (addListPages).
+  QToolButton* refresh_ = nullptr;
+  QWidget* error_ = nullptr;
+  QLabel* errorTitle_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyText_ = nullptr;
 
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void placeFloatingButton();
+  void showListPhase(AsyncPhase phase, const std::exception_ptr& error, std::size_t count,
+                     const std::function<QWidget*(std::size_t, QWidget*)>& card);
+
+  QColor accent_;
+  QWidget* loading_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* listPage_ = nullptr;
 
   QWidget* unknownVisit_;
   QLabel* unknownVisitTitle_;
