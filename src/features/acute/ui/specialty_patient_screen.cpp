@@ -11,6 +11,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/open_consultations.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
@@ -62,14 +63,7 @@ SpecialtyPatientScreen::SpecialtyPatientScreen(Router& router, SpecialtyPatient 
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"specialtyAppBar"_s);
-  bar->setAutoFillBackground(true);
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window, barColour);
-  bar->setPalette(palette);
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
+  const auto [bar, row] = makeColouredAppBar(u"specialtyAppBar"_s, barColour, this);
   row->setContentsMargins(8, 0, 12, 0);
   row->setSpacing(6);
   auto* back = new QToolButton(bar);
@@ -85,10 +79,7 @@ SpecialtyPatientScreen::SpecialtyPatientScreen(Router& router, SpecialtyPatient 
     if (target) target->pop();
   });
   row->addWidget(back);
-  title_ = new QLabel(bar);
-  title_->setObjectName(u"specialtyScreenTitle"_s);
-  title_->setFont(interfaceFont(18, QFont::Bold));
-  setTextColor(title_, Qt::white);
+  title_ = makeAppBarTitle(u"specialtyScreenTitle"_s, bar);
   row->addWidget(title_, 1);
   actions_ = new QHBoxLayout();
   actions_->setSpacing(4);
