@@ -13,7 +13,6 @@
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
-#include "features/practice/ui/practice_list_page.h"
 #include "features/practice/ui/referrals_card.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/navigation/router.h"
@@ -25,6 +24,7 @@
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -590,7 +590,7 @@ void DoctorDashboardScreen::renderDayBar(const DoctorDashboardState& state) {
   const QDate now = today();
   dateLabel_->setText(formatDate(state.selectedDate, kLongDatePattern, code));
   todayButton_->setVisible(state.selectedDate != now);
-  clearPracticeList(chips_);
+  clearLayout(chips_);
   const QLocale locale = localeForLanguage(code);
   const QDate first = firstChipDate();
   for (int i = 0; i < kChipDays; ++i) {
@@ -635,7 +635,7 @@ void DoctorDashboardScreen::renderWorklist(const DoctorDashboardState& state) {
   const QString code = lang();
   patientCount_->setText(
       dash_text::patients.pick(code).arg(static_cast<qint64>(state.appointments.size())));
-  clearPracticeList(worklistRows_);
+  clearLayout(worklistRows_);
   if (state.appointments.empty()) {
     auto* empty = new QWidget;
     empty->setObjectName(u"worklistEmpty"_s);

@@ -8,11 +8,11 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/my_team_notifier.h"
-#include "features/practice/ui/practice_list_page.h"
 #include "shell/auth/auth_repository.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -54,7 +54,7 @@ const Bilingual create{u"إنشاء حساب الاستقبال"_s, u"CREATE REC
 }  // namespace team_text
 
 QScrollArea* teamListPage(QVBoxLayout*& list, const QString& name) {
-  return practiceListPage(list, name, {16, 12, 16, 80}, 10);
+  return scrollingListPage(list, name, {16, 12, 16, 80}, 10);
 }
 
 QLineEdit* hireField(const QString& name, QWidget* parent) {
@@ -162,7 +162,7 @@ void ManageMyTeamScreen::render(const MyTeamState& state) {
 }
 
 void ManageMyTeamScreen::fillTab(QVBoxLayout* list, const std::vector<TeamMember>& members) {
-  clearPracticeList(list);
+  clearLayout(list);
   if (members.empty()) {
     auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
     empty->setObjectName(u"teamEmpty"_s);

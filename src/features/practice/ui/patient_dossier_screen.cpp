@@ -8,12 +8,12 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
-#include "features/practice/ui/practice_list_page.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/icon_label_badge.h"
 #include "shell/widgets/ui/insurance_card.h"
+#include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/round_icon_action.h"
@@ -82,7 +82,7 @@ const Bilingual noMeds{u"لم يتم تسجيل تاريخ وصفات."_s, u"No 
 }  // namespace dossier_text
 
 QScrollArea* dossierTabPage(QVBoxLayout*& list, const QString& name) {
-  return practiceListPage(list, name, {16, 16, 16, 24}, 12);
+  return scrollingListPage(list, name, {16, 16, 16, 24}, 12);
 }
 
 // Texts start on the reading side of the interface, Latin ones in Arabic too.
@@ -335,7 +335,7 @@ void PatientDossierScreen::render() {
 
 void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearPracticeList(overview_);
+  clearLayout(overview_);
   if (!dossier.allergies.isEmpty() || !dossier.chronicConditions.isEmpty() ||
       !dossier.specialNotes.isEmpty()) {
     auto* card = new QWidget;
@@ -410,7 +410,7 @@ void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillTimeline(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearPracticeList(timeline_);
+  clearLayout(timeline_);
   if (dossier.appointments.empty()) {
     timeline_->addWidget(
         dossierEmptyText(dossier_text::noEncounters.pick(code), u"noEncountersText"_s), 1);
@@ -434,7 +434,7 @@ void PatientDossierScreen::fillTimeline(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillDiagnostics(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearPracticeList(diagnostics_);
+  clearLayout(diagnostics_);
   auto* labBadge = new IconLabelBadge(dossier_text::labReports.pick(code), u"science"_s,
                                       kDossierPurple, static_cast<int>(dossier.labOrders.size()));
   labBadge->setObjectName(u"labBadge"_s);
@@ -480,7 +480,7 @@ void PatientDossierScreen::fillDiagnostics(const PatientDossier& dossier) {
 
 void PatientDossierScreen::fillMeds(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearPracticeList(meds_);
+  clearLayout(meds_);
   if (dossier.prescriptions.empty()) {
     meds_->addWidget(dossierEmptyText(dossier_text::noMeds.pick(code), u"noMedsText"_s), 1);
     return;

@@ -11,8 +11,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
-#include "features/practice/ui/practice_list_page.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QGuiApplication>
@@ -228,7 +228,7 @@ void PatientQuickSummaryDialog::render() {
     pages_->setCurrentIndex(1);
     return;
   }
-  clearPracticeList(summaryColumn_);
+  clearLayout(summaryColumn_);
   const Json& summary = *summary_;
   const QColor text = currentTheme().colors.onSurface;
 

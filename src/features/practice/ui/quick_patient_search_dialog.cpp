@@ -9,11 +9,11 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
-#include "features/practice/ui/practice_list_page.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QGuiApplication>
@@ -140,7 +140,7 @@ void QuickPatientSearchDialog::retranslate() {
 }
 
 void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
-  clearPracticeList(results_);
+  clearLayout(results_);
   if (state.isSearching) {
     body_->setCurrentIndex(0);
     return;

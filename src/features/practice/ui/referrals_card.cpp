@@ -7,7 +7,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/ui/counter_report_dialog.h"
-#include "features/practice/ui/practice_list_page.h"
+#include "shell/widgets/ui/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ QColor tintOf(const QColor& accent) {
 }
 
 QScrollArea* listPage(QVBoxLayout*& list, const QString& name) {
-  QScrollArea* scroll = practiceListPage(list, name, {0, 8, 0, 8}, 8);
+  QScrollArea* scroll = scrollingListPage(list, name, {0, 8, 0, 8}, 8);
   scroll->setFixedHeight(ReferralsCard::kListHeight);
   return scroll;
 }
@@ -97,7 +97,7 @@ void ReferralsCard::render(const DoctorDashboardState& state) {
 
 void ReferralsCard::fillList(QVBoxLayout* list, const std::vector<ReferralRow>& rows,
                              Direction direction) {
-  clearPracticeList(list);
+  clearLayout(list);
   if (rows.empty()) {
     auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
     empty->setObjectName(u"referralsEmpty"_s);

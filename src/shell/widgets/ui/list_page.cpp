@@ -1,12 +1,12 @@
-#include "features/practice/ui/practice_list_page.h"
+#include "shell/widgets/ui/list_page.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace hc {
 
-QScrollArea* practiceListPage(QVBoxLayout*& list, const QString& objectName,
-                              const QMargins& margins, int spacing) {
+QScrollArea* scrollingListPage(QVBoxLayout*& list, const QString& objectName,
+                               const QMargins& margins, int spacing) {
   auto* content = new QWidget;
   content->setObjectName(objectName);
   list = new QVBoxLayout(content);
@@ -20,14 +20,14 @@ QScrollArea* practiceListPage(QVBoxLayout*& list, const QString& objectName,
   return scroll;
 }
 
-void clearPracticeList(QLayout* layout) {
+void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
       widget->setParent(nullptr);
       widget->deleteLater();
     } else if (QLayout* inner = item->layout()) {
-      clearPracticeList(inner);
+      clearLayout(inner);
     }
     delete item;
   }
