@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace hc {
 namespace {
@@ -122,15 +123,15 @@ class IcuFlowsheetTest : public test::IcuLabourTest {
     waitForLoad(screen);
     return screen;
   }
+  // The spies go with the wait: a connection left behind would write into a
+  // finished wait's frame when the screen loads or commits again.
   static void waitForLoad(IcuFlowsheetScreen* screen) {
-    bool done = false;
-    QObject::connect(screen, &IcuFlowsheetScreen::loadFinished, screen, [&done] { done = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    QSignalSpy finished(screen, &IcuFlowsheetScreen::loadFinished);
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
   }
   static void waitForCommit(IcuFlowsheetScreen* screen) {
-    bool done = false;
-    QObject::connect(screen, &IcuFlowsheetScreen::commitFinished, screen, [&done] { done = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    QSignalSpy finished(screen, &IcuFlowsheetScreen::commitFinished);
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
   }
   static QList<AppCard*> cards(QWidget* screen) {
     return screen->findChildren<AppCard*>(u"icuRowCard"_s);
