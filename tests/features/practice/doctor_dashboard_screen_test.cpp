@@ -283,8 +283,7 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
     for (QLabel* chip : row->findChildren<QLabel*>(u"vitalChip"_s)) texts << chip->text();
     return texts;
   };
-  EXPECT_EQ(rowText(shown[0], u"rowStatus"_s), u"Scheduled"_s) << "completed reads Scheduled";
-  EXPECT_EQ(shown[0]->findChild<QPushButton*>(u"examineButton"_s)->text(), u"Examine"_s);
+  EXPECT_EQ(rowText(shown[0], u"rowStatus"_s), u"Completed"_s);
   EXPECT_EQ(chipsOf(shown[0]), (QStringList{u"120/80"_s, u"37.0°C"_s, u"98%"_s}));
   EXPECT_EQ(rowText(shown[1], u"rowStatus"_s), u"In Session"_s);
   EXPECT_EQ(shown[1]->findChild<QPushButton*>(u"examineButton"_s)->text(), u"Resume"_s);
@@ -300,6 +299,67 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
 
   shown[1]->findChild<QPushButton*>(u"examineButton"_s)->click();
   EXPECT_EQ(router->location(), u"/doctor/workspace/2"_s);
+}
+
+TEST_F(DoctorDashboardScreenTest, EachVisitStatusShowsItsLabelAndOnlyTheActionsItAllows) {
+  struct Expected {
+    const char* status;
+    const char* en;
+    const char* ar;
+    const char* button;  // none once the visit ended
+    bool callIn;
+    bool noShow;
+  };
+  const Expected expected[] = {
+      {"scheduled", "Scheduled", "مجدول", "Examine", true, true},
+      {"waiting", "Waiting", "ينتظر", "Examine", true, true},
+      {"with_doctor", "In Session", "في العيادة", "Resume", false, false},
+      {"completed", "Completed", "مكتمل", nullptr, false, false},
+      {"cancelled", "Cancelled", "ملغى", nullptr, false, false},
+      {"no_show", "No-Show", "لم يحضر", nullptr, false, false},
+      {"arrived", "Scheduled", "مجدول", "Examine", true, true},  // a status of no meaning here
+  };
+  open();
+  showDay({visit(1, "scheduled"), visit(2, "waiting"), visit(3, "with_doctor"),
+           visit(4, "completed"), visit(5, "cancelled"), visit(6, "no_show"), visit(7, "arrived")});
+  for (const char* language : {"en", "ar"}) {
+    setLanguage(language);
+    QCoreApplication::processEvents();
+    const bool arabic = language == std::string_view("ar");
+    const QList<QWidget*> shown = rows();
+    ASSERT_EQ(shown.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+      const Expected& e = expected[i];
+      SCOPED_TRACE(std::string(e.status) + " " + language);
+      QWidget* row = shown[i];
+      EXPECT_EQ(row->findChild<QLabel*>(u"rowStatus"_s)->text(),
+                QString::fromUtf8(arabic ? e.ar : e.en));
+      auto* button = row->findChild<QPushButton*>(u"examineButton"_s);
+      EXPECT_EQ(button != nullptr, e.button != nullptr);
+      if (button && e.button && !arabic) {
+        EXPECT_EQ(button->text(), QString::fromLatin1(e.button));
+      }
+      EXPECT_EQ(action(row, u"callInAction"_s) != nullptr, e.callIn);
+      EXPECT_EQ(action(row, u"noShowAction"_s) != nullptr, e.noShow);
+      EXPECT_NE(action(row, u"profileAction"_s), nullptr);
+      EXPECT_NE(action(row, u"whatsAppAction"_s), nullptr);
+    }
+  }
+}
+
+TEST_F(DoctorDashboardScreenTest, APollThatBringsTheSameRowsLeavesThemAsTheyAre) {
+  open();
+  showDay({visit(1, "waiting"), visit(2, "scheduled")});
+  QPointer<QWidget> first = rows()[0];
+  QPointer<QToolButton> chip = chips()[0];
+  showDay({visit(1, "waiting"), visit(2, "scheduled")});  // the poll's reply, unchanged
+  EXPECT_EQ(rows()[0], first.data());
+  EXPECT_EQ(chips()[0], chip.data());
+
+  showDay({visit(1, "with_doctor"), visit(2, "scheduled")});
+  ASSERT_EQ(rows().size(), 2);
+  EXPECT_EQ(rows()[0]->findChild<QLabel*>(u"rowStatus"_s)->text(), u"In Session"_s);
+  EXPECT_TRUE(first.isNull() || !first->isVisible()) << "a changed row is drawn again";
 }
 
 TEST_F(DoctorDashboardScreenTest, RowActionsChangeTheStatusOnceAtATime) {

@@ -5,6 +5,8 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/number_format.h"
+#include "core/offline/connection_status.h"
+#include "core/offline/ui/connection_indicator.h"
 #include "core/print/a4_document_printer.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -55,6 +57,7 @@ const QColor kDashboardGreen{0x16, 0xC6, 0x0C};
 const QColor kDashboardPurple{0x8B, 0x5C, 0xF6};
 const QColor kWaitingOrange{0xFF, 0x98, 0x00};
 const QColor kScheduledGrey{0x9E, 0x9E, 0x9E};
+const QColor kClosedRed{0xD6, 0x3B, 0x3B};
 
 constexpr int kWideAbove = 1080;
 constexpr int kMediumAbove = 768;
@@ -74,6 +77,10 @@ const Bilingual completeNow{u"إكمال الآن"_s, u"Complete Now"_s};
 const Bilingual dismiss{u"إخفاء مؤقت"_s, u"Dismiss"_s};
 const Bilingual welcome{u"مرحباً، د."_s, u"Welcome, Dr."_s};
 const Bilingual station{u"العيادة جاهزة ومتصلة بالشبكة"_s, u"Clinical Station Active & Synced"_s};
+const Bilingual stationOffline{u"العيادة تعمل دون اتصال: تُحفظ التغييرات على هذا الجهاز"_s,
+                               u"Clinical Station Offline: changes are kept on this device"_s};
+const Bilingual stationSyncing{u"العيادة تزامن التغييرات المعلّقة (%1)"_s,
+                               u"Clinical Station Syncing %1 waiting changes"_s};
 const Bilingual addReceptionist{u"إضافة موظف استقبال"_s, u"Add Receptionist"_s};
 const Bilingual bookingLink{u"رابط الحجز"_s, u"Booking Link"_s};
 const Bilingual linkCopied{u"تم نسخ رابط الحجز المباشر!"_s, u"Direct Booking Link Copied!"_s};
@@ -92,6 +99,9 @@ const Bilingual queueEmpty{u"قائمة الانتظار فارغة. لا يوج
 const Bilingual inSession{u"في العيادة"_s, u"In Session"_s};
 const Bilingual waiting{u"ينتظر"_s, u"Waiting"_s};
 const Bilingual scheduled{u"مجدول"_s, u"Scheduled"_s};
+const Bilingual completed{u"مكتمل"_s, u"Completed"_s};
+const Bilingual cancelled{u"ملغى"_s, u"Cancelled"_s};
+const Bilingual noShowStatus{u"لم يحضر"_s, u"No-Show"_s};
 const Bilingual resume{u"متابعة"_s, u"Resume"_s};
 const Bilingual examine{u"كشف"_s, u"Examine"_s};
 const Bilingual callIn{u"إدخال للطبيب"_s, u"Call In"_s};
@@ -108,6 +118,37 @@ const Bilingual noData{u"لا توجد بيانات للعرض."_s, u"No data fo
 
 QString lang() {
   return currentLanguageCode();
+}
+
+// How a worklist row shows its visit's status, and what it offers. A visit
+// that ended (completed, cancelled, no-show) can no longer be examined,
+// called in or marked absent; one in session is resumed. Any other status
+// counts as scheduled.
+struct VisitStatusLook {
+  const Bilingual* label;
+  QColor colour;
+  const Bilingual* openAction;  // the row's button; none once the visit ended
+  bool callIn;
+  bool markNoShow;
+};
+
+VisitStatusLook visitStatusLook(const QString& status) {
+  if (status == appointment_status::withDoctor) {
+    return {&dash_text::inSession, kDashboardBlue, &dash_text::resume, false, false};
+  }
+  if (status == appointment_status::waiting) {
+    return {&dash_text::waiting, kWaitingOrange, &dash_text::examine, true, true};
+  }
+  if (status == appointment_status::completed) {
+    return {&dash_text::completed, kDashboardGreen, nullptr, false, false};
+  }
+  if (status == appointment_status::cancelled) {
+    return {&dash_text::cancelled, kClosedRed, nullptr, false, false};
+  }
+  if (status == appointment_status::noShow) {
+    return {&dash_text::noShowStatus, kClosedRed, nullptr, false, false};
+  }
+  return {&dash_text::scheduled, kScheduledGrey, &dash_text::examine, true, true};
 }
 
 QToolButton* dashBarButton(const QString& objectName, const QString& icon, QWidget* parent) {
@@ -340,11 +381,15 @@ QWidget* DoctorDashboardScreen::buildGreeting() {
   texts->addWidget(welcome_);
   auto* stationRow = new QHBoxLayout;
   stationRow->setSpacing(6);
-  stationRow->addWidget(iconLabel(u"verified"_s, kDashboardGreen, 16, card));
-  stationLine_ = translated(new QLabel(card), dash_text::station);
+  stationIcon_ = iconLabel(u"verified"_s, kDashboardGreen, 16, card);
+  stationIcon_->setObjectName(u"stationIcon"_s);
+  stationRow->addWidget(stationIcon_);
+  stationLine_ = new QLabel(card);
   stationLine_->setObjectName(u"stationLine"_s);
   applyTextStyle(stationLine_, TextRole::bodySmall, ColorRole::subdued);
   stationRow->addWidget(stationLine_, 1);
+  connection_ = new ConnectionStatus(this);
+  connect(connection_, &ConnectionStatus::changed, this, &DoctorDashboardScreen::renderStation);
   texts->addLayout(stationRow);
   greetingRow_->addLayout(texts, 1);
 
@@ -540,7 +585,30 @@ QWidget* DoctorDashboardScreen::buildSideColumn() {
   return sideColumn_;
 }
 
+void DoctorDashboardScreen::renderStation() {
+  const ConnectionStatusValue& value = connection_->value();
+  const QString code = lang();
+  switch (value.state) {
+    case ConnectionState::online:
+      stationIcon_->setPixmap(
+          materialIconPixmap(u"verified"_s, kDashboardGreen, 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::station.pick(code));
+      break;
+    case ConnectionState::offline:
+      stationIcon_->setPixmap(materialIconPixmap(
+          u"cloud_off"_s, ConnectionIndicator::colourOf(value.state), 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::stationOffline.pick(code));
+      break;
+    case ConnectionState::syncing:
+      stationIcon_->setPixmap(materialIconPixmap(
+          u"sync"_s, ConnectionIndicator::colourOf(value.state), 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::stationSyncing.pick(code).arg(value.waitingWrites));
+      break;
+  }
+}
+
 void DoctorDashboardScreen::retranslate() {
+  renderStation();
   const QString code = lang();
   for (auto& [widget, text] : fixedTexts_) {
     if (!widget) continue;
@@ -588,6 +656,9 @@ void DoctorDashboardScreen::render(const DoctorDashboardState& state) {
 void DoctorDashboardScreen::renderDayBar(const DoctorDashboardState& state) {
   const QString code = lang();
   const QDate now = today();
+  const DrawnDays drawn{state.selectedDate, now, code};
+  if (drawnDays_ == drawn) return;
+  drawnDays_ = drawn;
   dateLabel_->setText(formatDate(state.selectedDate, kLongDatePattern, code));
   todayButton_->setVisible(state.selectedDate != now);
   clearLayout(chips_);
@@ -633,6 +704,9 @@ void DoctorDashboardScreen::renderTiles(const DoctorDashboardState& state) {
 
 void DoctorDashboardScreen::renderWorklist(const DoctorDashboardState& state) {
   const QString code = lang();
+  DrawnWorklist drawn{state.appointments, statusChanging_, code};
+  if (drawnWorklist_ == drawn) return;
+  drawnWorklist_ = std::move(drawn);
   patientCount_->setText(
       dash_text::patients.pick(code).arg(static_cast<qint64>(state.appointments.size())));
   clearLayout(worklistRows_);
@@ -657,11 +731,9 @@ void DoctorDashboardScreen::renderWorklist(const DoctorDashboardState& state) {
 QWidget* DoctorDashboardScreen::worklistRow(const QueueEntry& entry) {
   const QString code = lang();
   const bool inSession = entry.status == appointment_status::withDoctor;
-  const bool waiting = entry.status == appointment_status::waiting;
-  const QColor statusColor = inSession ? kDashboardBlue : waiting ? kWaitingOrange : kScheduledGrey;
-  const Bilingual& statusText = inSession ? dash_text::inSession
-                                : waiting ? dash_text::waiting
-                                          : dash_text::scheduled;
+  const VisitStatusLook look = visitStatusLook(entry.status);
+  const QColor statusColor = look.colour;
+  const Bilingual& statusText = *look.label;
   const bool changing = statusChanging_.count(entry.appointmentId) > 0;
   const bool local = entry.isOffline;
 
@@ -737,16 +809,17 @@ QWidget* DoctorDashboardScreen::worklistRow(const QueueEntry& entry) {
   }
   row->addLayout(texts, 1);
 
-  auto* examine =
-      new QPushButton((inSession ? dash_text::resume : dash_text::examine).pick(code), inside);
-  examine->setObjectName(u"examineButton"_s);
-  examine->setCursor(Qt::PointingHandCursor);
-  examine->setEnabled(!local);
-  if (local) examine->setToolTip(dash_text::pendingSync.pick(code));
-  connect(examine, &QPushButton::clicked, this, [this, id = entry.appointmentId] {
-    deps_.router.push(u"/doctor/workspace/"_s + pathSegment(QString::number(id)));
-  });
-  row->addWidget(examine, 0, Qt::AlignVCenter);
+  if (look.openAction) {
+    auto* examine = new QPushButton(look.openAction->pick(code), inside);
+    examine->setObjectName(u"examineButton"_s);
+    examine->setCursor(Qt::PointingHandCursor);
+    examine->setEnabled(!local);
+    if (local) examine->setToolTip(dash_text::pendingSync.pick(code));
+    connect(examine, &QPushButton::clicked, this, [this, id = entry.appointmentId] {
+      deps_.router.push(u"/doctor/workspace/"_s + pathSegment(QString::number(id)));
+    });
+    row->addWidget(examine, 0, Qt::AlignVCenter);
+  }
 
   auto* more = new QToolButton(inside);
   more->setObjectName(u"rowMenuButton"_s);
@@ -756,11 +829,13 @@ QWidget* DoctorDashboardScreen::worklistRow(const QueueEntry& entry) {
   more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);
   menu->setObjectName(u"rowMenu"_s);
-  QAction* callIn = menu->addAction(dash_text::callIn.pick(code));
-  callIn->setObjectName(u"callInAction"_s);
-  callIn->setEnabled(!changing && !local);
-  connect(callIn, &QAction::triggered, this,
-          [this, id = entry.appointmentId] { changeStatus(id, appointment_status::withDoctor); });
+  if (look.callIn) {
+    QAction* callIn = menu->addAction(dash_text::callIn.pick(code));
+    callIn->setObjectName(u"callInAction"_s);
+    callIn->setEnabled(!changing && !local);
+    connect(callIn, &QAction::triggered, this,
+            [this, id = entry.appointmentId] { changeStatus(id, appointment_status::withDoctor); });
+  }
   QAction* profile = menu->addAction(dash_text::profile.pick(code));
   profile->setObjectName(u"profileAction"_s);
   connect(profile, &QAction::triggered, this, [this, patientId = entry.patient.patientId] {
@@ -776,12 +851,14 @@ QWidget* DoctorDashboardScreen::worklistRow(const QueueEntry& entry) {
               co_await openWhatsAppChat(phone, message);
             });
           });
-  menu->addSeparator();
-  QAction* noShow = menu->addAction(dash_text::noShow.pick(code));
-  noShow->setObjectName(u"noShowAction"_s);
-  noShow->setEnabled(!changing && !local);
-  connect(noShow, &QAction::triggered, this,
-          [this, id = entry.appointmentId] { changeStatus(id, appointment_status::cancelled); });
+  if (look.markNoShow) {
+    menu->addSeparator();
+    QAction* noShow = menu->addAction(dash_text::noShow.pick(code));
+    noShow->setObjectName(u"noShowAction"_s);
+    noShow->setEnabled(!changing && !local);
+    connect(noShow, &QAction::triggered, this,
+            [this, id = entry.appointmentId] { changeStatus(id, appointment_status::cancelled); });
+  }
   more->setMenu(menu);
   row->addWidget(more, 0, Qt::AlignVCenter);
 

@@ -48,6 +48,7 @@ namespace hc {
 
 class AuthNotifier;
 class ClockTimer;
+class ConnectionStatus;
 class DoctorDashboardNotifier;
 class ReferralsCard;
 class Router;
@@ -106,6 +107,7 @@ class DoctorDashboardScreen : public QWidget {
   template <typename W>
   W* translated(W* widget, Bilingual text);
   void retranslate();
+  void renderStation();
   void render(const DoctorDashboardState& state);
   void renderUser(const AuthState& state);
   void renderDayBar(const DoctorDashboardState& state);
@@ -126,6 +128,23 @@ class DoctorDashboardScreen : public QWidget {
   Layout layout_ = Layout::wide;
   bool bannerDismissed_ = false;
   std::set<qint64> statusChanging_;
+  // What the day strip and the worklist show now. A poll that brings the same
+  // day and rows draws nothing again, so an open row menu, the focus and the
+  // reader's place stay.
+  struct DrawnDays {
+    QDate selected;
+    QDate today;
+    QString language;
+    bool operator==(const DrawnDays&) const = default;
+  };
+  struct DrawnWorklist {
+    std::vector<QueueEntry> rows;
+    std::set<qint64> changing;
+    QString language;
+    bool operator==(const DrawnWorklist&) const = default;
+  };
+  std::optional<DrawnDays> drawnDays_;
+  std::optional<DrawnWorklist> drawnWorklist_;
 
   QLabel* title_;
   QToolButton* refresh_;
@@ -137,7 +156,10 @@ class DoctorDashboardScreen : public QWidget {
   QToolButton* dismissBanner_;
   QBoxLayout* greetingRow_;
   QLabel* welcome_;
+  // The station line follows the connection (connection_status.h).
+  QLabel* stationIcon_;
   QLabel* stationLine_;
+  ConnectionStatus* connection_;
   QBoxLayout* greetingButtons_;
   QPushButton* addReceptionist_;
   QPushButton* bookingLink_;
