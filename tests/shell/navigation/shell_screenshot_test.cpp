@@ -73,7 +73,8 @@ TEST_F(ShellScreenshotTest, TheConnectionIndicatorInEachStateAndBothLanguages) {
                                                            : ConnectionState::online;
       ASSERT_TRUE(test::waitUntil(
           [&] { return shell()->topBar()->connectionIndicator()->value().state == expected; }));
-      QCoreApplication::processEvents();
+      // The pill's new width reaches the bar over a few turns of the loop.
+      for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
       const QString path =
           test::saveScreenshot(*shell()->topBar(), u"shell"_s,
                                u"connection_%1_%2"_s.arg(QString::fromLatin1(state.name),
