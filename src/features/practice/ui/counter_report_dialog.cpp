@@ -119,7 +119,8 @@ void CounterReportDialog::setSubmitting(bool submitting) {
 }
 
 void CounterReportDialog::submit() {
-  const QString text = field_->toPlainText();
+  // A report of blanks says nothing: it is not sent.
+  const QString text = field_->toPlainText().trimmed();
   if (submitting_ || text.isEmpty() || !notifier_) return;
   fireAndForget(send(text));
 }
