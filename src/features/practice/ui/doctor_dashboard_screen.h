@@ -24,6 +24,7 @@
 #include "core/clock.h"
 #include "features/practice/data/queue_entry.h"
 #include "shell/auth/user_profile.h"
+#include "shell/widgets/lazy_list_model.h"
 
 #include <QDate>
 #include <QPointer>
@@ -50,6 +51,7 @@ class AuthNotifier;
 class ClockTimer;
 class ConnectionStatus;
 class DoctorDashboardNotifier;
+class LazyListView;
 class ReferralsCard;
 class Router;
 struct AuthState;
@@ -113,9 +115,12 @@ class DoctorDashboardScreen : public QWidget {
   void renderDayBar(const DoctorDashboardState& state);
   void renderTiles(const DoctorDashboardState& state);
   void renderWorklist(const DoctorDashboardState& state);
-  QWidget* worklistRow(const QueueEntry& entry);
+  QWidget* makeWorklistRow();
   void applyLayout(int width);
   void changeStatus(qint64 appointmentId, const QString& status);
+  // Binds the worklist rows of `appointmentId` again (its status change
+  // started or ended).
+  void rebindVisit(qint64 appointmentId);
   void pickDay();
   void copyBookingLink();
   void completeProfile();
@@ -128,23 +133,15 @@ class DoctorDashboardScreen : public QWidget {
   Layout layout_ = Layout::wide;
   bool bannerDismissed_ = false;
   std::set<qint64> statusChanging_;
-  // What the day strip and the worklist show now. A poll that brings the same
-  // day and rows draws nothing again, so an open row menu, the focus and the
-  // reader's place stay.
+  // What the day strip shows now: a poll that brings the same day draws no
+  // chip again (the worklist's rows are bound in place by its list).
   struct DrawnDays {
     QDate selected;
     QDate today;
     QString language;
     bool operator==(const DrawnDays&) const = default;
   };
-  struct DrawnWorklist {
-    std::vector<QueueEntry> rows;
-    std::set<qint64> changing;
-    QString language;
-    bool operator==(const DrawnWorklist&) const = default;
-  };
   std::optional<DrawnDays> drawnDays_;
-  std::optional<DrawnWorklist> drawnWorklist_;
 
   QLabel* title_;
   QToolButton* refresh_;
@@ -178,7 +175,11 @@ class DoctorDashboardScreen : public QWidget {
   QWidget* sideColumn_;
   QLabel* worklistTitle_;
   QLabel* patientCount_;
-  QVBoxLayout* worklistRows_;
+  // The worklist: built as it scrolls into view, rows bound again in place
+  // when a poll changes them.
+  RowListModel<QueueEntry> worklistRows_;
+  LazyListView* worklist_;
+  QWidget* worklistEmpty_;
   // Fixed texts, set again when the language changes.
   std::vector<std::pair<QPointer<QWidget>, Bilingual>> fixedTexts_;
   ReferralsCard* referrals_;
