@@ -346,7 +346,9 @@ TEST_F(DoctorDashboardScreenTest, EachVisitStatusShowsItsLabelAndOnlyTheActionsI
                 QString::fromUtf8(arabic ? e.ar : e.en));
       auto* button = row->findChild<QPushButton*>(u"examineButton"_s);
       EXPECT_EQ(button->isVisibleTo(row), e.button != nullptr);
-      if (e.button && !arabic) EXPECT_EQ(button->text(), QString::fromLatin1(e.button));
+      if (e.button && !arabic) {
+        EXPECT_EQ(button->text(), QString::fromLatin1(e.button));
+      }
       EXPECT_EQ(action(row, u"callInAction"_s)->isVisible(), e.callIn);
       EXPECT_EQ(action(row, u"noShowAction"_s)->isVisible(), e.noShow);
       EXPECT_TRUE(action(row, u"profileAction"_s)->isVisible());
