@@ -330,6 +330,7 @@ TEST_F(DoctorDashboardScreenTest, EachVisitStatusShowsItsLabelAndOnlyTheActionsI
       {"arrived", "Scheduled", "مجدول", "Examine", true, true},  // a status of no meaning here
   };
   open();
+  screen->resize(1200, 1800);  // all seven rows in view (the list builds only those)
   showDay({visit(1, "scheduled"), visit(2, "waiting"), visit(3, "with_doctor"),
            visit(4, "completed"), visit(5, "cancelled"), visit(6, "no_show"), visit(7, "arrived")});
   for (const char* language : {"en", "ar"}) {
