@@ -61,7 +61,8 @@ Json sampleOrders() {
            {"created_at", "2024-04-28"},
            {"total_estimated_cost", 9.6},
            {"items", Json::array({Json{{"id", 4}}})}},
-      Json{{"id", 33}, {"po_number", "PO-2024-033"}, {"buyer_name", "Sabeen Pharmacy"}},
+      // No buyer named, no date, no status, no lines.
+      Json{{"id", 33}, {"po_number", "PO-2024-033"}},
   });
 }
 
@@ -122,12 +123,14 @@ TEST_F(SupplierProcurementScreenTest, RowsShowEachOrderAndItsActions) {
   EXPECT_EQ(screen->table()->columnWidth(SupplierProcurementScreen::buyerName), 220);
 
   using C = SupplierProcurementScreen;
-  EXPECT_EQ(cell(*screen, 0, C::totalCost), u"125001 YER"_s);
-  EXPECT_EQ(cell(*screen, 0, C::dateIssued), u"2024-05-01"_s);
+  // Amounts and dates kept whole inside a line of either direction.
+  EXPECT_EQ(cell(*screen, 0, C::totalCost), u"\u2066125,001 YER\u2069"_s);
+  EXPECT_EQ(cell(*screen, 0, C::dateIssued), u"\u20662024-05-01\u2069"_s);
   EXPECT_EQ(cell(*screen, 0, C::status), u"Pending"_s);
   EXPECT_EQ(cell(*screen, 1, C::buyerName), u"Al-Amal Clinic"_s);
-  EXPECT_EQ(cell(*screen, 1, C::totalCost), u"10 YER"_s);
+  EXPECT_EQ(cell(*screen, 1, C::totalCost), u"\u206610 YER\u2069"_s);
   EXPECT_EQ(cell(*screen, 1, C::status), u"Fulfilled"_s) << "\"Completed\" in capitals";
+  EXPECT_EQ(cell(*screen, 2, C::buyerName), u"Facility / Buyer"_s);
   EXPECT_EQ(cell(*screen, 2, C::dateIssued), QString());
   EXPECT_EQ(cell(*screen, 2, C::status), u"Pending"_s) << "no status is a draft";
 
@@ -211,13 +214,16 @@ TEST_F(SupplierProcurementScreenTest, ShareSendsTheOrderToTheBuyersChat) {
   const QString text = QUrlQuery(link).queryItemValue(u"text"_s, QUrl::FullyDecoded);
   EXPECT_EQ(text, purchaseOrderMessageText(u"Al-Thawra Hospital"_s, 3, u"PO-2024-031"_s));
 
-  // An order without lines says 0.
+  // An order without lines says 0; one without a buyer names it in the
+  // message's own language, whatever the interface speaks.
   launcher->opened.clear();
   screen->actionsCell(2)->findChild<QToolButton*>(u"shareOrderButton"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return !launcher->opened.isEmpty(); }));
-  EXPECT_TRUE(QUrlQuery(QUrl(launcher->opened.front()))
-                  .queryItemValue(u"text"_s, QUrl::FullyDecoded)
-                  .contains(u"*عدد الأصناف:* 0\n"_s));
+  const QString unnamed =
+      QUrlQuery(QUrl(launcher->opened.front())).queryItemValue(u"text"_s, QUrl::FullyDecoded);
+  EXPECT_TRUE(unnamed.contains(u"*عدد الأصناف:* 0\n"_s)) << unnamed.toStdString();
+  EXPECT_TRUE(unnamed.contains(u"*طالب التوريد:* المنشأة / الجهة المشترية\n"_s))
+      << unnamed.toStdString();
 }
 
 // The route opens the grid through the registry the area fills, with the

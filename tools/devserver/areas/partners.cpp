@@ -11,8 +11,11 @@
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -38,6 +41,22 @@ QString partnersIsoNow() {
   return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
+// The demo's orders were sent over the last days, whenever the server runs.
+std::string partnersDaysAgo(int days) {
+  return QDate::currentDate().addDays(-days).toString(Qt::ISODate).toStdString();
+}
+std::string partnersInstantDaysAgo(int days, QTime time) {
+  return QDateTime(QDate::currentDate().addDays(-days), time, QTimeZone::utc())
+      .toString(Qt::ISODate)
+      .toStdString();
+}
+std::string partnersOrderNumber(int serial) {
+  return QStringLiteral("PO-%1-%2")
+      .arg(QDate::currentDate().year())
+      .arg(serial, 4, 10, QChar(u'0'))
+      .toStdString();
+}
+
 ServerJson orderLine(long long id, const char* name, const char* strength, int quantity) {
   return {{"id", id},
           {"medication", {{"name", name}, {"strength", strength}}},
@@ -48,38 +67,38 @@ std::shared_ptr<PartnersDemo> makePartnersDemo() {
   auto demo = std::make_shared<PartnersDemo>();
   demo->purchaseOrders = ServerJson::array({
       {{"id", 501},
-       {"po_number", "PO-2024-0501"},
+       {"po_number", partnersOrderNumber(501)},
        {"buyer_name", "مستشفى الثورة العام"},
        {"buyer_phone", "+967 777 120 501"},
        {"status", "pending"},
-       {"created_at", "2024-05-01T21:40:00Z"},
+       {"created_at", partnersInstantDaysAgo(3, QTime(21, 40))},
        {"total_estimated_cost", "384500.50"},
        {"items", ServerJson::array({orderLine(1, "Amoxicillin", "500 mg", 200),
                                     orderLine(2, "Paracetamol", "500 mg", 500),
                                     orderLine(3, "Ceftriaxone", "1 g", 60)})}},
       {{"id", 502},
-       {"po_number", "PO-2024-0502"},
+       {"po_number", partnersOrderNumber(502)},
        {"clinic_name", "Al-Amal Family Clinic"},
        {"phone", "733 000 502"},
        {"status", "draft"},
-       {"date", "2024-05-03"},
+       {"date", partnersDaysAgo(2)},
        {"total_estimated_cost", 42000},
        {"items", ServerJson::array({orderLine(4, "Metformin", "850 mg", 120)})}},
       {{"id", 503},
-       {"po_number", "PO-2024-0503"},
+       {"po_number", partnersOrderNumber(503)},
        {"buyer_name", "صيدلية صنعاء المركزية"},
        {"buyer_phone", "+967 711 503 503"},
        {"status", "Completed"},
-       {"date", "2024-04-27"},
+       {"date", partnersDaysAgo(7)},
        {"total_estimated_cost", "96750"},
        {"items", ServerJson::array({orderLine(5, "Omeprazole", "20 mg", 300),
                                     orderLine(6, "Salbutamol", "100 mcg", 40)})}},
       {{"id", 504},
-       {"po_number", "PO-2024-0504"},
+       {"po_number", partnersOrderNumber(504)},
        {"buyer_name", "Aden Specialist Hospital"},
        {"buyer_phone", "+967 770 504 504"},
        {"status", "pending"},
-       {"created_at", "2024-05-04T08:15:00+03:00"},
+       {"created_at", partnersInstantDaysAgo(1, QTime(5, 15))},
        {"total_estimated_cost", "15800.4"}},
   });
   demo->claimCatalog = ServerJson::array({

@@ -62,6 +62,8 @@ inline constexpr AppText procurementFulfilledMessage{u"procurementFulfilledMessa
                                                      u"Order Fulfilled & Inventory Synced!",
                                                      u"تم تأكيد شحن وتوريد الطلب وتحديث المخزون!"};
 inline constexpr AppText procurementFilter{u"procurementFilter", u"Filter", u"تصفية"};
+inline constexpr AppText procurementUnnamedBuyer{u"procurementUnnamedBuyer", u"Facility / Buyer",
+                                                 u"المنشأة / الجهة المشترية"};
 
 inline constexpr const AppText* partnersTable[] = {
     &partnerBookingCreated,
@@ -89,6 +91,7 @@ inline constexpr const AppText* partnersTable[] = {
     &procurementFulfill,
     &procurementFulfilledMessage,
     &procurementFilter,
+    &procurementUnnamedBuyer,
 };
 
 }  // namespace hc::texts

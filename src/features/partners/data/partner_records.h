@@ -106,7 +106,9 @@ struct PurchaseOrderLine {
 struct PurchaseOrder {
   long long id = 0;
   QString number;  // "po_number"
-  QString buyerName = QStringLiteral("Facility / Buyer");
+  // Empty when the order names no buyer: screens show their own words for
+  // an unnamed buyer, in the interface's language.
+  QString buyerName;
   QString buyerPhone;
   QString status = QStringLiteral("draft");
   QString date;  // "date", else "created_at", as sent

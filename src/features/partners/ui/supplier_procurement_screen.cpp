@@ -2,10 +2,11 @@
 
 #include "core/async.h"
 #include "core/i18n/app_localizations.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/language.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/partners_texts.h"
-#include "core/number_format.h"
+#include "core/money.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -20,6 +21,7 @@
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +34,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace hc {
 
@@ -51,6 +55,26 @@ constexpr int kOrderIndexRole = Qt::UserRole + 1;
 
 QString procurementText(const AppText& text) {
   return appLocalizations().text(text);
+}
+
+// The buyer as the grid shows it: its name, or the words for an unnamed one.
+QString procurementBuyerText(const PurchaseOrder& order) {
+  return order.buyerName.isEmpty() ? procurementText(texts::procurementUnnamedBuyer)
+                                   : order.buyerName;
+}
+
+// The estimated total with no decimals, grouped, with its currency.
+QString procurementTotalText(double total) {
+  return formatAmountText(Money::whole(std::llround(total)));
+}
+
+// The date cell: a readable date kept whole in a right-to-left row; a text
+// that is no date is shown as it came.
+QString procurementDateCell(const QString& date) {
+  const QString shown = procurementDateText(date);
+  if (shown.isEmpty()) return {};
+  const QDate parsed = QDate::fromString(shown, Qt::ISODate);
+  return parsed.isValid() ? formatDateText(parsed) : isolated(shown);
 }
 
 QToolButton* procurementBarButton(const QString& objectName, QWidget* parent) {
@@ -197,9 +221,9 @@ void SupplierProcurementScreen::fillRows() {
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     const PurchaseOrder& order = orders_[i];
     QList<QStandardItem*> cells;
-    cells << new QStandardItem(order.number) << new QStandardItem(order.buyerName)
-          << new QStandardItem(formatFixedQ(order.totalEstimatedCost, 0) + u" YER"_s)
-          << new QStandardItem(procurementDateText(order.date))
+    cells << new QStandardItem(order.number) << new QStandardItem(procurementBuyerText(order))
+          << new QStandardItem(procurementTotalText(order.totalEstimatedCost))
+          << new QStandardItem(procurementDateCell(order.date))
           << new QStandardItem(procurementText(order.isFulfilled() ? texts::procurementFulfilled
                                                                    : texts::procurementPending))
           << new QStandardItem(QString());
@@ -246,8 +270,12 @@ QWidget* SupplierProcurementScreen::buildActionCell(const PurchaseOrder& order) 
   share->setProperty("orderId", QVariant::fromValue(order.id));
   share->setToolTip(procurementText(texts::procurementShare));
   share->setAccessibleName(procurementText(texts::procurementShare));
+  // The message is Arabic whatever the interface speaks: an unnamed buyer
+  // goes in with the Arabic words.
+  const QString buyerName =
+      order.buyerName.isEmpty() ? texts::procurementUnnamedBuyer.ar.toString() : order.buyerName;
   connect(share, &QToolButton::clicked, this,
-          [buyer = order.buyerName, count = static_cast<long long>(order.lines.size()),
+          [buyer = buyerName, count = static_cast<long long>(order.lines.size()),
            phone = order.buyerPhone, number = order.number] {
             fireAndForget([](QString b, long long c, QString p, QString n) -> QCoro::Task<> {
               co_await sendPurchaseOrderMessage(std::move(b), c, std::move(p), std::move(n));

@@ -1,0 +1,49 @@
+// The supplier's screens in Arabic over the demo data, read as a user reads
+// them: no English label of the system's own, no raw key, no ISO timestamp;
+// amounts and dates in the shared forms.
+
+#include "features/partners/partners_area.h"
+#include "features/partners/ui/supplier_procurement_screen.h"
+
+#include "features/demo_screen_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class PartnersArabicTexts : public test::DemoScreenTest {
+ protected:
+  void SetUp() override {
+    DemoScreenTest::SetUp();
+    setLanguage("ar");
+    start(u"SUPPLIER"_s, {registerPartnersRepositories}, {registerPartners});
+  }
+};
+
+TEST_F(PartnersArabicTexts, ProcurementGridSpeaksArabic) {
+  QWidget* page = open(u"/supplier/procurement"_s);
+  ASSERT_NE(page, nullptr);
+  auto* screen = page->findChild<SupplierProcurementScreen*>();
+  if (!screen) screen = qobject_cast<SupplierProcurementScreen*>(page);
+  ASSERT_NE(screen, nullptr);
+  const QAbstractItemModel& grid = *screen->table()->model();
+  ASSERT_EQ(grid.rowCount(), 4) << "the demo supplier's orders";
+  // The buyers are data, named as the server sent them.
+  expectArabicTexts(*page, {.data = {u"Al-Amal Family Clinic"_s, u"Aden Specialist Hospital"_s}},
+                    u"/supplier/procurement"_s);
+
+  // Amounts and dates kept whole in the right-to-left rows.
+  const auto shown = [&](int row, int column) { return grid.index(row, column).data().toString(); };
+  EXPECT_EQ(shown(0, SupplierProcurementScreen::totalCost), u"\u2066384,501 YER\u2069"_s);
+  EXPECT_EQ(test::withoutBidiMarks(shown(1, SupplierProcurementScreen::dateIssued)),
+            QDate::currentDate().addDays(-2).toString(Qt::ISODate));
+  EXPECT_EQ(shown(1, SupplierProcurementScreen::status), u"بانتظار التوريد"_s) << "a draft";
+  EXPECT_EQ(shown(2, SupplierProcurementScreen::status), u"مكتمل"_s);
+}
+
+}  // namespace
+}  // namespace hc
