@@ -1,6 +1,7 @@
 // The supplier's screens in Arabic over the demo data, read as a user reads
 // them: no English label of the system's own, no raw key, no ISO timestamp;
-// amounts and dates in the shared forms.
+// amounts and dates in the shared forms. And the demo data as a supplier
+// meets it: a new contract names its medication.
 
 #include "features/partners/partners_area.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class PartnersArabicTexts : public test::DemoScreenTest {
+class PartnersDemoScreens : public test::DemoScreenTest {
  protected:
   void SetUp() override {
     DemoScreenTest::SetUp();
@@ -24,7 +25,7 @@ class PartnersArabicTexts : public test::DemoScreenTest {
   }
 };
 
-TEST_F(PartnersArabicTexts, ProcurementGridSpeaksArabic) {
+TEST_F(PartnersDemoScreens, ProcurementGridSpeaksArabic) {
   QWidget* page = open(u"/supplier/procurement"_s);
   ASSERT_NE(page, nullptr);
   auto* screen = page->findChild<SupplierProcurementScreen*>();
@@ -43,6 +44,23 @@ TEST_F(PartnersArabicTexts, ProcurementGridSpeaksArabic) {
             QDate::currentDate().addDays(-2).toString(Qt::ISODate));
   EXPECT_EQ(shown(1, SupplierProcurementScreen::status), u"بانتظار التوريد"_s) << "a draft";
   EXPECT_EQ(shown(2, SupplierProcurementScreen::status), u"مكتمل"_s);
+}
+
+TEST_F(PartnersDemoScreens, NewContractNamesItsMedicationFromTheCatalogue) {
+  const struct {
+    int medicationId;
+    const char* shown;
+  } cases[] = {{73, "Losartan 50 mg"}, {9999, "Medication #9999"}};
+  for (const auto& c : cases) {
+    test::await(client->post(u"b2b/contracts/add/"_s,
+                             Json{{"medication_id", c.medicationId}, {"price", 12.5}}));
+  }
+  const ApiReply contracts = test::await(client->get(u"b2b/contracts/"_s));
+  const Json& rows = contracts.body["data"];
+  ASSERT_GE(rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(rows[rows.size() - 2 + i]["medication_name"], cases[i].shown);
+  }
 }
 
 }  // namespace

@@ -218,12 +218,23 @@ void addBooking(PartnersDemo& demo, const ServerJson& body) {
                               {"status", "scheduled"}});
 }
 
+// A contract names its medication as the catalogue does ("Losartan 50 mg");
+// an id the catalogue lacks keeps its number.
+std::string contractMedicationName(PartnersDemo& demo, const QString& medicationId) {
+  if (const ServerJson* product = partnersRowWithId(demo.claimCatalog, medicationId)) {
+    return (partnersText(*product, "name") + u' ' + partnersText(*product, "strength"))
+        .trimmed()
+        .toStdString();
+  }
+  return ("Medication #" + medicationId).toStdString();
+}
+
 void addContract(PartnersDemo& demo, const ServerJson& body) {
   const QString terms = partnersText(body, "payment_terms");
   demo.contracts.push_back(
       {{"id", ++demo.nextId},
        {"buyer_name", "Network buyer"},
-       {"medication_name", ("Medication #" + partnersText(body, "medication_id")).toStdString()},
+       {"medication_name", contractMedicationName(demo, partnersText(body, "medication_id"))},
        {"decrypted_price", partnersText(body, "price").toStdString()},
        {"minimum_order_quantity", body.value("minimum_order_quantity", ServerJson(1))},
        {"payment_terms", terms.toStdString()},
