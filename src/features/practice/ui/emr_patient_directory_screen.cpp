@@ -1,6 +1,7 @@
 #include "features/practice/ui/emr_patient_directory_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
@@ -483,8 +484,8 @@ QWidget* EmrPatientDirectoryScreen::patientCard(const PatientRecord& patient) {
   auto* facts = new QHBoxLayout;
   facts->setSpacing(8);
   if (!patient.genderDisplay.isEmpty()) {
-    facts->addWidget(directoryPill(patient.genderDisplay, kDirectoryBlue,
-                                   QColor(0x00, 0x88, 0xFE, 30), u"cardGender"_s));
+    facts->addWidget(directoryPill(genderLabel(patient.genderDisplay, currentLanguageCode()),
+                                   kDirectoryBlue, QColor(0x00, 0x88, 0xFE, 30), u"cardGender"_s));
   }
   // A record without an age reads as 0: no age is shown then.
   if (patient.age && *patient.age > 0) {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -49,7 +50,7 @@ const Bilingual kQueueCall{u"اتصال"_s, u"Call"_s};
 const Bilingual kQueueChat{u"مراسلة"_s, u"Chat"_s};
 const Bilingual kQueueActions{u"إجراءات المريض"_s, u"Patient actions"_s};
 // Shown in Arabic in both languages.
-const QString kQueueAllergyPrefix = u"حساسية: "_s;
+const Bilingual kQueueAllergyPrefix{u"حساسية: "_s, u"Allergy: "_s};
 
 QLabel* queueIconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -194,7 +195,8 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
   name->setText(name->fontMetrics().elidedText(row.patient.fullName, Qt::ElideRight, 420));
   name->setToolTip(row.patient.fullName);
   names->addWidget(name);
-  const QString doctorLine = u"Dr. "_s + row.doctorName + u" • "_s + row.timeSlot;
+  const QString doctorLine = doctorTitleName(row.doctorName, currentLanguageCode()) + u" • "_s +
+                             leftToRightIsolated(row.timeSlot);
   auto* doctor = new QLabel(content);
   doctor->setObjectName(u"queueDoctorLine"_s);
   applyTextStyle(doctor, TextRole::bodySmall, ColorRole::subdued);
@@ -227,7 +229,8 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
     text->setObjectName(u"queueAllergyText"_s);
     text->setFont(interfaceFont(12, QFont::Bold));
     setTextColor(text, kQueueRed);
-    const QString allergyText = kQueueAllergyPrefix + row.patient.allergies;
+    const QString allergyText =
+        kQueueAllergyPrefix.pick(currentLanguageCode()) + isolated(row.patient.allergies);
     text->setText(text->fontMetrics().elidedText(allergyText, Qt::ElideRight, 380));
     text->setToolTip(allergyText);
     line->addWidget(text, 1);
@@ -424,7 +427,8 @@ void FrontDeskQueueTab::renderChips(const ReceptionState& state, const QString& 
     chips_.clear();
     chips_.push_back(new DoctorFilterChip(kQueueAllDoctors.pick(code), std::nullopt));
     for (const Json& doctor : chipDoctors_) {
-      chips_.push_back(new DoctorFilterChip(u"Dr. "_s + textOr(doctor, "full_name"), doctor));
+      chips_.push_back(
+          new DoctorFilterChip(doctorTitleName(textOr(doctor, "full_name"), code), doctor));
     }
     for (std::size_t i = 0; i < chips_.size(); ++i) {
       chipRow_->insertWidget(static_cast<int>(i), chips_[i]);
