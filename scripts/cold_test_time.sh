@@ -29,7 +29,10 @@ start=$(date +%s)
 CCACHE_DIR="$dir/ccache" CCACHE_DISABLE=1 taskset -c "$cores" ./test.sh > "$dir/test.log" 2>&1 ||
   status=$?
 end=$(date +%s)
-cpu="$(times | tail -1)"
+# times reports this shell's finished children; inside $(...) it would report the
+# subshell's own, which are none.
+times > "$dir/times"
+cpu="$(tail -1 "$dir/times")"
 
 secs=$((end - start))
 tests="$(grep -o 'Total Test time (real) = *[0-9.]* sec' "$dir/test.log" | grep -o '[0-9.]* sec' || true)"

@@ -266,7 +266,10 @@ void writeZeros(File& file, std::uint64_t offset, std::uint64_t count) {
 }  // namespace
 
 bool isUnusedRoom(std::span<const std::uint8_t> tail) noexcept {
-  return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0; });
+  // Zero throughout when it starts with zero and equals itself shifted by one
+  // byte (megabytes of room: one library comparison instead of a byte loop).
+  return tail.empty() ||
+         (tail[0] == 0 && std::memcmp(tail.data(), tail.data() + 1, tail.size() - 1) == 0);
 }
 
 void FileBackend::makeRoom(std::size_t batchBytes) {

@@ -9,7 +9,7 @@ namespace hc::store {
 
 void GroupCommit::folderChanged() {
   std::lock_guard lock(mutex_);
-  folderSynced_ = false;
+  ++folderChanges_;
 }
 
 FlushTicket GroupCommit::joined(std::shared_ptr<File> file) {
@@ -40,7 +40,8 @@ void GroupCommit::wait(const FlushTicket& ticket, bool hold) {
     // with it every batch appended so far.
     const FlushTicket group = std::exchange(open_, nullptr);
     const std::shared_ptr<File> file = file_;
-    const bool withFolder = !folderSynced_;
+    const std::uint64_t folderChanges = folderChanges_;
+    const bool withFolder = folderFlushed_ < folderChanges;
     flushing_ = true;
     lock.unlock();
     const Clock::time_point start = Clock::now();
@@ -55,7 +56,7 @@ void GroupCommit::wait(const FlushTicket& ticket, bool hold) {
     const Clock::time_point end = Clock::now();
     lock.lock();
     flushing_ = false;
-    if (withFolder && !error) folderSynced_ = true;
+    if (withFolder && !error) folderFlushed_ = std::max(folderFlushed_, folderChanges);
     expected_ = group ? group->batches : 0;
     holdUntil_ = end + std::min<Clock::duration>(end - start, kMaxHold);
     for (FlushGroup* g : {group.get(), ticket.get()}) {

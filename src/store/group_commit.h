@@ -7,7 +7,10 @@
 // that flush runs form the next group, which the next waiter flushes. Writers
 // that wait at the same time therefore share one flush. The first flush after
 // the box file was created or renamed into place also flushes the folder, so
-// that the file's entry survives a power cut as well as its bytes.
+// that the file's entry survives a power cut as well as its bytes. A flush
+// covers only the folder changes made before it started: when a compaction
+// renames a new file into place while a flush runs, the next flush flushes
+// the folder again.
 //
 // Writers released by a flush usually write again at once. Flushing the next
 // group straight away would leave them out, and the writers would split into
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -75,7 +79,12 @@ class GroupCommit {
   std::shared_ptr<File> file_;
   FlushTicket open_;  // batches appended since the last flush started
   bool flushing_ = false;
-  bool folderSynced_ = false;
+  // Changes of the folder's entries so far (the box file's creation is the
+  // first), and how many of them a finished folder flush covered. A flush
+  // covers only the changes made before it started: a compaction that renames
+  // its file while a flush runs leaves the folder to the next flush.
+  std::uint64_t folderChanges_ = 1;
+  std::uint64_t folderFlushed_ = 0;
   // Batches still expected from the writers the last flush released, and
   // until when the next flush waits for them.
   std::size_t expected_ = 0;

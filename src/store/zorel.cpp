@@ -47,6 +47,11 @@ void Zorel::init(std::filesystem::path home, std::shared_ptr<FileSystem> fileSys
   state_->fileSystem = fileSystem ? std::move(fileSystem) : nativeFileSystem();
 }
 
+std::shared_ptr<FileSystem> Zorel::fileSystem() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->fileSystem;
+}
+
 void Zorel::setLogSink(LogSink sink) {
   std::lock_guard lock(state_->mutex);
   state_->logSink = std::move(sink);

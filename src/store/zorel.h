@@ -102,6 +102,11 @@ class Zorel {
   // Where repairs and background failures are reported (standard error by default).
   void setLogSink(LogSink sink);
 
+  // The file system the store works through: the real one, or the one given
+  // to init(). For files the application keeps beside its boxes that must
+  // reach the disk the same way.
+  std::shared_ptr<FileSystem> fileSystem() const;
+
  private:
   using Factory = std::shared_ptr<BoxCore> (*)(BoxCore::Token, BoxParts&);
   std::shared_ptr<BoxCore> openBoxAs(std::string_view name, std::shared_ptr<BoxCipher> cipher,

@@ -6,6 +6,12 @@
 #include "store/zorel.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
 
 namespace hc {
 
@@ -45,6 +51,44 @@ QCoro::Task<OutboxBox> OutboxBoxes::openTenantBox(QString name, std::optional<QS
 
 QString OutboxBoxes::bufferFolder() const {
   return QDir(documentsFolder_).filePath(QStringLiteral("offline_sync_buffers"));
+}
+
+QString OutboxBoxes::keepBufferedCopy(const QString& source, const QString& fileName) const {
+  const std::shared_ptr<store::FileSystem> fs = zorel_.fileSystem();
+  const QString folder = bufferFolder();
+  if (!QDir(folder).exists()) {
+    if (!QDir().mkpath(folder))
+      throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+    fs->syncFolder(QFileInfo(folder).absolutePath().toStdString());  // the new folder's entry
+  }
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot read " + source.toStdString() + ": " +
+                             in.errorString().toStdString());
+  const QString target = QDir(folder).filePath(fileName);
+  try {
+    {
+      std::unique_ptr<store::File> out = fs->create(target.toStdString());
+      std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+      std::uint64_t offset = 0;
+      for (;;) {
+        const qint64 n =
+            in.read(reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(chunk.size()));
+        if (n < 0)
+          throw std::runtime_error("Cannot read " + source.toStdString() + ": " +
+                                   in.errorString().toStdString());
+        if (n == 0) break;
+        out->writeAt(offset, {chunk.data(), static_cast<std::size_t>(n)});
+        offset += static_cast<std::uint64_t>(n);
+      }
+      out->sync();
+    }
+    fs->syncFolder(folder.toStdString());
+  } catch (...) {
+    QFile::remove(target);
+    throw;
+  }
+  return target;
 }
 
 std::shared_ptr<OutboxBoxes> outboxBoxesOf(EncryptedStorage& storage) {

@@ -78,6 +78,12 @@ class OutboxBoxes {
   store::Zorel& zorel() const { return zorel_; }
   // "<documents folder>/offline_sync_buffers" (not created here).
   QString bufferFolder() const;
+  // Copies `source` into the buffer folder (created when missing) as
+  // `fileName` and returns the copy's path once the copy and its entry in the
+  // folder are on disk, so that a stored record never names a copy that a
+  // power cut took back. Goes through the store's file system. Throws when
+  // the source cannot be read or the copy not written (nothing is left then).
+  QString keepBufferedCopy(const QString& source, const QString& fileName) const;
 
  private:
   store::Zorel& zorel_;

@@ -12,7 +12,6 @@
 
 #include "store/zorel.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -190,16 +189,11 @@ QCoro::Task<QueuedMutation> SyncEngine::queueOfflineMultipartMutation(QString en
           throw OutboxWriteError("File to upload not found: " + path.toStdString(),
                                  missingFileMessage(path));
       }
-      const QString folder = boxes_->bufferFolder();
-      if (!QDir().mkpath(folder))
-        throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+      // Each copy is on disk before the record that names it is stored.
       Json copied = Json::object();
       for (const auto& [name, path] : files) {
-        const QString target = QDir(folder).filePath(
-            QStringLiteral("%1_%2").arg(nextMutationStamp(clock_)).arg(uploadFileName(path)));
-        if (!QFile::copy(path, target))
-          throw std::runtime_error("Cannot copy " + path.toStdString() + " to " +
-                                   target.toStdString());
+        const QString target = boxes_->keepBufferedCopy(
+            path, QStringLiteral("%1_%2").arg(nextMutationStamp(clock_)).arg(uploadFileName(path)));
         copies << target;
         copied[toStd(name)] = toStd(target);
       }

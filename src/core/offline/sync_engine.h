@@ -127,7 +127,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
                                                    int priority);
 
   // Queues a write with files: each file is copied into the buffer folder and
-  // the record names the copies. Every file must exist: a missing one fails
+  // the record names the copies; the copies and their folder entries are on
+  // disk before the record is stored (OutboxBoxes::keepBufferedCopy), so a
+  // power cut cannot keep the record without them. Every file must exist: a missing one fails
   // the call with an OutboxWriteError naming it, before anything is copied.
   // Copies already made are removed again when a later step fails. Otherwise
   // as queueOfflineMutation ("Failed to queue multipart action").

@@ -550,7 +550,10 @@ QCoro::Task<bool> ServerAuthRepository::toggleStaffStatus(qint64 memberId) {
     co_return true;
   }
   const ApiReply reply = co_await channel.client->post(path);
-  co_return textOr(reply.body, "status") == u"success"_s;
+  // A refusal is told in the server's words, so the screen can say why the
+  // switch did not move.
+  checkApiReply(reply.body, team_roster::toggleRefused.pick(isArabicUi()));
+  co_return true;
 }
 
 QCoro::Task<TeamMember> ServerAuthRepository::hireReceptionist(HireRequest request) {

@@ -26,6 +26,7 @@
 // session and the core boxes "user_profiles" and "offline_user_credentials".
 // Main thread only.
 
+#include "core/bilingual.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/network/error_kinds.h"
@@ -111,6 +112,9 @@ inline constexpr int quickCreatePriority = 100;
 // A phone number without blanks and "-", then without its leading zeros:
 // " 0-777 123 " gives "777123", "000" gives "".
 QString cleanPhone(const QString& phone);
+// Why a toggle failed when the server's refusal says nothing.
+inline const Bilingual toggleRefused{QStringLiteral("لم يقبل الخادم تغيير حالة هذا الحساب."),
+                                     QStringLiteral("The server did not change this account.")};
 }  // namespace team_roster
 
 class AuthRepository {
@@ -153,8 +157,9 @@ class AuthRepository {
   virtual QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() = 0;
   // POST "doctor/receptionists/<id>/toggle-status/": the server flips the
   // account. Offline: queued (priority 50), true, the cache unchanged.
-  // Online: whether the reply says "success"; a failed request throws and
-  // nothing is queued.
+  // Online: true when the reply says "success"; a refusal throws
+  // ApiReplyError with the reply's "message" (else toggleRefused), a failed
+  // request its failure, and nothing is queued.
   virtual QCoro::Task<bool> toggleStaffStatus(qint64 memberId) = 0;
   // Appends a local row (id from the clock, "_is_offline_mock") to the cached
   // roster, then posts "doctor/receptionists/" or queues it (priority 90).

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
 
 namespace hc::test {
 namespace {
@@ -199,6 +204,112 @@ TEST_F(Enqueue, AMultipartWriteNamingAMissingFileIsNotKept) {
   EXPECT_TRUE(log.contains(LogLevel::error, "Failed to queue multipart action"));
   EXPECT_TRUE(box(outbox_box::records)->isEmpty());
   EXPECT_TRUE(QDir(boxes->bufferFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The store's real file system, noting in order the writes and flushes of
+// files and folders by name; a flush of a buffered copy fails on demand.
+class FlushLog final : public store::FileSystem {
+ public:
+  std::unique_ptr<store::File> open(const std::filesystem::path& p) override {
+    return std::make_unique<Noted>(real_->open(p), p.filename().string(), *this);
+  }
+  std::unique_ptr<store::File> create(const std::filesystem::path& p) override {
+    return std::make_unique<Noted>(real_->create(p), p.filename().string(), *this);
+  }
+  std::unique_ptr<store::FileLock> lock(const std::filesystem::path& p) override {
+    return real_->lock(p);
+  }
+  bool exists(const std::filesystem::path& p) override { return real_->exists(p); }
+  void remove(const std::filesystem::path& p) override { real_->remove(p); }
+  void rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    real_->rename(a, b);
+  }
+  void createDirectories(const std::filesystem::path& p) override { real_->createDirectories(p); }
+  void syncFolder(const std::filesystem::path& p) override {
+    note("folder " + p.filename().string());
+    real_->syncFolder(p);
+  }
+
+  // The position of the first event `what` (-1: none).
+  int indexOf(const std::string& what) const {
+    const auto it = std::find(events_.begin(), events_.end(), what);
+    return it == events_.end() ? -1 : static_cast<int>(it - events_.begin());
+  }
+  bool failCopyFlush = false;
+
+ private:
+  class Noted final : public store::File {
+   public:
+    Noted(std::unique_ptr<store::File> f, std::string name, FlushLog& log)
+        : f_(std::move(f)), name_(std::move(name)), log_(log) {}
+    std::uint64_t size() override { return f_->size(); }
+    std::size_t readAt(std::uint64_t o, std::span<std::uint8_t> out) override {
+      return f_->readAt(o, out);
+    }
+    void writeAt(std::uint64_t o, std::span<const std::uint8_t> b) override {
+      log_.note("write " + name_);
+      f_->writeAt(o, b);
+    }
+    void truncate(std::uint64_t n) override { f_->truncate(n); }
+    void sync() override {
+      if (log_.failCopyFlush && name_.ends_with("_scan.pdf"))
+        throw std::system_error(EIO, std::generic_category(), "flush");
+      log_.note("sync " + name_);
+      f_->sync();
+    }
+
+   private:
+    std::unique_ptr<store::File> f_;
+    std::string name_;
+    FlushLog& log_;
+  };
+  void note(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+
+  std::shared_ptr<store::FileSystem> real_ = store::nativeFileSystem();
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(Enqueue, ABufferedCopyAndItsFolderEntryAreOnDiskBeforeItsRecordIsWritten) {
+  auto disk = std::make_shared<FlushLog>();
+  fileSystem = disk;
+  restart();
+  offline = true;
+  const QString source = dir.filePath("scan.pdf");
+  QFile f(source);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("%PDF-1.4 scan");
+  f.close();
+  Json fields = Json::object();
+  const QueuedMutation q = await(engine->queueOfflineMultipartMutation(
+      "patients/upload-external/", "POST", fields, {{"file", source}}, 90));
+  const std::string copy =
+      QFileInfo(
+          fromStd(
+              parseJson(toStd(record(q.mutationId)->payload))["files"]["file"].get<std::string>()))
+          .fileName()
+          .toStdString();
+
+  const int copyFlushed = disk->indexOf("sync " + copy);
+  const int entryFlushed = disk->indexOf("folder offline_sync_buffers");
+  const int folderMade = disk->indexOf("folder documents");  // the buffer folder was new
+  const int recordWritten = disk->indexOf("write sync_queue_records.zorel");
+  ASSERT_GE(copyFlushed, 0);
+  EXPECT_LT(copyFlushed, entryFlushed);
+  EXPECT_GE(folderMade, 0);
+  EXPECT_LT(folderMade, recordWritten);
+  EXPECT_LT(entryFlushed, recordWritten);
+
+  // A copy that cannot be flushed keeps nothing of the write.
+  disk->failCopyFlush = true;
+  EXPECT_THROW(await(engine->queueOfflineMultipartMutation("patients/upload-external/", "POST",
+                                                           fields, {{"file", source}}, 90)),
+               OutboxWriteError);
+  EXPECT_EQ(box(outbox_box::records)->length(), 1u);
+  EXPECT_EQ(QDir(boxes->bufferFolder()).entryList(QDir::Files), QStringList{fromStd(copy)});
 }
 
 TEST_F(Enqueue, BoxesNotOpenYetComeFromTheProcesssBoxOpener) {

@@ -67,7 +67,7 @@ class OutboxFixture : public ::testing::Test {
 
   void openStore() {
     zorel = std::make_unique<store::Zorel>();
-    zorel->init(dir.path().toStdString());
+    zorel->init(dir.path().toStdString(), fileSystem);
     registerOutboxAdapters(*zorel);
     boxes = std::make_shared<OutboxBoxes>(
         *zorel,
@@ -153,6 +153,7 @@ class OutboxFixture : public ::testing::Test {
   std::shared_ptr<ApiClient> client;
   std::array<std::uint8_t, 32> key{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  std::shared_ptr<store::FileSystem> fileSystem;  // null: the real one
   std::unique_ptr<store::Zorel> zorel;
   std::shared_ptr<OutboxBoxes> boxes;
   std::shared_ptr<CountingSyncEngine> engine;

@@ -616,7 +616,9 @@ TEST_F(MultipartPush, RefusalsSettleTheUploadByStatus) {
 TEST_F(MultipartPush, AnUploadWhoseBufferedFileIsGoneIsSetAsideNotSent) {
   const auto q = queueUpload(writeFile(dir, "scan.pdf", "%PDF"));
   const QString copy = bufferedCopy(q);
+  // As after a crash that kept the record but not its copy.
   ASSERT_TRUE(QFile::remove(copy));
+  restart();
   flush();
   EXPECT_TRUE(server.received().isEmpty());
   EXPECT_FALSE(record(q.mutationId));

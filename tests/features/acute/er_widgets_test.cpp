@@ -35,7 +35,7 @@ class ErWidgetsTest : public test::ErWidgetsFixture {
   }
 };
 
-TEST_F(ErWidgetsTest, IntakeWithNameAndComplaintSendsTheInitialVitals) {
+TEST_F(ErWidgetsTest, IntakeSendsOnlyTheVitalsThatWereTaken) {
   offline = true;
   auto* dialog = inSheet(new TriageIntakeDialog(er));
   auto* commit = child<QPushButton>(dialog, "triageCommit");
@@ -48,9 +48,14 @@ TEST_F(ErWidgetsTest, IntakeWithNameAndComplaintSendsTheInitialVitals) {
   EXPECT_TRUE(child<QLabel>(dialog, "triageComplaintError")->isVisible());
   EXPECT_TRUE(outbox->writes.empty());
 
+  // The usual readings are placeholders: nothing is filled in for the nurse.
+  EXPECT_TRUE(child<QLineEdit>(dialog, "triageSpo2")->text().isEmpty());
+  EXPECT_EQ(child<QLineEdit>(dialog, "triageSpo2")->placeholderText(), u"98"_s);
   child<QLineEdit>(dialog, "triageName")->clear();
   typeText(child<QLineEdit>(dialog, "triageName"), u"Mona Hassan"_s);
   typeText(child<QPlainTextEdit>(dialog, "triageComplaint")->viewport(), u"Headache"_s);
+  typeText(child<QLineEdit>(dialog, "triageHeartRate"), u"104"_s);
+  typeText(child<QLineEdit>(dialog, "triageBloodPressure"), u"130/85"_s);
   click(commit);
   ASSERT_TRUE(test::waitUntil([this] { return !outbox->writes.empty(); }));
 
@@ -61,16 +66,55 @@ TEST_F(ErWidgetsTest, IntakeWithNameAndComplaintSendsTheInitialVitals) {
   EXPECT_EQ(body["new_patient_age"], "");
   EXPECT_EQ(body["new_patient_gender"], "M");
   EXPECT_EQ(body["chief_complaint"], "Headache");
-  EXPECT_EQ(body["triage_level"], "green");
-  EXPECT_EQ(body["vitals_spo2"], 98);
-  EXPECT_EQ(body["vitals_hr"], 80);
-  EXPECT_EQ(body["vitals_temp"], 37.0);
-  EXPECT_TRUE(body["vitals_temp"].is_number_float());
-  EXPECT_EQ(body["vitals_resp_rate"], 16);
-  EXPECT_EQ(body["vitals_bp"], "120/80");
-  EXPECT_EQ(body["gcs_score"], 15);
+  EXPECT_EQ(body["triage_level"], "yellow") << "from the heart rate alone";
+  EXPECT_EQ(body["vitals_hr"], 104);
+  EXPECT_EQ(body["vitals_bp"], "130/85");
+  for (const char* untaken : {"vitals_spo2", "vitals_temp", "vitals_resp_rate", "gcs_score"}) {
+    EXPECT_TRUE(body[untaken].is_null()) << untaken;
+  }
   EXPECT_TRUE(test::waitUntil([this] { return !sheet || !sheet->isOpen(); }))
       << "the sheet closes once queued";
+}
+
+TEST_F(ErWidgetsTest, IntakeRefusesUnreadableOrImpossibleVitalsAndComputesNoAcuity) {
+  offline = true;
+  auto* dialog = inSheet(new TriageIntakeDialog(er));
+  typeText(child<QLineEdit>(dialog, "triageName"), u"Omar Saleh"_s);
+  typeText(child<QPlainTextEdit>(dialog, "triageComplaint")->viewport(), u"Fall"_s);
+  struct Case {
+    const char* field;
+    QString typed;
+    QString message;
+  };
+  const Case cases[] = {
+      {"triageSpo2", u"8O"_s, u"SpO2 must be a whole number from 0 to 100 %."_s},
+      {"triageSpo2", u"140"_s, u"SpO2 must be a whole number from 0 to 100 %."_s},
+      {"triageGcs", u"2"_s, u"GCS must be a whole number from 3 to 15."_s},
+      {"triageTemperature", u"37,5"_s, u"Temperature must be a number from 25 to 45 °C."_s},
+      {"triageBloodPressure", u"1200/80"_s,
+       u"Blood pressure is written systolic/diastolic, e.g. 120/80, within 0-300 / 0-200 mmHg."_s},
+      {"triagePhone", u"05x1234"_s, u"Phone numbers take digits, blanks and one leading + only."_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    auto* field = child<QLineEdit>(dialog, c.field);
+    field->setText(c.typed);
+    click(child<QPushButton>(dialog, "triageCommit"));
+    auto* error = child<QLabel>(dialog, (std::string(c.field) + "Error").c_str());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), c.message);
+    field->clear();
+  }
+  EXPECT_FALSE(er.state().isSubmitting);
+  EXPECT_TRUE(er.state().cases.empty()) << "no case, so no acuity, from what could not be read";
+  EXPECT_TRUE(outbox->writes.empty());
+  EXPECT_TRUE(haptics->played.empty());
+
+  // Emptied, the sign takes no part; the line goes with the next commit.
+  click(child<QPushButton>(dialog, "triageCommit"));
+  ASSERT_TRUE(test::waitUntil([this] { return !outbox->writes.empty(); }));
+  EXPECT_FALSE(child<QLabel>(dialog, "triageSpo2Error")->isVisible());
+  EXPECT_EQ(outbox->writes[0].payload["triage_level"], "green");
 }
 
 TEST_F(ErWidgetsTest, AdmissionOffersOnlyFreeBedsAndAsksForOne) {

@@ -217,10 +217,12 @@ TEST_F(IcuFlowsheetTest, ThePreviewFollowsTheTypedPressures) {
     const char* map;
     const char* qsofa;
   };
+  // What is empty or refused is not made up: the preview shows "--" for it.
   const Case cases[] = {{"90", "60", "70.0", "1/3"},  {"120", "80", "93.3", "0/3"},
                         {"100", "60", "73.3", "1/3"}, {"101", "60", "73.7", "0/3"},
-                        {"0", "80", "0.0", "0/3"},    {"abc", "80", "93.3", "0/3"},
-                        {"1", "1", "1.0", "1/3"},     {"120", "", "93.3", "0/3"}};
+                        {"0", "80", "0.0", "0/3"},    {"abc", "80", "--", "--/3"},
+                        {"1", "1", "1.0", "1/3"},     {"120", "", "--", "0/3"},
+                        {"", "", "--", "--/3"},       {"1200", "80", "--", "--/3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sbp);
     sheet->findChild<QLineEdit*>(u"icuSbpField"_s)->setText(QString::fromLatin1(c.sbp));
@@ -231,19 +233,25 @@ TEST_F(IcuFlowsheetTest, ThePreviewFollowsTheTypedPressures) {
   }
 }
 
-TEST_F(IcuFlowsheetTest, AStoredCommitClosesTheSheetReloadsAndKeepsTheTypedTexts) {
+TEST_F(IcuFlowsheetTest, AStoredCommitSendsOnlyWhatWasTypedClosesAndReloads) {
   server.on("GET", kIcuPath, Reply::success(ServerJson::array()));
   // The server stored the row but answers with a list under "data".
   server.on("POST", kIcuPath, Reply::success(ServerJson::array()));
   IcuFlowsheetScreen* screen = openScreen();
   screen->openEntrySheet();
   IcuFlowsheetEntrySheet* sheet = screen->entrySheet();
-  sheet->findChild<QLineEdit*>(u"icuSbpField"_s)->setText(u"abc"_s);
+  auto* sbp = sheet->findChild<QLineEdit*>(u"icuSbpField"_s);
+  EXPECT_TRUE(sbp->text().isEmpty()) << "the usual reading is a placeholder, not a value";
+  EXPECT_EQ(sbp->placeholderText(), u"120"_s);
+  sbp->setText(u"135"_s);
+  sbp->clear();  // the systolic was not taken this hour
+  sheet->findChild<QLineEdit*>(u"icuDbpField"_s)->setText(u"75"_s);
   sheet->findChild<QLineEdit*>(u"icuFio2Field"_s)->setText(u"55"_s);
   auto* mode = sheet->findChild<QComboBox*>(u"icuModeChoice"_s);
   mode->setCurrentIndex(mode->findData(u"Spontaneous"_s));
   screen->form().notes = u"  pupils equal  "_s;
-  server.on("GET", kIcuPath, Reply::success(ServerJson::parse(R"([{"id": 9}])")));
+  server.on("GET", kIcuPath, Reply::success(ServerJson::parse(R"([{"id": 9,
+    "arterial_line_dbp": 75, "fio2_percentage": 55, "ventilator_mode": "Spontaneous"}])")));
 
   sheet->findChild<QPushButton*>(u"icuCommitButton"_s)->click();
   EXPECT_TRUE(screen->isCommitting());
@@ -253,13 +261,15 @@ TEST_F(IcuFlowsheetTest, AStoredCommitClosesTheSheetReloadsAndKeepsTheTypedTexts
 
   const auto bodies = posted(kIcuPath);
   ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0], ServerJson::parse(R"({"arterial_line_sbp": 120, "arterial_line_dbp": 80,
-    "central_venous_pressure_cvp": 8.0, "vasopressor_noradrenaline_mcg_kg_min": 0.05,
-    "ventilator_mode": "Spontaneous", "fio2_percentage": 55, "peep_cmh2o": 5, "gcs_score": 15,
-    "hourly_iv_fluids_in_ml": 100, "hourly_urine_output_ml": 60,
-    "nursing_observations": "pupils equal"})"));
+  EXPECT_EQ(bodies[0].dump(), ServerJson::parse(R"({"arterial_line_dbp": 75,
+    "ventilator_mode": "Spontaneous", "fio2_percentage": 55,
+    "nursing_observations": "pupils equal"})")
+                                  .dump())
+      << "no systolic, CVP, PEEP, GCS or fluids were taken";
   EXPECT_EQ(screen->entrySheet(), nullptr);
-  EXPECT_EQ(screen->rows().size(), 1) << "reloaded after the commit";
+  ASSERT_EQ(screen->rows().size(), 1) << "reloaded after the commit";
+  EXPECT_EQ(icuChipText(cards(screen).at(0), u"BP"_s), u"BP: --/75"_s);
+  EXPECT_EQ(icuChipText(cards(screen).at(0), u"GCS"_s), u"GCS: --"_s);
   EXPECT_EQ(messages->texts(),
             QStringList{u"✅ تم تسجيل ساعة العناية المركزة واحتساب توازن السوائل!"_s});
   EXPECT_EQ(messages->last().background, successMessageColor());
@@ -270,6 +280,42 @@ TEST_F(IcuFlowsheetTest, AStoredCommitClosesTheSheetReloadsAndKeepsTheTypedTexts
   // The texts outlive the sheet.
   screen->openEntrySheet();
   EXPECT_EQ(screen->entrySheet()->findChild<QLineEdit*>(u"icuFio2Field"_s)->text(), u"55"_s);
+}
+
+TEST_F(IcuFlowsheetTest, AReadingOutsideItsRangeIsRefusedUnderItsFieldAndNothingIsSent) {
+  server.on("GET", kIcuPath, Reply::success(ServerJson::array()));
+  server.on("POST", kIcuPath, Reply::success(ServerJson::object()));
+  IcuFlowsheetScreen* screen = openScreen();
+  screen->openEntrySheet();
+  IcuFlowsheetEntrySheet* sheet = screen->entrySheet();
+  const auto field = [sheet](const QString& name) { return sheet->findChild<QLineEdit*>(name); };
+  const auto refusal = [sheet](const QString& name) {
+    return sheet->findChild<QLabel*>(name + u"Error"_s);
+  };
+  field(u"icuGcsField"_s)->setText(u"2"_s);
+  field(u"icuSbpField"_s)->setText(u"1200"_s);
+  field(u"icuCvpField"_s)->setText(u"8,0"_s);
+  field(u"icuDbpField"_s)->setText(u"80"_s);
+  screen->commitIcuFlowsheetEntry();
+  EXPECT_FALSE(screen->isCommitting());
+  EXPECT_EQ(refusal(u"icuGcsField"_s)->text(),
+            u"مقياس غلاسكو GCS يجب أن يكون رقماً صحيحاً من 3 إلى 15."_s);
+  EXPECT_TRUE(refusal(u"icuGcsField"_s)->isVisibleTo(sheet));
+  EXPECT_TRUE(refusal(u"icuSbpField"_s)->isVisibleTo(sheet));
+  EXPECT_TRUE(refusal(u"icuCvpField"_s)->isVisibleTo(sheet));
+  EXPECT_FALSE(refusal(u"icuDbpField"_s)->isVisibleTo(sheet));
+  EXPECT_TRUE(server.received("POST", kIcuPath).isEmpty());
+  EXPECT_TRUE(haptics->played.empty());
+
+  field(u"icuGcsField"_s)->setText(u"3"_s);
+  field(u"icuSbpField"_s)->setText(u"300"_s);
+  field(u"icuCvpField"_s)->setText(u"-10"_s);
+  screen->commitIcuFlowsheetEntry();
+  waitForCommit(screen);
+  const ServerJson body = posted(kIcuPath).at(0);
+  EXPECT_EQ(body["gcs_score"], 3);
+  EXPECT_EQ(body["arterial_line_sbp"], 300);
+  EXPECT_EQ(body["central_venous_pressure_cvp"], -10.0);
 }
 
 TEST_F(IcuFlowsheetTest, ARefusedOrFailedCommitShowsWhyAndKeepsTheSheetOpen) {

@@ -55,15 +55,27 @@ TEST_F(IcuLabourDevServerTest, TheDemoIcuChartHasASepsisRowAndTakesANewHour) {
   EXPECT_FALSE(chart.data[1].fio2Percentage);
   EXPECT_EQ(icuFluidBalanceOf(chart.data).net(), 470 - 280);
 
-  const auto logged = test::await(postIcuFlowsheetEntry(client, 5001, icuFlowsheetPayload({})));
+  IcuFlowsheetForm typed;
+  typed.sbp = u"120"_s;
+  typed.dbp = u"80"_s;
+  const auto logged =
+      test::await(postIcuFlowsheetEntry(client, 5001, icuFlowsheetPayload(typed).body));
   ASSERT_TRUE(logged.isSuccess());
   ASSERT_TRUE(logged.data);
   EXPECT_EQ(logged.data->meanArterialPressure, 93.3);
-  EXPECT_EQ(test::await(fetchIcuFlowsheet(client, 5001)).data.size(), 4);
+  // An hour without pressures is stored without a MAP.
+  const auto bare = test::await(postIcuFlowsheetEntry(client, 5001, icuFlowsheetPayload({}).body));
+  ASSERT_TRUE(bare.isSuccess());
+  ASSERT_TRUE(bare.data);
+  EXPECT_FALSE(bare.data->meanArterialPressure);
+  EXPECT_FALSE(bare.data->arterialLineSbp);
+  EXPECT_EQ(test::await(fetchIcuFlowsheet(client, 5001)).data.size(), 5);
 
   IcuFlowsheetForm refused;
-  refused.sbp = u"-5"_s;
-  const auto reply = test::await(postIcuFlowsheetEntry(client, 5001, icuFlowsheetPayload(refused)));
+  refused.sbp = u"0"_s;
+  refused.dbp = u"80"_s;
+  const auto reply =
+      test::await(postIcuFlowsheetEntry(client, 5001, icuFlowsheetPayload(refused).body));
   EXPECT_FALSE(reply.isSuccess());
   EXPECT_FALSE(reply.message.isEmpty());
   EXPECT_TRUE(test::await(fetchIcuFlowsheet(client, 6000)).data.isEmpty());
@@ -75,8 +87,10 @@ TEST_F(IcuLabourDevServerTest, TheDemoPartogramLagsAndTakesAnObservation) {
   EXPECT_TRUE(entries[5].isDilatationAlert(5));
   EXPECT_FALSE(entries[0].isDilatationAlert(0));
 
+  PartogramForm typed;
+  typed.fetalHeartRate = u"140"_s;
   const WriteOutcome outcome =
-      test::await(repository->logPartogramEntry(5002, partogramPayload({})));
+      test::await(repository->logPartogramEntry(5002, partogramPayload(typed).body));
   EXPECT_TRUE(outcome.isPosted());
   EXPECT_TRUE(outbox->writes.empty());
   EXPECT_EQ(test::await(repository->fetchPartogram(5002)).size(), 7);

@@ -1,6 +1,7 @@
 // Renders the ICU flowsheet (with a red sepsis row), its entry sheet, the
-// hub's telemetry sheet, the labour partogram and its entry sheet in Arabic
-// and English, light theme, into <build>/test-output/acute/.
+// hub's telemetry sheet (also with readings refused for their ranges), the
+// labour partogram and its entry sheet in Arabic and English, light theme,
+// into <build>/test-output/acute/.
 
 #include "features/acute/ui/icu_flowsheet_entry_sheet.h"
 #include "features/acute/ui/icu_flowsheet_screen.h"
@@ -15,6 +16,7 @@
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace hc {
 namespace {
@@ -98,6 +100,15 @@ TEST_F(IcuLabourScreenshotTest, FlowsheetTelemetryAndPartogram) {
           DialogArguments{{{u"admissionId"_s, 5001}, {u"patientLabel"_s, u"Inpatient #5001"_s}}});
       dialog.resize(dialog.sizeHint().expandedTo(QSize(520, 0)));
       test::saveScreenshot(dialog, u"acute"_s, u"icu_telemetry_dialog_"_s + suffix);
+      // A slip of the keyboard: the readings outside their ranges are refused
+      // under their fields, and nothing is sent.
+      dialog.findChild<QLineEdit*>(u"telemetrySbpField"_s)->setText(u"1200"_s);
+      dialog.findChild<QLineEdit*>(u"telemetryDbpField"_s)->setText(u"80"_s);
+      dialog.findChild<QLineEdit*>(u"telemetryGcsField"_s)->setText(u"2"_s);
+      dialog.submitIcuTelemetry();
+      ASSERT_FALSE(dialog.isSubmitting());
+      dialog.resize(dialog.sizeHint().expandedTo(QSize(520, 0)));
+      test::saveScreenshot(dialog, u"acute"_s, u"icu_telemetry_dialog_refused_"_s + suffix);
     }
     {
       PartogramScreen screen(router, 5002, u"Mona Hassan"_s);

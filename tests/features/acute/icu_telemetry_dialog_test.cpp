@@ -5,6 +5,8 @@
 
 #include "icu_labour_fixture.h"
 
+#include "core/i18n/locale_notifier.h"
+#include "core/vital_ranges.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 
@@ -43,42 +45,63 @@ class IcuTelemetryDialogTest : public test::IcuLabourTest {
   }
 };
 
-TEST_F(IcuTelemetryDialogTest, AnUntouchedSubmitSendsTheInitialValuesAndCloses) {
+TEST_F(IcuTelemetryDialogTest, TypedReadingsAreSentAndEmptyOnesLeftOut) {
   server.on("POST", kTelemetryPath, Reply::success(ServerJson::array()));
   IcuTelemetryDialog* dialog = open();
   ASSERT_NE(dialog, nullptr) << "registered in place of the placeholder";
   EXPECT_EQ(dialog->findChild<QLabel*>(u"icuTelemetryPatient"_s)->text(),
             u"Patient: Inpatient #7"_s);
+  // The usual readings are placeholders only: nothing is filled in.
+  auto* sbp = dialog->findChild<QLineEdit*>(u"telemetrySbpField"_s);
+  EXPECT_TRUE(sbp->text().isEmpty());
+  EXPECT_EQ(sbp->placeholderText(), u"120"_s);
+  dialog->findChild<QLineEdit*>(u"telemetryDbpField"_s)->setText(u"70"_s);
+  dialog->findChild<QLineEdit*>(u"telemetryCvpField"_s)->setText(u"7.5"_s);
+  dialog->findChild<QLineEdit*>(u"telemetryGcsField"_s)->setText(u" 3 "_s);
+  auto* mode = dialog->findChild<QComboBox*>(u"telemetryModeChoice"_s);
+  mode->setCurrentIndex(mode->findData(u"BiPAP"_s));
   submit(dialog);
   flushDeletes();
   const auto bodies = posted(kTelemetryPath);
   ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0].dump(), ServerJson::parse(R"({"arterial_line_sbp": 120,
-    "arterial_line_dbp": 80, "central_venous_pressure_cvp": 8.0, "gcs_score": 15,
-    "fio2_percentage": 21, "peep_cmh2o": 5, "hourly_iv_fluids_in_ml": 100,
-    "hourly_urine_output_ml": 60, "ventilator_mode": "spontaneous"})")
-                                  .dump());
+  EXPECT_EQ(bodies[0].dump(), ServerJson::parse(R"({"arterial_line_dbp": 70,
+    "central_venous_pressure_cvp": 7.5, "gcs_score": 3, "ventilator_mode": "BiPAP"})")
+                                  .dump())
+      << "no systolic, FiO2, PEEP or fluids were taken";
   EXPECT_EQ(shown(), nullptr);
   EXPECT_EQ(messages->texts(), QStringList{u"✅ Hourly ICU telemetry & qSOFA score recorded!"_s});
   EXPECT_EQ(messages->last().background, successMessageColor());
 }
 
-TEST_F(IcuTelemetryDialogTest, TypedTextsAreReadWithTheirFallbacks) {
+TEST_F(IcuTelemetryDialogTest, AReadingOutsideItsRangeIsRefusedAtItsFieldAndNothingIsSent) {
   server.on("POST", kTelemetryPath, Reply::success(ServerJson::object()));
   IcuTelemetryDialog* dialog = open();
-  dialog->findChild<QLineEdit*>(u"telemetryCvpField"_s)->setText(u"7.5"_s);
-  dialog->findChild<QLineEdit*>(u"telemetrySbpField"_s)->clear();
-  dialog->findChild<QLineEdit*>(u"telemetryFluidsInField"_s)->clear();
-  dialog->findChild<QLineEdit*>(u"telemetryGcsField"_s)->setText(u"2"_s);
-  auto* mode = dialog->findChild<QComboBox*>(u"telemetryModeChoice"_s);
-  mode->setCurrentIndex(mode->findData(u"BiPAP"_s));
+  const auto field = [dialog](const QString& name) { return dialog->findChild<QLineEdit*>(name); };
+  const auto refusal = [dialog](const QString& name) {
+    return dialog->findChild<QLabel*>(name + u"Error"_s);
+  };
+  field(u"telemetrySbpField"_s)->setText(u"1200"_s);
+  field(u"telemetryGcsField"_s)->setText(u"2"_s);
+  field(u"telemetryFio2Field"_s)->setText(u"4O"_s);
+  dialog->submitIcuTelemetry();
+  EXPECT_FALSE(dialog->isSubmitting());
+  EXPECT_TRUE(refusal(u"telemetrySbpField"_s)->isVisibleTo(dialog));
+  EXPECT_EQ(refusal(u"telemetryGcsField"_s)->text(),
+            vitalRangeMessage(VitalSign::gcs).pick(isArabicUi()));
+  EXPECT_EQ(refusal(u"telemetryFio2Field"_s)->text(),
+            vitalRangeMessage(VitalSign::fio2).pick(isArabicUi()));
+  EXPECT_FALSE(refusal(u"telemetryDbpField"_s)->isVisibleTo(dialog));
+  EXPECT_TRUE(server.received("POST", kTelemetryPath).isEmpty());
+
+  // Mended, the row goes.
+  field(u"telemetrySbpField"_s)->setText(u"300"_s);
+  field(u"telemetryGcsField"_s)->setText(u"15"_s);
+  field(u"telemetryFio2Field"_s)->setText(u"40"_s);
   submit(dialog);
   const ServerJson body = posted(kTelemetryPath).at(0);
-  EXPECT_EQ(body["central_venous_pressure_cvp"], 7.5);
-  EXPECT_EQ(body["arterial_line_sbp"], 120);
-  EXPECT_EQ(body["hourly_iv_fluids_in_ml"], 0);
-  EXPECT_EQ(body["gcs_score"], 2);
-  EXPECT_EQ(body["ventilator_mode"], "BiPAP");
+  EXPECT_EQ(body["arterial_line_sbp"], 300);
+  EXPECT_EQ(body["gcs_score"], 15);
+  EXPECT_EQ(body["fio2_percentage"], 40);
 }
 
 TEST_F(IcuTelemetryDialogTest, AFailureOrRefusalSaysWhyAndKeepsTheSheet) {

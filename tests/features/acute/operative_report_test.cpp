@@ -8,6 +8,7 @@
 
 #include "theatre_fixture.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "shell/widgets/ui/centred_dialog.h"
 
 #include <QCheckBox>
@@ -78,6 +79,12 @@ TEST(OperativeReportFormTest, ImplantEntriesAndWholeNumbers) {
     EXPECT_EQ(implantEntry(u"Plate"_s, u"SN"_s, QString::fromLatin1(c.quantity))["quantity"],
               c.sent)
         << c.quantity;
+  }
+  // What the dialogs refuse before they build an entry.
+  EXPECT_EQ(implantQuantity(u""_s), 1);
+  EXPECT_EQ(implantQuantity(u" 2 "_s), 2);
+  for (const QString& refused : {u"two"_s, u"0"_s, u"-1"_s, u"1.5"_s}) {
+    EXPECT_FALSE(implantQuantity(refused).has_value()) << refused.toStdString();
   }
   const Json blank = implantEntry(u"   "_s, u" SN-9 "_s, u"1"_s);
   EXPECT_EQ(blank.dump(), R"({"item_name":"","serial_number":"SN-9","quantity":1})");
@@ -267,7 +274,7 @@ TEST_F(OperativeReportScreenTest, StoredReportFillsTheFormAndPublishesItAgain) {
   EXPECT_EQ(field<QPlainTextEdit>(screen, u"techniqueField"_s)->toPlainText(), u"Three ports"_s);
 
   // Adding an implant no longer wipes what was stored.
-  addImplant(screen, u" Screw 6.5mm "_s, u"SC-1"_s, u"x"_s);
+  addImplant(screen, u" Screw 6.5mm "_s, u"SC-1"_s, QString());
   EXPECT_TRUE(publishAndWait(screen));
   ServerJson implants = kStoredReport["implants_used"];
   implants.push_back({{"item_name", "Screw 6.5mm"}, {"serial_number", "SC-1"}, {"quantity", 1}});
@@ -284,6 +291,17 @@ TEST_F(OperativeReportScreenTest, ImplantDialogNeedsNameAndSerialAndCardsDelete)
 
   addImplant(screen, u"Plate"_s, QString(), u"1"_s);
   EXPECT_NE(window.findChild<ImplantEntryDialog*>(), nullptr) << "an empty serial keeps it open";
+  window.findChild<QPushButton*>(u"implantEntryCancel"_s)->click();
+  flushDeletes();
+  addImplant(screen, u"   "_s, u"SN-1"_s, u"1"_s);
+  EXPECT_NE(window.findChild<ImplantEntryDialog*>(), nullptr) << "a blank name keeps it open";
+  window.findChild<QPushButton*>(u"implantEntryCancel"_s)->click();
+  flushDeletes();
+  addImplant(screen, u"Plate"_s, u"SN-1"_s, u"two"_s);
+  auto* entry = window.findChild<ImplantEntryDialog*>();
+  ASSERT_NE(entry, nullptr) << "a quantity that is not a number keeps it open";
+  EXPECT_EQ(entry->findChild<QLabel*>(u"implantEntryError"_s)->text(),
+            implantQuantityInvalid.pick(isArabicUi()));
   window.findChild<QPushButton*>(u"implantEntryCancel"_s)->click();
   flushDeletes();
   EXPECT_TRUE(screen->notifier()->state().implants.empty());

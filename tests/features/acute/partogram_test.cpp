@@ -127,13 +127,21 @@ TEST_F(PartogramTest, AnOfflineSaveIsCachedFirstAndQueuedAtNinety) {
   screen->openEntrySheet();
   PartogramEntrySheet* sheet = screen->entrySheet();
   ASSERT_NE(sheet, nullptr);
+  auto* fhr = sheet->findChild<QLineEdit*>(u"fhrField"_s);
+  EXPECT_TRUE(fhr->text().isEmpty()) << "the usual reading is a placeholder, not a value";
+  EXPECT_EQ(fhr->placeholderText(), u"140"_s);
+  fhr->setText(u"150"_s);
+  sheet->findChild<QLineEdit*>(u"dilatationField"_s)->setText(u"4.0"_s);
+  sheet->findChild<QLineEdit*>(u"stationField"_s)->setText(u"-2"_s);
+  sheet->findChild<QLineEdit*>(u"contractionsField"_s)->setText(u"3"_s);
+  sheet->findChild<QLineEdit*>(u"contractionDurationField"_s)->setText(u"35"_s);
   save(sheet);
   flushDeletes();
 
   const Json list = cached();
   ASSERT_EQ(list.size(), 2u);
   const Json& row = list[0];
-  EXPECT_EQ(row["fetal_heart_rate_bpm"], 140);
+  EXPECT_EQ(row["fetal_heart_rate_bpm"], 150);
   EXPECT_EQ(row["cervical_dilatation_cm"], 4.0);
   EXPECT_EQ(row["fetal_head_descent_station"], -2);
   EXPECT_EQ(row["contractions_per_10_mins"], 3);
@@ -144,34 +152,69 @@ TEST_F(PartogramTest, AnOfflineSaveIsCachedFirstAndQueuedAtNinety) {
   EXPECT_EQ(outbox->writes[0].priority, 90);
   EXPECT_EQ(outbox->writes[0].payload["liquor_amniotic_fluid"], "C");
   EXPECT_EQ(screen->entrySheet(), nullptr) << "the sheet closes";
-  EXPECT_TRUE(messages->texts().isEmpty());
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.ar}) << "kept here, not sent";
 
   ASSERT_TRUE(test::waitUntil([&] { return chips(screen).size() == 2; }));
   EXPECT_EQ(texts(chips(screen)), (QStringList{u"4.0 cm"_s, u"5.0 cm"_s}));
 }
 
-TEST_F(PartogramTest, UnreadableTextsFallBackAndARefusalTakesTheLocalRowBack) {
+TEST_F(PartogramTest, AnEmptyReadingIsRecordedAsNoneAndAnUnreadableOneIsRefused) {
+  offline = true;
+  putRows(kPartogramBox, {{kPartogramKey, Json::array()}});
+  PartogramScreen* screen = openScreen();
+  screen->openEntrySheet();
+  PartogramEntrySheet* sheet = screen->entrySheet();
+  const auto field = [sheet](const QString& name) { return sheet->findChild<QLineEdit*>(name); };
+  const auto refusal = [sheet](const QString& name) {
+    return sheet->findChild<QLabel*>(name + u"Error"_s);
+  };
+  field(u"fhrField"_s)->setText(u"14O"_s);
+  field(u"dilatationField"_s)->setText(u"11"_s);
+  field(u"stationField"_s)->setText(u"abc"_s);
+  sheet->savePartogramObservation();
+  EXPECT_FALSE(sheet->isSaving());
+  EXPECT_TRUE(refusal(u"fhrField"_s)->isVisibleTo(sheet));
+  EXPECT_TRUE(refusal(u"dilatationField"_s)->text().contains(u"10"_s));
+  EXPECT_TRUE(refusal(u"stationField"_s)->isVisibleTo(sheet));
+  EXPECT_FALSE(refusal(u"contractionsField"_s)->isVisibleTo(sheet));
+  EXPECT_TRUE(outbox->writes.empty());
+  EXPECT_EQ(cached(), Json::array()) << "nothing is stored";
+
+  // The heart rate was not heard: nothing is made up for it.
+  field(u"fhrField"_s)->clear();
+  field(u"dilatationField"_s)->setText(u"6.5"_s);
+  field(u"stationField"_s)->clear();
+  save(sheet);
+  ASSERT_EQ(outbox->writes.size(), 1u);
+  const Json& payload = outbox->writes[0].payload;
+  EXPECT_TRUE(payload["fetal_heart_rate_bpm"].is_null());
+  EXPECT_EQ(payload["cervical_dilatation_cm"], 6.5);
+  EXPECT_TRUE(payload["fetal_head_descent_station"].is_null());
+  const Json list = cached();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0]["fetal_heart_rate_bpm"].is_null());
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return screen->findChildren<QLabel*>(u"partogramRowTitle"_s).size() == 1; }));
+  EXPECT_EQ(screen->findChild<QLabel*>(u"partogramRowTitle"_s)->text(),
+            u"FHR: -- bpm | Station: --"_s);
+}
+
+TEST_F(PartogramTest, ARefusalTakesTheLocalRowBack) {
   putRows(kPartogramBox, {{kPartogramKey, Json::array()}});
   server.on("GET", kPartogramPath, Reply::json(200, {{"status", "error"}}));
   server.on("POST", kPartogramPath, Reply::error(400, u"Admission is closed."_s));
   PartogramScreen* screen = openScreen();
   screen->openEntrySheet();
   PartogramEntrySheet* sheet = screen->entrySheet();
-  sheet->findChild<QLineEdit*>(u"dilatationField"_s)->setText(u"abc"_s);
-  sheet->findChild<QLineEdit*>(u"stationField"_s)->setText(u"abc"_s);
-  sheet->findChild<QLineEdit*>(u"fhrField"_s)->setText(u"x"_s);
-  sheet->findChild<QLineEdit*>(u"contractionsField"_s)->setText(QString());
+  sheet->findChild<QLineEdit*>(u"fhrField"_s)->setText(u"138"_s);
   auto* liquor = sheet->findChild<QComboBox*>(u"liquorChoice"_s);
   liquor->setCurrentIndex(liquor->findData(u"M"_s));
   save(sheet);
 
   const auto bodies = posted(kPartogramPath);
   ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0]["fetal_heart_rate_bpm"], 140);
-  EXPECT_EQ(bodies[0]["cervical_dilatation_cm"], 0.0);
-  EXPECT_TRUE(bodies[0]["cervical_dilatation_cm"].is_number_float());
-  EXPECT_EQ(bodies[0]["fetal_head_descent_station"], -3);
-  EXPECT_EQ(bodies[0]["contractions_per_10_mins"], 0);
+  EXPECT_EQ(bodies[0]["fetal_heart_rate_bpm"], 138);
+  EXPECT_TRUE(bodies[0]["cervical_dilatation_cm"].is_null());
   EXPECT_EQ(bodies[0]["liquor_amniotic_fluid"], "M");
   EXPECT_TRUE(outbox->writes.empty()) << "a refusal is not queued";
   EXPECT_EQ(cached(), Json::array()) << "the local row is taken back";

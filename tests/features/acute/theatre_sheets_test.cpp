@@ -1,11 +1,13 @@
 // The surgery milestones and implant log sheets, opened as the quick-action
 // hub opens them, against the loopback server.
 
+#include "features/acute/data/operative_report.h"
 #include "features/acute/ui/implant_log_dialog.h"
 #include "features/acute/ui/surgery_milestones_dialog.h"
 
 #include "theatre_fixture.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/quick_actions/ui/hub_action_sets.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -119,7 +121,7 @@ TEST_F(TheatreSheetsTest, ImplantQuantitiesAndTheSuccessText) {
     QString quantity;
     long long sent;
   };
-  for (const Case& c : {Case{u"2 "_s, 2}, Case{u"two"_s, 1}, Case{QString(), 1}}) {
+  for (const Case& c : {Case{u"2 "_s, 2}, Case{QString(), 1}}) {
     auto* dialog = openImplants();
     ASSERT_NE(dialog, nullptr);
     fillImplant(dialog, u" Titanium Pedicle Screw 6.5mm "_s, u" LOT-77 "_s, c.quantity);
@@ -150,8 +152,11 @@ TEST_F(TheatreSheetsTest, ImplantNeedsNameAndSerialAndARefusalKeepsTheEntries) {
   submit->click();
   fillImplant(dialog, u"Mesh"_s, u"  "_s, u"1"_s);
   submit->click();
+  fillImplant(dialog, u"Mesh"_s, u"M-5"_s, u"two"_s);  // not one implant
+  submit->click();
   EXPECT_EQ(messages->texts(),
-            (QStringList{ImplantLogDialog::requiredText(), ImplantLogDialog::requiredText()}));
+            (QStringList{ImplantLogDialog::requiredText(), ImplantLogDialog::requiredText(),
+                         implantQuantityInvalid.pick(isArabicUi())}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(server.received("POST", kImplantPath).isEmpty());
 

@@ -151,7 +151,7 @@ TEST_F(ConsultationSaveTest, WithoutAnAnswerTheRecordAndThenItsStatusWaitInTheOu
     EXPECT_EQ(status.priority, 90);
     EXPECT_EQ(status.payload["status"], "completed");
     EXPECT_TRUE(server.received("POST", statusUrl(7)).isEmpty());
-    EXPECT_EQ(workspace.state().successMessage, kSaved);
+    EXPECT_EQ(workspace.state().successMessage, write_texts::queued.ar);
     EXPECT_EQ(workspace.state().record, mergedRecord());
     EXPECT_EQ(cachedRow(1)["status"], "completed");
     const QStringList warnings = log.messages(LogLevel::warning);
@@ -214,7 +214,7 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
     const char* name;
     const char* rows;
     Json payload;
-    double amount;
+    std::optional<double> amount;  // none: no revenue is booked
     const char* description;
   };
   const std::vector<Case> cases{
@@ -223,16 +223,18 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
       {"a fee written as text",
        R"([{"id": 7, "patient_name": "Mona", "fees_collected": "1500.25"}])", form(), 1500.25,
        "كشفية سريرية: Mona - Acute pharyngitis"},
-      {"no fee", R"([{"id": 7, "patient": {"full_name": "Ali"}}])", form(), 5000.0,
-       "كشفية سريرية: Ali - Acute pharyngitis"},
-      {"a fee that is no number", R"([{"id": 7, "patient_name": "Mona", "fees_collected": "n/a"}])",
-       form(), 5000.0, "كشفية سريرية: Mona - Acute pharyngitis"},
       {"rows that are not maps and a name that is not text are passed over",
        R"([5, "x", {"appointment_id": "7", "patient_name": 42,
                    "patient": {"full_name": "Ali"}, "fees_collected": 300}])",
        form(), 300.0, "كشفية سريرية: Ali - Acute pharyngitis"},
-      {"no diagnosis", R"([{"id": 7, "patient_name": "Mona"}])", Json::object(), 5000.0,
-       "كشفية سريرية: Mona - معاينة مكتملة"},
+      {"no diagnosis", R"([{"id": 7, "patient_name": "Mona", "fees_collected": 2000}])",
+       Json::object(), 2000.0, "كشفية سريرية: Mona - معاينة مكتملة"},
+      // Nothing was entered for these: no amount is made up.
+      {"no fee", R"([{"id": 7, "patient": {"full_name": "Ali"}}])", form(), std::nullopt, ""},
+      {"a fee that is no number", R"([{"id": 7, "patient_name": "Mona", "fees_collected": "n/a"}])",
+       form(), std::nullopt, ""},
+      {"nothing collected yet", R"([{"id": 7, "patient_name": "Mona", "fees_collected": 0.0}])",
+       form(), std::nullopt, ""},
   };
   offline = true;
   for (const Case& c : cases) {
@@ -244,10 +246,14 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
 
     EXPECT_TRUE(saved.outcome.isQueued());
     const std::vector<Json> entries = revenueEntries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0]["amount"], c.amount);
-    EXPECT_TRUE(entries[0]["amount"].is_number_float());
-    EXPECT_EQ(entries[0]["description"], c.description);
+    if (c.amount) {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0]["amount"], *c.amount);
+      EXPECT_TRUE(entries[0]["amount"].is_number_float());
+      EXPECT_EQ(entries[0]["description"], c.description);
+    } else {
+      EXPECT_TRUE(entries.empty());
+    }
     const Json rows = cache().get(u"appointments"_s);
     const Json& row = rows[rows.size() - 1];
     EXPECT_EQ(row["status"], "completed");
@@ -257,18 +263,16 @@ TEST_F(ConsultationSaveTest, TheFeeAndThePatientComeFromTheCachedRow) {
   }
 }
 
-TEST_F(ConsultationSaveTest, AVisitMissingFromTheCacheIsChargedTheStandardFeeForPatient) {
+TEST_F(ConsultationSaveTest, AVisitMissingFromTheCacheBooksNoRevenue) {
   offline = true;
   const Json rowsBefore = cache().get(u"appointments"_s);
 
-  test::await(repository->saveClinicalRecord(8, form()));
+  const ClinicalRecordSave saved = test::await(repository->saveClinicalRecord(8, form()));
 
+  EXPECT_TRUE(saved.outcome.isQueued()) << "the record itself is kept";
   EXPECT_EQ(cache().get(u"appointments"_s), rowsBefore);
-  const std::vector<Json> entries = revenueEntries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0]["amount"], 5000.0);
-  EXPECT_EQ(entries[0]["appointment_id"], 8);
-  EXPECT_EQ(entries[0]["description"], "كشفية سريرية: Patient - Acute pharyngitis");
+  EXPECT_TRUE(revenueEntries().empty()) << "no fee was entered for this visit";
+  EXPECT_EQ((*storedClinicalWorkspace(8))["record"]["primary_diagnosis"], "Acute pharyngitis");
 }
 
 TEST_F(ConsultationSaveTest, SavingAVisitTwiceKeepsOneRevenueEntry) {

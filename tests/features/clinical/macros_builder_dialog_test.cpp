@@ -75,10 +75,13 @@ TEST_F(MacrosBuilderDialogTest, SavingSendsTrimmedSnippetsAndKeepsTheTarget) {
   EXPECT_EQ(target->currentText(), u"Treatment Plan & Prescriptions"_s);
   EXPECT_EQ(snippets(dialog), u"|"_s);
 
-  // Blank snippets send nothing and say nothing.
+  // Blank snippets send nothing and say what is missing.
   type(dialog, u"  "_s, u"\n "_s);
   saveButton(dialog)->click();
   EXPECT_FALSE(dialog->isSaving());
+  EXPECT_EQ(messages->texts(), QStringList{u"Write the macro's text in Arabic or English."_s});
+  EXPECT_EQ(messages->last().background, errorMessageColor());
+  messages->clear();
 
   // One language only: the other goes as "".
   target->setCurrentIndex(target->findData(u"special_tests"_s));

@@ -45,20 +45,35 @@ TEST(ClinicalOrderPayloadTest, PrescriptionKeysInOrderAndWholeNumbersWithFallbac
             R"("meal_timing":"after_meals","quantity_to_dispense":3,"refills_allowed":0,)"
             R"("prn_reason":"","instructions":"after food","is_daw":true,"sent_to_pharmacy":72})");
 
+  // Left empty, the quantity is one pack and the refills none; what cannot
+  // be read, or makes no sense, is refused before anything is composed.
   const struct {
     const char* quantity;
     const char* refills;
-    long long expectedQuantity;
-    long long expectedRefills;
-  } cases[] = {{"", "", 1, 0}, {"two", "x", 1, 0}, {" 3 ", "2", 3, 2}, {"2.5", "1.0", 1, 0}};
+    std::optional<long long> quantitySent;  // none: refused
+    std::optional<long long> refillsSent;
+  } cases[] = {{"", "", 1, 0},
+               {" 3 ", "2", 3, 2},
+               {"two", "x", std::nullopt, std::nullopt},
+               {"2.5", "1.0", std::nullopt, std::nullopt},
+               {"0", "-1", std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
     form.quantity = QString::fromUtf8(c.quantity);
     form.refills = QString::fromUtf8(c.refills);
+    const ComposerNumberRefusals refusals = composerNumberRefusals(form);
+    EXPECT_EQ(refusals.quantity.has_value(), !c.quantitySent) << c.quantity;
+    EXPECT_EQ(refusals.refills.has_value(), !c.refillsSent) << c.refills;
+    if (refusals.quantity) {
+      EXPECT_EQ(refusals.quantity->en, u"Quantity must be a whole number of at least 1."_s);
+    }
+    if (!c.quantitySent || !c.refillsSent) continue;
     const Json item = clinicalOrderPayload(form, std::nullopt);
-    EXPECT_EQ(item["quantity_to_dispense"], c.expectedQuantity) << c.quantity;
-    EXPECT_EQ(item["refills_allowed"], c.expectedRefills) << c.refills;
+    EXPECT_EQ(item["quantity_to_dispense"], *c.quantitySent) << c.quantity;
+    EXPECT_EQ(item["refills_allowed"], *c.refillsSent) << c.refills;
     EXPECT_TRUE(item["sent_to_pharmacy"].is_null());
   }
+  form.quantity = u"1"_s;
+  form.refills = u"0"_s;
 
   form.prn = true;
   form.prnCondition = u" if temp > 38.5 "_s;
@@ -101,6 +116,24 @@ TEST(ClinicalOrderPayloadTest, OtherKinds) {
   EXPECT_EQ(clinicalOrderPayload(procedure, std::nullopt)["expected_hospital_days"], 0);
   procedure.selectedItemId.reset();
   EXPECT_EQ(clinicalOrderPayload(procedure, std::nullopt)["name"], "Procedure");
+
+  // The fee may stay empty; typed, it must be an amount of 0 or more.
+  for (const char* fee : {"", "0", "1,500", "٢٠٠٠"}) {
+    procedure.procedureFee = QString::fromUtf8(fee);
+    EXPECT_FALSE(composerNumberRefusals(procedure).any()) << fee;
+  }
+  EXPECT_EQ(clinicalOrderPayload(procedure, std::nullopt)["cost"], "2000");
+  for (const char* fee : {"abc", "-5", "1e3"}) {
+    procedure.procedureFee = QString::fromUtf8(fee);
+    const ComposerNumberRefusals refusals = composerNumberRefusals(procedure);
+    ASSERT_TRUE(refusals.procedureFee) << fee;
+    EXPECT_EQ(refusals.procedureFee->en, u"Enter the fee as an amount of 0 or more."_s);
+  }
+  procedure.procedureFee.clear();
+  procedure.hospitalDays = u"three"_s;
+  EXPECT_TRUE(composerNumberRefusals(procedure).hospitalDays);
+  // Another kind's numbers are not its concern.
+  EXPECT_FALSE(composerNumberRefusals(procedure).quantity);
 }
 
 TEST(ClinicalOrderPayloadTest, TheRecordIdIsTheRecordsIntegerIdElseTheVisit) {

@@ -420,6 +420,32 @@ TEST_F(OrderComposerTest, SteppersStepFromWhatIsTyped) {
   }
 }
 
+TEST_F(OrderComposerTest, TypedNumbersThatDoNotReadAreRefusedUnderTheirFields) {
+  // A procedure needs no pick: only its numbers stand in the way.
+  open(u"procedure"_s, false);
+  QSignalSpy committed(composer.data(), &ClinicalOrderComposer::commitRequested);
+  part<QLineEdit>(u"composerProcedureFee"_s)->setText(u"abc"_s);
+  part<QLineEdit>(u"composerHospitalDays"_s)->setText(u"-2"_s);
+  click(u"composerCommit"_s);
+  EXPECT_EQ(error(u"composerProcedureFee"_s), u"Enter the fee as an amount of 0 or more."_s);
+  EXPECT_EQ(error(u"composerHospitalDays"_s), u"Enter a whole number of 0 or more."_s);
+  EXPECT_EQ(committed.size(), 0);
+  part<QLineEdit>(u"composerProcedureFee"_s)->setText(u"15000"_s);
+  part<QLineEdit>(u"composerHospitalDays"_s)->setText(u"1"_s);
+  click(u"composerCommit"_s);
+  EXPECT_EQ(error(u"composerProcedureFee"_s), QString());
+  ASSERT_EQ(committed.size(), 1);
+  click(u"composerClose"_s);
+  flushDeletes();
+
+  // "two" is not dispensed as one pack.
+  open(u"prescription"_s, true);
+  part<QLineEdit>(u"composerQuantity"_s)->setText(u"two"_s);
+  click(u"composerCommit"_s);
+  EXPECT_EQ(error(u"composerQuantity"_s), u"الكمية يجب أن تكون رقماً صحيحاً لا يقل عن 1."_s);
+  EXPECT_EQ(error(u"composerRefills"_s), QString());
+}
+
 TEST_F(OrderComposerTest, PrnToggleAndThePrnFrequencyChipShowTheCondition) {
   open(u"prescription"_s, false);
   EXPECT_FALSE(shown(u"composerPrnBlock"_s));

@@ -7,6 +7,7 @@
 
 #include "features/practice/state/doctor_dashboard_notifier.h"
 
+#include "core/offline/write_report.h"
 #include "core/session_manager.h"
 #include "fake_doctor_emr_repository.h"
 #include "shell/auth/auth_notifier.h"
@@ -324,7 +325,8 @@ TEST_F(DoctorDashboardScreenTest, RowActionsChangeTheStatusOnceAtATime) {
   action(rows()[0], u"callInAction"_s)->trigger();
   ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
   EXPECT_EQ(repo->statusChanges.back(), std::make_pair(qint64{4}, u"with_doctor"_s));
-  EXPECT_EQ(messages->texts(), QStringList{u"Appointment is closed"_s});
+  // The first change waits in the outbox (the double's answer) and says so.
+  EXPECT_EQ(messages->texts(), (QStringList{write_texts::queued.en, u"Appointment is closed"_s}));
   EXPECT_EQ(messages->last().background, errorMessageColor());
 
   action(rows()[0], u"whatsAppAction"_s)->trigger();

@@ -8,7 +8,9 @@
 
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_response.h"
+#include "core/typed_entry.h"
 #include "shell/widgets/clipboard.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
@@ -112,7 +114,8 @@ TEST_F(MyTeamNotifierTest, AQuickCreateKeepsItsCredentialsThroughTheReload) {
 
 TEST_F(MyTeamNotifierTest, RefusedWritesSetTheErrorAndDoNotReload) {
   repo->hireAnswer.fail(refusal("This username is already registered."));
-  EXPECT_FALSE(test::await(notifier.hireNewStaff({.password = u"x"_s, .username = u"u"_s})));
+  EXPECT_EQ(test::await(notifier.hireNewStaff({.password = u"x"_s, .username = u"u"_s})),
+            WriteStatus::refused);
   EXPECT_EQ(notifier.state().errorText, u"This username is already registered."_s);
   EXPECT_FALSE(notifier.state().isLoading);
   repo->quickCreateAnswer.fail(refusal("Phone already in use."));
@@ -219,6 +222,18 @@ TEST_F(TeamScreensTest, TheTabsSplitActiveAndSuspendedStaff) {
   switches[0]->click();
   EXPECT_TRUE(test::waitUntil([&] { return repo->calls.contains(u"toggleStaffStatus:1"_s); }));
   EXPECT_TRUE(test::waitUntil([&] { return repo->calls.count(u"loadMyTeamRoster"_s) == 2; }));
+  EXPECT_TRUE(messages->texts().isEmpty());
+
+  // A toggle the server refuses says why in red; the switch shows the
+  // unchanged flag.
+  repo->toggleAnswer.fail(refusal("The owner account cannot be suspended."));
+  QCheckBox* sara = screen->tabs()->widget(0)->findChildren<QCheckBox*>(u"memberSwitch"_s)[0];
+  sara->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_EQ(messages->last().text, u"The owner account cannot be suspended."_s);
+  EXPECT_EQ(messages->last().background, errorMessageColor());
+  EXPECT_TRUE(
+      screen->tabs()->widget(0)->findChildren<QCheckBox*>(u"memberSwitch"_s)[0]->isChecked());
 
   setLanguage("ar");
   EXPECT_EQ(screen->tabs()->tabText(1), u"الموقوفون"_s);
@@ -289,6 +304,12 @@ TEST_F(TeamScreensTest, QuickAddValidatesThenShowsTheCredentials) {
   EXPECT_EQ(in<QLabel>(&quick, u"quickFirstNameError"_s)->text(), u"Required"_s);
   EXPECT_EQ(in<QLabel>(&quick, u"quickPhoneError"_s)->text(), u"Required"_s);
   EXPECT_EQ(in<QLabel>(&quick, u"quickPasswordError"_s)->text(), u"Min 6 characters"_s);
+  EXPECT_TRUE(repo->quickCreates.empty());
+  // The phone is the login: letters are refused.
+  in<QLineEdit>(&quick, u"quickPhone"_s)->setText(u"05x1234"_s);
+  in<QPushButton>(&quick, u"quickActivateButton"_s)->click();
+  EXPECT_EQ(in<QLabel>(&quick, u"quickPhoneError"_s)->text(),
+            entry_texts::phoneInvalid.pick(isArabicUi()));
   EXPECT_TRUE(repo->quickCreates.empty());
 
   in<QLineEdit>(&quick, u"quickFirstName"_s)->setText(u" Amal "_s);

@@ -789,9 +789,12 @@ TEST_F(TariffScreenTest, TheQuickEditCompoundsChipsAndSendsOnlyAReadablePrice) {
   sheet->applyChip(5);
   EXPECT_EQ(sheet->priceField()->text(), u"1000"_s);
 
-  for (const char* bad : {"abc", "-5"}) {
+  auto* priceError = sheet->findChild<QLabel*>(u"tariffPriceError"_s);
+  for (const char* bad : {"abc", "-5", ""}) {
     sheet->priceField()->setText(QString::fromLatin1(bad));
     EXPECT_FALSE(sheet->submitQuickTariffEdit()) << bad;
+    EXPECT_TRUE(priceError->isVisibleTo(sheet)) << bad;
+    EXPECT_EQ(priceError->text(), u"Enter the new tariff as an amount of 0 or more."_s);
   }
   EXPECT_TRUE(watched);
   EXPECT_TRUE(server.received("POST", u"/api/chargemaster/update/procedure/17/"_s).empty());
@@ -826,6 +829,15 @@ TEST_F(TariffScreenTest, TheQuickEditCompoundsChipsAndSendsOnlyAReadablePrice) {
   EXPECT_EQ(messages->last().background, errorMessageColor());
   QCoreApplication::processEvents();
   EXPECT_EQ(cards()[1]->findChild<QLabel*>(u"procedurePrice"_s)->text(), u"1155 YER"_s);
+
+  // A refusal the server explains shows its words.
+  server.on("POST", u"/api/chargemaster/update/procedure/18/"_s,
+            Reply::json(200, {{"status", "error"}, {"message", "Price is locked by finance."}}));
+  QuickTariffEditSheet* third = tariff.openQuickEdit(tariff.shownProcedures()[1]);
+  EXPECT_TRUE(third->submitQuickTariffEdit());
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_EQ(messages->texts().last(), u"❌ Failed to update tariff. Price is locked by finance."_s);
+  EXPECT_EQ(messages->last().background, errorMessageColor());
 }
 
 }  // namespace

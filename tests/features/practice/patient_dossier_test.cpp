@@ -253,16 +253,30 @@ TEST_F(PatientRecordsTest, TheResetOpensTheMessagingLinkOrReportsItsFailure) {
 
   for (const ServerJson& quiet :
        {ServerJson{{"status", "success"}, {"data", {{"wa_url", nullptr}}}},
-        ServerJson{{"status", "error"}}}) {
+        ServerJson{{"status", "success"}}}) {
     server.once("POST", resetPath, Reply::json(200, quiet));
     EXPECT_EQ(test::await(notifier.resetPortalCredentials()), std::nullopt) << quiet.dump();
   }
-  for (const Reply& failing :
-       {Reply::error(404, u"No such patient"_s), Reply::success({{"wa_url", 5}})}) {
-    server.once("POST", resetPath, failing);
+  struct Failing {
+    Reply reply;
+    QString says;
+  };
+  const Failing failures[] = {
+      {Reply::error(404, u"No such patient"_s), u"No such patient"_s},
+      {Reply::success({{"wa_url", 5}}), QString()},
+      // A refusal is no reset, even with a link in it.
+      {Reply::json(200, {{"status", "error"},
+                         {"message", "Portal access is disabled for this patient."},
+                         {"data", {{"wa_url", "https://wa.me/1"}}}}),
+       u"Portal access is disabled for this patient."_s},
+      {Reply::json(200, {{"status", "error"}}), QString()},
+  };
+  for (const Failing& failing : failures) {
+    server.once("POST", resetPath, failing.reply);
     const std::optional<QString> message = test::await(notifier.resetPortalCredentials());
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->startsWith(u"Error resetting password: "_s)) << message->toStdString();
+    EXPECT_TRUE(message->contains(failing.says)) << message->toStdString();
   }
   EXPECT_EQ(launcher->opened.size(), 1);
   EXPECT_FALSE(notifier.state().dossier) << "the reset leaves the state alone";

@@ -133,13 +133,16 @@ TEST_F(ReferralsUiTest, ACounterReportIsSentFromTheReplyButton) {
   auto* submit = dialog->findChild<QPushButton*>(u"counterReportSubmitButton"_s);
 
   QTest::mouseClick(submit, Qt::LeftButton);  // nothing typed: nothing sent
+  field->setPlainText(u"  \n "_s);
+  QTest::mouseClick(submit, Qt::LeftButton);  // blanks say nothing either
   EXPECT_TRUE(repo->counterReports.empty());
+  field->clear();
 
   repo->writeStatus = WriteStatus::queued;  // the server was not reached
   repo->writeGate = std::make_shared<test::Gate>();
   repo->writeGate->close();
   field->setFocus();
-  QTest::keyClicks(field, "Seen, started on statins.");
+  QTest::keyClicks(field, "Seen, started on statins.  ");
   QTest::mouseClick(submit, Qt::LeftButton);
   EXPECT_FALSE(submit->isEnabled());
   EXPECT_TRUE(messages->texts().isEmpty());
@@ -149,7 +152,8 @@ TEST_F(ReferralsUiTest, ACounterReportIsSentFromTheReplyButton) {
   QPointer<CounterReportDialog> watched = dialog;
   repo->writeGate->open();
   ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
-  EXPECT_EQ(messages->texts(), QStringList{u"Report sent successfully!"_s});
+  // Kept on this device, not sent: said so, never "sent".
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.en});
   EXPECT_EQ(messages->last().background, successMessageColor());
   flushDeletes();
   EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }));
@@ -162,7 +166,7 @@ TEST_F(ReferralsUiTest, ARefusedCounterReportKeepsTheDialogAndTheText) {
   CounterReportDialog* dialog = openDialog();
   ASSERT_NE(dialog, nullptr);
   auto* field = dialog->findChild<QPlainTextEdit*>(u"counterReportField"_s);
-  field->setPlainText(u"   "_s);  // blanks are text
+  field->setPlainText(u"Seen twice; referred on."_s);
   QSignalSpy finished(dialog, &CounterReportDialog::submissionFinished);
   QTest::mouseClick(dialog->findChild<QPushButton*>(u"counterReportSubmitButton"_s),
                     Qt::LeftButton);
@@ -173,7 +177,7 @@ TEST_F(ReferralsUiTest, ARefusedCounterReportKeepsTheDialogAndTheText) {
   flushDeletes();
   ASSERT_EQ(openDialog(), dialog);
   EXPECT_TRUE(dialog->findChild<QPushButton*>(u"counterReportSubmitButton"_s)->isEnabled());
-  EXPECT_EQ(field->toPlainText(), u"   "_s);
+  EXPECT_EQ(field->toPlainText(), u"Seen twice; referred on."_s);
   EXPECT_EQ(repo->referralRequests, 0);
 }
 

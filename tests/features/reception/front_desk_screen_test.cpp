@@ -264,10 +264,19 @@ TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {
   EXPECT_EQ(sheetPlaceholders(), QStringList{u"QuickAddPatientDialog"_s});
 }
 
-TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillWithZeroForAnythingUnreadable) {
+TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillAndAnUnreadableOrNegativeOneIsRefused) {
   openLoaded(FrontDeskScreen::posTab);
   EXPECT_EQ(child<QLineEdit>(screen, "startingFloat")->text(), u"0"_s);
-  for (const char* typed : {"", "abc", "0", "2500.5"}) {
+  for (const char* refused : {"abc", "-50"}) {
+    child<QLineEdit>(screen, "startingFloat")->setText(QString::fromLatin1(refused));
+    click(child<QPushButton>(screen, "openTillButton"));
+    EXPECT_EQ(messages->last().text, u"Please enter a valid starting float (0 or more)."_s)
+        << refused;
+    EXPECT_EQ(messages->last().background, errorMessageColor());
+  }
+  EXPECT_EQ(requests("POST", "/api/hospital/cashier/shifts/"), 0);
+  messages->clear();
+  for (const char* typed : {"", "0", "2,500.5"}) {
     server.on("POST", "/api/hospital/cashier/shifts/",
               Reply::success({{"id", 7}, {"starting_cash", 0.0}}).after(80ms));
     auto* field = child<QLineEdit>(screen, "startingFloat");
@@ -280,13 +289,13 @@ TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillWithZeroForAnythingUnreadable) {
     ASSERT_TRUE(test::waitUntil([this] { return notifier->state().activeShift.has_value(); }));
     const auto posts = server.received("POST", u"/api/hospital/cashier/shifts/"_s);
     ASSERT_FALSE(posts.isEmpty());
-    const double expected = QByteArray(typed) == "2500.5" ? 2500.5 : 0.0;
+    const double expected = QByteArray(typed) == "2,500.5" ? 2500.5 : 0.0;
     EXPECT_EQ(posts.back().json(), (ServerJson{{"starting_cash", expected}})) << typed;
     EXPECT_NE(screen->findChild<QWidget*>(u"activeShiftCard"_s), nullptr);
     test::await(notifier->loadActiveShift());  // the server has none open again
     ASSERT_FALSE(notifier->state().activeShift.has_value());
   }
-  EXPECT_EQ(requests("POST", "/api/hospital/cashier/shifts/"), 4);
+  EXPECT_EQ(requests("POST", "/api/hospital/cashier/shifts/"), 3);
   EXPECT_TRUE(messages->texts().isEmpty());
 
   // A refusal says why in red and keeps the till closed; so does a transport failure.
@@ -349,12 +358,18 @@ TEST_F(FrontDeskScreenTest, ReconcilingValidatesTheCountAndClosesOnlyWhatTheServ
     return sheet;
   };
 
-  // An empty count is refused before any request, and the sheet stays.
+  // An empty, unreadable or negative count is refused before any request,
+  // and the sheet stays.
   ReconcileCloseSheet* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
-  click(child<QPushButton>(sheet, "confirmReconcile"));
-  EXPECT_EQ(messages->texts(), QStringList{u"Please enter a valid cash amount to reconcile."_s});
-  EXPECT_EQ(messages->last().background, errorMessageColor());
+  for (const QString& typed : {QString(), u"abc"_s, u"-50"_s}) {
+    messages->clear();
+    child<QLineEdit>(sheet, "countedCash")->setText(typed);
+    click(child<QPushButton>(sheet, "confirmReconcile"));
+    EXPECT_EQ(messages->texts(), QStringList{u"Please enter a valid cash amount to reconcile."_s})
+        << typed.toStdString();
+    EXPECT_EQ(messages->last().background, errorMessageColor());
+  }
   EXPECT_EQ(host.findChild<ReconcileCloseSheet*>(), sheet);
   EXPECT_EQ(requests("POST", "/api/hospital/cashier/shifts/7/close/"), 0);
 

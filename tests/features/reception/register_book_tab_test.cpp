@@ -1,6 +1,7 @@
 #include "features/reception/ui/register_book_tab.h"
 
 #include "core/offline/patient_local_repository.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "features/practice/fake_doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
@@ -63,7 +64,17 @@ TEST_F(ExtendedRegistrationFormTest, RequiredFieldsThenTheMapAndTheFieldsCleared
   EXPECT_TRUE(child<QLabel>(form, "phoneError")->isVisible());
 
   QTest::keyClicks(child<QLineEdit>(form, "registerFullName"), u"Sami Noor "_s);
-  QTest::keyClicks(child<QLineEdit>(form, "registerPhone"), u" 077-123 456 "_s);
+  // A phone takes digits, blanks and one leading "+" only.
+  for (const QString& refused : {u"05x1234"_s, u"077+123"_s}) {
+    child<QLineEdit>(form, "registerPhone")->setText(refused);
+    submit->click();
+    EXPECT_TRUE(submitted.empty()) << refused.toStdString();
+    EXPECT_EQ(child<QLabel>(form, "phoneError")->text(),
+              u"Phone numbers take digits, blanks and one leading + only."_s);
+    EXPECT_TRUE(child<QLabel>(form, "phoneError")->isVisible());
+  }
+  child<QLineEdit>(form, "registerPhone")->clear();
+  QTest::keyClicks(child<QLineEdit>(form, "registerPhone"), u" 077 123 456 "_s);
   QTest::keyClicks(child<QLineEdit>(form, "registerAge"), u" 42"_s);
   QTest::keyClicks(child<QLineEdit>(form, "registerAddress"), u"Sana'a, Hadda "_s);
   child<QComboBox>(form, "registerGender")->setCurrentIndex(1);
@@ -73,6 +84,7 @@ TEST_F(ExtendedRegistrationFormTest, RequiredFieldsThenTheMapAndTheFieldsCleared
             R"({"full_name":"Sami Noor","phone":"+967077123456","phone_code":"+967",)"
             R"("phone_number":"077123456","gender":"F","age":"42","address":"Sana'a, Hadda"})");
   EXPECT_FALSE(child<QLabel>(form, "nameError")->isVisible());
+  EXPECT_FALSE(child<QLabel>(form, "phoneError")->isVisible());
   for (const char* field : {"registerFullName", "registerPhone", "registerAge", "registerAddress"})
     EXPECT_TRUE(child<QLineEdit>(form, field)->text().isEmpty()) << field;
   EXPECT_EQ(form->gender(), u"F"_s);
@@ -204,7 +216,8 @@ TEST_F(RegisterBookTabTest, RegistrationPutsThePatientFirstAndWaitsForSyncBefore
   child<QPushButton>(form, "registerSubmit")->click();
 
   ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
-  EXPECT_EQ(messages->last(), successMessage(u"Patient registered!"_s));
+  // A registration waits in the outbox for its push: said so, not "registered".
+  EXPECT_EQ(messages->last(), successMessage(write_texts::queued.en));
   EXPECT_TRUE(tab->searchField()->text().isEmpty());
   EXPECT_TRUE(child<QPushButton>(form, "registerSubmit")->isEnabled());
   // The new patient first, then the last search; its registration still

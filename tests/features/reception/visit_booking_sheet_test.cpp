@@ -229,6 +229,27 @@ TEST_F(VisitBookingSheetTest, RefusalsAndFailuresKeepTheSheetAndShowTheErrorInRe
   EXPECT_EQ(child<QLineEdit>(sheet, "bookingFee")->text(), u"7000"_s);
 }
 
+TEST_F(VisitBookingSheetTest, AFeeThatIsNegativeOrUnreadableIsRefusedAtItsField) {
+  server.on("POST", "/api/reception/booking-and-pos/", Reply::success({{"queue_number", 3}}));
+  VisitBookingSheet* sheet = open({{"patient_id", "P-9"}, {"full_name", "Huda Ali"}});
+  auto* error = child<QLabel>(sheet, "bookingFeeError");
+  for (const QString& typed : {u"-50"_s, u"abc"_s, QString()}) {
+    typeFee(sheet, typed);
+    child<QPushButton>(sheet, "bookingCollect")->click();
+    EXPECT_TRUE(error->isVisibleTo(sheet)) << typed.toStdString();
+    EXPECT_EQ(error->text(), u"Enter the consultation fee as an amount of 0 or more."_s);
+  }
+  QTest::qWait(20);
+  EXPECT_TRUE(bookings().empty());
+  EXPECT_TRUE(messages->shown.empty());
+
+  // A free visit is a fee too.
+  typeFee(sheet, u"0"_s);
+  child<QPushButton>(sheet, "bookingCollect")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !bookings().empty(); }));
+  EXPECT_EQ(bookings().front().json()["consultation_fee"], 0.0);
+}
+
 TEST_F(VisitBookingSheetTest, WithoutDoctorsNothingIsSent) {
   for (const Reply& doctors : {Reply::success(ServerJson::array()), Reply::error(500, u"x"_s)}) {
     server.on("GET", "/api/catalog/doctors/", doctors);

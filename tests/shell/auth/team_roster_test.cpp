@@ -5,7 +5,9 @@
 
 #include "shell/auth/auth_repository.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
+#include "core/network/api_response.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
 #include "support/await.h"
@@ -173,12 +175,26 @@ TEST_F(TeamRosterTest, AnOfflineToggleIsQueuedAtFiftyAndLeavesTheCache) {
   EXPECT_TRUE(server.received().isEmpty());
 }
 
-TEST_F(TeamRosterTest, AnOnlineToggleAnswersTheReplyAndAFailureIsNotQueued) {
+TEST_F(TeamRosterTest, AnOnlineToggleAnswersTheReplyAndARefusalOrFailureIsNotQueued) {
   const QString path = u"/api/doctor/receptionists/5/toggle-status/"_s;
   server.on("POST", path, Reply::success({{"id", 5}}));
   EXPECT_TRUE(test::await(repo->toggleStaffStatus(5)));
+  // A refusal throws in the server's words (its own when it gave none).
+  server.on("POST", path,
+            Reply::json(200, {{"status", "error"}, {"message", "Not your receptionist."}}));
+  try {
+    test::await(repo->toggleStaffStatus(5));
+    ADD_FAILURE() << "a refusal must throw";
+  } catch (const ApiReplyError& refused) {
+    EXPECT_EQ(refused.message(), u"Not your receptionist."_s);
+  }
   server.on("POST", path, Reply::json(200, {{"status", "error"}}));
-  EXPECT_FALSE(test::await(repo->toggleStaffStatus(5)));
+  try {
+    test::await(repo->toggleStaffStatus(5));
+    ADD_FAILURE() << "a refusal must throw";
+  } catch (const ApiReplyError& refused) {
+    EXPECT_EQ(refused.message(), team_roster::toggleRefused.pick(isArabicUi()));
+  }
   server.on("POST", path, Reply::error(503, u"busy"_s));
   EXPECT_ANY_THROW(test::await(repo->toggleStaffStatus(5)));
   EXPECT_TRUE(outbox->writes.empty());

@@ -7,8 +7,9 @@
 // FiO2 or PEEP. Admission 5002 has a labour partogram of six observations
 // whose sixth dilatation lags below 4 cm (red). Any other admission starts
 // empty. A logged ICU row gets its MAP (from the pressures) and its qSOFA
-// (systolic pressure at most 100 counts one point, GCS below 15 another);
-// a row whose SBP or DBP is not above 0 is refused with a message. A
+// (systolic pressure at most 100 counts one point, GCS below 15 another); a
+// row without pressures is stored without a MAP, one whose SBP or DBP is
+// sent but not above 0 is refused with a message. A
 // partogram observation without a heart rate is refused as well; one queued
 // offline (the outbox's push carries no admission) joins admission 5002.
 
@@ -107,20 +108,24 @@ std::shared_ptr<IcuLabourDemo> icuLabourDemoRecords() {
 Reply icuLogRow(IcuLabourDemo& demo, long long admission, const ServerJson& body,
                 const std::string& nurse) {
   if (!body.is_object()) return Reply::error(400, QStringLiteral("Invalid flowsheet row."));
+  const bool pressures = body.contains("arterial_line_sbp") || body.contains("arterial_line_dbp");
   const long long sbp = icuWhole(body, "arterial_line_sbp", 0);
   const long long dbp = icuWhole(body, "arterial_line_dbp", 0);
-  if (sbp <= 0 || dbp <= 0) {
+  if (pressures && (sbp <= 0 || dbp <= 0)) {
     return Reply::json(
-        200, {{"status", "error"}, {"message", "Arterial pressures must be above 0 mmHg."}});
+        200, {{"status", "error"}, {"message", "Both arterial pressures must be above 0 mmHg."}});
   }
   ServerJson row = body;
   row["id"] = demo.nextRow++;
   row["admission"] = admission;
   row["timestamp"] = icuHoursAgo(0);
   row["logged_by_name"] = nurse;
-  row["mean_arterial_pressure"] =
-      static_cast<double>(static_cast<long long>((sbp + 2.0 * dbp) / 3.0 * 10.0 + 0.5)) / 10.0;
-  row["qsofa_sepsis_score"] = (sbp <= 100 ? 1 : 0) + (icuWhole(body, "gcs_score", 15) < 15 ? 1 : 0);
+  if (pressures) {
+    row["mean_arterial_pressure"] =
+        static_cast<double>(static_cast<long long>((sbp + 2.0 * dbp) / 3.0 * 10.0 + 0.5)) / 10.0;
+  }
+  row["qsofa_sepsis_score"] =
+      (pressures && sbp <= 100 ? 1 : 0) + (icuWhole(body, "gcs_score", 15) < 15 ? 1 : 0);
   demo.flowsheets[admission].insert(demo.flowsheets[admission].begin(), row);
   return Reply::success(row, QStringLiteral("Hourly flowsheet row stored."));
 }

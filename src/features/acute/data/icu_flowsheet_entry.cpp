@@ -50,14 +50,6 @@ std::string threeDecimals(double value) {
   return toStd(QString::number(value, 'f', 3));
 }
 
-qint64 wholeOr(const QString& text, qint64 fallback) {
-  return wholeNumberOfText(text).value_or(fallback);
-}
-
-double decimalOr(const QString& text, double fallback) {
-  return decimalOfText(text).value_or(fallback);
-}
-
 }  // namespace
 
 IcuFlowsheetEntry icuFlowsheetEntryFromJson(const Json& object) {
@@ -172,44 +164,71 @@ QString signedMillilitresText(qint64 net) {
 }
 
 IcuPressurePreview icuPressurePreview(const QString& sbpText, const QString& dbpText) {
-  const qint64 sbp = wholeOr(sbpText, 120);
-  const qint64 dbp = wholeOr(dbpText, 80);
+  const std::optional<qint64> sbp = readVitalEntry(VitalSign::systolicBp, sbpText).whole();
+  const std::optional<qint64> dbp = readVitalEntry(VitalSign::diastolicBp, dbpText).whole();
   IcuPressurePreview preview;
-  if (sbp > 0 && dbp > 0) {
-    preview.meanArterialPressure = oneDecimal(static_cast<double>(sbp + 2 * dbp) / 3.0);
+  if (sbp) preview.qsofa = *sbp >= 1 && *sbp <= 100 ? 1 : 0;
+  if (sbp && dbp) {
+    preview.meanArterialPressure =
+        *sbp > 0 && *dbp > 0 ? oneDecimal(static_cast<double>(*sbp + 2 * *dbp) / 3.0) : 0.0;
   }
-  preview.qsofa = sbp >= 1 && sbp <= 100 ? 1 : 0;
   return preview;
 }
 
-Json icuFlowsheetPayload(const IcuFlowsheetForm& form) {
-  Json body = Json::object();
-  body["arterial_line_sbp"] = wholeOr(form.sbp, 120);
-  body["arterial_line_dbp"] = wholeOr(form.dbp, 80);
-  body["central_venous_pressure_cvp"] = decimalOr(form.cvp, 8.0);
-  body["vasopressor_noradrenaline_mcg_kg_min"] = decimalOr(form.noradrenaline, 0.0);
-  body["ventilator_mode"] = toStd(form.ventilatorMode);
-  body["fio2_percentage"] = wholeOr(form.fio2, 21);
-  body["peep_cmh2o"] = wholeOr(form.peep, 5);
-  body["gcs_score"] = wholeOr(form.gcs, 15);
-  body["hourly_iv_fluids_in_ml"] = wholeOr(form.ivFluidsIn, 0);
-  body["hourly_urine_output_ml"] = wholeOr(form.urineOut, 0);
-  body["nursing_observations"] = toStd(form.notes.trimmed());
-  return body;
+const IcuFlowsheetForm& icuFlowsheetPlaceholders() {
+  static const IcuFlowsheetForm placeholders{.sbp = u"120"_s,
+                                             .dbp = u"80"_s,
+                                             .cvp = u"8.0"_s,
+                                             .noradrenaline = u"0.050"_s,
+                                             .fio2 = u"40"_s,
+                                             .peep = u"5"_s,
+                                             .gcs = u"15"_s,
+                                             .ivFluidsIn = u"100"_s,
+                                             .urineOut = u"60"_s,
+                                             .notes = {}};
+  return placeholders;
 }
 
-Json icuTelemetryPayload(const IcuTelemetryForm& form) {
-  Json body = Json::object();
-  body["arterial_line_sbp"] = wholeOr(form.sbp, 120);
-  body["arterial_line_dbp"] = wholeOr(form.dbp, 80);
-  body["central_venous_pressure_cvp"] = decimalOr(form.cvp, 8.0);
-  body["gcs_score"] = wholeOr(form.gcs, 15);
-  body["fio2_percentage"] = wholeOr(form.fio2, 21);
-  body["peep_cmh2o"] = wholeOr(form.peep, 5);
-  body["hourly_iv_fluids_in_ml"] = wholeOr(form.ivFluidsIn, 0);
-  body["hourly_urine_output_ml"] = wholeOr(form.urineOut, 0);
-  body["ventilator_mode"] = toStd(form.ventilatorMode);
-  return body;
+ReadingsBody icuFlowsheetPayload(const IcuFlowsheetForm& form) {
+  ReadingsBody out;
+  out.put("arterial_line_sbp", VitalSign::systolicBp, form.sbp);
+  out.put("arterial_line_dbp", VitalSign::diastolicBp, form.dbp);
+  out.put("central_venous_pressure_cvp", VitalSign::cvp, form.cvp);
+  out.put("vasopressor_noradrenaline_mcg_kg_min", VitalSign::noradrenaline, form.noradrenaline);
+  out.body["ventilator_mode"] = toStd(form.ventilatorMode);
+  out.put("fio2_percentage", VitalSign::fio2, form.fio2);
+  out.put("peep_cmh2o", VitalSign::peep, form.peep);
+  out.put("gcs_score", VitalSign::gcs, form.gcs);
+  out.put("hourly_iv_fluids_in_ml", VitalSign::ivFluidsIn, form.ivFluidsIn);
+  out.put("hourly_urine_output_ml", VitalSign::urineOut, form.urineOut);
+  out.body["nursing_observations"] = toStd(form.notes.trimmed());
+  return out;
+}
+
+const IcuTelemetryForm& icuTelemetryPlaceholders() {
+  static const IcuTelemetryForm placeholders{.sbp = u"120"_s,
+                                             .dbp = u"80"_s,
+                                             .cvp = u"8.0"_s,
+                                             .gcs = u"15"_s,
+                                             .fio2 = u"21"_s,
+                                             .peep = u"5"_s,
+                                             .ivFluidsIn = u"100"_s,
+                                             .urineOut = u"60"_s};
+  return placeholders;
+}
+
+ReadingsBody icuTelemetryPayload(const IcuTelemetryForm& form) {
+  ReadingsBody out;
+  out.put("arterial_line_sbp", VitalSign::systolicBp, form.sbp);
+  out.put("arterial_line_dbp", VitalSign::diastolicBp, form.dbp);
+  out.put("central_venous_pressure_cvp", VitalSign::cvp, form.cvp);
+  out.put("gcs_score", VitalSign::gcs, form.gcs);
+  out.put("fio2_percentage", VitalSign::fio2, form.fio2);
+  out.put("peep_cmh2o", VitalSign::peep, form.peep);
+  out.put("hourly_iv_fluids_in_ml", VitalSign::ivFluidsIn, form.ivFluidsIn);
+  out.put("hourly_urine_output_ml", VitalSign::urineOut, form.urineOut);
+  out.body["ventilator_mode"] = toStd(form.ventilatorMode);
+  return out;
 }
 
 const QList<VentilatorModeChoice>& flowsheetVentilatorModes() {

@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "core/network/api_response.h"
+#include "features/acute/data/row_readers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -89,52 +90,68 @@ IcuFluidBalance icuFluidBalanceOf(const QList<IcuFlowsheetEntry>& rows);
 // "+<net> mL" when the net is 0 or more, "<net> mL" (its own minus) otherwise.
 QString signedMillilitresText(qint64 net);
 
-// The entry sheet's live preview of the typed pressures: SBP and DBP read as
-// whole numbers (120 and 80 when unreadable); MAP 0.0 unless both are above
-// 0, else (SBP + 2 x DBP) / 3 to one decimal; qSOFA 1 when 1 <= SBP <= 100
-// (the only criterion the sheet collects), else 0.
+// The entry sheet's live preview of the typed pressures, from the readings
+// its range accepts (core/vital_ranges.h): MAP (SBP + 2 x DBP) / 3 to one
+// decimal when both pressures are read and above 0, 0.0 when one of them is
+// 0, none while either is empty or refused; qSOFA 1 when 1 <= SBP <= 100
+// (the only criterion the sheet collects), else 0, none without an SBP.
 struct IcuPressurePreview {
-  double meanArterialPressure = 0.0;
-  int qsofa = 0;
+  std::optional<double> meanArterialPressure;
+  std::optional<int> qsofa;
 };
 IcuPressurePreview icuPressurePreview(const QString& sbpText, const QString& dbpText);
 
-// The texts of the flowsheet's entry sheet, with their initial values.
+// The texts of the flowsheet's entry sheet. The readings start empty: what
+// the nurse did not type is not sent. The ventilator mode is a choice.
 struct IcuFlowsheetForm {
-  QString sbp = QStringLiteral("120");
-  QString dbp = QStringLiteral("80");
-  QString cvp = QStringLiteral("8.0");
-  QString noradrenaline = QStringLiteral("0.050");
+  QString sbp;
+  QString dbp;
+  QString cvp;
+  QString noradrenaline;
   QString ventilatorMode = QStringLiteral("SIMV");
-  QString fio2 = QStringLiteral("40");
-  QString peep = QStringLiteral("5");
-  QString gcs = QStringLiteral("15");
-  QString ivFluidsIn = QStringLiteral("100");
-  QString urineOut = QStringLiteral("60");
+  QString fio2;
+  QString peep;
+  QString gcs;
+  QString ivFluidsIn;
+  QString urineOut;
   QString notes;
 };
 
-// The commit body of the flowsheet's sheet; each unreadable text falls back
-// (SBP 120, DBP 80, CVP 8.0, noradrenaline 0.0, FiO2 21, PEEP 5, GCS 15,
-// fluids 0); the notes trimmed.
-Json icuFlowsheetPayload(const IcuFlowsheetForm& form);
+// The usual readings the sheet's empty fields show as placeholders (SBP
+// 120, DBP 80, CVP 8.0, noradrenaline 0.050, FiO2 40, PEEP 5, GCS 15, fluids
+// 100 in and 60 out); never sent.
+const IcuFlowsheetForm& icuFlowsheetPlaceholders();
 
-// The texts of the hub's telemetry sheet, with their initial values.
+// The commit body of the flowsheet's sheet, keys in the server's order:
+// "arterial_line_sbp", "arterial_line_dbp", "central_venous_pressure_cvp",
+// "vasopressor_noradrenaline_mcg_kg_min", "ventilator_mode",
+// "fio2_percentage", "peep_cmh2o", "gcs_score", "hourly_iv_fluids_in_ml",
+// "hourly_urine_output_ml", "nursing_observations" (the notes trimmed). A
+// reading left empty is not in the body; one outside its range is refused.
+ReadingsBody icuFlowsheetPayload(const IcuFlowsheetForm& form);
+
+// The texts of the hub's telemetry sheet; the readings start empty.
 struct IcuTelemetryForm {
-  QString sbp = QStringLiteral("120");
-  QString dbp = QStringLiteral("80");
-  QString cvp = QStringLiteral("8.0");
-  QString gcs = QStringLiteral("15");
-  QString fio2 = QStringLiteral("21");
-  QString peep = QStringLiteral("5");
-  QString ivFluidsIn = QStringLiteral("100");
-  QString urineOut = QStringLiteral("60");
+  QString sbp;
+  QString dbp;
+  QString cvp;
+  QString gcs;
+  QString fio2;
+  QString peep;
+  QString ivFluidsIn;
+  QString urineOut;
   QString ventilatorMode = QStringLiteral("spontaneous");
 };
 
-// The telemetry sheet's body: nine keys, each unreadable text falling back
-// to its initial value (fluids to 0).
-Json icuTelemetryPayload(const IcuTelemetryForm& form);
+// Its placeholders: 120, 80, 8.0, 15, 21, 5, 100 and 60.
+const IcuTelemetryForm& icuTelemetryPlaceholders();
+
+// The telemetry sheet's body: the eight readings in the server's order
+// ("arterial_line_sbp", "arterial_line_dbp", "central_venous_pressure_cvp",
+// "gcs_score", "fio2_percentage", "peep_cmh2o", "hourly_iv_fluids_in_ml",
+// "hourly_urine_output_ml"), the empty ones left out, then
+// "ventilator_mode".
+ReadingsBody icuTelemetryPayload(const IcuTelemetryForm& form);
 
 // The ventilator modes offered: what the list shows and what is sent.
 struct VentilatorModeChoice {

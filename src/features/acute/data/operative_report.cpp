@@ -1,5 +1,7 @@
 #include "features/acute/data/operative_report.h"
 
+#include "core/typed_entry.h"
+
 namespace hc {
 
 using namespace Qt::StringLiterals;
@@ -66,8 +68,18 @@ Json implantEntry(const QString& name, const QString& serial, const QString& qua
   Json implant = Json::object();
   implant["item_name"] = toStd(name.trimmed());
   implant["serial_number"] = toStd(serial.trimmed());
-  implant["quantity"] = wholeNumberFromText(quantity, 1);
+  implant["quantity"] = implantQuantity(quantity).value_or(1);
   return implant;
+}
+
+const Bilingual implantQuantityInvalid{u"العدد يجب أن يكون رقماً صحيحاً لا يقل عن 1."_s,
+                                       u"Quantity must be a whole number of at least 1."_s};
+
+std::optional<long long> implantQuantity(const QString& text) {
+  if (isBlankEntry(text)) return 1;
+  const std::optional<qint64> quantity = readWholeEntry(text);
+  if (!quantity || *quantity < 1) return std::nullopt;
+  return *quantity;
 }
 
 long long wholeNumberFromText(const QString& text, long long fallback) {

@@ -8,10 +8,12 @@
 // The payload's keys are the stored report's keys, so a form read back from
 // the report the server returned publishes the same values again.
 
+#include "core/bilingual.h"
 #include "core/json.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace hc {
@@ -51,8 +53,16 @@ OperativeReportForm operativeReportFormFrom(const Json& report);
 Json implantsFromReport(const Json& report);
 
 // {"item_name", "serial_number", "quantity"}: the texts trimmed, the
-// quantity as a whole number, 1 when the text is not one.
+// quantity read by implantQuantity (1 when it refuses the text: callers
+// check it first).
 Json implantEntry(const QString& name, const QString& serial, const QString& quantity);
+
+// The quantity typed for an implant: 1 when the field is left empty, the
+// whole number typed when it is at least 1, none for anything else ("two",
+// "0", "1.5"), which the dialogs refuse with implantQuantityInvalid.
+std::optional<long long> implantQuantity(const QString& text);
+// "Quantity must be a whole number of at least 1."
+extern const Bilingual implantQuantityInvalid;
 
 // A text as a whole number (blanks around it allowed), else `fallback`.
 long long wholeNumberFromText(const QString& text, long long fallback);

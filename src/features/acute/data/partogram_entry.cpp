@@ -25,12 +25,6 @@ std::optional<qint64> numberMember(const Json& object, const char* key) {
   return static_cast<qint64>(std::trunc(value.get<double>()));
 }
 
-// The payload's value of `key`, or the fallback when it has none.
-Json payloadOr(const Json& payload, const char* key, Json fallback) {
-  const Json& value = member(payload, key);
-  return value.is_null() ? fallback : value;
-}
-
 }  // namespace
 
 QString partogram_cache::key(qint64 admissionId) {
@@ -83,24 +77,33 @@ Json partogramLocalRow(const Json& payload, const QDateTime& now) {
   Json row = Json::object();
   row["id"] = now.toSecsSinceEpoch();
   row["timestamp"] = toStd(now.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
-  row["fetal_heart_rate_bpm"] = payloadOr(payload, "fetal_heart_rate_bpm", 140);
-  row["cervical_dilatation_cm"] = payloadOr(payload, "cervical_dilatation_cm", 4.0);
-  row["fetal_head_descent_station"] = payloadOr(payload, "fetal_head_descent_station", -3);
-  row["contractions_per_10_mins"] = payloadOr(payload, "contractions_per_10_mins", 3);
-  row["contraction_duration_seconds"] = payloadOr(payload, "contraction_duration_seconds", 35);
-  row["liquor_amniotic_fluid"] = payloadOr(payload, "liquor_amniotic_fluid", "C");
+  for (const char* key :
+       {"fetal_heart_rate_bpm", "cervical_dilatation_cm", "fetal_head_descent_station",
+        "contractions_per_10_mins", "contraction_duration_seconds", "liquor_amniotic_fluid"}) {
+    row[key] = member(payload, key);
+  }
   return row;
 }
 
-Json partogramPayload(const PartogramForm& form) {
-  Json body = Json::object();
-  body["fetal_heart_rate_bpm"] = wholeNumberOfText(form.fetalHeartRate).value_or(140);
-  body["cervical_dilatation_cm"] = decimalOfText(form.dilatation).value_or(0.0);
-  body["fetal_head_descent_station"] = wholeNumberOfText(form.station).value_or(-3);
-  body["contractions_per_10_mins"] = wholeNumberOfText(form.contractions).value_or(0);
-  body["contraction_duration_seconds"] = wholeNumberOfText(form.contractionDuration).value_or(35);
-  body["liquor_amniotic_fluid"] = toStd(form.liquor);
-  return body;
+const PartogramForm& partogramPlaceholders() {
+  static const PartogramForm placeholders{.fetalHeartRate = u"140"_s,
+                                          .dilatation = u"4.0"_s,
+                                          .station = u"-2"_s,
+                                          .contractions = u"3"_s,
+                                          .contractionDuration = u"35"_s};
+  return placeholders;
+}
+
+ReadingsBody partogramPayload(const PartogramForm& form) {
+  ReadingsBody out;
+  out.put("fetal_heart_rate_bpm", VitalSign::fetalHeartRate, form.fetalHeartRate, true);
+  out.put("cervical_dilatation_cm", VitalSign::cervicalDilatation, form.dilatation, true);
+  out.put("fetal_head_descent_station", VitalSign::fetalHeadStation, form.station, true);
+  out.put("contractions_per_10_mins", VitalSign::contractions, form.contractions, true);
+  out.put("contraction_duration_seconds", VitalSign::contractionSeconds, form.contractionDuration,
+          true);
+  out.body["liquor_amniotic_fluid"] = toStd(form.liquor);
+  return out;
 }
 
 const QList<LiquorChoice>& liquorChoices() {

@@ -11,6 +11,7 @@
 // local time.
 
 #include "core/json.h"
+#include "features/acute/data/row_readers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,23 +57,31 @@ QString partogramPath(qint64 admissionId);
 
 // The row cached at once for a logged observation: "id" (`now` in whole
 // seconds since the epoch), "timestamp" (local ISO text, no zone), then the
-// six observations from `payload`, each with its fallback when the payload
-// lacks it (140, 4.0, -3, 3, 35, "C").
+// six observations from `payload`; one the payload lacks or holds as null is
+// null (shown as "--"), never a made-up reading.
 Json partogramLocalRow(const Json& payload, const QDateTime& now);
 
-// The texts of the entry sheet, with their initial values.
+// The texts of the entry sheet. The readings start empty (an observation not
+// typed is not recorded); the liquor is a choice.
 struct PartogramForm {
-  QString fetalHeartRate = QStringLiteral("140");
-  QString dilatation = QStringLiteral("4.0");
-  QString station = QStringLiteral("-2");
-  QString contractions = QStringLiteral("3");
-  QString contractionDuration = QStringLiteral("35");
+  QString fetalHeartRate;
+  QString dilatation;
+  QString station;
+  QString contractions;
+  QString contractionDuration;
   QString liquor = QStringLiteral("C");
 };
 
-// The body of a new observation: unreadable texts fall back (FHR 140,
-// dilatation 0.0, station -3, contractions 0, duration 35).
-Json partogramPayload(const PartogramForm& form);
+// The usual readings the empty fields show as placeholders (FHR 140,
+// dilatation 4.0, station -2, 3 contractions of 35 s); never sent.
+const PartogramForm& partogramPlaceholders();
+
+// The body of a new observation, keys in the server's order:
+// "fetal_heart_rate_bpm", "cervical_dilatation_cm",
+// "fetal_head_descent_station", "contractions_per_10_mins",
+// "contraction_duration_seconds" (null when left empty, refused outside
+// their ranges: core/vital_ranges.h) and "liquor_amniotic_fluid".
+ReadingsBody partogramPayload(const PartogramForm& form);
 
 // The liquor codes offered: code and its English description.
 struct LiquorChoice {

@@ -11,14 +11,15 @@ std::optional<QDateTime> localTimeOf(const Json& value) {
   return parsed.toLocalTime();
 }
 
-std::optional<qint64> wholeNumberOfText(const QString& text) {
-  const auto read = readIntegerText(Json(toStd(text)));
-  if (!read) return std::nullopt;
-  return static_cast<qint64>(*read);
-}
-
-std::optional<double> decimalOfText(const QString& text) {
-  return readNumber(Json(toStd(text)));
+void ReadingsBody::put(const char* key, VitalSign sign, const QString& text, bool nullWhenEmpty) {
+  const VitalEntry entry = readVitalEntry(sign, text);
+  if (entry.isRefused()) {
+    refusals.push_back({key, entry.message});
+  } else if (entry.isAccepted()) {
+    body[key] = vitalRange(sign).whole ? Json(*entry.whole()) : Json(*entry.real());
+  } else if (nullWhenEmpty) {
+    body[key] = nullptr;
+  }
 }
 
 }  // namespace hc

@@ -40,12 +40,16 @@ struct EntrySheetTexts {
 
 }  // namespace
 
-QString IcuFlowsheetEntrySheet::previewMapText(double map) {
-  return u"Calculated MAP: "_s + fromStd(realText(map)) + u" mmHg"_s;
+QString IcuFlowsheetEntrySheet::previewMapText(std::optional<double> map) {
+  return u"Calculated MAP: "_s + (map ? fromStd(realText(*map)) : u"--"_s) + u" mmHg"_s;
 }
 
-QString IcuFlowsheetEntrySheet::previewQsofaText(int qsofa) {
-  return u"qSOFA Risk: "_s + QString::number(qsofa) + u"/3"_s;
+QString IcuFlowsheetEntrySheet::previewQsofaText(std::optional<int> qsofa) {
+  return u"qSOFA Risk: "_s + (qsofa ? QString::number(*qsofa) : u"--"_s) + u"/3"_s;
+}
+
+bool IcuFlowsheetEntrySheet::showRefusals(const std::vector<ReadingRefusal>& refusals) {
+  return showReadingRefusals(fields_, refusals, arabic_);
 }
 
 IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidget* parent)
@@ -53,6 +57,7 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   setObjectName(u"icuFlowsheetEntrySheet"_s);
   static const EntrySheetTexts t;
   const bool arabic = screen->layoutDirection() == Qt::RightToLeft;
+  arabic_ = arabic;
   IcuFlowsheetForm& form = screen->form();
 
   auto* column = new QVBoxLayout(this);
@@ -88,27 +93,39 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   previewRow->addWidget(previewQsofa_);
   column->addWidget(preview);
 
-  // Each field edits its text in the screen's form.
-  const auto field = [this](const QString& name, QString IcuFlowsheetForm::*text) {
-    QLineEdit* edit = specialtyNumberField(this, name, screen_->form().*text);
-    connect(edit, &QLineEdit::textChanged, this, [this, text](const QString& value) {
+  // Each field edits its text in the screen's form; an empty field shows the
+  // usual reading as its placeholder and sends nothing.
+  const IcuFlowsheetForm& usual = icuFlowsheetPlaceholders();
+  const auto field = [this, &form, &usual](const char* key, const QString& name,
+                                           QString IcuFlowsheetForm::*text) {
+    ReadingField reading = readingField(this, key, name, usual.*text);
+    reading.edit->setText(form.*text);
+    connect(reading.edit, &QLineEdit::textChanged, this, [this, text](const QString& value) {
       if (screen_) screen_->form().*text = value;
     });
-    return edit;
+    fields_.push_back(reading);
+    return reading;
+  };
+  const auto captioned = [this](const QString& caption, const ReadingField& reading) {
+    return captionedField(this, caption, reading.edit, reading.refusal);
   };
 
   column->addWidget(sheetSectionTitle(this, t.pressures.pick(arabic), u"icuSectionPressures"_s));
   auto* pressures = new QHBoxLayout();
   pressures->setSpacing(10);
-  sbp_ = field(u"icuSbpField"_s, &IcuFlowsheetForm::sbp);
-  dbp_ = field(u"icuDbpField"_s, &IcuFlowsheetForm::dbp);
-  pressures->addLayout(captionedField(this, u"Arterial SBP"_s, sbp_));
-  pressures->addLayout(captionedField(this, u"Arterial DBP"_s, dbp_));
-  pressures->addLayout(
-      captionedField(this, u"CVP (cmH2O)"_s, field(u"icuCvpField"_s, &IcuFlowsheetForm::cvp)));
+  const ReadingField sbp = field("arterial_line_sbp", u"icuSbpField"_s, &IcuFlowsheetForm::sbp);
+  const ReadingField dbp = field("arterial_line_dbp", u"icuDbpField"_s, &IcuFlowsheetForm::dbp);
+  sbp_ = sbp.edit;
+  dbp_ = dbp.edit;
+  pressures->addLayout(captioned(u"Arterial SBP"_s, sbp), 1);
+  pressures->addLayout(captioned(u"Arterial DBP"_s, dbp), 1);
+  pressures->addLayout(captioned(u"CVP (cmH2O)"_s, field("central_venous_pressure_cvp",
+                                                         u"icuCvpField"_s, &IcuFlowsheetForm::cvp)),
+                       1);
   column->addLayout(pressures);
-  column->addLayout(captionedField(this, u"Noradrenaline (mcg/kg/min)"_s,
-                                   field(u"icuNoradField"_s, &IcuFlowsheetForm::noradrenaline)));
+  column->addLayout(captioned(u"Noradrenaline (mcg/kg/min)"_s,
+                              field("vasopressor_noradrenaline_mcg_kg_min", u"icuNoradField"_s,
+                                    &IcuFlowsheetForm::noradrenaline)));
 
   column->addWidget(
       sheetSectionTitle(this, t.ventilation.pick(arabic), u"icuSectionVentilation"_s));
@@ -125,21 +142,26 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   column->addLayout(captionedField(this, u"Vent Mode"_s, mode));
   auto* ventilation = new QHBoxLayout();
   ventilation->setSpacing(10);
+  ventilation->addLayout(captioned(u"FiO2 (%)"_s, field("fio2_percentage", u"icuFio2Field"_s,
+                                                        &IcuFlowsheetForm::fio2)),
+                         1);
   ventilation->addLayout(
-      captionedField(this, u"FiO2 (%)"_s, field(u"icuFio2Field"_s, &IcuFlowsheetForm::fio2)));
+      captioned(u"PEEP"_s, field("peep_cmh2o", u"icuPeepField"_s, &IcuFlowsheetForm::peep)), 1);
   ventilation->addLayout(
-      captionedField(this, u"PEEP"_s, field(u"icuPeepField"_s, &IcuFlowsheetForm::peep)));
-  ventilation->addLayout(
-      captionedField(this, u"GCS (3-15)"_s, field(u"icuGcsField"_s, &IcuFlowsheetForm::gcs)));
+      captioned(u"GCS (3-15)"_s, field("gcs_score", u"icuGcsField"_s, &IcuFlowsheetForm::gcs)), 1);
   column->addLayout(ventilation);
 
   column->addWidget(sheetSectionTitle(this, t.fluids.pick(arabic), u"icuSectionFluids"_s));
   auto* fluids = new QHBoxLayout();
   fluids->setSpacing(10);
-  fluids->addLayout(captionedField(this, u"IV Fluids In (mL)"_s,
-                                   field(u"icuFluidsInField"_s, &IcuFlowsheetForm::ivFluidsIn)));
-  fluids->addLayout(captionedField(this, u"Urine Out (mL)"_s,
-                                   field(u"icuUrineOutField"_s, &IcuFlowsheetForm::urineOut)));
+  fluids->addLayout(
+      captioned(u"IV Fluids In (mL)"_s, field("hourly_iv_fluids_in_ml", u"icuFluidsInField"_s,
+                                              &IcuFlowsheetForm::ivFluidsIn)),
+      1);
+  fluids->addLayout(
+      captioned(u"Urine Out (mL)"_s, field("hourly_urine_output_ml", u"icuUrineOutField"_s,
+                                           &IcuFlowsheetForm::urineOut)),
+      1);
   column->addLayout(fluids);
 
   commit_ = new SheetSubmitButton(u"icuCommitButton"_s, kCommitRed, QString(),
@@ -160,7 +182,8 @@ void IcuFlowsheetEntrySheet::updatePreview() {
   const IcuPressurePreview preview = icuPressurePreview(sbp_->text(), dbp_->text());
   previewMap_->setText(previewMapText(preview.meanArterialPressure));
   previewQsofa_->setText(previewQsofaText(preview.qsofa));
-  const QColor qsofaColor = preview.qsofa > 0 ? kIcuBalanceOrange : currentTheme().colors.onSurface;
+  const QColor qsofaColor =
+      preview.qsofa.value_or(0) > 0 ? kIcuBalanceOrange : currentTheme().colors.onSurface;
   previewQsofa_->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(qsofaColor)));
 }
 

@@ -3,12 +3,19 @@
 // mmHg", "qSOFA Risk: <n>/3", computed again as SBP or DBP change), the
 // arterial pressures and vasopressor, the ventilation (mode, FiO2, PEEP,
 // GCS) and the hour's fluids, and "COMMIT HOURLY TELEMETRY". Every field
-// reads and writes the screen's texts, which outlive the sheet; the button
-// runs the screen's commit and shows a spinner while it runs. Field labels
-// are English in both languages.
+// reads and writes the screen's texts, which outlive the sheet; an empty
+// field shows the usual reading as its placeholder. The button runs the
+// screen's commit and shows a spinner while it runs; a reading the commit
+// refused says why under its field. Field labels are English in both
+// languages; the preview shows "--" for what is not typed.
+
+#include "features/acute/ui/specialty_widgets.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -24,8 +31,12 @@ class IcuFlowsheetEntrySheet : public QWidget {
  public:
   explicit IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidget* parent = nullptr);
 
-  static QString previewMapText(double map);   // "Calculated MAP: 93.3 mmHg"
-  static QString previewQsofaText(int qsofa);  // "qSOFA Risk: 1/3"
+  static QString previewMapText(std::optional<double> map);   // "Calculated MAP: 93.3 mmHg"
+  static QString previewQsofaText(std::optional<int> qsofa);  // "qSOFA Risk: 1/3"
+
+  // Shows each refusal under its field and hides the other lines; true when
+  // there is none.
+  bool showRefusals(const std::vector<ReadingRefusal>& refusals);
 
  private:
   void updatePreview();
@@ -36,6 +47,8 @@ class IcuFlowsheetEntrySheet : public QWidget {
   QLineEdit* sbp_;
   QLineEdit* dbp_;
   SheetSubmitButton* commit_;
+  std::vector<ReadingField> fields_;
+  bool arabic_ = false;
 };
 
 }  // namespace hc

@@ -179,7 +179,10 @@ void IcuFlowsheetScreen::setCommitting(bool committing) {
 
 void IcuFlowsheetScreen::commitIcuFlowsheetEntry() {
   if (committing_) return;
-  const Json payload = icuFlowsheetPayload(form_);
+  const ReadingsBody draft = icuFlowsheetPayload(form_);
+  if (IcuFlowsheetEntrySheet* sheet = entrySheet()) sheet->showRefusals(draft.refusals);
+  if (draft.isRefused()) return;
+  const Json payload = draft.body;
   setCommitting(true);
   playHaptic(HapticKind::lightImpact);
   launch([self = QPointer<IcuFlowsheetScreen>(this), client = client_, admissionId = admissionId_,

@@ -12,7 +12,9 @@
 //
 // The sheet's texts live as long as the screen, so what was typed is there
 // again when the sheet reopens. commitIcuFlowsheetEntry (one at a time)
-// posts icuFlowsheetPayload(form()): "success" closes the sheet, reloads and
+// posts icuFlowsheetPayload(form()), without the readings left empty; a
+// reading outside its range (core/vital_ranges.h) is refused under its
+// field and nothing is sent. "success" closes the sheet, reloads and
 // shows "✅ ICU Hourly Telemetry logged successfully!" in green, whatever
 // the reply's "data"; a refusal shows the server's message and a failure
 // the shared error mapper's text, in red, keeping the sheet open.

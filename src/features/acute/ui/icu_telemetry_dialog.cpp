@@ -71,7 +71,6 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
   setMinimumWidth(420);
   const Theme& theme = currentTheme();
-  const IcuTelemetryForm initial;
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -109,36 +108,45 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(12);
-  const auto place = [this, grid](int row, int col, const QString& caption, QWidget* field) {
+  const auto place = [this, grid](int row, int col, const QString& caption, QWidget* field,
+                                  QLabel* refusal = nullptr) {
     auto* cell = new QWidget(this);
-    auto* box = captionedField(cell, caption, field);
+    auto* box = captionedField(cell, caption, field, refusal);
     box->setContentsMargins(0, 0, 0, 0);
     cell->setLayout(box);
-    grid->addWidget(cell, row, col);
+    grid->addWidget(cell, row, col, Qt::AlignTop);
   };
-  sbp_ = specialtyNumberField(this, u"telemetrySbpField"_s, initial.sbp);
-  dbp_ = specialtyNumberField(this, u"telemetryDbpField"_s, initial.dbp);
-  cvp_ = specialtyNumberField(this, u"telemetryCvpField"_s, initial.cvp);
-  gcs_ = specialtyNumberField(this, u"telemetryGcsField"_s, initial.gcs);
-  fio2_ = specialtyNumberField(this, u"telemetryFio2Field"_s, initial.fio2);
-  peep_ = specialtyNumberField(this, u"telemetryPeepField"_s, initial.peep);
-  fluidsIn_ = specialtyNumberField(this, u"telemetryFluidsInField"_s, initial.ivFluidsIn);
-  urineOut_ = specialtyNumberField(this, u"telemetryUrineOutField"_s, initial.urineOut);
+  // Empty fields show the usual readings as placeholders and send nothing.
+  const IcuTelemetryForm& usual = icuTelemetryPlaceholders();
+  const auto reading = [this, &usual](const char* key, const QString& name,
+                                      QString IcuTelemetryForm::*text) {
+    fields_.push_back(readingField(this, key, name, usual.*text));
+    return fields_.back().edit;
+  };
+  sbp_ = reading("arterial_line_sbp", u"telemetrySbpField"_s, &IcuTelemetryForm::sbp);
+  dbp_ = reading("arterial_line_dbp", u"telemetryDbpField"_s, &IcuTelemetryForm::dbp);
+  cvp_ = reading("central_venous_pressure_cvp", u"telemetryCvpField"_s, &IcuTelemetryForm::cvp);
+  gcs_ = reading("gcs_score", u"telemetryGcsField"_s, &IcuTelemetryForm::gcs);
+  fio2_ = reading("fio2_percentage", u"telemetryFio2Field"_s, &IcuTelemetryForm::fio2);
+  peep_ = reading("peep_cmh2o", u"telemetryPeepField"_s, &IcuTelemetryForm::peep);
+  fluidsIn_ =
+      reading("hourly_iv_fluids_in_ml", u"telemetryFluidsInField"_s, &IcuTelemetryForm::ivFluidsIn);
+  urineOut_ =
+      reading("hourly_urine_output_ml", u"telemetryUrineOutField"_s, &IcuTelemetryForm::urineOut);
   mode_ = new QComboBox(this);
   mode_->setObjectName(u"telemetryModeChoice"_s);
   mode_->setMinimumHeight(44);
   for (const VentilatorModeChoice& choice : telemetryVentilatorModes()) {
     mode_->addItem(choice.label, choice.value);
   }
-  mode_->setCurrentIndex(std::max(0, mode_->findData(initial.ventilatorMode)));
-  place(0, 0, u"Arterial SBP"_s, sbp_);
-  place(0, 1, u"Arterial DBP"_s, dbp_);
-  place(0, 2, u"CVP (cmH2O)"_s, cvp_);
-  place(1, 0, u"GCS Score (3-15)"_s, gcs_);
-  place(1, 1, u"FiO2 %"_s, fio2_);
-  place(1, 2, u"PEEP"_s, peep_);
-  place(2, 0, u"IV Fluids In (mL)"_s, fluidsIn_);
-  place(2, 1, u"Urine Out (mL)"_s, urineOut_);
+  mode_->setCurrentIndex(std::max(0, mode_->findData(IcuTelemetryForm().ventilatorMode)));
+  const QString captions[] = {u"Arterial SBP"_s,      u"Arterial DBP"_s,  u"CVP (cmH2O)"_s,
+                              u"GCS Score (3-15)"_s,  u"FiO2 %"_s,        u"PEEP"_s,
+                              u"IV Fluids In (mL)"_s, u"Urine Out (mL)"_s};
+  for (int i = 0; i < 8; ++i) {
+    const ReadingField& field = fields_[static_cast<std::size_t>(i)];
+    place(i / 3, i % 3, captions[i], field.edit, field.refusal);
+  }
   place(2, 2, u"Vent Mode"_s, mode_);
   column->addLayout(grid);
 
@@ -173,10 +181,11 @@ void IcuTelemetryDialog::setSubmitting(bool submitting) {
 
 void IcuTelemetryDialog::submitIcuTelemetry() {
   if (submitting_) return;
+  const ReadingsBody draft = icuTelemetryPayload(form());
+  if (!showReadingRefusals(fields_, draft.refusals, isArabicUi())) return;
   setSubmitting(true);
   launch([self = QPointer<IcuTelemetryDialog>(this), client = client_,
-          path = icuFlowsheetPath(admissionId_),
-          body = icuTelemetryPayload(form())]() -> QCoro::Task<> {
+          path = icuFlowsheetPath(admissionId_), body = draft.body]() -> QCoro::Task<> {
     std::exception_ptr failure;
     try {
       const ApiReply reply = co_await client->post(path, body);

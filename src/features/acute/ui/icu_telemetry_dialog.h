@@ -4,6 +4,10 @@
 // for an admission, without opening the flowsheet. Online only, through the
 // shared ApiClient, to the flowsheet's path (icuFlowsheetPath).
 //
+// The readings start empty, the usual ones shown as placeholders; what is
+// left empty is not sent. A reading outside its range (core/vital_ranges.h)
+// is refused under its field and nothing is sent.
+//
 // submitIcuTelemetry posts icuTelemetryPayload (one request at a time). A
 // reply whose "status" is "success" closes the sheet and shows
 // "✅ Hourly ICU telemetry & qSOFA score recorded!" in green; a reply that
@@ -13,10 +17,12 @@
 // messages are English in both languages.
 
 #include "features/acute/data/icu_flowsheet_entry.h"
+#include "features/acute/ui/specialty_widgets.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -68,6 +74,7 @@ class IcuTelemetryDialog : public QWidget {
   QLineEdit* urineOut_;
   QComboBox* mode_;
   SheetSubmitButton* submit_;
+  std::vector<ReadingField> fields_;  // the eight readings, in the grid's order
 };
 
 }  // namespace hc

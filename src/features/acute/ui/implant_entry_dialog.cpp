@@ -1,7 +1,9 @@
 #include "features/acute/ui/implant_entry_dialog.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/acute/data/operative_report.h"
 #include "shell/widgets/ui/centred_dialog.h"
 
@@ -43,6 +45,12 @@ ImplantEntryDialog::ImplantEntryDialog(std::function<void(const Json& implant)> 
   quantity_ = field(u"implantEntryQuantity"_s, u"Quantity"_s);
   quantity_->setText(u"1"_s);
   quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
+  error_ = new QLabel(this);
+  error_->setObjectName(u"implantEntryError"_s);
+  error_->setWordWrap(true);
+  applyTextStyle(error_, TextRole::bodySmall, ColorRole::error);
+  error_->hide();
+  column->addWidget(error_);
 
   auto* actions = new QHBoxLayout();
   actions->addStretch(1);
@@ -61,7 +69,14 @@ ImplantEntryDialog::ImplantEntryDialog(std::function<void(const Json& implant)> 
 }
 
 void ImplantEntryDialog::addImplant() {
-  if (name_->text().isEmpty() || serial_->text().isEmpty()) return;
+  if (isBlankEntry(name_->text()) || isBlankEntry(serial_->text())) return;
+  const bool quantityRefused = !implantQuantity(quantity_->text());
+  error_->setText(quantityRefused ? implantQuantityInvalid.pick(isArabicUi()) : QString());
+  error_->setVisible(quantityRefused);
+  if (quantityRefused) {
+    quantity_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   if (onAdd_) onAdd_(implantEntry(name_->text(), serial_->text(), quantity_->text()));
   CentredDialog::closeWith(this, true);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The operative report's "Record Intra-Op Implant / Device" dialog: name,
 // serial or lot number and quantity ("1" at first). "Add Implant" does
-// nothing while the name or the serial field is empty; otherwise it hands
+// nothing while the trimmed name or serial is empty, and refuses a quantity
+// that is not a whole number of at least 1 with a red line under the
+// fields (in the interface's language); otherwise it hands
 // implantEntry(name, serial, quantity) to `onAdd` and closes. "Cancel",
 // Escape or a click outside close it. The texts are English in both
 // languages, like the report's.
@@ -12,6 +14,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace hc {
@@ -29,6 +32,7 @@ class ImplantEntryDialog : public QWidget {
   QLineEdit* name_;
   QLineEdit* serial_;
   QLineEdit* quantity_;
+  QLabel* error_;
 };
 
 // Shows the dialog in the middle of the window of `context`.

@@ -159,6 +159,11 @@ void ImplantLogDialog::submitImplantLog() {
     showErrorMessage(this, requiredText());
     return;
   }
+  if (!implantQuantity(quantity_->text())) {
+    showErrorMessage(this, implantQuantityInvalid.pick(isArabic()));
+    quantity_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   body["notes"] = toStd(notes_->text().trimmed());
   send([body](SurgeryRepository& repository,
               qint64 caseId) { return repository.logImplant(caseId, body); },

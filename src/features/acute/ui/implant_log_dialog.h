@@ -2,9 +2,10 @@
 // The implant log sheet: attaches one implant or device, with its serial or
 // lot number, to a running surgery, online only (nothing queued). The body
 // is {"item_name", "serial_number", "quantity", "notes"}: texts trimmed, the
-// quantity a whole number (1 when the field holds none). A blank name or
-// serial number shows "Item Name and Serial/Lot number are required." and
-// sends nothing; a logged implant closes the sheet with
+// quantity a whole number (1 when the field is left empty). A blank name or
+// serial number shows "Item Name and Serial/Lot number are required.", a
+// quantity that is not a whole number of at least 1 says so, and neither
+// sends anything; a logged implant closes the sheet with
 // Implant "<name>" attached to surgical report! in green. The quick-action
 // hub opens it (registered as "ImplantLogDialog" {caseId, caseLabel});
 // without a case it says implants cannot be logged against an admission and

@@ -39,7 +39,6 @@ PartogramEntrySheet::PartogramEntrySheet(qint64 admissionId, QWidget* parent)
     : QWidget(parent), admissionId_(admissionId), arabic_(isArabicUi()) {
   setObjectName(u"partogramEntrySheet"_s);
   static const PartogramSheetTexts t;
-  const PartogramForm initial;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(14);
@@ -48,30 +47,52 @@ PartogramEntrySheet::PartogramEntrySheet(qint64 admissionId, QWidget* parent)
   title->setFont(interfaceFont(18, QFont::Bold));
   column->addWidget(title);
 
-  const auto pair = [this, column](const QString& firstCaption, QWidget* first,
-                                   const QString& secondCaption, QWidget* second) {
+  const auto cell = [this](const QString& caption, QWidget* field, QLabel* refusal) {
+    return captionedField(this, caption, field, refusal);
+  };
+  const auto pair = [column](QVBoxLayout* first, QVBoxLayout* second) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    row->addLayout(captionedField(this, firstCaption, first), 1);
-    row->addLayout(captionedField(this, secondCaption, second), 1);
+    row->addLayout(first, 1);
+    row->addLayout(second, 1);
     column->addLayout(row);
   };
-  fetalHeartRate_ = specialtyNumberField(this, u"fhrField"_s, initial.fetalHeartRate);
-  dilatation_ = specialtyNumberField(this, u"dilatationField"_s, initial.dilatation);
-  pair(u"FHR (BPM)"_s, fetalHeartRate_, u"Dilatation (cm)"_s, dilatation_);
-  station_ = specialtyNumberField(this, u"stationField"_s, initial.station);
-  contractions_ = specialtyNumberField(this, u"contractionsField"_s, initial.contractions);
-  pair(u"Station (-5 to +5)"_s, station_, u"Contractions / 10m"_s, contractions_);
-  duration_ =
-      specialtyNumberField(this, u"contractionDurationField"_s, initial.contractionDuration);
+  // Empty fields show the usual readings as placeholders and record nothing.
+  const PartogramForm& usual = partogramPlaceholders();
+  const auto reading = [this, &usual](const char* key, const QString& name,
+                                      QString PartogramForm::*text) {
+    fields_.push_back(readingField(this, key, name, usual.*text));
+    return fields_.back();
+  };
+  const ReadingField fhr =
+      reading("fetal_heart_rate_bpm", u"fhrField"_s, &PartogramForm::fetalHeartRate);
+  const ReadingField dilatation =
+      reading("cervical_dilatation_cm", u"dilatationField"_s, &PartogramForm::dilatation);
+  const ReadingField station =
+      reading("fetal_head_descent_station", u"stationField"_s, &PartogramForm::station);
+  const ReadingField contractions =
+      reading("contractions_per_10_mins", u"contractionsField"_s, &PartogramForm::contractions);
+  const ReadingField duration =
+      reading("contraction_duration_seconds", u"contractionDurationField"_s,
+              &PartogramForm::contractionDuration);
+  fetalHeartRate_ = fhr.edit;
+  dilatation_ = dilatation.edit;
+  station_ = station.edit;
+  contractions_ = contractions.edit;
+  duration_ = duration.edit;
+  pair(cell(u"FHR (BPM)"_s, fhr.edit, fhr.refusal),
+       cell(u"Dilatation (cm)"_s, dilatation.edit, dilatation.refusal));
+  pair(cell(u"Station (-5 to +5)"_s, station.edit, station.refusal),
+       cell(u"Contractions / 10m"_s, contractions.edit, contractions.refusal));
   liquor_ = new QComboBox(this);
   liquor_->setObjectName(u"liquorChoice"_s);
   liquor_->setMinimumHeight(44);
   for (const LiquorChoice& choice : liquorChoices()) {
     liquor_->addItem(choice.code + u" \u2014 "_s + choice.label, choice.code);
   }
-  liquor_->setCurrentIndex(std::max(0, liquor_->findData(initial.liquor)));
-  pair(u"Contraction Duration (s)"_s, duration_, u"Liquor"_s, liquor_);
+  liquor_->setCurrentIndex(std::max(0, liquor_->findData(usual.liquor)));
+  pair(cell(u"Contraction Duration (s)"_s, duration.edit, duration.refusal),
+       cell(u"Liquor"_s, liquor_, nullptr));
 
   save_ = new SheetSubmitButton(u"partogramSaveButton"_s, kSavePink, u"save"_s,
                                 t.save.pick(arabic_), this);
@@ -97,25 +118,32 @@ void PartogramEntrySheet::setSaving(bool saving) {
 
 void PartogramEntrySheet::savePartogramObservation() {
   if (saving_) return;
+  const ReadingsBody draft = partogramPayload(form());
+  if (!showReadingRefusals(fields_, draft.refusals, arabic_)) return;
   setSaving(true);
   launch([self = QPointer<PartogramEntrySheet>(this), admissionId = admissionId_,
-          payload = partogramPayload(form()), arabic = arabic_]() -> QCoro::Task<> {
-    QString refusal;
+          payload = draft.body, arabic = arabic_]() -> QCoro::Task<> {
+    WriteOutcome outcome;
+    std::exception_ptr failure;
     try {
       const auto repository = specialtyClinicalRepositoryProvider();
-      const WriteOutcome outcome = co_await repository->logPartogramEntry(admissionId, payload);
-      if (outcome.isRefused()) refusal = outcome.message(arabic);
+      outcome = co_await repository->logPartogramEntry(admissionId, payload);
     } catch (...) {
-      refusal = netErrorMessage(std::current_exception(), arabic);
+      failure = std::current_exception();
     }
+    if (failure) outcome = failedWrite(failure);
     partogramEntriesProvider().invalidate(admissionId);
     if (!self) co_return;
     self->setSaving(false);
     Q_EMIT self->saveFinished();
-    if (!refusal.isEmpty()) {
-      showErrorMessage(self, refusal);
+    // Posted: the new row on the chart says it; queued or refused: the bar.
+    const WriteReport report = reportWrite(outcome, Bilingual{}, arabic);
+    if (!report.kept()) {
+      showWriteReport(self, report);
       co_return;
     }
+    QWidget* host = BottomSheet::of(self) ? BottomSheet::of(self)->parentWidget() : self.data();
+    showWriteReport(host, report);
     BottomSheet::closeWith(self);
   });
 }

@@ -1,19 +1,25 @@
 #pragma once
 // The partogram's entry sheet, "Record Labor Observation": foetal heart
-// rate, dilatation, station, contractions, their duration and the liquor
-// (each starting from its initial text whenever the sheet opens), and
-// "SAVE TO PARTOGRAM".
+// rate, dilatation, station, contractions, their duration and the liquor,
+// and "SAVE TO PARTOGRAM". The readings start empty whenever the sheet
+// opens, the usual ones shown as placeholders; one left empty is recorded
+// as null, never as a made-up value.
 //
 // savePartogramObservation (one at a time; the button is disabled while it
-// runs) hands partogramPayload(form()) to logPartogramEntry, then
+// runs) refuses a reading outside its range (core/vital_ranges.h) under its
+// field, sending nothing; otherwise it hands partogramPayload(form()) to
+// logPartogramEntry, then
 // invalidates the admission's partogramEntriesProvider so the screen reads
 // the list again. A stored or queued observation closes the sheet; a
 // refusal (its local row taken back) or a failure of the local store shows
 // the message in red and keeps the sheet open.
 
 #include "features/acute/data/partogram_entry.h"
+#include "features/acute/ui/specialty_widgets.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -50,6 +56,7 @@ class PartogramEntrySheet : public QWidget {
   QLineEdit* duration_;
   QComboBox* liquor_;
   SheetSubmitButton* save_;
+  std::vector<ReadingField> fields_;
 };
 
 }  // namespace hc

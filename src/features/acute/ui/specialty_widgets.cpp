@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hc {
 
 using namespace Qt::StringLiterals;
@@ -61,7 +63,8 @@ QLineEdit* specialtyNumberField(QWidget* parent, const QString& objectName, cons
   return field;
 }
 
-QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* field) {
+QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* field,
+                            QLabel* refusal) {
   auto* box = new QVBoxLayout();
   box->setSpacing(6);
   auto* label = new QLabel(caption, parent);
@@ -69,7 +72,36 @@ QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* fi
   label->setBuddy(field);
   box->addWidget(label);
   box->addWidget(field);
+  if (refusal) box->addWidget(refusal);
   return box;
+}
+
+ReadingField readingField(QWidget* parent, const std::string& key, const QString& objectName,
+                          const QString& placeholder) {
+  ReadingField field{key, specialtyNumberField(parent, objectName, QString()), new QLabel(parent)};
+  field.edit->setPlaceholderText(placeholder);
+  field.refusal->setObjectName(objectName + u"Error"_s);
+  field.refusal->setWordWrap(true);
+  field.refusal->setFont(interfaceFont(12));
+  field.refusal->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(currentTheme().colors.error)));
+  field.refusal->hide();
+  return field;
+}
+
+bool showReadingRefusals(const std::vector<ReadingField>& fields,
+                         const std::vector<ReadingRefusal>& refusals, bool arabic) {
+  QLineEdit* first = nullptr;
+  for (const ReadingField& field : fields) {
+    const auto refusal =
+        std::find_if(refusals.begin(), refusals.end(),
+                     [&field](const ReadingRefusal& r) { return r.key == field.key; });
+    const bool refused = refusal != refusals.end();
+    field.refusal->setText(refused ? refusal->message.pick(arabic) : QString());
+    field.refusal->setVisible(refused);
+    if (refused && !first) first = field.edit;
+  }
+  if (first) first->setFocus(Qt::OtherFocusReason);
+  return refusals.empty();
 }
 
 QLabel* sheetSectionTitle(QWidget* parent, const QString& text, const QString& objectName) {

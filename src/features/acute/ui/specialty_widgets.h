@@ -3,9 +3,14 @@
 // button at the foot of a screen, captioned numeric fields, the sheet title
 // row and the full-width submit button that turns into a spinner while busy.
 
+#include "features/acute/data/row_readers.h"
+
 #include <QColor>
 #include <QPushButton>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -25,8 +30,26 @@ QHBoxLayout* specialtyFloatingRow(QPushButton* button);
 
 // A numeric line edit with its initial text ("<objectName>").
 QLineEdit* specialtyNumberField(QWidget* parent, const QString& objectName, const QString& text);
-// The caption above `field` (its buddy).
-QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* field);
+// The caption above `field` (its buddy), and under it `refusal` when given.
+QVBoxLayout* captionedField(QWidget* parent, const QString& caption, QWidget* field,
+                            QLabel* refusal = nullptr);
+
+// One typed reading of a sheet: the payload key it fills, its field and the
+// red line under the field that says why the reading was refused (hidden
+// while there is nothing to say; "<field>Error").
+struct ReadingField {
+  std::string key;
+  QLineEdit* edit;
+  QLabel* refusal;
+};
+// A numeric field for a reading: empty, with `placeholder` (the usual
+// reading) shown while nothing is typed, and its refusal line.
+ReadingField readingField(QWidget* parent, const std::string& key, const QString& objectName,
+                          const QString& placeholder);
+// Shows each refusal under the field of its key and hides the other lines;
+// the first refused field takes the focus. True when nothing was refused.
+bool showReadingRefusals(const std::vector<ReadingField>& fields,
+                         const std::vector<ReadingRefusal>& refusals, bool arabic);
 // A bold section heading inside a sheet.
 QLabel* sheetSectionTitle(QWidget* parent, const QString& text, const QString& objectName);
 

@@ -8,6 +8,8 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
+#include "core/vital_ranges.h"
 #include "features/acute/state/er_triage_notifier.h"
 #include "features/acute/ui/er_ui_parts.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
@@ -108,6 +110,8 @@ TriageIntakeDialog::TriageIntakeDialog(ErTriageNotifier& notifier, QWidget* pare
   gender_->setCurrentIndex(0);
   grid->addWidget(genderLabel_, 3, 4, 1, 2);
   grid->addWidget(gender_, 4, 4, 1, 2);
+  // The vital signs start empty, the usual readings shown as placeholders:
+  // a sign that was not taken is not sent and takes no part in the acuity.
   spo2_ = addField(u"triageSpo2"_s, u"98"_s, this);
   place(spo2_, 2, 0, 2);
   heartRate_ = addField(u"triageHeartRate"_s, u"80"_s, this);
@@ -151,15 +155,18 @@ TriageIntakeDialog::TriageIntakeDialog(ErTriageNotifier& notifier, QWidget* pare
 }
 
 TriageIntakeDialog::Field TriageIntakeDialog::addField(const QString& objectName,
-                                                       const QString& initial, QWidget* parent) {
+                                                       const QString& placeholder,
+                                                       QWidget* parent) {
   Field field;
   field.label = new QLabel(parent);
   field.label->setObjectName(objectName + u"Label"_s);
   applyTextStyle(field.label, TextRole::labelLarge, ColorRole::subdued);
-  field.edit = new QLineEdit(initial, parent);
+  field.edit = new QLineEdit(parent);
   field.edit->setObjectName(objectName);
+  field.edit->setPlaceholderText(placeholder);
   field.error = intakeErrorLabel(parent);
   field.error->setObjectName(objectName + u"Error"_s);
+  field.error->setWordWrap(true);
   return field;
 }
 
@@ -179,7 +186,7 @@ void TriageIntakeDialog::retranslate() {
   respiratoryRate_.label->setText(u"Resp Rate (RPM)"_s);
   gcs_.label->setText(u"GCS (3-15)"_s);
   complaintLabel_->setText(kIntakeComplaint.pick(code));
-  name_.error->setText(kIntakeRequired.pick(code));
+  for (Field* field : fields()) field->error->setText(field->refusal.pick(code));
   complaintError_->setText(kIntakeRequired.pick(code));
   commit_->setLabel(kIntakeCommit.pick(code));
 }
@@ -194,17 +201,39 @@ void TriageIntakeDialog::refreshCommit() {
   commit_->setEnabled(!busy);
 }
 
+std::array<TriageIntakeDialog::Field*, 8> TriageIntakeDialog::fields() {
+  return {&name_,          &phone_,           &spo2_, &heartRate_, &temperature_,
+          &bloodPressure_, &respiratoryRate_, &gcs_};
+}
+
 bool TriageIntakeDialog::validate() {
-  const bool nameMissing = name_.edit->text().trimmed().isEmpty();
+  const auto vital = [](VitalSign sign, const Field& field) {
+    return readVitalEntry(sign, field.edit->text()).message;
+  };
+  name_.refusal = isBlankEntry(name_.edit->text()) ? kIntakeRequired : Bilingual{};
+  const QString phone = phone_.edit->text();
+  phone_.refusal =
+      isBlankEntry(phone) || isPhoneEntry(phone) ? Bilingual{} : entry_texts::phoneInvalid;
+  spo2_.refusal = vital(VitalSign::spo2, spo2_);
+  heartRate_.refusal = vital(VitalSign::heartRate, heartRate_);
+  temperature_.refusal = vital(VitalSign::temperature, temperature_);
+  bloodPressure_.refusal = readBloodPressureEntry(bloodPressure_.edit->text()).message;
+  respiratoryRate_.refusal = vital(VitalSign::respiratoryRate, respiratoryRate_);
+  gcs_.refusal = vital(VitalSign::gcs, gcs_);
   const bool complaintMissing = complaint_->toPlainText().trimmed().isEmpty();
-  name_.error->setVisible(nameMissing);
   complaintError_->setVisible(complaintMissing);
-  if (nameMissing) {
-    name_.edit->setFocus();
-  } else if (complaintMissing) {
-    complaint_->setFocus();
+
+  const QString code = currentLanguageCode();
+  QWidget* first = nullptr;
+  for (Field* field : fields()) {
+    const bool refused = !field->refusal.en.isEmpty();
+    field->error->setText(field->refusal.pick(code));
+    field->error->setVisible(refused);
+    if (refused && !first) first = field->edit;
   }
-  return !nameMissing && !complaintMissing;
+  if (!first && complaintMissing) first = complaint_;
+  if (first) first->setFocus();
+  return !first;
 }
 
 void TriageIntakeDialog::submitTriageIntake() {
@@ -220,13 +249,19 @@ QCoro::Task<> TriageIntakeDialog::runSubmit() {
   intake.age = age_.edit->text().trimmed();
   intake.name = name_.edit->text().trimmed();
   intake.phone = phone_.edit->text().trimmed();
-  intake.bloodPressure = bloodPressure_.edit->text().trimmed();
-  intake.heartRate = erWholeNumber(heartRate_.edit->text());
-  intake.respiratoryRate = erWholeNumber(respiratoryRate_.edit->text());
-  intake.spo2 = erWholeNumber(spo2_.edit->text());
-  intake.temperature = erDecimalNumber(temperature_.edit->text());
+  // Read after validate(): every sign is empty (none) or inside its range.
+  const auto whole = [](VitalSign sign, const Field& field) -> std::optional<int> {
+    const std::optional<qint64> value = readVitalEntry(sign, field.edit->text()).whole();
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+  };
+  intake.bloodPressure = readBloodPressureEntry(bloodPressure_.edit->text()).text;
+  intake.heartRate = whole(VitalSign::heartRate, heartRate_);
+  intake.respiratoryRate = whole(VitalSign::respiratoryRate, respiratoryRate_);
+  intake.spo2 = whole(VitalSign::spo2, spo2_);
+  intake.temperature = readVitalEntry(VitalSign::temperature, temperature_.edit->text()).real();
   intake.gender = gender_->currentData().toString();
-  intake.gcsScore = erWholeNumber(gcs_.edit->text());
+  intake.gcsScore = whole(VitalSign::gcs, gcs_);
   running_ = true;
   refreshCommit();
   QPointer<ErTriageNotifier> notifier = notifier_;

@@ -3,12 +3,16 @@
 // arrival. The emergency board's floating button opens it in a transparent
 // bottom sheet that may take most of the window's height.
 //
-// Fields, with their text when the sheet opens: name (required), phone, age,
-// gender (male), SpO2 "98", heart rate "80", temperature "37.0", blood
-// pressure "120/80", respiratory rate "16", GCS "15" and the chief complaint
-// (required, three lines). A required field whose trimmed text is empty
-// shows "Required" under it. Numbers that do not read (an empty field, "37,5")
-// are sent as none and take no part in the acuity rule.
+// Fields: name (required), phone, age, gender (male), SpO2, heart rate,
+// temperature, blood pressure, respiratory rate, GCS and the chief complaint
+// (required, three lines). The vital signs start empty, with the usual
+// readings ("98", "80", "37.0", "120/80", "16", "15") as placeholders; an
+// empty sign is sent as none and takes no part in the acuity rule. A
+// required field whose trimmed text is empty shows "Required" under it; a
+// phone that is not digits, blanks and one leading "+", and a sign that is
+// unreadable ("8O", "37,5") or outside its range (core/vital_ranges.h: GCS
+// 2, SpO2 140) show why under their field, and nothing is registered: no
+// acuity is computed from what could not be read.
 //
 // Commit hands the values to ErTriageNotifier::calculateAndSubmitTriage; the
 // sheet closes when that answers true (posted or queued) and stays open with
@@ -16,10 +20,14 @@
 // notifier leaves; the sheet shows none. The commit button is disabled while
 // the notifier submits (the request included).
 
+#include "core/bilingual.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <array>
 
 class QComboBox;
 class QLabel;
@@ -55,9 +63,12 @@ class TriageIntakeDialog : public QWidget {
     QLabel* label = nullptr;
     QLineEdit* edit = nullptr;
     QLabel* error = nullptr;
+    Bilingual refusal;  // why the field was refused; empty while it passes
   };
 
-  Field addField(const QString& objectName, const QString& initial, QWidget* parent);
+  Field addField(const QString& objectName, const QString& placeholder, QWidget* parent);
+  // The fields that validate() checks, in the order of the form.
+  std::array<Field*, 8> fields();
   bool validate();
   QCoro::Task<> runSubmit();
   void refreshCommit();

@@ -8,6 +8,7 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/elided_label.h"
+#include "features/clinical/state/clinical_order_payloads.h"
 #include "features/clinical/ui/catalog_option_tile.h"
 #include "features/clinical/ui/clinical_order_commit.h"
 #include "features/clinical/ui/order_composer_parts.h"
@@ -436,6 +437,20 @@ bool ClinicalOrderComposer::validateForm() {
     field.error->setVisible(!message.isEmpty());
     passes = passes && message.isEmpty();
   }
+  // Typed numbers are refused, never replaced by made-up ones.
+  const ComposerNumberRefusals refusals = composerNumberRefusals(state());
+  const std::pair<QLineEdit*, const std::optional<Bilingual>*> numbers[] = {
+      {quantity_, &refusals.quantity},
+      {refills_, &refusals.refills},
+      {procedureFee_, &refusals.procedureFee},
+      {hospitalDays_, &refusals.hospitalDays}};
+  for (const auto& [field, refusal] : numbers) {
+    const auto found = numberErrors_.find(field);
+    if (found == numberErrors_.end()) continue;
+    found->second->setText(*refusal ? (*refusal)->pick(choices_.arabic) : QString());
+    found->second->setVisible(refusal->has_value());
+  }
+  passes = passes && !refusals.any();
   relayout();
   return passes;
 }

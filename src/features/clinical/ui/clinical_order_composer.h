@@ -15,7 +15,7 @@
 //     counselling presets and the instructions, the DAW and PRN toggles;
 //   - lab, radiology: Routine / STAT and the clinical notes;
 //   - procedure: fee, hospital stay, pre-op preparations, recovery protocol
-//     and operative notes (none of them checked);
+//     and operative notes;
 //   - device and any other kind: the fitting instructions.
 //
 // The search field offers the catalogue rows of the kind for every change of
@@ -26,7 +26,10 @@
 //
 // The form is checked only when the commit button asks: the search field
 // needs a pick (procedures excepted), the dose, frequency and duration of a
-// prescription a text that is not blank. A form that passes is handed on
+// prescription a text that is not blank, and the typed numbers of the kind
+// must read (composerNumberRefusals: a quantity of at least 1, refills and
+// hospital days of 0 or more, a fee of 0 or more or none), each refusal
+// under its field. A form that passes is handed on
 // through commitRequested(). The sheet is at most 92 % of its window's height
 // and owns its eleven text fields; nothing typed survives it. Every text
 // follows the Arabic flag it was opened with.
@@ -211,6 +214,9 @@ class ClinicalOrderComposer : public QWidget {
   QPlainTextEdit* recoveryProtocol_;
   QLineEdit* hospitalDays_;
   std::vector<CheckedField> checked_;
+  // The refusal lines of the typed numbers of the kind's section (quantity,
+  // refills, procedure fee, hospital days), by field.
+  std::map<QLineEdit*, QLabel*> numberErrors_;
 
   QWidget* pharmacySlot_ = nullptr;
   QWidget* prnBlock_ = nullptr;

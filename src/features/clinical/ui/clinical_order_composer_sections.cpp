@@ -135,6 +135,14 @@ QWidget* ClinicalOrderComposer::buildStepper(const QString& name, const Bilingua
   row->addWidget(field, 1);
   row->addWidget(plus);
   column->addLayout(row);
+  // The line that says why a commit refused the typed number.
+  auto* error = new QLabel(box);
+  error->setObjectName(field->objectName() + u"Error"_s);
+  error->setWordWrap(true);
+  setTextColor(error, kStatRed);
+  error->hide();
+  column->addWidget(error);
+  numberErrors_[field] = error;
   connect(plus, &QToolButton::clicked, this, [field, fallback] {
     field->setText(QString::number(composerStepperValue(field->text(), fallback) + 1));
   });
@@ -264,10 +272,14 @@ void ClinicalOrderComposer::buildProcedureSection(QVBoxLayout* column) {
   row->setSpacing(12);
   procedureFee_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   hospitalDays_->setInputMethodHints(Qt::ImhDigitsOnly);
-  row->addWidget(labelled(texts::procedureFee.pick(arabic), procedureFee_), 1);
-  row->addWidget(labelled(texts::hospitalStay.pick(arabic), hospitalDays_, nullptr,
+  QLabel* feeError = nullptr;
+  QLabel* daysError = nullptr;
+  row->addWidget(labelled(texts::procedureFee.pick(arabic), procedureFee_, &feeError), 1);
+  row->addWidget(labelled(texts::hospitalStay.pick(arabic), hospitalDays_, &daysError,
                           texts::hospitalStayHint.pick(arabic)),
                  1);
+  numberErrors_[procedureFee_] = feeError;
+  numberErrors_[hospitalDays_] = daysError;
   column->addLayout(row);
   column->addWidget(labelled(texts::preOp.pick(arabic), preOpPreparations_));
   column->addWidget(labelled(texts::recovery.pick(arabic), recoveryProtocol_));

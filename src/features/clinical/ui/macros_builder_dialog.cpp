@@ -44,6 +44,8 @@ const Bilingual kMacrosEnglish{u"النص الإنجليزي للقالب"_s, u"
 const Bilingual kMacrosSave{u"حفظ وتثبيت القالب الجديد"_s, u"SAVE CLINICAL MACRO"_s};
 const Bilingual kMacrosHeading{u"القوالب المحفوظة حالياً بالنظام:"_s,
                                u"Active System & Custom Macros:"_s};
+const Bilingual kMacrosTextRequired{u"اكتب نص القالب بالعربية أو بالإنجليزية."_s,
+                                    u"Write the macro's text in Arabic or English."_s};
 const Bilingual kMacrosNotSaved{u"لم يتم حفظ القالب."_s, u"The macro was not saved."_s};
 const Bilingual kMacrosNotDeleted{u"لم يتم حذف القالب."_s, u"The macro was not deleted."_s};
 
@@ -281,7 +283,12 @@ void MacrosBuilderDialog::saveMacro() {
   if (isSaving_) return;
   const QString english = englishSnippet_->toPlainText().trimmed();
   const QString arabic = arabicSnippet_->toPlainText().trimmed();
-  if (english.isEmpty() && arabic.isEmpty()) return;
+  if (english.isEmpty() && arabic.isEmpty()) {
+    // Blanks make no macro: say what is missing instead of nothing.
+    showErrorMessage(this, kMacrosTextRequired.pick(arabic_));
+    arabicSnippet_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   fireAndForget(runSave(targetField().trimmed(), english, arabic));
 }
 

@@ -8,7 +8,8 @@
 // the "macros" map of its state (redrawn whenever the state changes), and a
 // save or a delete reloads it.
 //
-// Save: both snippets blank sends nothing. Otherwise POST
+// Save: both snippets blank sends nothing and says in red that a text is
+// needed. Otherwise POST
 // "doctor/macros/manage/" {"field_name", "text_en", "text_ar"} (trimmed; a
 // blank snippet goes as ""). "success": the snippets empty, the target stays,
 // the workspace reloads and a green message says so; any failure or refusal

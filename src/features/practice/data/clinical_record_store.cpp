@@ -159,7 +159,7 @@ LocalConsultationSave storeConsultationLocally(qint64 appointmentId, const Json&
   const std::optional<Json> rowsBefore = appointmentsCache.find(kAppointmentsKey);
   std::optional<Json> rowsAfter;
   QString patientName = u"Patient"_s;
-  double fee = kDefaultConsultationFee;
+  std::optional<Money> fee;
   if (rowsBefore && rowsBefore->is_array()) {
     Json rows = *rowsBefore;
     for (Json& row : rows) {
@@ -171,24 +171,28 @@ LocalConsultationSave storeConsultationLocally(qint64 appointmentId, const Json&
       if (const Json& diagnosis = member(payload, "primary_diagnosis"); !diagnosis.is_null())
         row["primary_diagnosis"] = diagnosis;
       patientName = rowPatientName(row);
-      if (const std::optional<Money> collected = Money::fromJson(member(row, "fees_collected")))
-        fee = collected->toDouble();
+      fee = Money::fromJson(member(row, "fees_collected"));
       rowsAfter = std::move(rows);
       break;
     }
   }
 
-  // 3. The revenue entry: one per visit.
-  const std::optional<Json> entryBefore = revenueEntryOf(revenue, appointmentId);
-  const QString revenueId = entryBefore ? textFormQ((*entryBefore)["revenue_id"]) : newRevenueId;
-  const Json entry = consultationRevenueEntry(revenueId, appointmentId, fee, patientName,
-                                              member(payload, "primary_diagnosis"), now);
-
   std::vector<WrittenValue> planned;
   planned.push_back(recordsValue(appointmentId, storedBefore, workspace));
   if (rowsAfter)
     planned.push_back(textKeyValue(appointmentsCache, kAppointmentsKey, rowsBefore, *rowsAfter));
-  planned.push_back(textKeyValue(revenue, revenueId, entryBefore, entry));
+
+  // 3. The revenue entry, one per visit, only for a fee that was collected:
+  // a visit the cache does not know, or whose fee is not known, books
+  // nothing here and waits for the server's charge.
+  if (fee && *fee > Money()) {
+    const std::optional<Json> entryBefore = revenueEntryOf(revenue, appointmentId);
+    const QString revenueId = entryBefore ? textFormQ((*entryBefore)["revenue_id"]) : newRevenueId;
+    const Json entry =
+        consultationRevenueEntry(revenueId, appointmentId, fee->toDouble(), patientName,
+                                 member(payload, "primary_diagnosis"), now);
+    planned.push_back(textKeyValue(revenue, revenueId, entryBefore, entry));
+  }
 
   std::vector<WrittenValue> written;
   try {

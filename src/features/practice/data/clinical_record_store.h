@@ -9,7 +9,8 @@
 //   "emr_offline_cache"         "appointments": the cached rows of the
 //                               practice; a saved visit's row is "completed"
 //   "pos_revenue_ssot"          one ConsultationRevenueEntry per completed
-//                               visit, under its "revenue_id"
+//                               visit whose fee was collected, under its
+//                               "revenue_id"
 //
 // The clinical workspace reads and writes the stored workspace with
 // storedClinicalWorkspace and storeClinicalWorkspace;
@@ -40,10 +41,6 @@ bool namesAppointment(const Json& value, qint64 id);
 // (a stored value of any other kind is returned as it is).
 std::optional<Json> storedClinicalWorkspace(qint64 appointmentId);
 void storeClinicalWorkspace(qint64 appointmentId, const Json& workspace);
-
-// The fee of a consultation whose cached row has no readable
-// "fees_collected", and the name of a patient the cache does not know.
-inline constexpr double kDefaultConsultationFee = 5000.0;
 
 // A ConsultationRevenueEntry: the map, in key order, that the point of sale
 // and the finance screens read for one completed visit.
@@ -80,8 +77,9 @@ struct LocalConsultationSave {
 //     payload's "primary_diagnosis" when it has one. Rows that are not maps
 //     are passed over; a cache whose "appointments" is not a list is left
 //     as it is.
-//  3. The revenue entry: the fee is the row's "fees_collected" read as
-//     money, else kDefaultConsultationFee; the patient is the row's
+//  3. The revenue entry, only when the row's "fees_collected" reads as an
+//     amount above 0 (a visit missing from the cache, or without a known
+//     fee, books no revenue: nothing is made up); the patient is the row's
 //     "patient_name", else its "patient" map's "full_name" (texts only),
 //     else "Patient". An entry of the same visit already in the box is
 //     replaced and keeps its "revenue_id"; otherwise the entry is new, under

@@ -223,7 +223,8 @@ class DoctorEmrRepository {
   // Completes a visit. First on this machine (storeConsultationLocally,
   // clinical_record_store.h): the payload, with "appointment_status"
   // "completed" and "appointment_id", is merged into the stored record, the
-  // cached row becomes "completed" and the visit's revenue entry is written.
+  // cached row becomes "completed" and, when its collected fee is known, the
+  // visit's revenue entry is written.
   // Then the payload is posted to workspacePath (4 s to send, 4 s to
   // receive; no answer, 5xx or 429 queue it at kClinicalRecordPriority).
   //  - posted ("Successfully finalized encounter <id> on backend." is

@@ -68,6 +68,15 @@ namespace practice_texts {
 extern const Bilingual bookedLocally;
 }  // namespace practice_texts
 
+// The errors updateProcedureTariff keeps when the server's reply says
+// nothing ("فشل تحديث السعر") and the prefix of a failed request ("فشل تحديث
+// السعر: "), and whether an error text is the server's own word instead.
+namespace tariff_update_texts {
+const QString& refused();
+const QString& requestFailed();
+bool isServersWord(const QString& errorMessage);
+}  // namespace tariff_update_texts
+
 class DoctorDashboardNotifier : public QObject {
   Q_OBJECT
  public:
@@ -156,6 +165,7 @@ class DoctorDashboardNotifier : public QObject {
   // errorMessage "فشل تحديث السعر: " and the mapped failure, false. These
   // texts are Arabic in both languages. The tariff dialog refuses an
   // unreadable or negative price before it calls this.
+  // (tariff_update_texts tells the server's own word from these texts.)
   QCoro::Task<bool> updateProcedureTariff(qint64 procedureId, QString reason, Money newPrice);
 
   // Books through the repository's local-first booking. Kept: successMessage

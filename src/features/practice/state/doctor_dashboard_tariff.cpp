@@ -16,11 +16,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The tariff directory's own texts: Arabic whatever the interface language,
-// like every error text a notifier stores.
+// The tariff directory's own text: Arabic whatever the interface language,
+// like every text a notifier stores.
 const QString kTariffUpdated = u"تم تحديث السعر بنجاح"_s;
-const QString kTariffUpdateFailed = u"فشل تحديث السعر"_s;
-const QString kTariffRequestFailed = u"فشل تحديث السعر: "_s;
 
 // The reply's "message" when it holds one; `fallback` otherwise.
 QString tariffReplyText(const Json& reply, const QString& fallback) {
@@ -41,6 +39,21 @@ std::vector<Json> repricedProcedures(const std::vector<Json>& procedures, qint64
 }
 
 }  // namespace
+
+const QString& tariff_update_texts::refused() {
+  static const QString text = u"فشل تحديث السعر"_s;
+  return text;
+}
+
+const QString& tariff_update_texts::requestFailed() {
+  static const QString text = u"فشل تحديث السعر: "_s;
+  return text;
+}
+
+bool tariff_update_texts::isServersWord(const QString& errorMessage) {
+  return !errorMessage.isEmpty() && errorMessage != refused() &&
+         !errorMessage.startsWith(requestFailed());
+}
 
 QCoro::Task<bool> DoctorDashboardNotifier::updateProcedureTariff(qint64 procedureId, QString reason,
                                                                  Money newPrice) {
@@ -63,11 +76,13 @@ QCoro::Task<bool> DoctorDashboardNotifier::updateProcedureTariff(qint64 procedur
   if (!self || disposed_ || generation != generation_) co_return !failure;
   if (failure) {
     logWarning(u"[DoctorDashboardNotifier] updateProcedureTariff failed"_s, failure);
-    setState(state_.copyWith({.errorMessage = kTariffRequestFailed + netErrorMessage(failure)}));
+    setState(state_.copyWith(
+        {.errorMessage = tariff_update_texts::requestFailed() + netErrorMessage(failure)}));
     co_return false;
   }
   if (member(reply, "status") != "success") {
-    setState(state_.copyWith({.errorMessage = tariffReplyText(reply, kTariffUpdateFailed)}));
+    setState(
+        state_.copyWith({.errorMessage = tariffReplyText(reply, tariff_update_texts::refused())}));
     co_return false;
   }
   setState(

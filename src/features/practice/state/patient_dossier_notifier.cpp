@@ -73,6 +73,11 @@ QCoro::Task<std::optional<QString>> PatientDossierNotifier::resetPortalCredentia
   QString link;
   try {
     const ApiResponse<Json> response = co_await postPortalPasswordReset(client_, patientId_);
+    // A refusal is not a reset: it is told in the server's words.
+    if (!response.isSuccess()) {
+      throw ApiReplyError(response.message.trimmed().isEmpty() ? u"API Error"_s : response.message,
+                          nullptr);
+    }
     const Json& data = response.data;
     if (!data.is_null()) {
       if (!data.is_object()) throw FormatError("The reset reply's data is not a map.");

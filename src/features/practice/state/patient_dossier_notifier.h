@@ -59,10 +59,12 @@ class PatientDossierNotifier : public QObject {
 
   // Has the server draw new portal credentials (postPortalPasswordReset)
   // and opens the reply's "wa_url", the messaging link that carries them to
-  // the patient, through openExternalUrl; the link is never logged. A reply
-  // without "data" or without "wa_url" does nothing. Answers the floating
-  // message a failure calls for ("Error resetting password: " and the
-  // shared failure text in Arabic), else none. One reset at a time: while one
+  // the patient, through openExternalUrl; the link is never logged. A
+  // successful reply without "data" or without "wa_url" does nothing; a
+  // reply whose "status" is not "success" is a failure told in the server's
+  // words. Answers the floating message a failure calls for ("Error
+  // resetting password: " and the server's message or the shared failure
+  // text in Arabic), else none. One reset at a time: while one
   // runs (resettingChanged), another call answers none at once. Never
   // throws; the state is not touched.
   QCoro::Task<std::optional<QString>> resetPortalCredentials();

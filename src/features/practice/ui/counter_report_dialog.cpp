@@ -119,7 +119,8 @@ void CounterReportDialog::setSubmitting(bool submitting) {
 }
 
 void CounterReportDialog::submit() {
-  const QString text = field_->toPlainText();
+  // A report of blanks says nothing: it is not sent.
+  const QString text = field_->toPlainText().trimmed();
   if (submitting_ || text.isEmpty() || !notifier_) return;
   fireAndForget(send(text));
 }
@@ -131,12 +132,9 @@ QCoro::Task<> CounterReportDialog::send(QString text) {
   if (!self) co_return;
   setSubmitting(false);
   Q_EMIT submissionFinished();
-  if (outcome.isRefused()) {
-    showErrorMessage(this, outcome.message(isArabicUi()));
-    co_return;
-  }
-  showSuccessMessage(this, sentText().pick(currentLanguageCode()));
-  CentredDialog::closeWith(this, true);
+  const WriteReport report = reportWrite(outcome, sentText(), isArabicUi());
+  showWriteReport(this, report);
+  if (report.kept()) CentredDialog::closeWith(this, true);
 }
 
 void openCounterReportDialog(QWidget* context, DoctorDashboardNotifier& notifier,

@@ -4,8 +4,8 @@
 //
 //   openCounterReportDialog(this, doctorDashboardProvider().notifier(), referral.id);
 //
-// "Submit Report" does nothing while the field is empty (blanks count as
-// text). Otherwise the button is disabled while the report is posted or
+// "Submit Report" does nothing while the field holds nothing but blanks;
+// the report is sent trimmed. Otherwise the button is disabled while the report is posted or
 // queued; then the dialog closes with "Report sent successfully!" (also
 // when the report waits in the outbox), or stays open with the refusal's
 // message so the text is not lost. "Cancel", Escape or a click outside

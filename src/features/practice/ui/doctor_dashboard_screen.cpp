@@ -799,7 +799,8 @@ void DoctorDashboardScreen::changeStatus(qint64 appointmentId, const QString& st
     const WriteOutcome outcome = co_await notifier->updateAppointmentStatus(appointmentId, status);
     if (!self) co_return;
     self->statusChanging_.erase(appointmentId);
-    if (outcome.isRefused()) showErrorMessage(self, outcome.message(isArabicUi()));
+    // Nothing to say once posted (the row shows it); queued or refused, say so.
+    showWriteReport(self, reportWrite(outcome, Bilingual{}, isArabicUi()));
     if (notifier) self->render(notifier->state());
   });
 }

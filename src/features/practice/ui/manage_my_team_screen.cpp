@@ -223,9 +223,13 @@ QWidget* ManageMyTeamScreen::memberCard(const TeamMember& member) {
     launch(
         [self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_, id]() -> QCoro::Task<> {
           if (!notifier) co_return;
-          co_await notifier->toggleStaffStatus(id);
-          // The switch shows the roster's flag again (a failed toggle changed nothing).
-          if (self && notifier) self->render(notifier->state());
+          const bool toggled = co_await notifier->toggleStaffStatus(id);
+          if (!self || !notifier) co_return;
+          // The switch shows the roster's flag again (a failed toggle changed
+          // nothing), and a refusal says why in red.
+          self->render(notifier->state());
+          const std::optional<QString> error = notifier->state().errorText;
+          if (!toggled && error) showErrorMessage(self, *error);
         });
   });
   row->addWidget(toggle);
@@ -299,9 +303,11 @@ void HireStaffSheet::retranslate() {
 
 void HireStaffSheet::submit() {
   if (submitting_ || !notifier_) return;
-  if (username_->text().isEmpty() || password_->text().isEmpty()) return;
-  fireAndForget(hire(email_->text(), firstName_->text(), lastName_->text(), password_->text(),
-                     username_->text()));
+  // Names are taken trimmed, so a username of blanks is no username; the
+  // password goes as typed.
+  if (username_->text().trimmed().isEmpty() || password_->text().isEmpty()) return;
+  fireAndForget(hire(email_->text().trimmed(), firstName_->text().trimmed(),
+                     lastName_->text().trimmed(), password_->text(), username_->text().trimmed()));
 }
 
 QCoro::Task<> HireStaffSheet::hire(QString email, QString firstName, QString lastName,
@@ -315,7 +321,8 @@ QCoro::Task<> HireStaffSheet::hire(QString email, QString firstName, QString las
                       .password = std::move(password),
                       .username = std::move(username)};
   QPointer<MyTeamNotifier> notifier = notifier_;
-  const bool kept = co_await notifier->hireNewStaff(std::move(request));
+  const WriteStatus hired = co_await notifier->hireNewStaff(std::move(request));
+  const bool kept = hired != WriteStatus::refused;
   if (!self) co_return;
   submitting_ = false;
   create_->setEnabled(true);
@@ -325,7 +332,7 @@ QCoro::Task<> HireStaffSheet::hire(QString email, QString firstName, QString las
     if (error) showErrorMessage(this, *error);
     co_return;
   }
-  showSuccessMessage(this, hiredText().pick(currentLanguageCode()));
+  showWriteReport(this, reportWrite(hired, hiredText(), isArabicUi()));
   BottomSheet::closeWith(this, true);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "Manage My Team" (route "/doctor/receptionists"): the doctor's receptionist
 // accounts in two tabs, "Active Staff" and "Suspended", each a card with a
-// switch that suspends or reactivates the account; "Hire Staff" opens the
+// switch that suspends or reactivates the account (a switch the server
+// refuses moves back and its message shows in red); "Hire Staff" opens the
 // hire sheet. Loads the roster after its first frame (the notifier's holder
 // loads it once more when it creates the notifier).
 //
@@ -57,8 +58,9 @@ class ManageMyTeamScreen : public QWidget {
 };
 
 // The hire form of a new receptionist, the content of a bottom sheet. Its
-// button does nothing while the username or the password is empty (blanks
-// count as text); otherwise it stays disabled until the hire's outcome: the
+// button does nothing while the trimmed username or the password is empty
+// (the texts but the password go trimmed); otherwise it stays disabled
+// until the hire's outcome: the
 // sheet then closes with "🎉 Team member hired successfully!", or stays open
 // with the server's message in red.
 class HireStaffSheet : public QWidget {

@@ -7,6 +7,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/widgets/haptics.h"
@@ -64,6 +65,8 @@ const Bilingual updated{u"✅ تم تحديث تعرفة الإجراء وتثب
                         u"✅ Tariff successfully updated!"_s};
 const Bilingual failed{u"❌ تعذر تحديث السعر، تحقق من الصلاحيات."_s,
                        u"❌ Failed to update tariff."_s};
+const Bilingual priceInvalid{u"أدخل التعرفة الجديدة مبلغاً صحيحاً (صفر أو أكثر)."_s,
+                             u"Enter the new tariff as an amount of 0 or more."_s};
 }  // namespace tariff_text
 
 struct TariffChip {
@@ -226,6 +229,12 @@ QuickTariffEditSheet::QuickTariffEditSheet(const Json& row, QString facilityLabe
   suffix->setFont(figuresFont());
   priceRow->addWidget(suffix);
   column->addLayout(priceRow);
+  priceError_ = new QLabel(this);
+  priceError_->setObjectName(u"tariffPriceError"_s);
+  priceError_->setWordWrap(true);
+  applyTextStyle(priceError_, TextRole::bodySmall, ColorRole::error);
+  priceError_->hide();
+  column->addWidget(priceError_);
 
   auto* chipsCaption = new QLabel(tariff_text::chips.pick(code), this);
   applyTextStyle(chipsCaption, TextRole::labelLarge, ColorRole::subdued);
@@ -272,15 +281,21 @@ void QuickTariffEditSheet::applyChip(int index) {
   Money result = start_;
   if (index < 5) {
     const TariffChip& chip = tariffChips()[static_cast<std::size_t>(index)];
-    const Money base = Money::parse(price_->text().trimmed().toStdString()).value_or(start_);
+    const Money base = readAmountEntry(price_->text()).value_or(start_);
     result = adjustedTariff(base, chip.percent, chip.amount);
   }
   price_->setText(QString::fromStdString(result.toFixed(0)));
 }
 
 bool QuickTariffEditSheet::submitQuickTariffEdit() {
-  const std::optional<Money> price = Money::parse(price_->text().trimmed().toStdString());
-  if (!price || *price < Money()) return false;
+  const std::optional<Money> price = readAmountEntry(price_->text());
+  const bool refused = !price || *price < Money();
+  priceError_->setText(refused ? tariff_text::priceInvalid.pick(currentLanguageCode()) : QString());
+  priceError_->setVisible(refused);
+  if (refused) {
+    price_->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
   playHaptic(HapticKind::lightImpact);
   const Confirm confirm = confirm_;
   const qint64 id = procedureId_;
@@ -563,9 +578,12 @@ void ProceduresTariffScreen::updateTariff(qint64 procedureId, QString reason, Mo
   launch([self, notifier, procedureId, reason = std::move(reason), price]() -> QCoro::Task<> {
     bool updated = false;
     if (notifier) updated = co_await notifier->updateProcedureTariff(procedureId, reason, price);
+    QString serversWord;
     if (notifier) {
       // This screen says how the change went; the notifier's text is done with.
       const DoctorDashboardState& state = notifier->state();
+      if (state.errorMessage && tariff_update_texts::isServersWord(*state.errorMessage))
+        serversWord = *state.errorMessage;
       if (state.errorMessage) notifier->clearErrorMessage(*state.errorMessage);
       if (state.successMessage) notifier->clearSuccessMessage(*state.successMessage);
     }
@@ -574,7 +592,9 @@ void ProceduresTariffScreen::updateTariff(qint64 procedureId, QString reason, Mo
     if (updated) {
       showSuccessMessage(self, tariff_text::updated.pick(code));
     } else {
-      showErrorMessage(self, tariff_text::failed.pick(code));
+      // A refusal says why, in the server's words.
+      const QString failed = tariff_text::failed.pick(code);
+      showErrorMessage(self, serversWord.isEmpty() ? failed : failed + u' ' + serversWord);
     }
     Q_EMIT self->tariffUpdateFinished(updated);
   });

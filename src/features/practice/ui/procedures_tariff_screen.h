@@ -9,7 +9,8 @@
 // The screen keeps no list of its own: after its first frame it loads the
 // master catalogues when the procedure catalogue is still empty, and its
 // refresh button loads them again. A changed price shows at once through
-// the notifier's state.
+// the notifier's state; a refused one says so in red, with the server's
+// message when it gave one.
 
 #include "core/bilingual.h"
 #include "core/json.h"
@@ -83,9 +84,10 @@ class QuickTariffEditSheet : public QWidget {
   // (+1,000, +5,000), 5 Reset.
   void applyChip(int index);
 
-  // The price field trimmed must read as a price of 0 or more; otherwise
-  // nothing happens and false. Then a haptic tap, the sheet closes and the
-  // confirm step runs with the id, the trimmed reason and the price.
+  // The price field must read as an amount of 0 or more; otherwise a red
+  // line under it says so ("abc", "-5"), the sheet stays and false. Then a
+  // haptic tap, the sheet closes and the confirm step runs with the id, the
+  // trimmed reason and the price.
   bool submitQuickTariffEdit();
 
  private:
@@ -93,6 +95,7 @@ class QuickTariffEditSheet : public QWidget {
   Money start_;
   Confirm confirm_;
   QLineEdit* price_;
+  QLabel* priceError_;
   QLineEdit* reason_;
 };
 

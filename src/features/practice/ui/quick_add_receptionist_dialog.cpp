@@ -1,11 +1,13 @@
 #include "features/practice/ui/quick_add_receptionist_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/practice/state/my_team_notifier.h"
 #include "shell/widgets/clipboard.h"
 #include "shell/widgets/launchers.h"
@@ -247,9 +249,13 @@ bool QuickAddReceptionistDialog::validate() {
   };
   bool valid = mark(firstNameError_,
                     firstName_->text().trimmed().isEmpty() ? quick_text::required : QString());
-  valid =
-      mark(phoneError_, phone_->text().trimmed().isEmpty() ? quick_text::required : QString()) &&
-      valid;
+  // The phone is the login: digits and blanks (dashes are taken out as
+  // separators), no letters.
+  const QString phone = QString(phone_->text()).remove(u'-');
+  const QString phoneRefusal = isBlankEntry(phone)    ? quick_text::required
+                               : !isPhoneEntry(phone) ? entry_texts::phoneInvalid.pick(isArabicUi())
+                                                      : QString();
+  valid = mark(phoneError_, phoneRefusal) && valid;
   valid =
       mark(passwordError_, password_->text().size() < 6 ? quick_text::minSix : QString()) && valid;
   return valid;

@@ -7,6 +7,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/reception/data/patient_phone.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 
@@ -177,7 +178,7 @@ void ExtendedRegistrationForm::retranslate() {
   address_->setAccessibleName(kRegisterAddress.pick(code));
   submit_->setText(kRegisterSubmit.pick(code));
   if (nameError_->isVisibleTo(this)) nameError_->setText(kRegisterNameRequired.pick(code));
-  if (phoneError_->isVisibleTo(this)) phoneError_->setText(kRegisterPhoneRequired.pick(code));
+  if (phoneError_->isVisibleTo(this)) phoneError_->setText(phoneRefusal_.pick(code));
 }
 
 void ExtendedRegistrationForm::showCountry() {
@@ -201,12 +202,17 @@ void ExtendedRegistrationForm::submitExtendedRegistration() {
   if (!submit_->isEnabled()) return;
   const QString code = currentLanguageCode();
   const bool nameMissing = name_->text().trimmed().isEmpty();
-  const bool phoneMissing = phone_->text().trimmed().isEmpty();
+  // A phone takes digits, blanks and one leading "+": "05x1234" is refused.
+  const QString typedPhone = phone_->text();
+  phoneRefusal_ = isBlankEntry(typedPhone)    ? kRegisterPhoneRequired
+                  : !isPhoneEntry(typedPhone) ? entry_texts::phoneInvalid
+                                              : Bilingual{};
+  const bool phoneRefused = !phoneRefusal_.en.isEmpty();
   nameError_->setText(kRegisterNameRequired.pick(code));
   nameError_->setVisible(nameMissing);
-  phoneError_->setText(kRegisterPhoneRequired.pick(code));
-  phoneError_->setVisible(phoneMissing);
-  if (nameMissing || phoneMissing) {
+  phoneError_->setText(phoneRefusal_.pick(code));
+  phoneError_->setVisible(phoneRefused);
+  if (nameMissing || phoneRefused) {
     (nameMissing ? name_ : phone_)->setFocus(Qt::OtherFocusReason);
     return;
   }

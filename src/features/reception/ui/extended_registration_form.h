@@ -4,7 +4,8 @@
 //
 //   auto* form = new ExtendedRegistrationForm([this](const Json& patient) { register(patient); });
 //
-// "REGISTER PATIENT" checks the two required fields (errors under them),
+// "REGISTER PATIENT" checks the two required fields and that the phone is
+// digits, blanks and one leading "+" only (errors under them),
 // hands the patient map to `onSubmit` without waiting for the owner's work
 // and clears the four text fields; gender and country stay for the next
 // patient. The map: "full_name", "phone" (code and number), "phone_code",
@@ -13,6 +14,7 @@
 // registration list of DialCodePicker (openCountryCodePicker). The owner
 // disables the button (setBusy) while its write runs.
 
+#include "core/bilingual.h"
 #include "core/json.h"
 #include "shell/widgets/dial_codes.h"
 
@@ -60,6 +62,7 @@ class ExtendedRegistrationForm : public QWidget {
   QLabel* phoneLabel_;
   QLineEdit* phone_;
   QLabel* phoneError_;
+  Bilingual phoneRefusal_;  // what phoneError_ says; empty while the phone passes
   QLabel* genderLabel_;
   QComboBox* gender_;
   QLabel* ageLabel_;

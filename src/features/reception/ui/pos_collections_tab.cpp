@@ -10,6 +10,7 @@
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/reception/state/reception_notifier.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/ui/app_card.h"
@@ -69,6 +70,8 @@ const Bilingual kTillNotes{u"ملاحظات التسوية والتسليم"_s, 
 const Bilingual kTillConfirm{u"تأكيد التسوية وإغلاق الصندوق"_s, u"CONFIRM DRAWER RECONCILIATION"_s};
 const Bilingual kTillInvalidCount{u"يرجى إدخال مبلغ صحيح لتسوية الصندوق."_s,
                                   u"Please enter a valid cash amount to reconcile."_s};
+const Bilingual kTillInvalidFloat{u"يرجى إدخال مبلغ عهدة صحيح (صفر أو أكثر)."_s,
+                                  u"Please enter a valid starting float (0 or more)."_s};
 const Bilingual kTillClosed{u"تم إقفال الوردية وتسوية الحساب بنجاح."_s,
                             u"Shift drawer successfully reconciled & closed."_s};
 
@@ -126,10 +129,9 @@ class TillElidedLabel : public QLabel {
 }  // namespace
 
 std::optional<double> readTillAmount(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  const std::optional<Money> amount = readAmountEntry(text);
+  if (!amount || *amount < Money()) return std::nullopt;
+  return amount->toDouble();
 }
 
 // --- PosCollectionsTab -------------------------------------------------------------
@@ -366,7 +368,16 @@ void PosCollectionsTab::openReconcileCloseSheet(QWidget* context, qint64 shiftId
 
 void PosCollectionsTab::openTill() {
   if (!notifier_ || opening_ || !floatField_) return;
-  const double startingCash = readTillAmount(floatField_->text()).value_or(0.0);
+  // An empty float is the drawer's usual 0; letters or a negative amount are
+  // refused before anything is sent.
+  const QString typed = floatField_->text();
+  const std::optional<double> read = isBlankEntry(typed) ? 0.0 : readTillAmount(typed);
+  if (!read) {
+    showErrorMessage(this, kTillInvalidFloat.pick(currentLanguageCode()));
+    floatField_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  const double startingCash = *read;
   opening_ = true;
   if (openButton_) openButton_->setEnabled(false);
   launch([self = QPointer<PosCollectionsTab>(this), notifier = notifier_,
@@ -375,9 +386,8 @@ void PosCollectionsTab::openTill() {
     if (!self) co_return;
     self->opening_ = false;
     if (self->openButton_) self->openButton_->setEnabled(true);
-    if (!outcome.isPosted() && self->isVisible()) {
-      showErrorMessage(self, outcome.message(isArabicUi()));
-    }
+    // The open till says it once posted.
+    if (self->isVisible()) showWriteReport(self, reportWrite(outcome, Bilingual{}, isArabicUi()));
   });
 }
 
@@ -439,12 +449,7 @@ void ReconcileCloseSheet::confirm() {
     const WriteOutcome outcome = co_await notifier->closeShift(id, notes, amount);
     if (self) BottomSheet::dismissOf(self);
     if (!context || !context->isVisible()) co_return;
-    const QString code = currentLanguageCode();
-    if (outcome.isPosted()) {
-      showSuccessMessage(context, kTillClosed.pick(code));
-    } else if (outcome.isRefused()) {
-      showErrorMessage(context, outcome.message(isArabicCode(code)));
-    }
+    showWriteReport(context, reportWrite(outcome, kTillClosed, isArabicUi()));
   });
 }
 

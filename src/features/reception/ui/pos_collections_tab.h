@@ -9,6 +9,11 @@
 // collect dialog (runAreaOpener "openQuickCollectSheet"), which lists the
 // tasks itself.
 //
+// The starting float is 0 when left empty; a float or a counted cash amount
+// that is unreadable ("abc") or negative ("-50") is refused in red before
+// anything is sent ("Please enter a valid cash amount to reconcile." for the
+// count).
+//
 // Both till writes are online only and answer their outcome: while one runs
 // its button is disabled; a refusal shows its message in red; the green
 // close message follows only a close the server accepted.
@@ -30,8 +35,8 @@ namespace hc {
 
 class ReceptionNotifier;
 
-// A text read as a decimal number; none for text that is not one (the empty
-// text included) or is not finite.
+// A typed amount of cash (core/typed_entry.h: "1,500.25"); none for text
+// that is not one (the empty text included) and for a negative amount.
 std::optional<double> readTillAmount(const QString& text);
 
 class PosCollectionsTab : public QWidget {

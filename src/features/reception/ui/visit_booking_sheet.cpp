@@ -15,6 +15,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "core/typed_entry.h"
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/state/reception_provider.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
@@ -74,6 +75,8 @@ const Bilingual kBookingSummaryTotal{u"المبلغ الإجمالي المحص�
 const Bilingual kBookingCollect{u"استلام المبلغ في الصندوق وطباعة السند"_s,
                                 u"Collect Payment & Print Receipt"_s};
 const Bilingual kBookingClinic{u"المركز الطبي"_s, u"Medical Center"_s};
+const Bilingual kBookingFeeInvalid{u"أدخل رسوم الكشفية رقماً صحيحاً (صفر أو أكثر)."_s,
+                                   u"Enter the consultation fee as an amount of 0 or more."_s};
 
 // Whole rials for the screen: 5000 -> "5000".
 QString bookingAmount(Money amount) {
@@ -283,6 +286,10 @@ void VisitBookingSheet::showForm() {
   fee_->setMinimumHeight(42);
   connect(fee_, &QLineEdit::textEdited, this, &VisitBookingSheet::editFee);
   feeColumn->addWidget(fee_);
+  feeError_ =
+      bookingLabel(u"bookingFeeError"_s, QString(), TextRole::bodySmall, form_, ColorRole::error);
+  feeError_->hide();
+  feeColumn->addWidget(feeError_);
   pair->addLayout(feeColumn, 1);
   auto* payColumn = new QVBoxLayout;
   payColumn->addWidget(
@@ -425,7 +432,7 @@ void VisitBookingSheet::chooseDoctor(int index) {
 }
 
 void VisitBookingSheet::editFee(const QString& text) {
-  consultationFee_ = Money::parse(toStd(text)).value_or(Money());
+  consultationFee_ = readAmountEntry(text).value_or(Money());
   renderSummary();
 }
 
@@ -465,8 +472,21 @@ Json VisitBookingSheet::bookingBody() const {
   return body;
 }
 
+bool VisitBookingSheet::checkFee() {
+  const std::optional<Money> fee = fee_ ? readAmountEntry(fee_->text()) : std::nullopt;
+  const bool refused = fee_ && (!fee || *fee < Money());
+  if (feeError_) {
+    feeError_->setText(refused ? kBookingFeeInvalid.pick(currentLanguageCode()) : QString());
+    feeError_->setVisible(refused);
+  }
+  if (refused) fee_->setFocus(Qt::OtherFocusReason);
+  return !refused;
+}
+
 QCoro::Task<> VisitBookingSheet::submitVisitBooking() {
   if (!selectedDoctorId_ || isSubmitting_ || !collect_) co_return;
+  // Nothing is collected for a fee nobody could read, nor a negative one.
+  if (!checkFee()) co_return;
   QPointer<VisitBookingSheet> self(this);
   isSubmitting_ = true;
   collect_->setEnabled(false);

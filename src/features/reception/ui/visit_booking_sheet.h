@@ -14,7 +14,10 @@
 // It opens on a spinner while the doctors and procedures load (one after the
 // other); a failed load leaves both lists empty and the collect button then
 // does nothing. The running total (fee plus ticked services) and its words
-// (amountInArabicWords) follow every change. A booking the server refuses
+// (amountInArabicWords) follow every change (a fee text that does not read
+// counts as 0 there). Collect refuses a fee that is unreadable ("abc"),
+// empty or negative ("-50") with a red line under the fee field and sends
+// nothing. A booking the server refuses
 // shows its message in red and keeps the sheet with its input; a success
 // prints the receipt when the reply has one, closes the sheet, refreshes the
 // desk and confirms the amount and the queue number in green. Replies that
@@ -90,6 +93,9 @@ class VisitBookingSheet : public QWidget {
   void showForm();
   void chooseDoctor(int index);
   void editFee(const QString& text);
+  // Shows or hides the fee's refusal line; true when the typed fee is an
+  // amount of 0 or more.
+  bool checkFee();
   void toggleProcedure(std::size_t index, bool ticked);
   void renderSummary();
   bool stillShown() const;
@@ -114,6 +120,7 @@ class VisitBookingSheet : public QWidget {
   QLineEdit* fee_ = nullptr;
   QComboBox* payment_ = nullptr;
   QPlainTextEdit* complaint_ = nullptr;
+  QLabel* feeError_ = nullptr;
   QLabel* summaryFee_ = nullptr;
   QLabel* summaryServices_ = nullptr;
   QLabel* summaryTotal_ = nullptr;
