@@ -3,6 +3,7 @@
 #include "er_widgets_fixture.h"
 
 #include "shell/quick_actions/ui/hub_action_sets.h"
+#include "support/shell_frame.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -275,6 +276,17 @@ TEST_F(ErWidgetsTest, BoardCountsFiltersAndCards) {
   EXPECT_EQ(er.state().searchQuery, u"orange"_s);
   ErTriageScreen again(router, &er);
   EXPECT_EQ(child<DebouncedSearchField>(&again, "erSearch")->text(), u"orange"_s);
+}
+
+TEST_F(ErWidgetsTest, TheIntakeButtonBesideTheCollapsedHubOpensTheIntakeSheet) {
+  serveCases(Json::array());
+  ScreenRegistry shown;
+  shown.add(u"ErTriageScreen"_s, [this](const ScreenContext& context) {
+    return new ErTriageScreen(context.router, &er);
+  });
+  test::expectFloatingButtonOpensSheet<TriageIntakeDialog>(
+      shown, ShellUser{u"Salma Ali"_s, u"NURSE"_s, u"14"_s, u"hospital"_s},
+      u"/hospital/er-triage"_s, u"erIntakeButton"_s, &setLanguage);
 }
 
 TEST_F(ErWidgetsTest, CardChipsShowMissingValuesAndAlarms) {

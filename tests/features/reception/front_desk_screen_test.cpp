@@ -18,6 +18,7 @@
 #include "shell/profile/ui/avatar_image.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
+#include "support/shell_frame.h"
 #include "support/visible_text_scan.h"
 
 #include <QPlainTextEdit>
@@ -295,6 +296,16 @@ TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {
   settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(sheetPlaceholders(), QStringList{u"QuickAddPatientDialog"_s});
+}
+
+TEST_F(FrontDeskScreenTest, TheFastActionsButtonBesideTheCollapsedHubOpensItsSheet) {
+  ScreenRegistry shown;
+  shown.add(u"FrontDeskScreen"_s, [this](const ScreenContext& context) {
+    return new FrontDeskScreen(context.router, FrontDeskScreen::queueTab, notifier.get());
+  });
+  test::expectFloatingButtonOpensSheet<FrontDeskFastActions>(
+      shown, ShellUser{u"Rana Saeed"_s, u"RECEPTIONIST"_s, u"14"_s, u"clinic"_s},
+      u"/reception/queue"_s, u"deskQuickActions"_s, &setLanguage);
 }
 
 TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillAndAnUnreadableOrNegativeOneIsRefused) {

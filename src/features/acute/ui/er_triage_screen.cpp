@@ -20,6 +20,7 @@
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/empty_state_page.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -400,11 +401,7 @@ void ErTriageScreen::openTriageIntake() {
 }
 
 void ErTriageScreen::placeFloatingButton() {
-  const QSize size(intake_->sizeHint().width(), kIntakeButtonHeight);
-  const int margin = 20;
-  const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-  intake_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());
-  intake_->raise();
+  hc::placeFloatingButton(intake_, QSize(intake_->sizeHint().width(), kIntakeButtonHeight));
 }
 
 void ErTriageScreen::resizeEvent(QResizeEvent* event) {
