@@ -85,6 +85,12 @@ File& FileBackend::file() {
 
 void FileBackend::initialize(const TypeRegistry& registry,
                              const std::weak_ptr<detail::StoreState>& store, KeyIndex& index) {
+  load(registry, store, index);
+  pruneCutFiles();
+}
+
+void FileBackend::load(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
+                       KeyIndex& index) {
   File& f = file();
   const std::uint64_t size = f.size();
   large::Bytes image(static_cast<std::size_t>(size));
@@ -127,12 +133,25 @@ void FileBackend::initialize(const TypeRegistry& registry,
   appendOffset_ = cut;
 }
 
+std::vector<FileBackend::CutFile> FileBackend::cutFiles() {
+  std::vector<CutFile> cuts;
+  for (FolderEntry& entry : fs_->list(files_.folder)) {
+    const std::optional<BoxFiles::Parsed> parsed = BoxFiles::parse(entry.name);
+    if (parsed && parsed->kind == BoxFiles::Kind::cut && parsed->name == files_.name)
+      cuts.push_back(CutFile{parsed->number, std::move(entry.name), entry.size});
+  }
+  std::sort(cuts.begin(), cuts.end(),
+            [](const CutFile& a, const CutFile& b) { return a.number > b.number; });
+  return cuts;
+}
+
 std::string FileBackend::keepCutBytes(std::span<const std::uint8_t> bytes) {
-  int k = 1;
   std::filesystem::path path;
   try {
-    while (fs_->exists(files_.cut(k))) ++k;
-    path = files_.cut(k);
+    // One number past the highest, so that the numbers tell the newest (earlier
+    // ones may have been removed).
+    const std::vector<CutFile> cuts = cutFiles();
+    path = files_.cut(cuts.empty() ? 1 : cuts.front().number + 1);
     std::unique_ptr<File> out = fs_->create(path);
     out->writeAt(0, bytes);
     out->sync();
@@ -147,6 +166,46 @@ std::string FileBackend::keepCutBytes(std::span<const std::uint8_t> bytes) {
     } catch (...) {
     }
     return {};
+  }
+}
+
+void FileBackend::pruneCutFiles() {
+  std::vector<std::string> removed;
+  std::string failure;
+  try {
+    std::uint64_t keptBytes = 0;
+    std::size_t kept = 0;
+    for (const CutFile& cut : cutFiles()) {
+      // The newest few, while they fit together; the newest whatever its size.
+      if (removed.empty() && kept < format::kMaxCutFiles &&
+          (kept == 0 || keptBytes + cut.size <= format::kMaxCutBytes)) {
+        ++kept;
+        keptBytes += cut.size;
+        continue;
+      }
+      try {
+        fs_->remove(files_.folder / cut.fileName);
+        removed.push_back(cut.fileName);
+      } catch (const std::exception& e) {
+        if (failure.empty()) failure = e.what();
+      }
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!log_) return;
+  if (!removed.empty()) {
+    std::string names;
+    for (const std::string& name : removed) names += (names.empty() ? "" : ", ") + name;
+    log_(LogLevel::warning,
+         "Box \"" + files_.name + "\": removed " + std::to_string(removed.size()) +
+             " older cut file(s) beyond the newest " + std::to_string(format::kMaxCutFiles) +
+             " (at most " + std::to_string(format::kMaxCutBytes >> 20) +
+             " MiB together): " + names + ".");
+  }
+  if (!failure.empty()) {
+    log_(LogLevel::error,
+         "Box \"" + files_.name + "\": could not remove older cut files: " + failure);
   }
 }
 

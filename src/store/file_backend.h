@@ -5,8 +5,9 @@
 // then applies the restore rules of an interrupted compaction, then opens the
 // box file. initialize() reads the whole file once into the key index and
 // repairs it: a damaged tail is cut off at the first invalid frame, its bytes
-// first kept beside the box ("<name>.zorel.cut[-k]"); a non-empty file with no
-// valid frame at all is set aside next to the box and the box opens empty. Afterwards each write
+// first kept beside the box ("<name>.zorel.cut[-k]"; only the newest few of
+// these are kept, older ones are removed at each open); a non-empty file with
+// no valid frame at all is set aside next to the box and the box opens empty. Afterwards each write
 // batch is one append at the append offset; a failed append is cut back off the file.
 //
 // A durable backend has every batch flushed to disk before the writer goes on
@@ -127,10 +128,23 @@ class FileBackend {
  private:
   FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
               std::shared_ptr<BoxCipher> cipher, LogSink log);
+  // Reads the box file into `index` and repairs it (see above).
+  void load(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
+            KeyIndex& index);
   void setAside(FrameDamage damage);
-  // Writes `bytes` to the next free "<name>.zorel.cut[-k]"; its file name, or
-  // empty (logged) when it could not be written.
+  struct CutFile {
+    int number;
+    std::string fileName;
+    std::uint64_t size;
+  };
+  // The box's cut files, the newest (highest number) first.
+  std::vector<CutFile> cutFiles();
+  // Writes `bytes` to "<name>.zorel.cut[-k]", k one past the highest cut file
+  // there is; its file name, or empty (logged) when it could not be written.
   std::string keepCutBytes(std::span<const std::uint8_t> bytes);
+  // Removes the cut files beyond the newest kMaxCutFiles and kMaxCutBytes
+  // (logged; a failure is logged and changes nothing else).
+  void pruneCutFiles();
   File& file();
   // Writes zeros past the end of a batch of `batchBytes` unless the room suffices.
   void makeRoom(std::size_t batchBytes);
