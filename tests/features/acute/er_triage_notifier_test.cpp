@@ -3,6 +3,7 @@
 
 #include "er_board_fixture.h"
 
+#include "core/offline/write_report.h"
 #include "support/recording_haptics.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST_F(ErTriageNotifierTest, OfflineRegistrationIsFirstInListAndCacheAndQueuedOn
   EXPECT_EQ(local.patientId, u"offline-1"_s);
   EXPECT_EQ(local.id, clock.now().toMSecsSinceEpoch());
   EXPECT_TRUE(local.isOfflineMock);
-  EXPECT_EQ(state.successMessage, u"Triage Acuity [RED] registered successfully."_s);
+  EXPECT_EQ(state.successMessage, write_texts::queued.en) << "not registered on the server yet";
   EXPECT_FALSE(state.isSubmitting);
   EXPECT_EQ(haptics->played, std::vector<HapticKind>{HapticKind::heavyImpact});
 
@@ -127,7 +128,7 @@ TEST_F(ErTriageNotifierTest, AnUnansweredRegistrationIsQueuedAndAnAnsweredOneRel
   EXPECT_TRUE(test::await(er.calculateAndSubmitTriage(intake("Mona", 98))));
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].priority, 90);
-  EXPECT_EQ(er.state().successMessage, u"Triage Acuity [GREEN] registered successfully."_s);
+  EXPECT_EQ(er.state().successMessage, write_texts::queued.en);
   EXPECT_EQ(er.state().cases.size(), 1u) << "the queued case stays on the board";
 
   // Posted: the board reloads and shows the server's list.
@@ -149,7 +150,7 @@ TEST_F(ErTriageNotifierTest, OfflineAdmissionMarksTheCaseAndQueuesAtPriority100)
 
   EXPECT_TRUE(er.state().cases[0].isAdmitted());
   EXPECT_EQ(cachedCases()[0]["status"], "admitted");
-  EXPECT_EQ(er.state().successMessage, u"Patient admitted from ER and queued for IPD transfer."_s);
+  EXPECT_EQ(er.state().successMessage, write_texts::queued.en);
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, u"hospital/er/triage/9/admit/"_s);
   EXPECT_EQ(outbox->writes[0].priority, 100);

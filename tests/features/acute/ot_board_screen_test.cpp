@@ -8,6 +8,7 @@
 
 #include "theatre_fixture.h"
 
+#include "core/offline/write_report.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
@@ -243,7 +244,7 @@ TEST_F(OtBoardTest, EachNewMessageShowsOnceInGreen) {
   auto* screen = showBoard(board(ServerJson::array(), ServerJson::array()));
   offline = true;
   test::await(operations->recordMilestone(501, u"anesthesia_start"_s));
-  EXPECT_EQ(messages->texts(), QStringList{u"Intra-op milestone recorded."_s});
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.en});
   EXPECT_EQ(messages->last().background, QColor(0x16C60C));
   EXPECT_FALSE(operations->state().message.has_value());
   // A change that keeps no new message shows nothing; the same text set

@@ -152,7 +152,7 @@ TEST_F(PartogramTest, AnOfflineSaveIsCachedFirstAndQueuedAtNinety) {
   EXPECT_EQ(outbox->writes[0].priority, 90);
   EXPECT_EQ(outbox->writes[0].payload["liquor_amniotic_fluid"], "C");
   EXPECT_EQ(screen->entrySheet(), nullptr) << "the sheet closes";
-  EXPECT_TRUE(messages->texts().isEmpty());
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.ar}) << "kept here, not sent";
 
   ASSERT_TRUE(test::waitUntil([&] { return chips(screen).size() == 2; }));
   EXPECT_EQ(texts(chips(screen)), (QStringList{u"4.0 cm"_s, u"5.0 cm"_s}));

@@ -53,7 +53,9 @@ TEST_F(SpecialtyCareRepositoryTest, UnreachableServerGivesGeneralAndTheSaveQueue
   EXPECT_EQ(notifier.state().data, Json::object());
   EXPECT_FALSE(notifier.state().loading);
 
-  EXPECT_TRUE(test::await(notifier.save(tenFields("3.1"), false)));
+  EXPECT_EQ(test::await(notifier.save(tenFields("3.1"), false)),
+            (WriteReport{WriteStatus::queued, write_texts::queued.en}))
+      << "queued, so not \"synchronized\"";
   EXPECT_EQ(notifier.state().successText.value_or(QString()), QString())
       << "the reload drops the success text";
   ASSERT_EQ(outbox->writes.size(), 1u);
@@ -112,7 +114,8 @@ TEST_F(SpecialtyCareRepositoryTest, RefusedSaveRestoresTheCachedAssessmentAndQue
   server.on("POST", kAssessment, Reply::error(400, u"Record is locked"_s));
   SpecialtyAssessmentNotifier notifier(repository, 7);
   test::await(notifier.load());
-  EXPECT_FALSE(test::await(notifier.save(tenFields(), false)));
+  EXPECT_EQ(test::await(notifier.save(tenFields(), false)),
+            (WriteReport{WriteStatus::refused, u"Record is locked"_s}));
   EXPECT_EQ(notifier.state().errorText.value_or(QString()), u"Record is locked"_s);
   EXPECT_FALSE(notifier.state().saving);
   EXPECT_TRUE(outbox->writes.empty());

@@ -91,7 +91,7 @@ TEST_F(SpecialtyCareWidgetsTest, UnreachableServerShowsEmptyPulmonologyAndTheSav
   EXPECT_FALSE(save->isEnabled()) << "disabled while the save runs";
   save->click();  // ignored
   ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
-  EXPECT_EQ(messages->texts(), QStringList{u"Specialty assessment synchronized."_s});
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.en}) << "not synchronized";
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].priority, 90);
   EXPECT_EQ(outbox->writes[0].payload["specialty"], "general");
@@ -168,7 +168,7 @@ TEST_F(SpecialtyCareWidgetsTest, OfflineIssueThroughTheSheetShowsAPendingCertifi
   child<QComboBox>(sheet, u"cureRecall"_s)->setCurrentIndex(3);
   child<QPushButton>(sheet, u"cureSealButton"_s)->click();
   ASSERT_TRUE(test::waitUntil([&] { return !openSheet<IssueCureCertificateSheet>(); }));
-  EXPECT_EQ(messages->last().text, u"✅ Cryptographically sealed cure certificate issued!"_s);
+  EXPECT_EQ(messages->last().text, write_texts::queued.en) << "not issued yet";
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].priority, 90);
   EXPECT_EQ(outbox->writes[0].payload["disease_condition_name"], "Femur Fracture");

@@ -5,6 +5,7 @@
 
 #include "core/i18n/locale_notifier.h"
 #include "core/network/client_fixture.h"
+#include "core/offline/write_report.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "support/cache_box_fixture.h"
 #include "support/log_capture.h"
@@ -127,7 +128,7 @@ TEST_F(TheatreBoardNotifierTest, OfflineMilestoneIsQueuedOnceAndThenAnnounced) {
   EXPECT_EQ(queued.endpoint, u"hospital/surgery/milestone/501/"_s);
   EXPECT_EQ(queued.priority, 90);
   EXPECT_EQ(queued.payload, (Json{{"milestone", "incision_time"}, {"offline_id", "offline-1"}}));
-  EXPECT_EQ(notifier.state().message, u"Intra-op milestone recorded."_s);
+  EXPECT_EQ(notifier.state().message, write_texts::queued.en) << "queued, not recorded";
   // The message comes once the write is kept, never before.
   ASSERT_FALSE(messages.empty());
   EXPECT_FALSE(messages.front().has_value());
@@ -146,7 +147,7 @@ TEST_F(TheatreBoardNotifierTest, UnansweredMilestoneIsQueuedWithTheIdItWasSentWi
       EXPECT_EQ(outbox->writes[0].payload["offline_id"], post.json()["offline_id"]);
     }
     EXPECT_EQ(outbox->writes[0].priority, 90);
-    EXPECT_EQ(notifier.state().message, u"Intra-op milestone recorded."_s);
+    EXPECT_EQ(notifier.state().message, write_texts::queued.en);
     EXPECT_EQ(boardRequests(), 0);
     notifier.clearMessages();
   }

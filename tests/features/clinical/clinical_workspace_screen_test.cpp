@@ -8,6 +8,7 @@
 
 #include "clinical_workspace_fixture.h"
 #include "core/app_settings.h"
+#include "core/offline/write_report.h"
 #include "core/print/a4_document_printer.h"
 #include "core/print/a4_print_service.h"
 #include "core/service_locator.h"
@@ -219,9 +220,10 @@ TEST_F(WorkspaceScreenTest, OfflineTheSaveCompletesLocallyAndCloses) {
   ASSERT_TRUE(test::waitUntil([this] { return router->pages().size() == 1u; }));
   EXPECT_TRUE(server.received("POST", workspaceUrl(7)).isEmpty());
   const QStringList shown = messages->texts();
+  // Kept on this device: said so, never "saved & marked completed".
   ASSERT_EQ(shown.size(), 2);
-  EXPECT_EQ(shown[0], clinical_texts::consultationSaved.ar);
-  EXPECT_EQ(shown[1], u"تم حفظ الكشفية واعتماد المعاينة كـ (مكتملة) بنجاح!"_s);
+  EXPECT_EQ(shown[0], write_texts::queued.ar);
+  EXPECT_EQ(shown[1], write_texts::queued.ar);
 }
 
 TEST_F(WorkspaceScreenTest, TheSaveBarFadesAwayOnOtherTabsAndTakesNoClicks) {

@@ -151,7 +151,7 @@ TEST_F(ConsultationSaveTest, WithoutAnAnswerTheRecordAndThenItsStatusWaitInTheOu
     EXPECT_EQ(status.priority, 90);
     EXPECT_EQ(status.payload["status"], "completed");
     EXPECT_TRUE(server.received("POST", statusUrl(7)).isEmpty());
-    EXPECT_EQ(workspace.state().successMessage, kSaved);
+    EXPECT_EQ(workspace.state().successMessage, write_texts::queued.ar);
     EXPECT_EQ(workspace.state().record, mergedRecord());
     EXPECT_EQ(cachedRow(1)["status"], "completed");
     const QStringList warnings = log.messages(LogLevel::warning);

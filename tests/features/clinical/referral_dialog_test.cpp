@@ -4,6 +4,7 @@
 // specialty, the reason check, the offline dispatch and a refusal.
 
 #include "features/clinical/ui/referral_dialog.h"
+#include "core/offline/write_report.h"
 
 #include "clinical_sheet_fixture.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
@@ -175,13 +176,13 @@ TEST_F(ReferralDialogTest, OfflineDispatchListsTheItemAndQueuesOnePost) {
                       {"patient_id", "p-9"}};
   ASSERT_EQ(workspace.state().referrals.size(), 1u);
   EXPECT_EQ(workspace.state().referrals[0].dump(), expected.dump());
-  EXPECT_EQ(workspace.state().successMessage, u"تم إرسال الإحالة الطبية."_s);
+  EXPECT_EQ(workspace.state().successMessage, write_texts::queued.ar) << "not sent yet";
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/referrals/"_s);
   EXPECT_EQ(outbox->writes[0].method, u"POST"_s);
   EXPECT_EQ(outbox->writes[0].priority, 50);
   EXPECT_TRUE(server.received("POST", kWorkspaceReferralsPath).isEmpty());
-  EXPECT_EQ(messages->last().text, u"✓ "_s + ReferralDialog::dispatchedText().pick(true));
+  EXPECT_EQ(messages->last().text, write_texts::queued.ar);
   EXPECT_EQ(messages->last().background, successMessageColor());
   EXPECT_EQ(shown<ReferralDialog>(), nullptr);
   EXPECT_FALSE(haptics->played.empty());

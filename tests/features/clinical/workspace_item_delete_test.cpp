@@ -4,6 +4,7 @@
 
 #include "clinical_workspace_fixture.h"
 
+#include "core/offline/write_report.h"
 #include "features/clinical/state/workspace_items.h"
 
 namespace hc {
@@ -73,7 +74,7 @@ TEST_F(WorkspaceItemDeleteTest, OfflineTheDeletionIsQueuedAtPriorityFifty) {
   EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/workspace/delete-prescription-ajax/42/"_s);
   EXPECT_EQ(outbox->writes[0].method, u"POST"_s);
   EXPECT_EQ(outbox->writes[0].priority, 50);
-  EXPECT_EQ(workspace.state().successMessage, kDeleted);
+  EXPECT_EQ(workspace.state().successMessage, write_texts::queued.ar) << "not deleted yet";
   EXPECT_EQ(names(storedList("prescriptions")), std::vector<QString>{u"D"_s});
 }
 

@@ -6,6 +6,7 @@
 #include "features/clinical/ui/workspace_patient_panel.h"
 
 #include "core/app_settings.h"
+#include "core/offline/write_report.h"
 #include "core/print/a4_document_printer.h"
 #include "core/print/a4_print_service.h"
 #include "features/clinical/ui/clinical_workspace_screen.h"
@@ -212,7 +213,7 @@ TEST_F(PatientPanelTest, AlertsSavedOfflineAreQueuedAndTheChipFollows) {
   EXPECT_EQ(screen->notifier().state().patient->at("allergies"), " Penicillin ");
   ASSERT_TRUE(test::waitUntil([&] { return chip() && chip()->property("hasAlerts").toBool(); }));
   ASSERT_FALSE(messages->shown.empty());
-  EXPECT_EQ(messages->texts().back(), u"تم تحديث تنبيهات السلامة للمريض."_s);
+  EXPECT_EQ(messages->texts().back(), write_texts::queued.ar) << "kept here, not updated";
 }
 
 TEST_F(PatientPanelTest, RefusedAlertsKeepTheSheetAndTheSummary) {

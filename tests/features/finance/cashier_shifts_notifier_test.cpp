@@ -77,9 +77,9 @@ TEST_F(CashierShiftsNotifierTest, ReconcilingOfflineQueuesTheVoucherAndClosesThe
 
   const FinanceOutcome outcome = test::await(
       notifier.reconcileAndClose(7, QStringLiteral("short by 500"), Money::whole(17000)));
-  EXPECT_TRUE(outcome);
+  EXPECT_TRUE(outcome.isQueued());
   const CashierShiftState& s = notifier.state();
-  EXPECT_EQ(s.success, "Shift #7 balanced and closed successfully.");
+  EXPECT_EQ(s.success, queuedText()) << "not balanced on the server yet";
   EXPECT_FALSE(s.activeShift);
   EXPECT_FALSE(s.isSubmitting);
   EXPECT_EQ(s.variance, Money::whole(-500));

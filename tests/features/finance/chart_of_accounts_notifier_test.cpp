@@ -96,11 +96,12 @@ TEST_F(ChartOfAccountsNotifierTest, OfflineTheVoucherIsQueuedAndItsPlaceholderLe
   putCached(ledger_cache::journalBox, ledger_cache::journal, Json{{{"id", 5}}});
   offline = true;
 
-  EXPECT_TRUE(test::await(
+  const FinanceOutcome outcome = test::await(
       offlineNotifier.postJournalVoucher(Json{{"date", "2026-01-14"},
                                               {"lines",
                                                {{{"account_id", 1}, {"debit_amount", 10}},
-                                                {{"account_id", 2}, {"credit_amount", "10"}}}}})));
+                                                {{"account_id", 2}, {"credit_amount", "10"}}}}}));
+  EXPECT_TRUE(outcome.isQueued());
 
   const JournalEntry& entry = offlineNotifier.state().journalEntries.at(0);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^JV-OFFLINE-[0-9A-F]{6}$"))
@@ -113,8 +114,7 @@ TEST_F(ChartOfAccountsNotifierTest, OfflineTheVoucherIsQueuedAndItsPlaceholderLe
   EXPECT_EQ(entry.createdByName, "Financial Terminal");
   EXPECT_EQ(entry.sourceDocumentType, "ManualEntry");
   EXPECT_EQ(entry.lines.size(), 2u);
-  EXPECT_EQ(offlineNotifier.state().success,
-            "Journal Entry #" + entry.entryNumber + " posted successfully.");
+  EXPECT_EQ(offlineNotifier.state().success, queuedText()) << "not posted, not sealed";
 
   const Json journal = cachedJournal();
   ASSERT_EQ(journal.size(), 2u);
@@ -167,7 +167,8 @@ TEST_F(ChartOfAccountsNotifierTest,
   EXPECT_EQ(notifier.state().error, "Financial Operation Failed");
 
   server.once("POST", "/api/finance/journal-entries/", Reply::error(503, "Maintenance"));
-  EXPECT_TRUE(test::await(notifier.postJournalVoucher(voucher(10, 10))));
+  EXPECT_TRUE(test::await(notifier.postJournalVoucher(voucher(10, 10))).isQueued());
+  EXPECT_EQ(notifier.state().success, queuedText());
   EXPECT_TRUE(notifier.state().journalEntries.at(0).entryNumber.startsWith(u"JV-OFFLINE-"));
   EXPECT_EQ(cachedJournal().size(), 2u);
   ASSERT_EQ(outbox->writes.size(), 1u);
@@ -254,9 +255,22 @@ TEST_F(ChartOfAccountsNotifierTest, TheQuickVoucherChecksItsFieldsThenPostsTheTw
                         {"offline_id", "offline-1"}}));
   EXPECT_EQ(messages.back(), std::pair(u"تم ترحيل القيد بنجاح"_s, true));
 
+  // Refused: the server's reason in red.
   server.once("POST", "/api/finance/journal-entries/", Reply::error(400, "Closed period"));
   test::await(submitQuickVoucher(notifier, dialog("Rent", "10"), 1, 2, false));
-  EXPECT_EQ(messages.back(), std::pair(u"Failed to post voucher"_s, false));
+  EXPECT_EQ(messages.back(), std::pair(u"Closed period"_s, false));
+
+  // Queued (offline, or the server gave no answer): the queued text in the
+  // dialog's language, never "Voucher Posted".
+  offline = true;
+  test::await(submitQuickVoucher(notifier, dialog("Rent", "10"), 1, 2, true));
+  EXPECT_EQ(messages.back(), std::pair(u"حُفظ على هذا الجهاز وسيُرسل عند اتصال الخادم"_s, true));
+  offline = false;
+  server.once("POST", "/api/finance/journal-entries/", Reply::error(503, "Maintenance"));
+  test::await(submitQuickVoucher(notifier, dialog("Rent", "10"), 1, 2, false));
+  EXPECT_EQ(messages.back(),
+            std::pair(u"Saved on this device; it will be sent when the server answers"_s, true));
+  EXPECT_EQ(outbox->writes.size(), 2u);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // repositories over a server client, an outbox that records what it is
 // given, and a switch for the device's connectivity.
 
+#include "core/i18n/locale_notifier.h"
 #include "core/network/client_fixture.h"
+#include "core/offline/write_report.h"
 #include "features/finance/data/finance_api.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
@@ -31,6 +33,9 @@ class FinanceFixture : public ClientFixture, public CacheBoxFixture {
   JsonBox cache() { return openCacheBox(finance_cache::box); }
   std::optional<Json> cachedShift() { return cache().find(finance_cache::activeShift); }
   Json cachedExpenses() { return cache().get(finance_cache::expensesList); }
+
+  // The text a notifier keeps for a write queued in the outbox.
+  static QString queuedText() { return write_texts::queued.pick(isArabicUi()); }
 
   // Requests that reached the server under `path` ("/api/..." added).
   int requestsTo(const QByteArray& method, const QString& path) {

@@ -19,7 +19,7 @@ class FinanceNotifierTest : public test::FinanceFixture {
 
 TEST_F(FinanceNotifierTest, OpeningOfflineShowsTheLocalShiftAndQueuesItsOpen) {
   offline = true;
-  EXPECT_TRUE(test::await(notifier.openShift(Money::whole(5000))));
+  EXPECT_TRUE(test::await(notifier.openShift(Money::whole(5000))).isQueued());
 
   const Json& shift = *notifier.state().activeShift;
   EXPECT_EQ(shift["id"], clock.nowMs());
@@ -27,7 +27,7 @@ TEST_F(FinanceNotifierTest, OpeningOfflineShowsTheLocalShiftAndQueuesItsOpen) {
   EXPECT_EQ(shift["status"], "open");
   EXPECT_EQ(shift["_is_offline"], true);
   EXPECT_EQ(cachedShift(), shift);
-  EXPECT_EQ(notifier.state().success, "Shift opened.");
+  EXPECT_EQ(notifier.state().success, queuedText());
 
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, "hospital/cashier/shifts/");
@@ -42,8 +42,10 @@ TEST_F(FinanceNotifierTest, ClosingOfflineQueuesTheCloseAndDropsTheCachedShift) 
   test::await(notifier.loadActiveShift());
   offline = true;
 
-  EXPECT_EQ(test::await(finance->closeShift(7, QStringLiteral("ok"), Money::whole(17500))),
-            (Json{{"status", "queued_offline"}}));
+  const Written<Json> closed =
+      test::await(finance->closeShift(7, QStringLiteral("ok"), Money::whole(17500)));
+  EXPECT_EQ(closed.value, (Json{{"status", "queued_offline"}}));
+  EXPECT_TRUE(closed.isQueued());
   EXPECT_FALSE(cachedShift());
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, "hospital/cashier/shifts/7/close/");
@@ -52,8 +54,16 @@ TEST_F(FinanceNotifierTest, ClosingOfflineQueuesTheCloseAndDropsTheCachedShift) 
             (Json{{"counted_cash", 17500.0}, {"notes", "ok"}, {"offline_id", "offline-1"}}));
 
   cache().put(finance_cache::activeShift, Json{{"id", 7}});
-  EXPECT_TRUE(test::await(notifier.closeShift(7, {}, Money())));
+  EXPECT_TRUE(test::await(notifier.closeShift(7, {}, Money())).isQueued());
   EXPECT_FALSE(notifier.state().activeShift);
+  EXPECT_EQ(notifier.state().success, queuedText());
+
+  // Sent: the close's own text.
+  offline = false;
+  server.on("POST", "/api/hospital/cashier/shifts/8/close/", Reply::success({{"id", 8}}));
+  cache().put(finance_cache::activeShift, Json{{"id", 8}});
+  test::await(notifier.loadActiveShift());
+  EXPECT_EQ(test::await(notifier.closeShift(8, {}, Money())).status(), WriteStatus::posted);
   EXPECT_EQ(notifier.state().success, "Shift closed and queued for reconciliation.");
 }
 
@@ -136,7 +146,8 @@ TEST_F(FinanceNotifierTest, LoggingOfflinePutsTheExpenseFirstAndQueuesIt) {
 
   EXPECT_TRUE(
       test::await(notifier.logExpense(QStringLiteral("YER"), QStringLiteral("Printer ink"),
-                                      QStringLiteral("Out of stock"), *Money::parse("750.5"))));
+                                      QStringLiteral("Out of stock"), *Money::parse("750.5")))
+          .isQueued());
   const auto& expenses = notifier.state().expenses;
   ASSERT_EQ(expenses.size(), 2u);
   EXPECT_EQ(expenses[0].description, "Printer ink");
@@ -146,7 +157,7 @@ TEST_F(FinanceNotifierTest, LoggingOfflinePutsTheExpenseFirstAndQueuesIt) {
   EXPECT_EQ(expenses[0].date, "2026-01-15");
   EXPECT_TRUE(expenses[0].pendingSync);
   EXPECT_EQ(expenses[1].id, 1);
-  EXPECT_EQ(notifier.state().success, "Expense logged and queued locally.");
+  EXPECT_EQ(notifier.state().success, queuedText());
   EXPECT_EQ(cachedExpenses()[0]["_is_offline"], true);
   EXPECT_EQ(cachedExpenses().size(), 2u);
 
@@ -185,12 +196,12 @@ TEST_F(FinanceNotifierTest, ARefusedExpenseIsTakenBackAndAnUnansweredOneIsQueued
 
     const FinanceOutcome outcome = test::await(
         fresh.logExpense(QStringLiteral("YER"), QStringLiteral("Taxi"), {}, Money::whole(90000)));
-    EXPECT_EQ(bool(outcome), c.queued);
+    EXPECT_EQ(outcome.status(), c.queued ? WriteStatus::queued : WriteStatus::refused);
     EXPECT_EQ(outbox->writes.size(), c.queued ? 1u : 0u);
     EXPECT_EQ(cachedExpenses().size(), c.queued ? 1u : 0u);
     EXPECT_EQ(fresh.state().expenses.size(), c.queued ? 1u : 0u);
     if (c.queued) {
-      EXPECT_EQ(fresh.state().success, "Expense logged and queued locally.");
+      EXPECT_EQ(fresh.state().success, queuedText());
       EXPECT_EQ(outbox->writes[0].priority, 50);
     } else {
       EXPECT_FALSE(fresh.state().success);
@@ -203,8 +214,10 @@ TEST_F(FinanceNotifierTest, AnExpenseTheServerTookReplacesItsLocalRow) {
   server.on("POST", "/api/finance/expenses/",
             Reply::success(
                 {{"id", 41}, {"amount", "90.00"}, {"description", "Taxi"}, {"status", "pending"}}));
-  EXPECT_TRUE(test::await(
-      notifier.logExpense(QStringLiteral("YER"), QStringLiteral("Taxi"), {}, Money::whole(90))));
+  EXPECT_TRUE(test::await(notifier.logExpense(QStringLiteral("YER"), QStringLiteral("Taxi"), {},
+                                              Money::whole(90)))
+                  .status() == WriteStatus::posted);
+  EXPECT_EQ(notifier.state().success, "Expense logged and queued locally.");
   EXPECT_EQ(notifier.state().expenses[0].id, 41);
   EXPECT_FALSE(notifier.state().expenses[0].pendingSync);
   ASSERT_EQ(cachedExpenses().size(), 1u);

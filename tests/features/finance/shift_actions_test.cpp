@@ -45,9 +45,18 @@ TEST_F(ShiftActionsTest, OpeningReadsTheFloatAndShowsTheOutcomeInTheScreensLangu
   offline = true;
   screen.fields[ShiftField::startingFloat] = u" 5,000.50 "_s;
   test::await(submitOpenShift(finances, screen.hooks(), false));
+  // Queued: said so, never "opened".
+  EXPECT_EQ(screen.calls,
+            (QStringList{u"busy"_s, u"green: "_s + write_texts::queued.en, u"idle"_s}));
+  EXPECT_EQ(outbox->writes.at(0).payload["starting_cash"], 5000.5);
+
+  // Posted: the open's own text.
+  offline = false;
+  screen.calls.clear();
+  server.once("POST", "/api/hospital/cashier/shifts/", Reply::success({{"id", 3}}));
+  test::await(submitOpenShift(finances, screen.hooks(), false));
   EXPECT_EQ(screen.calls,
             (QStringList{u"busy"_s, u"green: ✅ Shift opened successfully!"_s, u"idle"_s}));
-  EXPECT_EQ(outbox->writes.at(0).payload["starting_cash"], 5000.5);
 
   // A refusal is shown as the failure it is, never in green.
   offline = false;
@@ -57,7 +66,7 @@ TEST_F(ShiftActionsTest, OpeningReadsTheFloatAndShowsTheOutcomeInTheScreensLangu
   screen.fields[ShiftField::startingFloat] = u"abc"_s;  // unreadable: 0
   test::await(submitOpenShift(finances, screen.hooks(), true));
   EXPECT_EQ(screen.calls, (QStringList{u"busy"_s, u"red: Cashiers only."_s, u"idle"_s}));
-  EXPECT_EQ(server.received("POST", "/api/hospital/cashier/shifts/")[0].json()["starting_cash"],
+  EXPECT_EQ(server.received("POST", "/api/hospital/cashier/shifts/").last().json()["starting_cash"],
             0.0);
 }
 
@@ -73,6 +82,13 @@ TEST_F(ShiftActionsTest, ClosingClosesTheDialogFirstAndTrimsTheNotes) {
       server.received("POST", "/api/hospital/cashier/shifts/7/close/")[0].json(),
       (test::ServerJson{
           {"counted_cash", 17500.0}, {"notes", "counted twice"}, {"offline_id", "offline-1"}}));
+
+  // Queued: the queued text in the screen's language.
+  offline = true;
+  screen.calls.clear();
+  cache().put(finance_cache::activeShift, Json{{"id", 8}});
+  test::await(submitCloseShift(finances, screen.hooks(), 8, true));
+  EXPECT_EQ(screen.calls, (QStringList{u"dialog"_s, u"green: "_s + write_texts::queued.ar}));
 }
 
 TEST_F(ShiftActionsTest, ReconcilingClosesTheScreenOnlyOnSuccess) {
@@ -100,6 +116,13 @@ TEST_F(ShiftActionsTest, ReconcilingClosesTheScreenOnlyOnSuccess) {
       server.received("POST", "/api/finance/shifts/31/reconcile/").last().json(),
       (test::ServerJson{
           {"actual_cash_counted", 4999.99}, {"notes", " as typed "}, {"offline_id", "offline-2"}}));
+
+  // Queued: the queued text, and the screen closes as the shift is closed here.
+  test::await(shifts.loadActiveShift());
+  offline = true;
+  screen.calls.clear();
+  test::await(submitShiftReconcile(shifts, screen.hooks(), true));
+  EXPECT_EQ(screen.calls, (QStringList{u"green: "_s + write_texts::queued.ar, u"screen"_s}));
 }
 
 TEST_F(ShiftActionsTest, AScreenThatWentMeanwhileIsLeftAlone) {

@@ -63,7 +63,8 @@ TEST_F(WaterfallNotifierTest, SettlingOnlineMovesTheSplitFromPendingToSettled) {
 TEST_F(WaterfallNotifierTest, SettlingOfflineQueuesItAndKeepsTheSplitsAmountInTheTotals) {
   test::await(notifier.loadSplits());
   offline = true;
-  EXPECT_TRUE(test::await(notifier.settleSplit(1)));
+  const FinanceOutcome outcome = test::await(notifier.settleSplit(1));
+  EXPECT_TRUE(outcome.isQueued());
 
   const WaterfallState& s = notifier.state();
   EXPECT_EQ(s.pendingTotal, Money::whole(500));
@@ -71,7 +72,7 @@ TEST_F(WaterfallNotifierTest, SettlingOfflineQueuesItAndKeepsTheSplitsAmountInTh
   EXPECT_EQ(s.splits.at(0).allocatedAmount, Money::whole(1000));
   EXPECT_EQ(s.splits.at(0).settlementDate,
             clock.now().toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
-  EXPECT_EQ(s.success, "Allocation #1 settled for Dr. Salem.");
+  EXPECT_EQ(s.success, queuedText()) << "the payout is not on the server yet";
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, "finance/waterfall/1/settle/");
   EXPECT_EQ(outbox->writes[0].priority, 90);
@@ -94,7 +95,7 @@ TEST_F(WaterfallNotifierTest, OnlyACachedRowWhoseIdMatchesAsStoredIsMarked) {
   EXPECT_TRUE(test::await(notifier.settleSplit(1)));
   EXPECT_EQ(cachedSplits(), rows);
   ASSERT_EQ(outbox->writes.size(), 1u);
-  EXPECT_EQ(notifier.state().success, "Allocation #1 settled for Surgeon Payout.");
+  EXPECT_EQ(notifier.state().success, queuedText());
 
   EXPECT_TRUE(test::await(notifier.settleSplit(2)));
   EXPECT_EQ(cachedSplits()[1]["is_settled"], true);
@@ -110,7 +111,7 @@ TEST_F(WaterfallNotifierTest, OnlyACachedRowWhoseIdMatchesAsStoredIsMarked) {
   EXPECT_TRUE(notifier.state().splits.at(0).isSettled);
   EXPECT_EQ(notifier.state().pendingTotal, Money::whole(500));
   EXPECT_EQ(notifier.state().settledTotal, Money::whole(1300));
-  EXPECT_EQ(notifier.state().success, "Allocation #1 settled for Dr. Salem.");
+  EXPECT_EQ(notifier.state().success, queuedText());
 }
 
 TEST_F(WaterfallNotifierTest, ARefusedSettlementLeavesTheSplitPendingEverywhere) {

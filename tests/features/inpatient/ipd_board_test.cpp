@@ -3,6 +3,7 @@
 
 #include "ipd_board_fixture.h"
 
+#include "core/offline/write_report.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_F(IpdBoardTest, OfflineAdmissionMarksTheCachedBedAndQueuesIt) {
       QStringList{u"Security Protocol: Biometric verification required for patient admission."_s});
 
   const IpdBoardState& state = board.state();
-  EXPECT_EQ(state.successMessage, u"Patient admitted to bed and queued for sync."_s);
+  EXPECT_EQ(state.successMessage, write_texts::queued.en) << "not admitted on the server yet";
   EXPECT_FALSE(state.isLoading);
   ASSERT_EQ(state.beds.size(), 2u) << "the reload reads the cache";
   EXPECT_EQ(state.beds[0].status, BedOccupancyStatus::occupied);
@@ -79,7 +80,7 @@ TEST_F(IpdBoardTest, OnlyATransportFailureQueuesAnAdmission) {
       {"envelope without a message", Reply::json(200, {{"status", "error"}}), false,
        "IPD API Error"},
       {"503", Reply::error(503, u"Maintenance"_s), true,
-       "Patient admitted to bed and queued for sync."},
+       "Saved on this device; it will be sent when the server answers"},
       {"success", Reply::success({{"admission_id", 31}}), true,
        "Patient admitted to bed and queued for sync."},
   };
@@ -182,7 +183,7 @@ TEST_F(IpdBoardTest, OfflineRoundPutsItsLocalRowFirst) {
   EXPECT_EQ(rows[0]["recorded_at"], outbox->writes[0].payload["recorded_at"]);
   ASSERT_EQ(board.state().wardRounds.size(), 2u);
   EXPECT_EQ(board.state().wardRounds[0].id, clock.now().toMSecsSinceEpoch());
-  EXPECT_EQ(board.state().successMessage, u"Vitals logged to patient chart."_s);
+  EXPECT_EQ(board.state().successMessage, write_texts::queued.en);
 
   // A round the server refuses leaves the cached rounds as they were.
   offline = false;

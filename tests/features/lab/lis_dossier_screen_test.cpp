@@ -15,6 +15,7 @@
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "support/await.h"
 
 #include <QLabel>
@@ -86,6 +87,14 @@ class LisDossierScreenTest : public test::LabTest {
   T* child(QWidget* in, const char* name) const {
     return in->findChild<T*>(QString::fromLatin1(name));
   }
+  // The result cards built now, in list order (once the page is laid out).
+  static std::vector<AppCard*> resultCards(LisDossierScreen* screen) {
+    QCoreApplication::processEvents();
+    std::vector<AppCard*> cards;
+    for (QWidget* row : screen->findChild<LazyListView*>(u"resultList"_s)->rowWidgets())
+      cards.push_back(static_cast<AppCard*>(row));
+    return cards;
+  }
   int dossierLoads() const { return int(server.received("GET", kDossier7).size()); }
 
   std::unique_ptr<Router> router;
@@ -120,9 +129,9 @@ TEST_F(LisDossierScreenTest, HeaderAndResultCardsFollowTheDossier) {
       {u"Positive"_s, u"Auto"_s, u"HIGH ▲"_s, std::nullopt, 0, false},    // "h": no frame
       {u"140.2"_s, u"Auto"_s, u"--"_s, std::nullopt, 0, false},           // no flag: no verdict
   };
-  const QList<AppCard*> cards = screen->findChildren<AppCard*>(u"resultCard"_s);
+  const std::vector<AppCard*> cards = resultCards(screen);
   ASSERT_EQ(cards.size(), std::size(expected));
-  for (int i = 0; i < cards.size(); ++i) {
+  for (std::size_t i = 0; i < cards.size(); ++i) {
     const Expected& e = expected[i];
     SCOPED_TRACE(i);
     auto* value = child<QLabel>(cards[i], "resultValue");
@@ -184,9 +193,7 @@ TEST_F(LisDossierScreenTest, AnAppliedDilutionReloadsTheDossier) {
   LisDossierScreen* screen = openDossier();
   server.on("POST", u"/api/lis/quick/apply-dilution/"_s,
             Reply::json(200, {{"final_reported_value", 70.0}, {"raw_measured", 7.0}}));
-  QTest::mouseClick(
-      child<QToolButton>(screen->findChildren<AppCard*>(u"resultCard"_s)[0], "dilutionButton"),
-      Qt::LeftButton);
+  QTest::mouseClick(child<QToolButton>(resultCards(screen)[0], "dilutionButton"), Qt::LeftButton);
   auto* dialog = window.findChild<DilutionDialog*>();
   ASSERT_NE(dialog, nullptr);
   QTest::mouseClick(child<QPushButton>(dialog, "applyDilutionButton"), Qt::LeftButton);
@@ -223,7 +230,7 @@ TEST_F(LisDossierScreenTest, AFailedLoadShowsTheFixedTextAndRefreshRetries) {
   QTest::mouseClick(child<QToolButton>(screen, "refreshButton"), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil(
       [screen] { return std::holds_alternative<WorkbenchLoaded>(screen->controller().state()); }));
-  EXPECT_EQ(screen->findChildren<AppCard*>(u"resultCard"_s).size(), 5);
+  EXPECT_EQ(resultCards(screen).size(), 5u);
 }
 
 TEST_F(LisDossierScreenTest, TheReportActionPushesTheReportOverTheDossier) {

@@ -1,6 +1,7 @@
 // The partner workspace's notifier: what each role's load leaves in the
 // state, and what each write sends, keeps and tells the user.
 
+#include "core/offline/write_report.h"
 #include "features/partners/partners_fixture.h"
 #include "support/await.h"
 #include "support/log_capture.h"
@@ -148,25 +149,39 @@ TEST_F(PartnerPortalNotifierTest, UnusableCacheShowsTheErrorAndKeepsTheLists) {
 
 // --- writes ---
 
+// What a write answers: its outcome, or none for the writes that answer
+// nothing (the texts they leave tell).
+using WriteRun = std::function<QCoro::Task<std::optional<WriteOutcome>>(PartnerPortalNotifier&)>;
+
+WriteRun answering(std::function<QCoro::Task<WriteOutcome>(PartnerPortalNotifier&)> write) {
+  return [write](PartnerPortalNotifier& n) -> QCoro::Task<std::optional<WriteOutcome>> {
+    co_return co_await write(n);
+  };
+}
+
+WriteRun withoutAnswer(std::function<QCoro::Task<>(PartnerPortalNotifier&)> write) {
+  return [write](PartnerPortalNotifier& n) -> QCoro::Task<std::optional<WriteOutcome>> {
+    co_await write(n);
+    co_return std::nullopt;
+  };
+}
+
 struct WriteCase {
   const char* name;
   QString path;  // as the server sees it
   int priority;
-  std::function<QCoro::Task<bool>(PartnerPortalNotifier&)> run;
+  WriteRun run;
   Json payload;  // the body, without its "offline_id"
   QString success;
-  QString queuedSuccess = success;
+  QString queuedSuccess = write_texts::queued.en;
   Reply accepted = Reply::success(Json::object());
-  bool answers = true;  // false: the operation answers nothing
 };
 
-// The writes that answer nothing; the texts they leave tell.
-std::function<QCoro::Task<bool>(PartnerPortalNotifier&)> withoutAnswer(
-    std::function<QCoro::Task<>(PartnerPortalNotifier&)> write) {
-  return [write](PartnerPortalNotifier& n) -> QCoro::Task<bool> {
-    co_await write(n);
-    co_return true;
-  };
+// The write's answer, when it gives one, has `status`.
+void expectStatus(const std::optional<WriteOutcome>& answer, WriteStatus status) {
+  if (answer) {
+    EXPECT_EQ(answer->status, status);
+  }
 }
 
 std::vector<WriteCase> everyWrite() {
@@ -175,14 +190,14 @@ std::vector<WriteCase> everyWrite() {
       {"direct booking",
        u"/api/partners/aggregator/quick-book-ajax/"_s,
        90,
-       [](PartnerPortalNotifier& n) {
+       answering([](PartnerPortalNotifier& n) {
          DirectBookingRequest booking;  // the time left at its default
          booking.doctor = u"DR-7"_s;
          booking.patientName = u"Sara"_s;
          booking.patientPhone = u"777"_s;
          booking.date = u"2024-05-01"_s;
          return n.createDirectBooking(booking);
-       },
+       }),
        {{"doctor", "DR-7"},
         {"patient_name", "Sara"},
         {"patient_phone", "777"},
@@ -193,10 +208,10 @@ std::vector<WriteCase> everyWrite() {
       {"contract price",
        u"/api/b2b/contracts/add/"_s,
        90,
-       [](PartnerPortalNotifier& n) {
+       answering([](PartnerPortalNotifier& n) {
          return n.addContract(
              *ContractPriceRequest::fromForm(u"44"_s, u"950.5"_s, u"2.5"_s, u"abc"_s, u"net30"_s));
-       },
+       }),
        {{"medication_id", 44},
         {"price", 950.5},
         {"minimum_order_quantity", 1},
@@ -205,29 +220,26 @@ std::vector<WriteCase> everyWrite() {
        u"B2B contract price registered successfully."_s},
       {"contract toggle", u"/api/management/contract-pricing/5/toggle-ajax/"_s, 50,
        withoutAnswer([](PartnerPortalNotifier& n) { return n.toggleContract(5); }), Json::object(),
-       u"Contract status toggled successfully."_s, u"Contract status toggled successfully."_s,
-       Reply::success(Json::object()), false},
+       u"Contract status toggled successfully."_s},
       {"claim", u"/api/partners/drugs/claim-ajax/0/"_s, 50,
        withoutAnswer([](PartnerPortalNotifier& n) { return n.claimCatalogProduct("abc"); }),
-       Json::object(), u"Claim submitted successfully. Pending system audit."_s,
-       u"Claim submitted successfully. Pending system audit."_s, Reply::success(Json::object()),
-       false},
+       Json::object(), u"Claim submitted successfully. Pending system audit."_s},
       {"catalogue product", u"/api/partners/drugs/add/drug/"_s, 90,
-       [product](PartnerPortalNotifier& n) {
+       answering([product](PartnerPortalNotifier& n) {
          Json given = product;
          given["offline_id"] = "stale";  // never reused
          return n.submitCatalogProduct(u"drug"_s, given);
-       },
+       }),
        product, u"Product submitted to global catalog successfully."_s},
       {"fulfilment", u"/api/partners/supplier/po/31/fulfill/"_s, 100,
-       [](PartnerPortalNotifier& n) { return n.fulfillPurchaseOrder(31); }, Json::object(),
-       u"Purchase order fulfilled and buyer inventory synced successfully."_s},
+       answering([](PartnerPortalNotifier& n) { return n.fulfillPurchaseOrder(31); }),
+       Json::object(), u"Purchase order fulfilled and buyer inventory synced successfully."_s},
       {"radiology report",
        u"/api/partners/rads/upload-ajax/12/"_s,
        90,
-       [](PartnerPortalNotifier& n) {
+       answering([](PartnerPortalNotifier& n) {
          return n.submitRadiologyReport({12, u"No fracture"_s, u"https://pacs/12"_s, {}, {}});
-       },
+       }),
        {{"radiologist_notes", "No fracture"},
         {"dicom_link", "https://pacs/12"},
         {"status", "completed"}},
@@ -235,9 +247,9 @@ std::vector<WriteCase> everyWrite() {
       {"lab result",
        u"/api/partners/labs/upload-ajax/8/"_s,
        90,
-       [](PartnerPortalNotifier& n) {
+       answering([](PartnerPortalNotifier& n) {
          return n.submitLabResult({8, u"5.4"_s, u"4-6"_s, u"N"_s, {}});
-       },
+       }),
        {{"result_value", "5.4"},
         {"normal_range", "4-6"},
         {"abnormal_flags", "N"},
@@ -246,9 +258,9 @@ std::vector<WriteCase> everyWrite() {
       {"branch",
        u"/api/partners/branches/deploy/"_s,
        100,
-       [](PartnerPortalNotifier& n) {
+       answering([](PartnerPortalNotifier& n) {
          return n.deployBranch({u"  North  "_s, u" Ali "_s, u" 777123 "_s, u" Sanaa "_s});
-       },
+       }),
        {{"branch_name", "North"},
         {"manager_name", "Ali"},
         {"phone_number", "777123"},
@@ -273,11 +285,12 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
     SCOPED_TRACE(c.name);
     const QString endpoint = c.path.mid(5);  // without "/api/"
 
-    // Offline: kept in the outbox at the write's priority, with a fresh id.
+    // Offline: kept in the outbox at the write's priority, with a fresh id,
+    // and told as queued, never as posted.
     setOffline(true);
     outbox->writes.clear();
     dropShownTexts();
-    EXPECT_TRUE(test::await(c.run(*notifier)));
+    expectStatus(test::await(c.run(*notifier)), WriteStatus::queued);
     ASSERT_EQ(outbox->writes.size(), 1u);
     const test::RecordingOutbox::Write& kept = outbox->writes.front();
     EXPECT_EQ(kept.endpoint, endpoint);
@@ -291,7 +304,7 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
     EXPECT_TRUE(errorTexts().isEmpty());
     setOffline(false);
 
-    // No answer the server stood by: queued, and reported as saved.
+    // No answer the server stood by: queued, and told so.
     const std::pair<const char*, Reply> unanswered[] = {
         {"503", Reply::error(503, u"maintenance"_s)}, {"time-out", Reply::stall()}};
     for (const auto& [why, reply] : unanswered) {
@@ -302,7 +315,7 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
       PartnerPortalNotifier onSlowClient(impatientRepository);
       QObject::connect(&onSlowClient, &PartnerPortalNotifier::stateChanged,
                        [this](const PartnerPortalState& s) { states.push_back(s); });
-      EXPECT_TRUE(test::await(c.run(onSlowClient)));
+      expectStatus(test::await(c.run(onSlowClient)), WriteStatus::queued);
       EXPECT_EQ(outbox->writes.size(), 1u);
       EXPECT_EQ(successTexts(), QStringList{c.queuedSuccess});
     }
@@ -316,10 +329,7 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
       outbox->writes.clear();
       dropShownTexts();
       server.once("POST", c.path, reply);
-      const bool answer = test::await(c.run(*notifier));
-      if (c.answers) {
-        EXPECT_FALSE(answer);
-      }
+      expectStatus(test::await(c.run(*notifier)), WriteStatus::refused);
       EXPECT_TRUE(outbox->writes.empty());
       EXPECT_EQ(errorTexts(), QStringList{u"Invalid data"_s});
       EXPECT_TRUE(successTexts().isEmpty());
@@ -331,7 +341,7 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
     dropShownTexts();
     server.clearReceived();
     server.once("POST", c.path, c.accepted);
-    EXPECT_TRUE(test::await(c.run(*notifier)));
+    expectStatus(test::await(c.run(*notifier)), WriteStatus::posted);
     EXPECT_TRUE(outbox->writes.empty());
     EXPECT_EQ(server.received("POST", c.path).size(), 1u);
     EXPECT_EQ(successTexts(), QStringList{c.success});
@@ -341,21 +351,21 @@ TEST_F(PartnerPortalNotifierTest, EachWriteIsPostedQueuedOrRefusedAndSaysSo) {
 TEST_F(PartnerPortalNotifierTest, BranchLoginComesFromTheServerOnly) {
   const BranchDeployRequest branch{u"North"_s, u"Ali"_s, u"777123"_s, u"Sanaa"_s};
   setOffline(true);
-  EXPECT_TRUE(test::await(notifier->deployBranch(branch)));
+  EXPECT_TRUE(test::await(notifier->deployBranch(branch)).isQueued());
   EXPECT_FALSE(notifier->state().deployedCredentials) << "no password made up here";
 
   setOffline(false);
   const Json credentials{{"username", "north"}, {"password", "s3cret"}};
   server.once("POST", "/api/partners/branches/deploy/",
               Reply::success({{"branch_id", 4}, {"credentials", credentials}}));
-  EXPECT_TRUE(test::await(notifier->deployBranch(branch)));
+  EXPECT_TRUE(test::await(notifier->deployBranch(branch)).isPosted());
   EXPECT_EQ(notifier->state().deployedCredentials, credentials);
   notifier->clearCredentials();
 
   // Accepted without a login to hand over: the user must hear of it.
   dropShownTexts();
   server.once("POST", "/api/partners/branches/deploy/", Reply::success({{"branch_id", 5}}));
-  EXPECT_FALSE(test::await(notifier->deployBranch(branch)));
+  EXPECT_TRUE(test::await(notifier->deployBranch(branch)).isRefused());
   EXPECT_FALSE(notifier->state().deployedCredentials);
   EXPECT_TRUE(notifier->state().errorMessage);
   EXPECT_TRUE(successTexts().isEmpty());
@@ -365,10 +375,11 @@ TEST_F(PartnerPortalNotifierTest, WriteTheOutboxCannotKeepIsNeverShownAsSaved) {
   setOffline(true);
   outbox->fails = true;
   states.clear();
-  EXPECT_FALSE(test::await(notifier->fulfillPurchaseOrder(31)));
-  EXPECT_FALSE(test::await(notifier->deployBranch({u"North"_s, {}, u"777"_s, {}})));
+  EXPECT_TRUE(test::await(notifier->fulfillPurchaseOrder(31)).isRefused());
+  EXPECT_TRUE(test::await(notifier->deployBranch({u"North"_s, {}, u"777"_s, {}})).isRefused());
   EXPECT_TRUE(successTexts().isEmpty());
-  EXPECT_EQ(errorTexts(), QStringList{u"لم يُحفظ."_s}) << "the outbox's own message";
+  EXPECT_EQ(errorTexts(), QStringList{u"Not kept."_s})
+      << "the outbox's own message, in the interface language";
   EXPECT_FALSE(notifier->state().isLoading);
 }
 

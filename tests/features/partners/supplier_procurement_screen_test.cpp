@@ -184,19 +184,20 @@ TEST_F(SupplierProcurementScreenTest, FulfilIsDisabledWhileItRunsAndConfirmsInGr
   auto* again = screen->actionsCell(0)->findChild<QPushButton*>(u"fulfillOrderButton"_s);
   EXPECT_TRUE(again->isEnabled());
 
-  // A refusal shows nothing here (the workspace shows the state's error).
+  // A refusal shows the server's reason in red.
   messages->clear();
   server.once("POST", "/api/partners/supplier/po/31/fulfill/",
               Reply::error(400, u"Already fulfilled"_s));
   again->click();
-  ASSERT_TRUE(waitUntil([&] { return again->isEnabled() && !notifier->state().isLoading; }));
-  EXPECT_TRUE(messages->shown.empty());
+  ASSERT_TRUE(waitUntil([&] { return !messages->shown.empty(); }));
+  EXPECT_EQ(messages->last(), errorMessage(u"Already fulfilled"_s));
 
-  // Offline, the fulfilment waits in the outbox and counts as done.
+  // Offline, the fulfilment waits in the outbox and says so, not "fulfilled".
+  messages->clear();
   setOffline(true);
   screen->actionsCell(0)->findChild<QPushButton*>(u"fulfillOrderButton"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return !messages->shown.empty(); }));
-  EXPECT_EQ(messages->last().text, u"Order Fulfilled & Inventory Synced!"_s);
+  EXPECT_EQ(messages->last(), successMessage(write_texts::queued.en));
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes.front().priority, 100);
 }

@@ -7,12 +7,14 @@
 
 #include "features/practice/state/doctor_dashboard_notifier.h"
 
+#include "core/offline/write_report.h"
 #include "core/session_manager.h"
 #include "fake_doctor_emr_repository.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/clipboard.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/fake_auth_repository.h"
 #include "support/fake_clock.h"
@@ -25,6 +27,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace hc {
@@ -120,7 +124,10 @@ class DoctorDashboardScreenTest : public test::WidgetTest {
     auto* label = find<QLabel>(name);
     return label ? label->text() : u"<none>"_s;
   }
-  QList<QWidget*> rows() const { return screen->findChildren<QWidget*>(u"worklistRow"_s); }
+  // The worklist rows built now, in order.
+  std::vector<QWidget*> rows() const {
+    return screen->findChild<LazyListView*>(u"worklist"_s)->rowWidgets();
+  }
   QAction* action(QWidget* row, const QString& name) const {
     return row->findChild<QMenu*>(u"rowMenu"_s)->findChild<QAction*>(name);
   }
@@ -272,15 +279,17 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
               {"vitals_spo2", 98}}),
        visit(2, "with_doctor", {{"vitals_systolic_bp", 130}, {"vitals_blood_glucose", 5.5}}),
        visit(3, "waiting", {{"patient", {{"full_name", "Ali"}, {"allergies", "Penicillin"}}}})});
-  const QList<QWidget*> shown = rows();
-  ASSERT_EQ(shown.size(), 3);
+  const std::vector<QWidget*> shown = rows();
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(text(u"patientCountPill"_s), u"3 Patients"_s);
   auto rowText = [](QWidget* row, const QString& name) {
     return row->findChild<QLabel*>(name)->text();
   };
   auto chipsOf = [](QWidget* row) {
     QStringList texts;
-    for (QLabel* chip : row->findChildren<QLabel*>(u"vitalChip"_s)) texts << chip->text();
+    for (QLabel* chip : row->findChildren<QLabel*>(u"vitalChip"_s)) {
+      if (chip->isVisibleTo(row)) texts << chip->text();
+    }
     return texts;
   };
   EXPECT_EQ(rowText(shown[0], u"rowStatus"_s), u"Scheduled"_s) << "completed reads Scheduled";
@@ -291,6 +300,7 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
   EXPECT_TRUE(chipsOf(shown[1]).isEmpty()) << "no diastolic, glucose never shown";
   EXPECT_EQ(rowText(shown[2], u"rowStatus"_s), u"Waiting"_s);
   EXPECT_EQ(rowText(shown[2], u"rowAllergies"_s), u"⚠️ Penicillin"_s);
+  EXPECT_FALSE(shown[0]->findChild<QLabel*>(u"rowAllergies"_s)->isVisibleTo(shown[0]));
   EXPECT_EQ(rowText(shown[0], u"rowMeta"_s), u"09:30 • 777111222"_s);
 
   const QList<QLabel*> values = screen->findChildren<QLabel*>(u"tileValue"_s);
@@ -324,7 +334,8 @@ TEST_F(DoctorDashboardScreenTest, RowActionsChangeTheStatusOnceAtATime) {
   action(rows()[0], u"callInAction"_s)->trigger();
   ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
   EXPECT_EQ(repo->statusChanges.back(), std::make_pair(qint64{4}, u"with_doctor"_s));
-  EXPECT_EQ(messages->texts(), QStringList{u"Appointment is closed"_s});
+  // The first change waits in the outbox (the double's answer) and says so.
+  EXPECT_EQ(messages->texts(), (QStringList{write_texts::queued.en, u"Appointment is closed"_s}));
   EXPECT_EQ(messages->last().background, errorMessageColor());
 
   action(rows()[0], u"whatsAppAction"_s)->trigger();
@@ -343,7 +354,48 @@ TEST_F(DoctorDashboardScreenTest, ALocalBookingWaitsForSyncBeforeItsActions) {
   EXPECT_FALSE(action(local, u"noShowAction"_s)->isEnabled());
   EXPECT_EQ(local->findChild<QLabel*>(u"pendingSyncHint"_s)->text(), u"Pending sync"_s);
   EXPECT_TRUE(rows()[1]->findChild<QPushButton*>(u"examineButton"_s)->isEnabled());
-  EXPECT_EQ(rows()[1]->findChild<QLabel*>(u"pendingSyncHint"_s), nullptr);
+  EXPECT_FALSE(rows()[1]->findChild<QLabel*>(u"pendingSyncHint"_s)->isVisibleTo(rows()[1]));
+}
+
+TEST_F(DoctorDashboardScreenTest, APollThatChangesOneRowKeepsThePlaceAndTheOtherRows) {
+  test::await(SessionManager::instance().saveTokens(u"access"_s, u"refresh"_s));
+  test::await(SessionManager::instance().setUserRole(u"DOCTOR"_s));
+  std::vector<Json> day;
+  for (int id = 1; id <= 400; ++id) day.push_back(visit(id, "scheduled"));
+  auto reply = [&day] {
+    Json list = Json::array();
+    for (const Json& row : day) list.push_back(row);
+    return Json{{"appointments", list}, {"kpis", Json::object()}};
+  };
+  repo->days[kToday.toString(Qt::ISODate)] = reply();
+  open();
+  test::await(notifier->loadDashboard(kToday));
+  QCoreApplication::processEvents();
+  auto* page = find<QScrollArea>(u"dashboardScroll"_s);
+  ASSERT_NE(page, nullptr);
+  QScrollBar* bar = page->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QCoreApplication::processEvents();
+  const std::vector<QWidget*> before = rows();
+  ASSERT_GT(before.size(), 3u);
+  ASSERT_LT(before.size(), 40u) << "only the rows around the view are built";
+  QWidget* middle = before[before.size() / 2];
+  const qint64 changedId = middle->property("appointmentId").toLongLong();
+  const int value = bar->value();
+
+  // The next tick of the poll brings the day with that visit called in.
+  day[static_cast<std::size_t>(changedId - 1)]["status"] = "with_doctor";
+  repo->days[kToday.toString(Qt::ISODate)] = reply();
+  notifier->startAutoRefresh();
+  const int requests = static_cast<int>(repo->dayRequests.size());
+  clock.advance(DoctorDashboardNotifier::kPollInterval);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return middle->findChild<QLabel*>(u"rowStatus"_s)->text() == u"In Session"_s; }));
+  EXPECT_GT(static_cast<int>(repo->dayRequests.size()), requests);
+  EXPECT_EQ(bar->value(), value);
+  EXPECT_EQ(rows(), before) << "the same row widgets, nothing rebuilt";
+  EXPECT_EQ(middle->property("appointmentId").toLongLong(), changedId);
+  notifier->stopAutoRefresh();
 }
 
 TEST_F(DoctorDashboardScreenTest, TheLayoutFollowsTheWidth) {

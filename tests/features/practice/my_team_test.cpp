@@ -114,7 +114,8 @@ TEST_F(MyTeamNotifierTest, AQuickCreateKeepsItsCredentialsThroughTheReload) {
 
 TEST_F(MyTeamNotifierTest, RefusedWritesSetTheErrorAndDoNotReload) {
   repo->hireAnswer.fail(refusal("This username is already registered."));
-  EXPECT_FALSE(test::await(notifier.hireNewStaff({.password = u"x"_s, .username = u"u"_s})));
+  EXPECT_EQ(test::await(notifier.hireNewStaff({.password = u"x"_s, .username = u"u"_s})),
+            WriteStatus::refused);
   EXPECT_EQ(notifier.state().errorText, u"This username is already registered."_s);
   EXPECT_FALSE(notifier.state().isLoading);
   repo->quickCreateAnswer.fail(refusal("Phone already in use."));

@@ -23,6 +23,8 @@
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/cache_box_fixture.h"
 #include "support/fake_auth_repository.h"
@@ -41,6 +43,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -308,11 +312,22 @@ class DirectoryScreenTest : public PatientDirectoryTest {
     QCoreApplication::processEvents();
     return *screen;
   }
-  QList<AppCard*> cards() const { return screen->findChildren<AppCard*>(u"patientCard"_s); }
+  // The patient cards built now, in list order.
+  std::vector<AppCard*> cards() const {
+    std::vector<AppCard*> built;
+    for (QWidget* row : screen->findChild<LazyListView*>()->rowWidgets())
+      built.push_back(static_cast<AppCard*>(row));
+    return built;
+  }
   AppCard* card(const QString& id) const {
     for (AppCard* c : cards())
       if (c->property("patientId").toString() == id && c->isVisible()) return c;
     return nullptr;
+  }
+  // The part of `c` named `name` when the card shows it, else nullptr.
+  static QLabel* shownPart(AppCard* c, const QString& name) {
+    auto* part = c->findChild<QLabel*>(name);
+    return part && part->isVisibleTo(c) ? part : nullptr;
   }
   QAction* menuAction(AppCard* c, const QString& name) const {
     return c->findChild<QMenu*>(u"cardMenu"_s)->findChild<QAction*>(name);
@@ -329,7 +344,7 @@ class DirectoryScreenTest : public PatientDirectoryTest {
 
 TEST_F(DirectoryScreenTest, TypingSearchesOnceAfterAPauseAndEnterOrClearAtOnce) {
   EmrPatientDirectoryScreen& directory = open(600);
-  ASSERT_EQ(cards().size(), 2);
+  ASSERT_EQ(cards().size(), 2u);
   QLineEdit* field = directory.searchField();
   for (const char* key : {"m", "o", "n"}) {
     QTest::keyClicks(field, QString::fromLatin1(key));
@@ -432,17 +447,17 @@ TEST_F(DirectoryScreenTest, CardsShowWhatTheRecordHolds) {
   AppCard* mona = card(u"p-1"_s);
   ASSERT_NE(mona, nullptr);
   EXPECT_EQ(mona->findChild<QLabel*>(u"cardAvatar"_s)->text(), u"M"_s);
-  EXPECT_EQ(mona->findChild<QLabel*>(u"cardAge"_s)->text(), u"31 years"_s);
-  EXPECT_EQ(mona->findChild<QLabel*>(u"cardGovernorate"_s)->text(), u"Aden"_s);
-  EXPECT_NE(mona->findChild<QLabel*>(u"allergyPill"_s), nullptr);
-  EXPECT_EQ(mona->findChild<QLabel*>(u"chronicPill"_s), nullptr);
+  EXPECT_EQ(shownPart(mona, u"cardAge"_s)->text(), u"31 years"_s);
+  EXPECT_EQ(shownPart(mona, u"cardGovernorate"_s)->text(), u"Aden"_s);
+  EXPECT_NE(shownPart(mona, u"allergyPill"_s), nullptr);
+  EXPECT_EQ(shownPart(mona, u"chronicPill"_s), nullptr);
   AppCard* ali = card(u"p-2"_s);
-  EXPECT_EQ(ali->findChild<QLabel*>(u"cardAge"_s), nullptr) << "no age, not 0 years";
-  EXPECT_EQ(ali->findChild<QLabel*>(u"cardPlaceIcon"_s), nullptr);
-  EXPECT_NE(ali->findChild<QLabel*>(u"chronicPill"_s), nullptr);
+  EXPECT_EQ(shownPart(ali, u"cardAge"_s), nullptr) << "no age, not 0 years";
+  EXPECT_EQ(shownPart(ali, u"cardPlaceIcon"_s), nullptr);
+  EXPECT_NE(shownPart(ali, u"chronicPill"_s), nullptr);
   AppCard* nameless = card(u"p-3"_s);
   EXPECT_EQ(nameless->findChild<QLabel*>(u"cardAvatar"_s)->text(), u"P"_s);
-  EXPECT_EQ(nameless->findChild<QLabel*>(u"cardAge"_s), nullptr);
+  EXPECT_EQ(shownPart(nameless, u"cardAge"_s), nullptr);
 
   // Searching shows the placeholder rows; no results the empty text.
   repo->searchGates[u"zz"_s] = std::make_shared<test::Gate>();
@@ -454,6 +469,40 @@ TEST_F(DirectoryScreenTest, CardsShowWhatTheRecordHolds) {
   ASSERT_TRUE(test::waitUntil([&] { return !notifier->state().isSearching; }));
   EXPECT_TRUE(find(u"directoryEmpty"_s)->isVisible());
   EXPECT_EQ(find<QLabel>(u"directoryEmptyText"_s)->text(), u"No matching patients found."_s);
+}
+
+TEST_F(DirectoryScreenTest, ANewAnswerKeepsThePlaceAndTheSelectedPatient) {
+  std::vector<PatientRecord> many;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back(patientFromJson(Json{{"patient_id", "m-" + std::to_string(i)},
+                                        {"full_name", "Patient " + std::to_string(i)}}));
+  }
+  repo->searchResults[QString()] = many;
+  EmrPatientDirectoryScreen& directory = open(1200);
+  EXPECT_LT(cards().size(), 30u) << "only the cards around the view are built";
+  QScrollBar* bar = find<QScrollArea>(u"directoryList"_s)->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QCoreApplication::processEvents();
+  AppCard* chosen = cards()[cards().size() / 2];
+  const QString chosenId = chosen->property("patientId").toString();
+  QTest::mouseClick(chosen, Qt::LeftButton);
+  ASSERT_EQ(directory.selectedPatient()->patientId, chosenId);
+  EXPECT_TRUE(chosen->property("selected").toBool());
+  const int value = bar->value();
+
+  // The same search again (a pull): one patient renamed, one more at the end.
+  many[0].fullName = u"Renamed"_s;
+  many.push_back(patientFromJson(Json{{"patient_id", "m-new"}, {"full_name", "New"}}));
+  repo->searchResults[QString()] = many;
+  screen->findChild<PullToRefresh*>()->refresh();
+  ASSERT_TRUE(test::waitUntil([&] { return repo->searches.size() == 2; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return notifier->state().patientSearchResults.size() == 301; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), value);
+  EXPECT_EQ(card(chosenId), chosen);
+  EXPECT_TRUE(chosen->property("selected").toBool());
+  EXPECT_EQ(directory.selectedPatient()->patientId, chosenId);
 }
 
 TEST_F(DirectoryScreenTest, BookingForItselfFollowsTheSignedInRole) {

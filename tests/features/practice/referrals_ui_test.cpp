@@ -151,7 +151,8 @@ TEST_F(ReferralsUiTest, ACounterReportIsSentFromTheReplyButton) {
   QPointer<CounterReportDialog> watched = dialog;
   repo->writeGate->open();
   ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
-  EXPECT_EQ(messages->texts(), QStringList{u"Report sent successfully!"_s});
+  // Kept on this device, not sent: said so, never "sent".
+  EXPECT_EQ(messages->texts(), QStringList{write_texts::queued.en});
   EXPECT_EQ(messages->last().background, successMessageColor());
   flushDeletes();
   EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }));

@@ -52,7 +52,17 @@ class FrontDeskScreenTest : public test::FrontDeskWidgetsFixture {
     }));
     return screen;
   }
-  std::vector<QueueCard*> cards() const { return screen->queueTabPage()->cards(); }
+  // The cards built once the page has been laid out.
+  std::vector<QueueCard*> cards() const {
+    QCoreApplication::processEvents();
+    return screen->queueTabPage()->cards();
+  }
+  // The part of `card` named `name` while the card shows it, else nullptr.
+  template <typename T = QWidget>
+  static T* shownPart(const QWidget* card, const char* name) {
+    T* part = child<T>(card, name);
+    return part && part->isVisibleTo(card) ? part : nullptr;
+  }
   static QString textOf(const QWidget* parent, const char* name) {
     const QLabel* label = child<QLabel>(parent, name);
     return label ? label->text() : QString();
@@ -127,17 +137,18 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
   EXPECT_EQ(shown[1]->lookAt(0).borderWidth, 1.0);
   EXPECT_EQ(textOf(shown[0], "queueBadge"), u"#3"_s);
   EXPECT_EQ(textOf(shown[0], "queueAllergyText"), u"حساسية: Penicillin"_s);
-  EXPECT_EQ(shown[1]->findChild<QWidget*>(u"queueAllergy"_s), nullptr);
+  EXPECT_EQ(shownPart(shown[1], "queueAllergy"), nullptr);
   EXPECT_EQ(textOf(shown[0], "queueStatusPill"), u"In Session"_s);
   EXPECT_EQ(textOf(shown[1], "queueStatusPill"), u"Waiting"_s);
-  EXPECT_NE(shown[2]->findChild<QPushButton*>(u"queueCheckIn"_s), nullptr);
+  EXPECT_NE(shownPart<QPushButton>(shown[2], "queueCheckIn"), nullptr);
+  EXPECT_EQ(shownPart<QPushButton>(shown[1], "queueCheckIn"), nullptr);
 
   // Only a real number is shown, with its call and chat buttons.
   EXPECT_EQ(textOf(shown[0], "queuePhone"), u"777111222"_s);
-  EXPECT_NE(shown[0]->findChild<QWidget*>(u"queueCall"_s), nullptr);
+  EXPECT_NE(shownPart(shown[0], "queueCall"), nullptr);
   for (QueueCard* hidden : {shown[1], shown[2]}) {
-    EXPECT_EQ(hidden->findChild<QWidget*>(u"queuePhoneBox"_s), nullptr) << hidden->row().id;
-    EXPECT_EQ(hidden->findChild<QWidget*>(u"queueChat"_s), nullptr) << hidden->row().id;
+    EXPECT_EQ(shownPart(hidden, "queuePhoneBox"), nullptr) << hidden->row().id;
+    EXPECT_EQ(shownPart(hidden, "queueChat"), nullptr) << hidden->row().id;
   }
 
   // The row actions open the shared placeholder for now.
@@ -150,6 +161,28 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
   EXPECT_TRUE(cards().empty());
   EXPECT_TRUE(child<QLabel>(screen, "queueEmptyText")->isVisibleTo(screen));
   EXPECT_EQ(textOf(screen, "queueEmptyText"), u"No patients in the active queue."_s);
+}
+
+TEST_F(FrontDeskScreenTest, ACardsButtonsWorkByMouseAndKeyboardInBothLanguages) {
+  Json waiting = Json::array();
+  for (int id = 1; id <= 60; ++id) waiting.push_back(row(id, id, "scheduled", "Sami Noor", "777"));
+  serveQueue(Json::array(), waiting, 60);
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    openLoaded();
+    const std::vector<QueueCard*> shown = cards();
+    ASSERT_GT(shown.size(), 2u);
+    ASSERT_LT(shown.size(), 30u) << "only the cards around the view are built";
+    const int before = static_cast<int>(sheetPlaceholders().size());
+    click(shownPart<QPushButton>(shown[1], "queueCheckIn"));
+    EXPECT_EQ(sheetPlaceholders().size(), before + 1);
+    QPushButton* checkIn = shownPart<QPushButton>(shown[2], "queueCheckIn");
+    checkIn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(checkIn, Qt::Key_Space);
+    EXPECT_EQ(sheetPlaceholders().size(), before + 2);
+    delete screen;
+  }
 }
 
 TEST_F(FrontDeskScreenTest, DoctorChipsFilterTheQueueAndAllDoctorsClearsIt) {

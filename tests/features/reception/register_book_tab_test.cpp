@@ -1,6 +1,7 @@
 #include "features/reception/ui/register_book_tab.h"
 
 #include "core/offline/patient_local_repository.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "features/practice/fake_doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
@@ -214,7 +215,8 @@ TEST_F(RegisterBookTabTest, RegistrationPutsThePatientFirstAndWaitsForSyncBefore
   child<QPushButton>(form, "registerSubmit")->click();
 
   ASSERT_TRUE(test::waitUntil([&] { return !messages->shown.empty(); }));
-  EXPECT_EQ(messages->last(), successMessage(u"Patient registered!"_s));
+  // A registration waits in the outbox for its push: said so, not "registered".
+  EXPECT_EQ(messages->last(), successMessage(write_texts::queued.en));
   EXPECT_TRUE(tab->searchField()->text().isEmpty());
   EXPECT_TRUE(child<QPushButton>(form, "registerSubmit")->isEnabled());
   // The new patient first, then the last search; its registration still

@@ -6,6 +6,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/notifier_holders.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "shell/widgets/haptics.h"
 
@@ -205,17 +206,16 @@ QCoro::Task<bool> ErTriageNotifier::calculateAndSubmitTriage(TriageIntake intake
     failWrite(u"calculateAndSubmitTriage failed"_s, failure);
     co_return false;
   }
-  if (outcome.isRefused()) {
+  if (outcome.isRefused())
     logWarning(u"calculateAndSubmitTriage: refused by the server"_s, outcome.failure);
-    publish({.isSubmitting = false, .errorMessage = outcome.message(arabic())});
-    co_return false;
-  }
   if (outcome.isPosted()) {
     co_await loadTriageCases();
     if (!self) co_return true;
   }
-  publish({.isSubmitting = false, .successMessage = er_texts::registered(level).pick(arabic())});
-  co_return true;
+  const WriteReport report = reportWrite(outcome, er_texts::registered(level), arabic());
+  publish(
+      {.isSubmitting = false, .errorMessage = report.error(), .successMessage = report.success()});
+  co_return report.kept();
 }
 
 QCoro::Task<bool> ErTriageNotifier::admitPatientToIPD(QString diagnosis, qint64 bedId,
@@ -266,17 +266,16 @@ QCoro::Task<bool> ErTriageNotifier::admitPatientToIPD(QString diagnosis, qint64 
     failWrite(u"admitPatientToIPD failed"_s, failure);
     co_return false;
   }
-  if (outcome.isRefused()) {
+  if (outcome.isRefused())
     logWarning(u"admitPatientToIPD: refused by the server"_s, outcome.failure);
-    publish({.isSubmitting = false, .errorMessage = outcome.message(arabic())});
-    co_return false;
-  }
   if (outcome.isPosted()) {
     co_await loadTriageCases();
     if (!self) co_return true;
   }
-  publish({.isSubmitting = false, .successMessage = er_texts::admitted().pick(arabic())});
-  co_return true;
+  const WriteReport report = reportWrite(outcome, er_texts::admitted(), arabic());
+  publish(
+      {.isSubmitting = false, .errorMessage = report.error(), .successMessage = report.success()});
+  co_return report.kept();
 }
 
 ErTriageNotifier& erTriageProvider() {

@@ -16,10 +16,10 @@
 // new case first, marked as made on this device; an admission marks its case
 // "admitted"), then post or queue through the repository. They answer true
 // when the write was posted (after the reload it starts) or queued, with
-// successMessage set; false when the server refused it or the outbox could
-// not keep it: errorMessage is set and the local change is taken back (the
-// new case leaves list and cache; the admitted case gets its previous
-// status). isSubmitting covers the whole write.
+// successMessage set (the write's text once posted, the shared queued text
+// write_texts::queued while it waits in the outbox); false when the server refused it or the outbox
+// could not keep it: errorMessage is set and the local change is taken back (the new case leaves
+// list and cache; the admitted case gets its previous status). isSubmitting covers the whole write.
 //
 // Messages are in the interface's language at the time they are published.
 // Nothing serialises the operations: of two overlapping loads, the later to
@@ -101,8 +101,6 @@ class ErTriageNotifier : public QObject {
   // through `change` (false removes it).
   void changeCase(const std::optional<QString>& tenant, qint64 caseId,
                   const std::function<bool(TriageCase&)>& change);
-  // Publishes what became of a write; true when it was posted or queued.
-  QCoro::Task<bool> finishWrite(const WriteOutcome& outcome, QString success);
   void failWrite(const QString& context, const std::exception_ptr& failure);
 
   std::shared_ptr<ErTriageRepository> repository_;

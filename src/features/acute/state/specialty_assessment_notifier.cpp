@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/async.h"
 #include "core/network/error_kinds.h"
+#include "core/offline/write_report.h"
 #include "features/acute/data/specialty_clinical_repository.h"
 
 #include <QPointer>
@@ -54,30 +55,23 @@ QCoro::Task<void> SpecialtyAssessmentNotifier::load(std::optional<QString> speci
                             .data = assessment.is_object() ? assessment : Json::object()}));
 }
 
-QCoro::Task<bool> SpecialtyAssessmentNotifier::save(Json body, bool arabic) {
-  if (state_.saving) co_return false;
+QCoro::Task<WriteReport> SpecialtyAssessmentNotifier::save(Json body, bool arabic) {
+  if (state_.saving) co_return WriteReport{};
   QPointer<SpecialtyAssessmentNotifier> self(this);
   const QString specialty = state_.specialty;
   setState(state_.copyWith({.saving = true, .clearMessages = true}));
   const std::shared_ptr<SpecialtyClinicalRepository> repository = repository_;
-  std::exception_ptr failure;
-  WriteOutcome outcome;
-  try {
-    outcome = co_await repository->saveAssessment(recordId_, std::move(body), specialty);
-  } catch (...) {
-    failure = std::current_exception();
+  const WriteOutcome outcome =
+      co_await settleWrite(repository->saveAssessment(recordId_, std::move(body), specialty));
+  const WriteReport report = reportWrite(outcome, specialtyAssessmentSynchronized(), arabic);
+  if (!self) co_return report;
+  if (!report.kept()) {
+    setState(state_.copyWith({.saving = false, .errorText = report.error()}));
+    co_return report;
   }
-  if (!self) co_return !failure && !outcome.isRefused();
-  if (failure || outcome.isRefused()) {
-    const QString text = failure ? netErrorMessage(failure, arabic) : outcome.message(arabic);
-    setState(state_.copyWith({.saving = false, .errorText = text}));
-    co_return false;
-  }
-  setState(state_.copyWith(
-      {.saving = false,
-       .successText = specialtyAssessmentSynchronized().pick(arabic ? u"ar"_s : u"en"_s)}));
+  setState(state_.copyWith({.saving = false, .successText = report.success()}));
   fireAndForget(load(specialty));
-  co_return true;
+  co_return report;
 }
 
 KeyedNotifierHolder<qint64, SpecialtyAssessmentNotifier>& specialtyAssessmentProvider() {

@@ -12,11 +12,13 @@
 //           "specialty_key" ("cardiology" when absent), data = its
 //           "assessment" map. A failure sets errorText.
 //   save    saving, messages dropped; the body (the ten measurements) goes
-//           to the repository with the current specialty. Posted or queued:
-//           successText "Specialty assessment synchronized.", a reload with
-//           the current specialty, answers true. Refused (the local copy is
-//           taken back) or not kept: errorText, answers false. A save while
-//           one runs answers false and sends nothing.
+//           to the repository with the current specialty, and answers its
+//           report (core/offline/write_report.h). Posted: successText
+//           "Specialty assessment synchronized."; queued: the shared queued
+//           text; either way a reload with the current specialty follows.
+//           Refused (the local copy is taken back) or not kept: errorText.
+//           A save while one runs answers an empty refused report and sends
+//           nothing.
 //
 // Error texts are the shared error mapper's in the language given to save
 // (Arabic for load). Main thread only; coroutines stop touching the notifier
@@ -24,6 +26,7 @@
 
 #include "core/bilingual.h"
 #include "core/notifier_holders.h"
+#include "core/offline/write_report.h"
 #include "features/acute/state/specialty_assessment_state.h"
 
 #include <QObject>
@@ -37,8 +40,8 @@ namespace hc {
 
 class SpecialtyClinicalRepository;
 
-// The text of a save that was posted or queued ("Specialty assessment
-// synchronized.").
+// The text of a save that was posted ("Specialty assessment
+// synchronized."); a queued one tells write_texts::queued.
 const Bilingual& specialtyAssessmentSynchronized();
 
 // The ten measurement keys, in the order a save sends them.
@@ -64,7 +67,7 @@ class SpecialtyAssessmentNotifier : public QObject {
   const SpecialtyAssessmentState& state() const { return state_; }
 
   QCoro::Task<void> load(std::optional<QString> specialty = {});
-  QCoro::Task<bool> save(Json body, bool arabic = true);
+  QCoro::Task<WriteReport> save(Json body, bool arabic = true);
 
  Q_SIGNALS:
   void stateChanged(const hc::SpecialtyAssessmentState& state);

@@ -214,13 +214,22 @@ QCoro::Task<> DeployProtocolSheet::submitProtocolDeploy() {
         specialtyClinicalRepositoryProvider();
     co_return co_await repository->deployProtocol(patientId, std::move(payload));
   };
-  const bool kept = co_await awaitSheetWrite(self.data(), std::move(deployment));
+  // The screen under the sheet tells a queued deployment once the sheet is gone.
+  QPointer<QWidget> context =
+      BottomSheet::of(this) ? BottomSheet::of(this)->parentWidget() : nullptr;
+  const bool arabic = currentLanguageCode() == u"ar"_s;
+  const WriteOutcome outcome = co_await awaitSheetWrite(self.data(), std::move(deployment));
+  const bool kept = !outcome.isRefused();
   if (kept) careProtocolsProvider().invalidate(patientId);
-  if (!self) co_return;
-  submitting_ = false;
-  deploy_->setBusy(false);
-  deploy_->setEnabled(true);
-  if (kept && BottomSheet::of(self)) BottomSheet::closeWith(self, true);
+  QWidget* target = context ? context.data() : self.data();
+  if (self) {
+    submitting_ = false;
+    deploy_->setBusy(false);
+    deploy_->setEnabled(true);
+    if (kept && BottomSheet::of(self)) BottomSheet::closeWith(self, true);
+  }
+  // Posted: the new protocol in the list says it all.
+  if (kept && target) showWriteReport(target, reportWrite(outcome, Bilingual{}, arabic));
 }
 
 void DeployProtocolSheet::paintEvent(QPaintEvent*) {

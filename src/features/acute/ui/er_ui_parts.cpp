@@ -158,8 +158,8 @@ void paintErSheetCard(QWidget* widget) {
   painter.fillPath(card, currentTheme().colors.surface);
 }
 
-QCoro::Task<bool> awaitSheetWrite(QPointer<QWidget> sheet,
-                                  std::function<QCoro::Task<WriteOutcome>()> write) {
+QCoro::Task<WriteOutcome> awaitSheetWrite(QPointer<QWidget> sheet,
+                                          std::function<QCoro::Task<WriteOutcome>()> write) {
   const bool arabic = currentLanguageCode() == u"ar"_s;
   std::exception_ptr failure;
   WriteOutcome outcome;
@@ -168,11 +168,9 @@ QCoro::Task<bool> awaitSheetWrite(QPointer<QWidget> sheet,
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure && !outcome.isRefused()) co_return true;
-  if (sheet) {
-    showErrorMessage(sheet, failure ? netErrorMessage(failure, arabic) : outcome.message(arabic));
-  }
-  co_return false;
+  if (failure) outcome = failedWrite(failure);
+  if (outcome.isRefused() && sheet) showWriteReport(sheet, reportWrite(outcome, {}, arabic));
+  co_return outcome;
 }
 
 std::optional<int> erWholeNumber(const QString& text) {

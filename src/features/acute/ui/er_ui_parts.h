@@ -66,12 +66,13 @@ void paintErSheetCard(QWidget* widget);
 
 // Awaits the write of a sheet: `write` stores a record on the device and
 // sends it (a repository write through sendOrQueue), and is kept until it
-// ends. Refused by the server, or not kept: its message in red over `sheet`
-// while the sheet is still there, and false. Posted or queued: true. Build
-// `write` as a named local first: GCC 12 destroys a lambda made inside a
-// co_await expression twice.
-QCoro::Task<bool> awaitSheetWrite(QPointer<QWidget> sheet,
-                                  std::function<QCoro::Task<WriteOutcome>()> write);
+// ends. Answers the outcome, a failure `write` threw as a refused one.
+// Refused by the server, or not kept: its message in red over `sheet` while
+// the sheet is still there. Posted or queued: nothing shown here; the caller
+// reports it (showWriteReport). Build `write` as a named local first: GCC 12
+// destroys a lambda made inside a co_await expression twice.
+QCoro::Task<WriteOutcome> awaitSheetWrite(QPointer<QWidget> sheet,
+                                          std::function<QCoro::Task<WriteOutcome>()> write);
 
 // A whole number typed in a field (blanks around it allowed); none otherwise.
 std::optional<int> erWholeNumber(const QString& text);

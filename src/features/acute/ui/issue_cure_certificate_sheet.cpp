@@ -245,7 +245,8 @@ QCoro::Task<> IssueCureCertificateSheet::submitCureCertificate() {
         specialtyClinicalRepositoryProvider();
     co_return co_await repository->issueCureCertificate(patientId, std::move(body));
   };
-  const bool kept = co_await awaitSheetWrite(self.data(), std::move(issue));
+  const WriteOutcome outcome = co_await awaitSheetWrite(self.data(), std::move(issue));
+  const bool kept = !outcome.isRefused();
   if (kept) cureCertificatesProvider().invalidate(patientId);
   QWidget* target = context ? context.data() : self.data();
   if (self) {
@@ -254,7 +255,7 @@ QCoro::Task<> IssueCureCertificateSheet::submitCureCertificate() {
     seal_->setEnabled(true);
     if (kept && BottomSheet::of(self)) BottomSheet::closeWith(self, true);
   }
-  if (kept && target) showMessage(target, successMessage(t.sealed.pick(code)));
+  if (kept && target) showWriteReport(target, reportWrite(outcome, t.sealed, isArabicCode(code)));
 }
 
 void IssueCureCertificateSheet::paintEvent(QPaintEvent*) {

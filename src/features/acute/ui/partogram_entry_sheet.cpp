@@ -123,22 +123,27 @@ void PartogramEntrySheet::savePartogramObservation() {
   setSaving(true);
   launch([self = QPointer<PartogramEntrySheet>(this), admissionId = admissionId_,
           payload = draft.body, arabic = arabic_]() -> QCoro::Task<> {
-    QString refusal;
+    WriteOutcome outcome;
+    std::exception_ptr failure;
     try {
       const auto repository = specialtyClinicalRepositoryProvider();
-      const WriteOutcome outcome = co_await repository->logPartogramEntry(admissionId, payload);
-      if (outcome.isRefused()) refusal = outcome.message(arabic);
+      outcome = co_await repository->logPartogramEntry(admissionId, payload);
     } catch (...) {
-      refusal = netErrorMessage(std::current_exception(), arabic);
+      failure = std::current_exception();
     }
+    if (failure) outcome = failedWrite(failure);
     partogramEntriesProvider().invalidate(admissionId);
     if (!self) co_return;
     self->setSaving(false);
     Q_EMIT self->saveFinished();
-    if (!refusal.isEmpty()) {
-      showErrorMessage(self, refusal);
+    // Posted: the new row on the chart says it; queued or refused: the bar.
+    const WriteReport report = reportWrite(outcome, Bilingual{}, arabic);
+    if (!report.kept()) {
+      showWriteReport(self, report);
       co_return;
     }
+    QWidget* host = BottomSheet::of(self) ? BottomSheet::of(self)->parentWidget() : self.data();
+    showWriteReport(host, report);
     BottomSheet::closeWith(self);
   });
 }

@@ -274,14 +274,11 @@ void SpecialtyAssessmentPanel::save() {
   QPointer<SpecialtyAssessmentPanel> self(this);
   QPointer<SpecialtyAssessmentNotifier> notifier = notifier_;
   launch([self, notifier, body = std::move(body), arabic]() mutable -> QCoro::Task<> {
-    const bool saved = co_await notifier->save(std::move(body), arabic);
+    // The reload that follows a save drops the notifier's success text:
+    // the report is shown from here.
+    const WriteReport report = co_await notifier->save(std::move(body), arabic);
     if (!self || !notifier) co_return;
-    // The reload that follows a save drops the notifier's success text.
-    if (saved) {
-      showSuccessMessage(self, specialtyAssessmentSynchronized().pick(arabic ? u"ar"_s : u"en"_s));
-    } else if (const std::optional<QString> error = notifier->state().errorText) {
-      showErrorMessage(self, *error);
-    }
+    showWriteReport(self, report);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/error_kinds.h"
+#include "core/offline/write_report.h"
 #include "core/storage/encrypted_storage.h"
 #include "features/clinical/state/workspace_items.h"
 #include "features/practice/data/clinical_record_store.h"
@@ -288,7 +289,7 @@ void ClinicalWorkspaceNotifier::clearMessages() {
   setState(state_.copyWith({.clearError = true, .clearSuccess = true}));
 }
 
-QCoro::Task<> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
+QCoro::Task<WriteReport> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
   QPointer<ClinicalWorkspaceNotifier> self(this);
   setState(state_.copyWith({.isSaving = true, .clearError = true, .clearSuccess = true}));
   if (!payload.is_object()) payload = Json::object();
@@ -303,20 +304,18 @@ QCoro::Task<> ClinicalWorkspaceNotifier::saveConsultation(Json payload) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
-
-  const bool arabic = isArabicUi();
-  if (failure) {
-    setState(
-        state_.copyWith({.isSaving = false, .errorMessage = netErrorMessage(failure, arabic)}));
-  } else if (saved->outcome.isRefused()) {
-    setState(state_.copyWith({.isSaving = false, .errorMessage = saved->outcome.message(arabic)}));
+  const WriteOutcome outcome = failure ? failedWrite(failure) : saved->outcome;
+  const WriteReport report = reportWrite(outcome, clinical_texts::consultationSaved, isArabicUi());
+  if (!self) co_return report;
+  if (!report.kept()) {
+    setState(state_.copyWith({.isSaving = false, .errorMessage = report.error()}));
   } else {
     setState(state_.copyWith({.isSaving = false,
                               .record = std::move(saved->record),
                               .recordFromCachedRow = false,
-                              .successMessage = clinical_texts::consultationSaved.pick(arabic)}));
+                              .successMessage = report.success()}));
   }
+  co_return report;
 }
 
 QCoro::Task<> ClinicalWorkspaceNotifier::deleteWorkspaceItem(QString kind, qint64 itemId) {
@@ -334,24 +333,18 @@ QCoro::Task<> ClinicalWorkspaceNotifier::deleteWorkspaceItem(QString kind, qint6
       removeStoredItem(appointmentId_, itemKind->listKey, itemId);
 
   const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
-  WriteOutcome outcome;
-  try {
-    outcome = co_await repository->deleteItem(kind, itemId);
-  } catch (...) {
-    outcome = WriteOutcome{};
-    outcome.failure = std::current_exception();
-  }
+  const WriteOutcome outcome = co_await settleWrite(repository->deleteItem(kind, itemId));
   if (outcome.isRefused() && restoreStored) restoreStored();
   if (!self) co_return;
 
-  const bool arabic = isArabicUi();
-  if (outcome.isRefused()) {
+  const WriteReport report = reportWrite(outcome, clinical_texts::itemDeleted, isArabicUi());
+  if (!report.kept()) {
     ClinicalWorkspaceState restored = state_;
     if (restored.*rows == after) restored.*rows = before;
-    restored.errorMessage = outcome.message(arabic);
+    restored.errorMessage = report.error();
     setState(std::move(restored));
   } else {
-    setState(state_.copyWith({.successMessage = clinical_texts::itemDeleted.pick(arabic)}));
+    setState(state_.copyWith({.successMessage = report.success()}));
   }
 }
 
@@ -387,14 +380,13 @@ QCoro::Task<std::optional<WriteOutcome>> ClinicalWorkspaceNotifier::saveSafetyAl
   }
   if (!self) co_return outcome;
 
-  const bool arabic = isArabicUi();
-  if (outcome.isRefused()) {
-    setState(state_.copyWith({.errorMessage = outcome.message(arabic)}));
+  const WriteReport report = reportWrite(outcome, clinical_texts::alertsSaved, isArabicUi());
+  if (!report.kept()) {
+    setState(state_.copyWith({.errorMessage = report.error()}));
   } else {
     Json summary = state_.patient ? *state_.patient : Json::object();
     for (std::string_view key : kSafetyAlertKeys) summary[key] = body[key];
-    setState(state_.copyWith({.patient = std::move(summary),
-                              .successMessage = clinical_texts::alertsSaved.pick(arabic)}));
+    setState(state_.copyWith({.patient = std::move(summary), .successMessage = report.success()}));
   }
   co_return outcome;
 }
@@ -419,13 +411,7 @@ QCoro::Task<WriteOutcome> ClinicalWorkspaceNotifier::addReferral(Json referral) 
   setState(state_.copyWith({.referrals = std::move(referrals)}));
 
   const std::shared_ptr<DoctorEmrRepository> repository = deps_.repository;
-  WriteOutcome outcome;
-  try {
-    outcome = co_await repository->postReferral(referral);
-  } catch (...) {
-    outcome = WriteOutcome{};
-    outcome.failure = std::current_exception();
-  }
+  const WriteOutcome outcome = co_await settleWrite(repository->postReferral(referral));
   if (!self) co_return outcome;
 
   if (outcome.isRefused()) {
@@ -439,7 +425,8 @@ QCoro::Task<WriteOutcome> ClinicalWorkspaceNotifier::addReferral(Json referral) 
     }
     setState(std::move(next));
   } else {
-    setState(state_.copyWith({.successMessage = clinical_texts::referralSent.pick(isArabicUi())}));
+    const WriteReport report = reportWrite(outcome, clinical_texts::referralSent, isArabicUi());
+    setState(state_.copyWith({.successMessage = report.success()}));
   }
   co_return outcome;
 }

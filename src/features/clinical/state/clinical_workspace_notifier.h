@@ -31,6 +31,7 @@
 #include "core/bilingual.h"
 #include "core/json.h"
 #include "core/offline/write_outcome.h"
+#include "core/offline/write_report.h"
 #include "core/uuid.h"
 #include "features/clinical/state/clinical_workspace_state.h"
 
@@ -115,13 +116,18 @@ class ClinicalWorkspaceNotifier : public QObject {
 
   void clearMessages();
 
+  // Every write below tells what became of it (core/offline/write_report.h):
+  // successMessage is the write's text once posted and the shared queued
+  // text (write_texts::queued) while it waits in the outbox; errorMessage is
+  // the refusal's or failure's message.
+
   // Completes the visit: isSaving while it runs and both messages cleared;
   // the payload (the workspace form) gets "appointment_status" "completed"
   // unless it has one and the visit's "appointment_id", and goes to
   // DoctorEmrRepository::saveClinicalRecord. Posted or queued: record
   // becomes the merged record that was stored and successMessage says so;
-  // refused or failed: errorMessage says why.
-  QCoro::Task<> saveConsultation(Json payload);
+  // refused or failed: errorMessage says why. Answers the save's report.
+  QCoro::Task<WriteReport> saveConsultation(Json payload);
 
   // Removes the order `itemId` of `kind` (a key of kWorkspaceItemKinds,
   // workspace_items.h) from the visit. At once: every row of the kind's list

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/errors.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/write_report.h"
 #include "features/clinical/state/clinical_order_payloads.h"
 #include "features/clinical/state/clinical_workspace_notifier.h"
 #include "features/clinical/state/workspace_items.h"
@@ -29,13 +30,6 @@ const Bilingual deviceOrderAdded{u"تم طلب الدعامة/الجهاز."_s, 
 }  // namespace clinical_texts
 
 namespace {
-
-WriteOutcome refusedOrder(std::exception_ptr failure) {
-  WriteOutcome outcome;
-  outcome.status = WriteStatus::refused;
-  outcome.failure = std::move(failure);
-  return outcome;
-}
 
 bool sameOfflineId(const Json& row, const QString& offlineId) {
   return row.is_object() && member(row, "offline_id") == toStd(offlineId);
@@ -88,14 +82,14 @@ QCoro::Task<WriteOutcome> ClinicalWorkspaceNotifier::addOrderItem(QString kind, 
   const Bilingual* doneText = addedText(kind);
   const WorkspaceItemKind* itemKind = workspaceItemKind(kind);
   if (!doneText || !itemKind || !item.is_object()) {
-    co_return refusedOrder(std::make_exception_ptr(
+    co_return failedWrite(std::make_exception_ptr(
         FormatError("an order of kind \"" + kind.toStdString() + "\" cannot be added")));
   }
   const bool arabic = isArabicUi();
   const std::optional<qint64> recordId = workspaceRecordId(state_, appointmentId_);
   if (!recordId) {
     setState(state_.copyWith({.errorMessage = clinical_texts::recordPendingSync.pick(arabic)}));
-    co_return refusedOrder(std::make_exception_ptr(UserFacingError(
+    co_return failedWrite(std::make_exception_ptr(UserFacingError(
         "the visit's record has no server number yet", clinical_texts::recordPendingSync)));
   }
 
@@ -132,19 +126,20 @@ QCoro::Task<WriteOutcome> ClinicalWorkspaceNotifier::addOrderItem(QString kind, 
       outcome = co_await repository->addDeviceOrder(*recordId, std::move(item));
     }
   } catch (...) {
-    outcome = refusedOrder(std::current_exception());
+    outcome = failedWrite(std::current_exception());
   }
   if (outcome.isRefused() && prescription) forgetStoredPrescription(appointmentId, offlineId);
   if (!self) co_return outcome;
 
-  if (outcome.isRefused()) {
+  const WriteReport report = reportWrite(outcome, *doneText, arabic);
+  if (!report.kept()) {
     ClinicalWorkspaceState back = state_;
     std::vector<Json>& list = back.*rows;
     std::erase_if(list, [&offlineId](const Json& row) { return sameOfflineId(row, offlineId); });
-    back.errorMessage = outcome.message(arabic);
+    back.errorMessage = report.error();
     setState(std::move(back));
   } else {
-    setState(state_.copyWith({.successMessage = doneText->pick(arabic)}));
+    setState(state_.copyWith({.successMessage = report.success()}));
   }
   co_return outcome;
 }

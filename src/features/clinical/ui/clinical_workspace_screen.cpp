@@ -299,12 +299,15 @@ QCoro::Task<> ClinicalWorkspaceScreen::saveAndComplete() {
   std::array<QString, 27> texts;
   for (std::size_t i = 0; i < fields_.size(); ++i) texts[i] = fields_[i]->toPlainText();
 
-  co_await workspace->saveConsultation(consultationPayload(visit, texts));
-  const bool failed =
-      !workspace || (self && errorWhileCompleting_) || workspace->state().errorMessage.has_value();
+  const WriteReport saved = co_await workspace->saveConsultation(consultationPayload(visit, texts));
+  const bool failed = !workspace || (self && errorWhileCompleting_) || !saved.kept() ||
+                      workspace->state().errorMessage.has_value();
+  WriteStatus status = saved.status;
   if (!failed) {
     QPointer<DoctorDashboardNotifier> dashboard = &doctorDashboardProvider().notifier();
-    co_await dashboard->updateAppointmentStatus(visit, u"completed"_s);
+    const WriteOutcome completed =
+        co_await dashboard->updateAppointmentStatus(visit, u"completed"_s);
+    if (completed.isQueued()) status = WriteStatus::queued;
     if (dashboard) co_await dashboard->loadDashboard();
   }
   if (!self) co_return;
@@ -312,7 +315,8 @@ QCoro::Task<> ClinicalWorkspaceScreen::saveAndComplete() {
   updateSaveButton();
   if (failed) co_return;
   if (QWidget* top = window(); MessageBar* bar = MessageBar::existing(top)) bar->dismissCurrent();
-  showMessage(this, successMessage(kVisitCompleted.pick(arabic), 3s));
+  // Completed only once the server has the visit; queued, the bar says so.
+  showWriteReport(this, reportWrite(status, kVisitCompleted, arabic), 3s);
   if (Router* pages = router(); pages && pages->canPop()) pages->pop();
 }
 

@@ -535,14 +535,16 @@ QCoro::Task<> ReferralDialog::dispatchWorkspaceReferral() {
   const WriteOutcome outcome = co_await workspace->addReferral(std::move(referral));
   if (!self || !stillShown()) co_return;
   setSubmitting(false);
-  if (outcome.isRefused()) {
-    showErrorMessage(this, outcome.message(arabic));
+  const Bilingual dispatched{u"✓ "_s + dispatchedText().ar, u"✓ "_s + dispatchedText().en};
+  const WriteReport report = reportWrite(outcome, dispatched, arabic);
+  if (!report.kept()) {
+    showWriteReport(this, report);
     Q_EMIT dispatchFinished(false);
     co_return;
   }
   QPointer<QWidget> host = parentWidget() ? window() : nullptr;
   if (BottomSheet::of(this)) BottomSheet::closeWith(this, true);
-  AppMessage message = successMessage(u"✓ "_s + dispatchedText().pick(arabic), 4s);
+  AppMessage message = writeReportMessage(report, 4s);
   message.bold = true;
   showMessage(host ? host.data() : this, message);
   Q_EMIT dispatchFinished(true);

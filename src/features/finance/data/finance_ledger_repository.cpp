@@ -88,24 +88,28 @@ Clock& ServerFinanceLedgerRepository::clock() const {
   return clock_ ? *clock_ : appClock();
 }
 
-QCoro::Task<Json> ServerFinanceLedgerRepository::reconcileShift(qint64 shiftId, QString notes,
-                                                                Money countedCash) {
+QCoro::Task<Written<Json>> ServerFinanceLedgerRepository::reconcileShift(qint64 shiftId,
+                                                                         QString notes,
+                                                                         Money countedCash) {
   Json payload{{"actual_cash_counted", amountJson(countedCash)},
                {"notes", toStd(notes)},
                {"offline_id", toStd(newOfflineId(channel_))}};
   const QString path = shiftReconcilePath(shiftId);
   if (channelIsOffline(channel_)) {
     co_await channel_.outbox->queue(path, u"POST"_s, payload, finance_priority::reconciliation);
-    co_return Json{{"shift_id", shiftId},
-                   {"actual_counted", amountJson(countedCash)},
-                   {"is_balanced", true},
-                   {"journal_entry_number", "JV-RECON-QUEUED"},
-                   {"_is_offline", true}};
+    Written<Json> queued{.value = Json{{"shift_id", shiftId},
+                                       {"actual_counted", amountJson(countedCash)},
+                                       {"is_balanced", true},
+                                       {"journal_entry_number", "JV-RECON-QUEUED"},
+                                       {"_is_offline", true}},
+                         .status = WriteStatus::queued};
+    co_return queued;
   }
   const ApiReply reply = co_await channel_.client->post(path, payload);
   checkLedgerReply(reply.body);
   const Json& data = member(reply.body, "data");
-  co_return data.is_object() ? data : Json::object();
+  Written<Json> posted{.value = data.is_object() ? data : Json::object()};
+  co_return posted;
 }
 
 QCoro::Task<std::vector<LedgerAccount>> ServerFinanceLedgerRepository::fetchChartOfAccounts() {
@@ -138,7 +142,7 @@ QCoro::Task<std::vector<JournalEntry>> ServerFinanceLedgerRepository::fetchJourn
   co_return co_await readCachedList<JournalEntry>(std::move(read), &readJournalEntryRows);
 }
 
-QCoro::Task<JournalEntry> ServerFinanceLedgerRepository::createJournalEntry(Json voucher) {
+QCoro::Task<Written<JournalEntry>> ServerFinanceLedgerRepository::createJournalEntry(Json voucher) {
   if (!voucher.is_object()) throw FormatError("A journal voucher must be a JSON object");
   const QString offlineId = newOfflineId(channel_);
   Json payload = voucher;
@@ -163,7 +167,7 @@ QCoro::Task<JournalEntry> ServerFinanceLedgerRepository::createJournalEntry(Json
   if (outcome.isPosted()) {
     const Json& data = member(outcome.reply, "data");
     try {
-      JournalEntry posted = JournalEntry::fromJson(data);
+      Written<JournalEntry> posted{.value = JournalEntry::fromJson(data)};
       replaceListRow(box, ledger_cache::journal, placeholder, data);
       co_return posted;
     } catch (const FormatError&) {
@@ -172,7 +176,9 @@ QCoro::Task<JournalEntry> ServerFinanceLedgerRepository::createJournalEntry(Json
                  std::current_exception());
     }
   }
-  co_return JournalEntry::fromJson(placeholder);
+  Written<JournalEntry> local{.value = JournalEntry::fromJson(placeholder),
+                              .status = outcome.status};
+  co_return local;
 }
 
 QCoro::Task<std::vector<WaterfallSplit>> ServerFinanceLedgerRepository::fetchWaterfallSplits() {
@@ -185,7 +191,8 @@ QCoro::Task<std::vector<WaterfallSplit>> ServerFinanceLedgerRepository::fetchWat
   co_return co_await readCachedList<WaterfallSplit>(std::move(read), &readWaterfallRows);
 }
 
-QCoro::Task<WaterfallSplit> ServerFinanceLedgerRepository::settleWaterfallSplit(qint64 splitId) {
+QCoro::Task<Written<WaterfallSplit>> ServerFinanceLedgerRepository::settleWaterfallSplit(
+    qint64 splitId) {
   const QString path = waterfallSettlePath(splitId);
   Json payload{{"offline_id", toStd(newOfflineId(channel_))}};
   JsonBox box = openCacheBox(ledger_cache::waterfallBox);
@@ -193,16 +200,21 @@ QCoro::Task<WaterfallSplit> ServerFinanceLedgerRepository::settleWaterfallSplit(
     co_await channel_.outbox->queue(path, u"POST"_s, payload, finance_priority::settlement);
     const QDateTime now = clock().now();
     const std::optional<Json> marked = markCachedSplitSettled(box, splitId, now);
-    co_return marked ? WaterfallSplit::fromJson(*marked) : settledSplitPlaceholder(splitId, now);
+    Written<WaterfallSplit> queued{
+        .value = marked ? WaterfallSplit::fromJson(*marked) : settledSplitPlaceholder(splitId, now),
+        .status = WriteStatus::queued};
+    co_return queued;
   }
   const ApiReply reply = co_await channel_.client->post(path, payload);
   checkLedgerReply(reply.body);
   const QDateTime now = clock().now();
   const std::optional<Json> marked = markCachedSplitSettled(box, splitId, now);
   const Json& data = member(reply.body, "data");
-  if (data.is_object()) co_return WaterfallSplit::fromJson(data);
-  // The server settled it without sending the split back.
-  co_return marked ? WaterfallSplit::fromJson(*marked) : settledSplitPlaceholder(splitId, now);
+  // The server may settle it without sending the split back.
+  Written<WaterfallSplit> posted{.value = data.is_object() ? WaterfallSplit::fromJson(data)
+                                          : marked         ? WaterfallSplit::fromJson(*marked)
+                                                           : settledSplitPlaceholder(splitId, now)};
+  co_return posted;
 }
 
 QCoro::Task<ProfitLossStatement> ServerFinanceLedgerRepository::fetchProfitAndLoss(QDate start,

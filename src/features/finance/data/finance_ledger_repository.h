@@ -43,6 +43,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "core/offline/write_outcome.h"
+#include "core/offline/write_report.h"
 #include "features/finance/data/financial_statements.h"
 #include "features/finance/data/ledger_records.h"
 #include "features/finance/data/waterfall_split.h"
@@ -67,8 +68,10 @@ class FinanceLedgerRepository {
   // queued (priority 100) and the answer is {"shift_id", "actual_counted",
   // "is_balanced": true, "journal_entry_number": "JV-RECON-QUEUED",
   // "_is_offline": true}: the server books any overage or shortage when the
-  // request arrives.
-  virtual QCoro::Task<Json> reconcileShift(qint64 shiftId, QString notes, Money countedCash) = 0;
+  // request arrives. The three writes answer their record as a Written<T>
+  // (core/offline/write_report.h): queued while it waits in the outbox.
+  virtual QCoro::Task<Written<Json>> reconcileShift(qint64 shiftId, QString notes,
+                                                    Money countedCash) = 0;
 
   // GET "finance/coa/", "finance/trial-balance/", "finance/journal-entries/".
   virtual QCoro::Task<std::vector<LedgerAccount>> fetchChartOfAccounts() = 0;
@@ -77,12 +80,12 @@ class FinanceLedgerRepository {
   // POST the voucher ({"memo", "date", "lines": [{"account_id",
   // "debit_amount", "credit_amount", "description"}]}, a JSON object) to
   // "finance/journal-entries/" (see above).
-  virtual QCoro::Task<JournalEntry> createJournalEntry(Json voucher) = 0;
+  virtual QCoro::Task<Written<JournalEntry>> createJournalEntry(Json voucher) = 0;
 
   // GET "finance/surgery-cases/": the splits of the surgery cases.
   virtual QCoro::Task<std::vector<WaterfallSplit>> fetchWaterfallSplits() = 0;
   // POST {"offline_id"} to waterfallSettlePath(splitId) (see above).
-  virtual QCoro::Task<WaterfallSplit> settleWaterfallSplit(qint64 splitId) = 0;
+  virtual QCoro::Task<Written<WaterfallSplit>> settleWaterfallSplit(qint64 splitId) = 0;
 
   // GET "finance/reports/profit-and-loss/" ("start_date", "end_date"),
   // "finance/reports/balance-sheet/" ("as_of_date") and
@@ -102,15 +105,16 @@ class ServerFinanceLedgerRepository final : public FinanceLedgerRepository {
   // `clock` (appClock() when null) gives the placeholders' ids and times.
   explicit ServerFinanceLedgerRepository(WriteChannel channel, Clock* clock = nullptr);
 
-  QCoro::Task<Json> reconcileShift(qint64 shiftId, QString notes, Money countedCash) override;
+  QCoro::Task<Written<Json>> reconcileShift(qint64 shiftId, QString notes,
+                                            Money countedCash) override;
 
   QCoro::Task<std::vector<LedgerAccount>> fetchChartOfAccounts() override;
   QCoro::Task<std::vector<TrialBalanceRow>> fetchTrialBalance() override;
   QCoro::Task<std::vector<JournalEntry>> fetchJournalEntries() override;
-  QCoro::Task<JournalEntry> createJournalEntry(Json voucher) override;
+  QCoro::Task<Written<JournalEntry>> createJournalEntry(Json voucher) override;
 
   QCoro::Task<std::vector<WaterfallSplit>> fetchWaterfallSplits() override;
-  QCoro::Task<WaterfallSplit> settleWaterfallSplit(qint64 splitId) override;
+  QCoro::Task<Written<WaterfallSplit>> settleWaterfallSplit(qint64 splitId) override;
 
   QCoro::Task<ProfitLossStatement> fetchProfitAndLoss(QDate start, QDate end) override;
   QCoro::Task<BalanceSheetStatement> fetchBalanceSheet(QDate asOf) override;

@@ -69,7 +69,7 @@ QCoro::Task<std::optional<Json>> ServerFinanceRepository::getActiveShift() {
   co_return cached;
 }
 
-QCoro::Task<Json> ServerFinanceRepository::openShift(Money startingCash) {
+QCoro::Task<Written<Json>> ServerFinanceRepository::openShift(Money startingCash) {
   Json payload{{"starting_cash", amountJson(startingCash)},
                {"offline_id", toStd(newOfflineId(deps_.channel))}};
   JsonBox box = cacheBox();
@@ -82,14 +82,16 @@ QCoro::Task<Json> ServerFinanceRepository::openShift(Money startingCash) {
     if (channelIsOffline(deps_.channel)) {
       co_await deps_.channel.outbox->queue(finance_paths::shifts, u"POST"_s, payload,
                                            finance_priority::shift);
-      co_return local;
+      Written<Json> queued{.value = local, .status = WriteStatus::queued};
+      co_return queued;
     }
     const ApiReply reply = co_await client().post(finance_paths::shifts, payload);
     checkFinanceReply(reply.body);
     const Json& data = member(reply.body, "data");
     if (!data.is_object()) throw FormatError("The opened shift came without its map");
     box.put(finance_cache::activeShift, data);
-    co_return data;
+    Written<Json> posted{.value = data};
+    co_return posted;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -97,8 +99,8 @@ QCoro::Task<Json> ServerFinanceRepository::openShift(Money startingCash) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<Json> ServerFinanceRepository::closeShift(qint64 shiftId, QString notes,
-                                                      Money countedCash) {
+QCoro::Task<Written<Json>> ServerFinanceRepository::closeShift(qint64 shiftId, QString notes,
+                                                               Money countedCash) {
   JsonBox box = cacheBox();
   if (const auto refusal = shiftPendingSyncRefusal(box.find(finance_cache::activeShift), shiftId)) {
     std::rethrow_exception(refusal);
@@ -107,15 +109,15 @@ QCoro::Task<Json> ServerFinanceRepository::closeShift(qint64 shiftId, QString no
                {"notes", toStd(notes)},
                {"offline_id", toStd(newOfflineId(deps_.channel))}};
   const QString path = finance_paths::closeShift(shiftId);
-  Json answer;
+  Written<Json> answer;
   if (channelIsOffline(deps_.channel)) {
     co_await deps_.channel.outbox->queue(path, u"POST"_s, payload, finance_priority::shift);
-    answer = Json{{"status", "queued_offline"}};
+    answer = {.value = Json{{"status", "queued_offline"}}, .status = WriteStatus::queued};
   } else {
     const ApiReply reply = co_await client().post(path, payload);
     checkFinanceReply(reply.body);
     const Json& data = member(reply.body, "data");
-    answer = data.is_object() ? data : Json::object();
+    answer.value = data.is_object() ? data : Json::object();
   }
   forgetShift(shiftId);
   co_return answer;
@@ -142,10 +144,10 @@ QCoro::Task<std::vector<ExpenseRecord>> ServerFinanceRepository::getExpenses() {
   co_return co_await readCachedList<ExpenseRecord>(std::move(read), &readExpenseRows);
 }
 
-QCoro::Task<ExpenseRecord> ServerFinanceRepository::logExpense(QString currency,
-                                                               QString description,
-                                                               QString justification,
-                                                               Money amount) {
+QCoro::Task<Written<ExpenseRecord>> ServerFinanceRepository::logExpense(QString currency,
+                                                                        QString description,
+                                                                        QString justification,
+                                                                        Money amount) {
   Json payload{{"offline_id", toStd(newOfflineId(deps_.channel))},
                {"category_id", 1},
                {"amount", amountJson(amount)},
@@ -172,7 +174,7 @@ QCoro::Task<ExpenseRecord> ServerFinanceRepository::logExpense(QString currency,
   if (outcome.isPosted()) {
     const Json& data = member(outcome.reply, "data");
     try {
-      ExpenseRecord saved = expenseFromJson(data);
+      Written<ExpenseRecord> saved{.value = expenseFromJson(data)};
       replaceListRow(box, finance_cache::expensesList, local, data);
       co_return saved;
     } catch (const FormatError&) {
@@ -181,7 +183,8 @@ QCoro::Task<ExpenseRecord> ServerFinanceRepository::logExpense(QString currency,
                  std::current_exception());
     }
   }
-  co_return expenseFromJson(local);
+  Written<ExpenseRecord> kept{.value = expenseFromJson(local), .status = outcome.status};
+  co_return kept;
 }
 
 QCoro::Task<> ServerFinanceRepository::processExpense(qint64 expenseId, QString action) {

@@ -32,6 +32,9 @@
 //                the outbox could not keep: an expense is never shown as
 //                logged when it is not on its way.
 //   processExpense  approves or rejects, online only.
+// The three writes answer their record as a Written<T> (core/offline/
+// write_report.h): posted once the server took it, queued while it waits in
+// the outbox.
 // A close of a shift that this client opened offline and the server has not
 // confirmed fails with PendingSyncError before anything is sent or dropped.
 //
@@ -42,6 +45,7 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/offline/write_outcome.h"
+#include "core/offline/write_report.h"
 #include "core/storage/json_box.h"
 #include "features/finance/data/finance_records.h"
 
@@ -66,9 +70,10 @@ class FinanceRepository {
   virtual QCoro::Task<std::optional<Json>> getActiveShift() = 0;
   // Opens a shift with the starting float; answers the server's shift, or
   // the local one when queued. Payload {"starting_cash", "offline_id"}.
-  virtual QCoro::Task<Json> openShift(Money startingCash) = 0;
+  virtual QCoro::Task<Written<Json>> openShift(Money startingCash) = 0;
   // Closes a shift. Payload {"counted_cash", "notes", "offline_id"}.
-  virtual QCoro::Task<Json> closeShift(qint64 shiftId, QString notes, Money countedCash) = 0;
+  virtual QCoro::Task<Written<Json>> closeShift(qint64 shiftId, QString notes,
+                                                Money countedCash) = 0;
   // Drops the cached shift when it is `shiftId` (once a close or a
   // reconciliation was sent or queued). Never throws: a failure is logged.
   virtual void forgetShift(qint64 shiftId) = 0;
@@ -77,8 +82,8 @@ class FinanceRepository {
   virtual QCoro::Task<std::vector<ExpenseRecord>> getExpenses() = 0;
   // Logs a general expense (category 1). Payload {"offline_id",
   // "category_id", "amount", "currency", "description", "justification"}.
-  virtual QCoro::Task<ExpenseRecord> logExpense(QString currency, QString description,
-                                                QString justification, Money amount) = 0;
+  virtual QCoro::Task<Written<ExpenseRecord>> logExpense(QString currency, QString description,
+                                                         QString justification, Money amount) = 0;
   // POST {"action": action} to "finance/expense/approve/<id>/" ("approve"
   // or "reject"); a reply that is not "success" fails with its message.
   virtual QCoro::Task<> processExpense(qint64 expenseId, QString action) = 0;
@@ -103,12 +108,12 @@ class ServerFinanceRepository final : public FinanceRepository {
   explicit ServerFinanceRepository(Dependencies deps);
 
   QCoro::Task<std::optional<Json>> getActiveShift() override;
-  QCoro::Task<Json> openShift(Money startingCash) override;
-  QCoro::Task<Json> closeShift(qint64 shiftId, QString notes, Money countedCash) override;
+  QCoro::Task<Written<Json>> openShift(Money startingCash) override;
+  QCoro::Task<Written<Json>> closeShift(qint64 shiftId, QString notes, Money countedCash) override;
   void forgetShift(qint64 shiftId) override;
   QCoro::Task<std::vector<ExpenseRecord>> getExpenses() override;
-  QCoro::Task<ExpenseRecord> logExpense(QString currency, QString description,
-                                        QString justification, Money amount) override;
+  QCoro::Task<Written<ExpenseRecord>> logExpense(QString currency, QString description,
+                                                 QString justification, Money amount) override;
   QCoro::Task<> processExpense(qint64 expenseId, QString action) override;
   QCoro::Task<std::vector<SurgeryCase>> getSurgeryCases() override;
 

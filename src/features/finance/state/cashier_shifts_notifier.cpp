@@ -88,7 +88,7 @@ QCoro::Task<FinanceOutcome> CashierShiftsNotifier::reconcileAndClose(qint64 shif
   setCountedCash(countedCash);
 
   std::exception_ptr failure;
-  Json answer;
+  Written<Json> answer;
   try {
     answer = co_await ledger->reconcileShift(shiftId, std::move(notes), countedCash);
   } catch (...) {
@@ -101,12 +101,13 @@ QCoro::Task<FinanceOutcome> CashierShiftsNotifier::reconcileAndClose(qint64 shif
     co_return FinanceOutcome::of(failure);
   }
   finance->forgetShift(shiftId);
-  if (!self) co_return FinanceOutcome::done();
-  setState(state_.copyWith({.isSubmitting = false,
-                            .lastReconciliation = std::move(answer),
-                            .success = finance_messages::shiftReconciled(shiftId),
-                            .clearActiveShift = true}));
-  co_return FinanceOutcome::done();
+  if (!self) co_return FinanceOutcome::done(answer.status);
+  setState(state_.copyWith(
+      {.isSubmitting = false,
+       .lastReconciliation = std::move(answer.value),
+       .success = financeSuccessText(answer.status, finance_messages::shiftReconciled(shiftId)),
+       .clearActiveShift = true}));
+  co_return FinanceOutcome::done(answer.status);
 }
 
 LifelongNotifierHolder<CashierShiftsNotifier>& cashierShiftsProvider() {

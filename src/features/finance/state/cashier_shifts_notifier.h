@@ -28,7 +28,8 @@
 //                     applied; then the ledger call. Success: the answer as
 //                     lastReconciliation, activeShift cleared (and the cached
 //                     shift dropped), success "Shift #<id> balanced and closed
-//                     successfully.". Failure: reported ("Failed to reconcile
+//                     successfully." (the shared queued text while queued).
+//                     Failure: reported ("Failed to reconcile
 //                     and close shift"), kept as error; the shift and the last
 //                     reconciliation stay. A shift is reconciled whatever its
 //                     variance: the server books any overage or shortage.

@@ -157,7 +157,7 @@ QCoro::Task<FinanceOutcome> ChartOfAccountsNotifier::postJournalVoucher(Json vou
   setState(state_.copyWith({.isSubmitting = true, .clearError = true, .clearSuccess = true}));
 
   std::exception_ptr failure;
-  JournalEntry entry;
+  Written<JournalEntry> entry;
   try {
     const VoucherSums sums = voucherSums(voucher);
     if ((sums.debits - sums.credits).abs() >= kCent) {
@@ -174,19 +174,21 @@ QCoro::Task<FinanceOutcome> ChartOfAccountsNotifier::postJournalVoucher(Json vou
     if (self) setState(state_.copyWith({.isSubmitting = false, .error = netErrorMessage(failure)}));
     co_return FinanceOutcome::of(failure);
   }
-  if (!self) co_return FinanceOutcome::done();
+  if (!self) co_return FinanceOutcome::done(entry.status);
 
   std::vector<JournalEntry> entries;
   entries.reserve(state_.journalEntries.size() + 1);
-  const QString number = entry.entryNumber;
-  entries.push_back(std::move(entry));
+  const QString number = entry.value.entryNumber;
+  const WriteStatus status = entry.status;
+  entries.push_back(std::move(entry.value));
   entries.insert(entries.end(), state_.journalEntries.begin(), state_.journalEntries.end());
-  setState(state_.copyWith({.isSubmitting = false,
-                            .journalEntries = std::move(entries),
-                            .success = finance_messages::journalEntryPosted(number)}));
+  setState(state_.copyWith(
+      {.isSubmitting = false,
+       .journalEntries = std::move(entries),
+       .success = financeSuccessText(status, finance_messages::journalEntryPosted(number))}));
   co_await loadTrialBalance();
   if (self) co_await loadAccounts();
-  co_return FinanceOutcome::done();
+  co_return FinanceOutcome::done(status);
 }
 
 LifelongNotifierHolder<ChartOfAccountsNotifier>& chartOfAccountsProvider() {

@@ -27,7 +27,8 @@
 //                     equal Total Credits (<credits>)." with the sums in their
 //                     shortest form (100.0, 100.01). Otherwise posted (or
 //                     queued): the entry goes first in journalEntries, success
-//                     "Journal Entry #<number> posted successfully.", then the
+//                     "Journal Entry #<number> posted successfully." (the
+//                     shared queued text while queued), then the
 //                     trial balance and after it the accounts reload; the
 //                     journal does not. A refusal of the server or any other
 //                     failure is reported ("Failed to post manual journal

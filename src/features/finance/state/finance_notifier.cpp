@@ -64,7 +64,7 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::openShift(Money startingCash) {
   QPointer<FinanceNotifier> self(this);
   const std::shared_ptr<FinanceRepository> repository = repository_;
   std::exception_ptr failure;
-  Json shift;
+  Written<Json> shift;
   try {
     shift = co_await repository->openShift(startingCash);
   } catch (...) {
@@ -76,10 +76,11 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::openShift(Money startingCash) {
     setError(failure);
     co_return FinanceOutcome::of(failure);
   }
-  setState(state_.copyWith({.activeShift = std::move(shift),
-                            .success = finance_messages::shiftOpened,
-                            .clearError = true}));
-  co_return FinanceOutcome::done();
+  setState(
+      state_.copyWith({.activeShift = std::move(shift.value),
+                       .success = financeSuccessText(shift.status, finance_messages::shiftOpened),
+                       .clearError = true}));
+  co_return FinanceOutcome::done(shift.status);
 }
 
 QCoro::Task<FinanceOutcome> FinanceNotifier::closeShift(qint64 shiftId, QString notes,
@@ -95,8 +96,9 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::closeShift(qint64 shiftId, QString 
   QPointer<FinanceNotifier> self(this);
   const std::shared_ptr<FinanceRepository> repository = repository_;
   std::exception_ptr failure;
+  WriteStatus status = WriteStatus::posted;
   try {
-    co_await repository->closeShift(shiftId, std::move(notes), countedCash);
+    status = (co_await repository->closeShift(shiftId, std::move(notes), countedCash)).status;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -106,9 +108,10 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::closeShift(qint64 shiftId, QString 
     setError(failure);
     co_return FinanceOutcome::of(failure);
   }
-  setState(state_.copyWith(
-      {.success = finance_messages::shiftClosed, .clearActiveShift = true, .clearError = true}));
-  co_return FinanceOutcome::done();
+  setState(state_.copyWith({.success = financeSuccessText(status, finance_messages::shiftClosed),
+                            .clearActiveShift = true,
+                            .clearError = true}));
+  co_return FinanceOutcome::done(status);
 }
 
 QCoro::Task<> FinanceNotifier::loadExpenses() {
@@ -134,7 +137,7 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::logExpense(QString currency, QStrin
   QPointer<FinanceNotifier> self(this);
   const std::shared_ptr<FinanceRepository> repository = repository_;
   std::exception_ptr failure;
-  ExpenseRecord logged;
+  Written<ExpenseRecord> logged;
   try {
     logged = co_await repository->logExpense(std::move(currency), std::move(description),
                                              std::move(justification), amount);
@@ -148,12 +151,13 @@ QCoro::Task<FinanceOutcome> FinanceNotifier::logExpense(QString currency, QStrin
   }
   std::vector<ExpenseRecord> expenses;
   expenses.reserve(state_.expenses.size() + 1);
-  expenses.push_back(std::move(logged));
+  expenses.push_back(std::move(logged.value));
   expenses.insert(expenses.end(), state_.expenses.begin(), state_.expenses.end());
-  setState(state_.copyWith({.expenses = std::move(expenses),
-                            .success = finance_messages::expenseLogged,
-                            .clearError = true}));
-  co_return FinanceOutcome::done();
+  setState(state_.copyWith(
+      {.expenses = std::move(expenses),
+       .success = financeSuccessText(logged.status, finance_messages::expenseLogged),
+       .clearError = true}));
+  co_return FinanceOutcome::done(logged.status);
 }
 
 QCoro::Task<FinanceOutcome> FinanceNotifier::processExpense(qint64 expenseId, QString action) {

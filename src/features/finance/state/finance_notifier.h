@@ -20,13 +20,16 @@
 //                     was, and failures change nothing.
 //   openShift         activeShift = the new shift, success "Shift opened.".
 //   closeShift        clears activeShift, success "Shift closed and queued
-//                     for reconciliation." (sent or queued alike).
+//                     for reconciliation.".
 //   loadExpenses, loadSurgeryCases  replace their list; a failure is
 //                     reported ("loadExpenses failed", "loadSurgeryCases
 //                     failed") and leaves the list as it was.
 //   logExpense        the answered expense goes first in expenses; success
-//                     "Expense logged and queued locally." (also when it
-//                     reached the server). A refusal sets error only.
+//                     "Expense logged and queued locally.". A refusal sets
+//                     error only.
+// A write the server has not taken yet (queued in the outbox) sets the
+// shared queued text (write_texts::queued) as success instead, and its
+// FinanceOutcome says queued.
 //   processExpense    approve or reject, then reload the expenses; a failure
 //                     sets error "Failed to process expense: <why>".
 // An open or close while another open or close runs is refused at once, and

@@ -118,9 +118,10 @@ class HospitalOperationsNotifier : public QObject {
   //                   held stays when none).
   //   recordMilestone POST {"milestone", "offline_id"} to
   //                   "hospital/surgery/milestone/<caseId>/" (sendOrQueue,
-  //                   priority 90: offline or unanswered it is queued). Sent
-  //                   or queued, message becomes "Intra-op milestone
-  //                   recorded."; sent, the board is loaded again. A refusal
+  //                   priority 90: offline or unanswered it is queued). Sent,
+  //                   message becomes "Intra-op milestone recorded." and the
+  //                   board is loaded again; queued, message is the shared
+  //                   queued text (write_texts::queued). A refusal
   //                   keeps nothing and answers the text to show (none
   //                   otherwise). While it runs, isRecordingMilestone is true
   //                   for the pair and a second call for it does nothing.

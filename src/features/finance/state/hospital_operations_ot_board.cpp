@@ -8,6 +8,7 @@
 #include "core/network/api_client.h"
 #include "core/network/error_kinds.h"
 #include "core/network/path_segment.h"
+#include "core/offline/write_report.h"
 #include "features/finance/data/finance_api.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 
@@ -136,30 +137,24 @@ QCoro::Task<std::optional<Bilingual>> HospitalOperationsNotifier::recordMileston
   request.payload =
       Json{{"milestone", toStd(milestone)}, {"offline_id", toStd(newOfflineId(channel))}};
   request.priority = kOtMilestonePriority;
-  std::optional<WriteOutcome> outcome;
+  const WriteOutcome outcome = co_await settleWrite(sendOrQueue(channel, std::move(request)));
   std::optional<Bilingual> failure;
-  try {
-    outcome = co_await sendOrQueue(channel, std::move(request));
-  } catch (const UserFacingError& error) {
-    failure = error.userMessage();
-  } catch (...) {
-    logWarning(u"[HospitalOperationsNotifier] A milestone could not be written"_s,
-               std::current_exception());
-    const std::exception_ptr error = std::current_exception();
-    failure = Bilingual{netErrorMessage(error, true), netErrorMessage(error, false)};
+  if (outcome.isRefused()) {
+    logWarning(u"[HospitalOperationsNotifier] A milestone was not written"_s, outcome.failure);
+    failure = Bilingual{outcome.message(true), outcome.message(false)};
   }
   if (!self) co_return failure;
   milestonesOnTheWay_.erase(key);
   if (session != sessionGeneration_) co_return std::nullopt;
-  if (outcome && outcome->isRefused()) {
-    failure = Bilingual{outcome->message(true), outcome->message(false)};
-  }
   if (failure) {
     Q_EMIT stateChanged(state_);
     co_return failure;
   }
-  setState(state_.copyWith({.message = kOtMilestoneRecorded.pick(currentLanguageCode())}));
-  if (outcome && outcome->isPosted()) co_await loadOtBoard();
+  // Queued: the board says so until the server has the milestone.
+  const WriteReport report =
+      reportWrite(outcome, kOtMilestoneRecorded, isArabicCode(currentLanguageCode()));
+  setState(state_.copyWith({.message = report.text}));
+  if (outcome.isPosted()) co_await loadOtBoard();
   co_return std::nullopt;
 }
 

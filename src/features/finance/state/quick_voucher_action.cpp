@@ -20,8 +20,8 @@ QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVou
   if (dialog.closeDialog) dialog.closeDialog();
   const FinanceOutcome outcome = co_await notifier.postJournalVoucher(std::move(voucher));
   if (dialog.screen && dialog.showMessage) {
-    const Bilingual& text = outcome ? quick_voucher_texts::posted : quick_voucher_texts::failed;
-    dialog.showMessage(text.pick(isArabic), outcome.ok());
+    const WriteReport report = outcome.report(quick_voucher_texts::posted, isArabic);
+    dialog.showMessage(report.text, report.kept());
   }
   co_return true;
 }

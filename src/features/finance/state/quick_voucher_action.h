@@ -11,8 +11,11 @@
 //                       the voucher {"memo": memo trimmed, "lines": [{debit
 //                       account, amount, 0.0}, {credit account, 0.0,
 //                       amount}]} goes to postJournalVoucher; then, while the
-//                       screen still exists, green "Voucher Posted" or red
-//                       "Failed to post voucher" (shown for 4 s).
+//                       screen still exists, what became of it (shown for
+//                       4 s): green "Voucher Posted" once posted, green with
+//                       the shared queued text (write_texts::queued) while
+//                       it waits in the outbox, red with the refusal's or
+//                       failure's message.
 //
 // Answers whether the voucher went to the notifier (the dialog closed).
 
@@ -43,8 +46,6 @@ struct QuickVoucherDialog {
 namespace quick_voucher_texts {
 inline const Bilingual posted{QStringLiteral("تم ترحيل القيد بنجاح"),
                               QStringLiteral("Voucher Posted")};
-inline const Bilingual failed{QStringLiteral("تعذّر ترحيل القيد"),
-                              QStringLiteral("Failed to post voucher")};
 }  // namespace quick_voucher_texts
 
 QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherDialog dialog,

@@ -20,14 +20,12 @@ void show(const ShiftScreen& screen, QString text, bool success) {
   if (screen.screen && screen.showMessage) screen.showMessage({std::move(text), success});
 }
 
-// The outcome's message: green text when done, the failure in red.
+// What became of the write: `done` once posted, the queued text while
+// queued (both green), the failure in red.
 void report(const ShiftScreen& screen, const FinanceOutcome& outcome, const Bilingual& done,
             bool arabic) {
-  if (outcome) {
-    show(screen, done.pick(arabic), true);
-  } else {
-    show(screen, outcome.message(arabic), false);
-  }
+  const WriteReport told = outcome.report(done, arabic);
+  show(screen, told.text, told.kept());
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 //                         failure in red and the screen stays. Without a held
 //                         shift nothing is sent. The screen disables the
 //                         button while the state says isSubmitting.
-// Green means the notifier reports the action done; a failure, a refusal
-// included, is never shown as success. After the notifier answers, the
+// Green means the notifier reports the action done: its text once posted,
+// the shared queued text (write_texts::queued) while the write waits in the
+// outbox. A failure, a refusal included, is never shown as success. After the notifier answers, the
 // hooks are called only while `screen` still exists. Messages are in the
 // language the action is given; the screen shows them for 4 s (green
 // #16C60C, red #D63B3B).

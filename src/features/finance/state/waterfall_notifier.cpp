@@ -63,9 +63,9 @@ QCoro::Task<FinanceOutcome> WaterfallNotifier::settleSplit(qint64 splitId) {
   setState(state_.copyWith({.isSubmitting = true, .clearError = true, .clearSuccess = true}));
 
   std::exception_ptr failure;
-  WaterfallSplit settled;
+  Written<WaterfallSplit> written;
   try {
-    settled = co_await repository->settleWaterfallSplit(splitId);
+    written = co_await repository->settleWaterfallSplit(splitId);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -77,8 +77,9 @@ QCoro::Task<FinanceOutcome> WaterfallNotifier::settleSplit(qint64 splitId) {
         state_.copyWith({.isSubmitting = !settling_.empty(), .error = netErrorMessage(failure)}));
     co_return FinanceOutcome::of(failure);
   }
-  if (!self) co_return FinanceOutcome::done();
+  if (!self) co_return FinanceOutcome::done(written.status);
   settling_.erase(splitId);
+  const WaterfallSplit& settled = written.value;
   // A split queued while the cache lacks it comes back as a stand-in without
   // its amount: the copy shown is marked settled instead.
   const bool standIn = isSettledSplitPlaceholder(settled);
@@ -95,12 +96,13 @@ QCoro::Task<FinanceOutcome> WaterfallNotifier::settleSplit(qint64 splitId) {
     shown = split;
   }
   const SplitTotals totals = splitTotals(splits);
-  setState(state_.copyWith({.isSubmitting = !settling_.empty(),
-                            .splits = std::move(splits),
-                            .pendingTotal = totals.pending,
-                            .settledTotal = totals.settled,
-                            .success = finance_messages::allocationSettled(shown)}));
-  co_return FinanceOutcome::done();
+  setState(state_.copyWith(
+      {.isSubmitting = !settling_.empty(),
+       .splits = std::move(splits),
+       .pendingTotal = totals.pending,
+       .settledTotal = totals.settled,
+       .success = financeSuccessText(written.status, finance_messages::allocationSettled(shown))}));
+  co_return FinanceOutcome::done(written.status);
 }
 
 LifelongNotifierHolder<WaterfallNotifier>& waterfallProvider() {

@@ -18,7 +18,8 @@
 //                is replaced by the answered one (or, when the answer is the
 //                repository's stand-in for a split it had not cached, marked
 //                settled), the totals are summed again, success
-//                "Allocation #<id> settled for <payee>.". A
+//                "Allocation #<id> settled for <payee>." (the shared queued
+//                text while the settlement waits in the outbox). A
 //                failure is reported ("Failed to settle waterfall
 //                allocation") and kept as error; the list stays. A second
 //                settlement of a split while one runs is refused at once and

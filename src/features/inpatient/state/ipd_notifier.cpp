@@ -7,6 +7,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/notifier_holders.h"
+#include "core/offline/write_report.h"
 #include "core/security/device_authentication.h"
 #include "core/service_locator.h"
 
@@ -204,18 +205,15 @@ QCoro::Task<bool> IpdNotifier::confirmWrite(const WriteTexts& texts) {
 }
 
 bool IpdNotifier::finishWrite(const WriteTexts& texts, const WriteOutcome& outcome) {
-  IpdBoardState::Changes changes;
-  if (texts.showsLoading) changes.isLoading = false;
-  if (outcome.isRefused()) {
-    // The server's answer, not a fault of this application.
+  // The server's answer, not a fault of this application.
+  if (outcome.isRefused())
     logWarning(texts.context + u": refused by the server"_s, outcome.failure);
-    changes.errorMessage = outcome.message(arabic());
-    publish(std::move(changes));
-    return false;
-  }
-  changes.successMessage = texts.success.pick(arabic());
+  const WriteReport report = reportWrite(outcome, texts.success, arabic());
+  IpdBoardState::Changes changes{.errorMessage = report.error(),
+                                 .successMessage = report.success()};
+  if (texts.showsLoading) changes.isLoading = false;
   publish(std::move(changes));
-  return true;
+  return report.kept();
 }
 
 void IpdNotifier::failWrite(const WriteTexts& texts, const std::exception_ptr& failure) {

@@ -18,8 +18,10 @@
 // The clinical writes (admission, transfer, bedside vitals, discharge) first
 // ask for device authentication (authenticateWithBiometrics); a refusal stops
 // the write before anything is changed or sent. Each answers true when the
-// write was posted or queued in the outbox (successMessage set; the board, or
-// the ward's rounds, reloaded before it returns), and false when it was not
+// write was posted or queued in the outbox (successMessage set: the write's
+// text once posted, the shared queued text write_texts::queued while it
+// waits in the outbox; the board, or the ward's rounds, reloaded before it
+// returns), and false when it was not
 // confirmed, was refused by the server or could not be kept (errorMessage
 // set, nothing queued, the optimistic cache change taken back). Messages are
 // in the interface's language at the time they are published.

@@ -20,6 +20,7 @@
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -66,6 +67,68 @@ QLabel* dossierLabel(const QString& objectName, const QString& text, QWidget* pa
   return label;
 }
 
+// One result of the requisition, bound again to whichever result it shows.
+class ResultCard final : public AppCard {
+ public:
+  ResultCard() {
+    setObjectName(u"resultCard"_s);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    title = dossierLabel(u"resultTitle"_s, QString(), content);
+    title->setFont(interfaceFont(15, QFont::Bold));
+    texts->addWidget(title);
+    subtitle = dossierLabel(u"resultSubtitle"_s, QString(), content);
+    applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    dilution = new QToolButton(content);
+    dilution->setObjectName(u"dilutionButton"_s);
+    dilution->setAutoRaise(true);
+    dilution->setCursor(Qt::PointingHandCursor);
+    dilution->setIconSize(QSize(22, 22));
+    dilution->setIcon(materialIcon(u"science", kDossierBlue));
+    row->addWidget(dilution, 0, Qt::AlignVCenter);
+    value = new QLabel(content);
+    value->setObjectName(u"resultValue"_s);
+    value->setFont(figuresFont(16, QFont::Bold));
+    row->addWidget(value, 0, Qt::AlignVCenter);
+    badge = new ResultFlagBadge(std::nullopt, content);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+    setChild(content);
+  }
+
+  void bind(const RequisitionResult& shown) {
+    result = shown;
+    title->setText(shown.analyteName);
+    subtitle->setText(u"Code: %1 • Unit: %2 • Analyzer: %3"_s.arg(
+        shown.analyteCode, shown.unit, shown.analyzerName.value_or(u"Auto"_s)));
+    for (QLabel* label : {title, subtitle}) alignToStart(label);
+    LabAppBar::setActionTip(dilution, kApplyDilutionTip.pick(currentLanguageCode()));
+    const bool critical = isCriticalFlag(shown);
+    value->setText(LisDossierScreen::valueText(shown));
+    setTextColor(value, critical ? kDossierRed : currentTheme().colors.onSurface);
+    badge->setFlag(shown.flag);
+    if (critical) {
+      setBorder(kDossierRed, 1.8);
+    } else if (isAbnormalFlag(shown)) {
+      setBorder(kDossierOrange, 1.0);
+    } else {
+      setBorder(QColor(Qt::transparent), 0.0);
+    }
+  }
+
+  RequisitionResult result;
+  QLabel* title;
+  QLabel* subtitle;
+  QToolButton* dilution;
+  QLabel* value;
+  ResultFlagBadge* badge;
+};
+
 }  // namespace
 
 const Bilingual& LisDossierScreen::titleText() {
@@ -93,7 +156,10 @@ LisDossierScreen::LisDossierScreen(std::unique_ptr<LisWorkbenchController> contr
       controller_(std::move(controller)),
       requisitionId_(requisitionId),
       repository_(std::move(repository)),
-      router_(router) {
+      router_(router),
+      results_([](const RequisitionResult& result) {
+        return u"%1/%2"_s.arg(result.id).arg(result.analyteCode);
+      }) {
   setObjectName(u"lisDossierScreen"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +200,15 @@ LisDossierScreen::LisDossierScreen(std::unique_ptr<LisWorkbenchController> contr
   dossierPage_ = new QWidget(scroll);
   auto* pageColumn = new QVBoxLayout(dossierPage_);
   pageColumn->setContentsMargins(16, 16, 16, 16);
+  pageColumn->setSpacing(12);
+  resultList_ = new LazyListView(dossierPage_);
+  resultList_->setObjectName(u"resultList"_s);
+  resultList_->setModel(
+      &results_, [this] { return makeResultCard(); },
+      [this](QWidget* card, int index) {
+        static_cast<ResultCard*>(card)->bind(results_.at(index));
+      });
+  pageColumn->addWidget(resultList_);
   pageColumn->addStretch(1);
   scroll->setWidget(dossierPage_);
   body_->addWidget(scroll);
@@ -166,6 +241,7 @@ void LisDossierScreen::retranslate() {
   LabAppBar::setActionTip(refresh_, kDossierRefreshTip.pick(code));
   failure_->setText(failureText().pick(code));
   render();
+  resultList_->rebindAll();
 }
 
 void LisDossierScreen::render() {
@@ -186,6 +262,7 @@ void LisDossierScreen::render() {
   buttons_ = {};
   dossier_ = buildDossier(loaded->dossier);
   static_cast<QVBoxLayout*>(dossierPage_->layout())->insertWidget(0, dossier_);
+  results_.setRows(loaded->dossier.results);
   body_->setCurrentIndex(2);
 }
 
@@ -226,9 +303,6 @@ QWidget* LisDossierScreen::buildDossier(const RequisitionDossier& dossier) {
   applyTextStyle(section, TextRole::titleMedium);
   column->addSpacing(4);
   column->addWidget(section);
-  for (const RequisitionResult& result : dossier.results) {
-    column->addWidget(buildResultCard(result, view));
-  }
   return view;
 }
 
@@ -272,60 +346,15 @@ QWidget* LisDossierScreen::buildHeader(const RequisitionDossier& dossier, QWidge
   return card;
 }
 
-QWidget* LisDossierScreen::buildResultCard(const RequisitionResult& result, QWidget* parent) {
-  auto* content = new QWidget;
-  auto* row = new QHBoxLayout(content);
-  row->setContentsMargins(16, 12, 12, 12);
-  row->setSpacing(10);
-
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(2);
-  auto* title = dossierLabel(u"resultTitle"_s, result.analyteName, content);
-  title->setFont(interfaceFont(15, QFont::Bold));
-  texts->addWidget(title);
-  auto* subtitle =
-      dossierLabel(u"resultSubtitle"_s,
-                   u"Code: %1 • Unit: %2 • Analyzer: %3"_s.arg(
-                       result.analyteCode, result.unit, result.analyzerName.value_or(u"Auto"_s)),
-                   content);
-  applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
-  texts->addWidget(subtitle);
-  row->addLayout(texts, 1);
-
-  const bool critical = isCriticalFlag(result);
-  auto* dilution = new QToolButton(content);
-  dilution->setObjectName(u"dilutionButton"_s);
-  dilution->setAutoRaise(true);
-  dilution->setCursor(Qt::PointingHandCursor);
-  dilution->setIconSize(QSize(22, 22));
-  dilution->setIcon(materialIcon(u"science", kDossierBlue));
-  LabAppBar::setActionTip(dilution, kApplyDilutionTip.pick(currentLanguageCode()));
-  row->addWidget(dilution, 0, Qt::AlignVCenter);
-  auto* value = new QLabel(valueText(result), content);
-  value->setObjectName(u"resultValue"_s);
-  value->setFont(figuresFont(16, QFont::Bold));
-  setTextColor(value, critical ? kDossierRed : currentTheme().colors.onSurface);
-  row->addWidget(value, 0, Qt::AlignVCenter);
-  row->addWidget(new ResultFlagBadge(result.flag, content), 0, Qt::AlignVCenter);
-
-  auto* card = new AppCard(content, parent);
-  card->setObjectName(u"resultCard"_s);
-  if (critical) {
-    card->setBorder(kDossierRed, 1.8);
-  } else if (isAbnormalFlag(result)) {
-    card->setBorder(kDossierOrange, 1.0);
-  } else {
-    card->setBorder(QColor(Qt::transparent), 0.0);
-  }
-
-  const qint64 resultId = result.id;
-  const QString label = result.analyteName;
-  connect(dilution, &QToolButton::clicked, this, [this, resultId, label] {
+QWidget* LisDossierScreen::makeResultCard() {
+  auto* card = new ResultCard;
+  connect(card->dilution, &QToolButton::clicked, this, [this, card] {
     const QPointer<LisWorkbenchController> controller(controller_.get());
     const qint64 requisition = requisitionId_;
-    openDilutionDialog(this, resultId, label, isArabicUi(), [controller, requisition] {
-      if (controller) fireAndForget(controller->loadDossier(requisition));
-    });
+    openDilutionDialog(this, card->result.id, card->result.analyteName, isArabicUi(),
+                       [controller, requisition] {
+                         if (controller) fireAndForget(controller->loadDossier(requisition));
+                       });
   });
   return card;
 }

@@ -14,6 +14,7 @@
 
 #include "core/bilingual.h"
 #include "features/lab/state/lis_workbench_controller.h"
+#include "shell/widgets/lazy_list_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,7 @@ class QVBoxLayout;
 namespace hc {
 
 class LabAppBar;
+class LazyListView;
 class LisRepository;
 class Router;
 
@@ -62,7 +64,7 @@ class LisDossierScreen : public QWidget {
   void retranslate();
   QWidget* buildDossier(const RequisitionDossier& dossier);
   QWidget* buildHeader(const RequisitionDossier& dossier, QWidget* parent);
-  QWidget* buildResultCard(const RequisitionResult& result, QWidget* parent);
+  QWidget* makeResultCard();
   void showBusyButtons();
 
   std::unique_ptr<LisWorkbenchController> controller_;
@@ -77,6 +79,9 @@ class LisDossierScreen : public QWidget {
   QLabel* failure_;
   QWidget* dossierPage_;
   QWidget* dossier_ = nullptr;
+  // Every result of the requisition, built as it scrolls into view.
+  RowListModel<RequisitionResult> results_;
+  LazyListView* resultList_;
   std::array<QPushButton*, 3> buttons_{};
   std::array<bool, 3> busy_{};
 };

@@ -2,7 +2,6 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme.h"
-#include "core/theme/theme_style_sheet.h"
 
 namespace hc {
 
@@ -37,16 +36,18 @@ FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag) {
 }
 
 ResultFlagBadge::ResultFlagBadge(const std::optional<QString>& flag, QWidget* parent)
-    : QLabel(parent), look_(flagBadgeLook(flag)) {
+    : PillLabel(parent) {
   setObjectName(u"resultFlagBadge"_s);
-  setText(look_.label);
-  setAlignment(Qt::AlignCenter);
   setFont(interfaceFont(11, QFont::Bold));
-  setStyleSheet(
-      u"QLabel { color: %1; background: %2; border: 1px solid %3;"
-      u" border-radius: 6px; padding: 2px 8px; }"_s.arg(
-          styleSheetColor(look_.text), styleSheetColor(look_.background),
-          styleSheetColor(withOpacity(look_.text, 0.5))));
+  setContentsMargins(8, 2, 8, 2);
+  setRadius(6);
+  setFlag(flag);
+}
+
+void ResultFlagBadge::setFlag(const std::optional<QString>& flag) {
+  look_ = flagBadgeLook(flag);
+  setText(look_.label);
+  setColours(look_.text, look_.background, withOpacity(look_.text, 0.5));
 }
 
 }  // namespace hc

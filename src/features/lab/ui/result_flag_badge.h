@@ -9,8 +9,9 @@
 // none is shown. The labels read the same in both languages; the border is
 // the text colour at 50 %.
 
+#include "shell/widgets/ui/pill_label.h"
+
 #include <QColor>
-#include <QLabel>
 #include <QString>
 
 #include <optional>
@@ -27,10 +28,13 @@ struct FlagBadgeLook {
 
 FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag);
 
-class ResultFlagBadge : public QLabel {
+class ResultFlagBadge : public PillLabel {
   Q_OBJECT
  public:
   explicit ResultFlagBadge(const std::optional<QString>& flag, QWidget* parent = nullptr);
+
+  // Shows `flag` instead (a result card bound to another result).
+  void setFlag(const std::optional<QString>& flag);
 
   const FlagBadgeLook& look() const { return look_; }
 

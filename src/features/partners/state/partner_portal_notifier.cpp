@@ -7,6 +7,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/texts/partners_texts.h"
 #include "core/network/error_kinds.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 
 #include <QPointer>
@@ -58,6 +59,10 @@ JsonRows partnerMapRows(const Json& list) {
 
 QString partnerLocalText(const AppText& text) {
   return appLocalizations().text(text);
+}
+
+Bilingual partnerTexts(const AppText& text) {
+  return {text.ar.toString(), text.en.toString()};
 }
 
 }  // namespace
@@ -184,37 +189,27 @@ QCoro::Task<> PartnerPortalNotifier::loadContracts() {
   update({.isLoading = false, .errorMessage = netErrorMessage(failure)});
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::runWrite(WriteCall call, const AppText& done,
-                                                  Reload reload, bool showsLoading) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::runWrite(WriteCall call, const AppText& done,
+                                                          Reload reload, bool showsLoading) {
   QPointer<PartnerPortalNotifier> self(this);
   const std::shared_ptr<PartnerRepository> repository = repository_;
   const std::optional<bool> loadingOff =
       showsLoading ? std::optional<bool>(false) : std::optional<bool>();
   if (showsLoading) update({.isLoading = true, .clearError = true});
-  std::exception_ptr failure;
-  WriteOutcome outcome;
-  try {
-    outcome = co_await call(*repository);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return !failure && !outcome.isRefused();
-  if (failure) {
-    // Nothing was kept: never shown as saved.
-    update({.isLoading = loadingOff, .errorMessage = netErrorMessage(failure)});
-    co_return false;
-  }
-  const bool kept = !outcome.isRefused();
-  if (kept) {
-    update({.isLoading = loadingOff, .successMessage = partnerLocalText(done)});
-  } else {
-    update({.isLoading = loadingOff, .errorMessage = outcome.message()});
-  }
+  const WriteOutcome outcome = co_await settleWrite(call(*repository));
+  if (!self) co_return outcome;
+  const WriteReport report =
+      reportWrite(outcome, partnerTexts(done), appLocalizations().isArabic());
+  update({.isLoading = loadingOff,
+          .errorMessage = report.error(),
+          .successMessage = report.success()});
+  // A write that was not kept at all (the outbox failed) changed nothing to reload.
+  if (outcome.isRefused() && !isServerRefusal(outcome.failure)) co_return outcome;
   co_await reload(*this);
-  co_return kept;
+  co_return outcome;
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::createDirectBooking(DirectBookingRequest booking) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::createDirectBooking(DirectBookingRequest booking) {
   return runWrite([booking = std::move(booking)](
                       PartnerRepository& r) { return r.submitDirectBooking(booking); },
                   texts::partnerBookingCreated,
@@ -227,7 +222,7 @@ QCoro::Task<> PartnerPortalNotifier::toggleContract(long long contractId) {
       texts::partnerContractToggled, [](PartnerPortalNotifier& n) { return n.loadContracts(); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::addContract(ContractPriceRequest contract) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::addContract(ContractPriceRequest contract) {
   return runWrite([contract = std::move(contract)](
                       PartnerRepository& r) { return r.addContractPrice(contract); },
                   texts::partnerContractRegistered,
@@ -241,71 +236,64 @@ QCoro::Task<> PartnerPortalNotifier::claimCatalogProduct(Json productId) {
                     [](PartnerPortalNotifier& n) { return n.loadDashboard(u"SUPPLIER"_s); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::submitCatalogProduct(QString type, Json product) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::submitCatalogProduct(QString type, Json product) {
   return runWrite([type = std::move(type), product = std::move(product)](
                       PartnerRepository& r) { return r.addCatalogProduct(type, product); },
                   texts::partnerProductSubmitted,
                   [](PartnerPortalNotifier& n) { return n.loadDashboard(u"SUPPLIER"_s); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::fulfillPurchaseOrder(long long orderId) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::fulfillPurchaseOrder(long long orderId) {
   return runWrite([orderId](PartnerRepository& r) { return r.fulfillPurchaseOrder(orderId); },
                   texts::partnerOrderFulfilled,
                   [](PartnerPortalNotifier& n) { return n.loadDashboard(u"SUPPLIER"_s); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::submitRadiologyReport(RadiologyReportUpload report) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::submitRadiologyReport(
+    RadiologyReportUpload report) {
   return runWrite([report = std::move(report)](
                       PartnerRepository& r) { return r.uploadRadiologyReport(report); },
                   texts::partnerRadiologyReportSubmitted,
                   [](PartnerPortalNotifier& n) { return n.loadDashboard(u"RADIOLOGY"_s); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::submitLabResult(LabResultUpload result) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::submitLabResult(LabResultUpload result) {
   return runWrite(
       [result = std::move(result)](PartnerRepository& r) { return r.uploadLabResult(result); },
       texts::partnerLabResultSubmitted,
       [](PartnerPortalNotifier& n) { return n.loadDashboard(u"LABORATORY"_s); });
 }
 
-QCoro::Task<bool> PartnerPortalNotifier::deployBranch(BranchDeployRequest branch) {
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::deployBranch(BranchDeployRequest branch) {
   QPointer<PartnerPortalNotifier> self(this);
   const std::shared_ptr<PartnerRepository> repository = repository_;
   update({.isLoading = true, .clearError = true});
-  std::exception_ptr failure;
-  WriteOutcome outcome;
+  WriteOutcome outcome = co_await settleWrite(repository->deployBranch(std::move(branch)));
   std::optional<Json> credentials;
-  try {
-    outcome = co_await repository->deployBranch(std::move(branch));
-    if (outcome.isPosted()) {
-      const Json& data = member(outcome.reply, "data");
-      const Json& issued = member(data, "credentials");
-      if (!issued.is_object())
-        throw FormatError("The branch was deployed, but the reply holds no login credentials.");
+  if (outcome.isPosted()) {
+    const Json& issued = member(member(outcome.reply, "data"), "credentials");
+    if (issued.is_object()) {
       credentials = issued;
+    } else {
+      // Made on the server, but the login cannot be handed over: never shown as done.
+      outcome = failedWrite(std::make_exception_ptr(
+          FormatError("The branch was deployed, but the reply holds no login credentials.")));
     }
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (!self) co_return !failure && !outcome.isRefused();
-  if (failure) {
-    update({.isLoading = false, .errorMessage = netErrorMessage(failure)});
-    co_return false;
-  }
-  if (outcome.isRefused()) {
-    update({.isLoading = false, .errorMessage = outcome.message()});
-    co_await loadBranches();
-    co_return false;
-  }
-  if (outcome.isQueued()) {
-    update({.isLoading = false, .successMessage = partnerLocalText(texts::partnerBranchQueued)});
-  } else {
-    update({.isLoading = false,
-            .successMessage = partnerLocalText(texts::partnerBranchDeployed),
-            .deployedCredentials = std::move(credentials)});
-  }
-  co_await loadBranches();
-  co_return true;
+  if (!self) co_return outcome;
+  // Queued: the server issues the login only once the write arrives; its
+  // own queued text says so.
+  const WriteReport report =
+      outcome.isQueued()
+          ? WriteReport{WriteStatus::queued, partnerLocalText(texts::partnerBranchQueued)}
+          : reportWrite(outcome, partnerTexts(texts::partnerBranchDeployed),
+                        appLocalizations().isArabic());
+  update({.isLoading = false,
+          .errorMessage = report.error(),
+          .successMessage = report.success(),
+          .deployedCredentials = std::move(credentials)});
+  if (!outcome.isRefused() || isServerRefusal(outcome.failure)) co_await loadBranches();
+  co_return outcome;
 }
 
 NotifierHolder<PartnerPortalNotifier>& partnerPortal() {

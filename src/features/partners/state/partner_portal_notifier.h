@@ -9,18 +9,19 @@
 // errorMessage. Rows that their record rejects are left out with a warning;
 // the rest still show.
 //
-// Writes report what became of them:
-//  - posted or queued in the outbox: successMessage is the write's text in
-//    the interface language, the data it changed is reloaded, and the
-//    answer is true (a queued branch is the exception: the server issues its
-//    login only once the write arrives, so deployedCredentials stays none and
-//    the text says so);
+// Writes report what became of them (core/offline/write_report.h) and answer
+// their WriteOutcome, a failure they threw as a refused outcome carrying it:
+//  - posted: successMessage is the write's text in the interface language,
+//    and the data it changed is reloaded;
+//  - queued in the outbox: successMessage is the shared queued text
+//    (write_texts::queued), never the posted one, and the data is reloaded.
+//    A queued branch has a text of its own: the server issues its login only
+//    once the write arrives, so deployedCredentials stays none;
 //  - refused by the server (4xx, or a reply that does not say "success"):
 //    errorMessage is the server's message, nothing is queued, the data is
-//    reloaded, and the answer is false;
+//    reloaded;
 //  - not kept at all (the outbox failed, a picked file is gone): errorMessage
-//    says so, nothing is reloaded, and the answer is false. Such a write is
-//    never shown as saved.
+//    says so and nothing is reloaded. Such a write is never shown as saved.
 // Each load clears successMessage when it starts, so a write's text stays in
 // the state only until its reload begins: screens react to its appearance.
 //
@@ -74,26 +75,26 @@ class PartnerPortalNotifier : public QObject {
 
   // --- writes (each answers after its reload) ---
   // Reloads the aggregator's dashboard.
-  QCoro::Task<bool> createDirectBooking(DirectBookingRequest booking);
+  QCoro::Task<WriteOutcome> createDirectBooking(DirectBookingRequest booking);
   // Reloads the contracts.
   QCoro::Task<> toggleContract(long long contractId);
   // Sets isLoading and clears errorMessage first; reloads the contracts.
-  QCoro::Task<bool> addContract(ContractPriceRequest contract);
+  QCoro::Task<WriteOutcome> addContract(ContractPriceRequest contract);
   // The id's text read as a whole number (0 when it is none); reloads the
   // supplier's dashboard.
   QCoro::Task<> claimCatalogProduct(Json productId);
   // `type` "drug", "device" or "instrument"; reloads the supplier's dashboard.
-  QCoro::Task<bool> submitCatalogProduct(QString type, Json product);
+  QCoro::Task<WriteOutcome> submitCatalogProduct(QString type, Json product);
   // Reloads the supplier's dashboard.
-  QCoro::Task<bool> fulfillPurchaseOrder(long long orderId);
+  QCoro::Task<WriteOutcome> fulfillPurchaseOrder(long long orderId);
   // Reloads the radiology dashboard.
-  QCoro::Task<bool> submitRadiologyReport(RadiologyReportUpload report);
+  QCoro::Task<WriteOutcome> submitRadiologyReport(RadiologyReportUpload report);
   // Reloads the laboratory dashboard.
-  QCoro::Task<bool> submitLabResult(LabResultUpload result);
+  QCoro::Task<WriteOutcome> submitLabResult(LabResultUpload result);
   // Sets isLoading and clears errorMessage first; posted, deployedCredentials
   // is the reply's "data" -> "credentials" map (a reply without one fails
   // after the branch was made: errorMessage, no reload); reloads the branches.
-  QCoro::Task<bool> deployBranch(BranchDeployRequest branch);
+  QCoro::Task<WriteOutcome> deployBranch(BranchDeployRequest branch);
 
   // Drop the texts and the credentials once a screen has shown them.
   void clearError();
@@ -110,8 +111,8 @@ class PartnerPortalNotifier : public QObject {
 
   // The common steps of a write; `showsLoading` for the writes that raise
   // isLoading while they run.
-  QCoro::Task<bool> runWrite(WriteCall call, const AppText& done, Reload reload,
-                             bool showsLoading = false);
+  QCoro::Task<WriteOutcome> runWrite(WriteCall call, const AppText& done, Reload reload,
+                                     bool showsLoading = false);
   void update(PartnerPortalState::Changes changes);
 
   std::shared_ptr<PartnerRepository> repository_;

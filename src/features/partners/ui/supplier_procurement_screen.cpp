@@ -283,15 +283,15 @@ void SupplierProcurementScreen::fulfil(long long orderId) {
   launch([self = QPointer<SupplierProcurementScreen>(this), notifier = notifier_,
           orderId]() -> QCoro::Task<> {
     if (!notifier) co_return;
-    const bool done = co_await notifier->fulfillPurchaseOrder(orderId);
+    const WriteOutcome outcome = co_await notifier->fulfillPurchaseOrder(orderId);
     if (!self) co_return;
     self->fulfilling_.erase(orderId);
     for (QPushButton* button : self->table_->findChildren<QPushButton*>(u"fulfillOrderButton"_s)) {
       if (button->property("orderId").toLongLong() == orderId) button->setEnabled(true);
     }
-    if (done) {
-      showMessage(self, successMessage(procurementText(texts::procurementFulfilledMessage)));
-    }
+    const Bilingual fulfilled{texts::procurementFulfilledMessage.ar.toString(),
+                              texts::procurementFulfilledMessage.en.toString()};
+    showWriteReport(self, reportWrite(outcome, fulfilled, appLocalizations().isArabic()));
   });
 }
 

@@ -6,10 +6,10 @@
 //
 // The screen shows the workspace's pendingPurchaseOrders and changes nothing
 // itself: it loads the supplier's dashboard once its first frame is shown
-// (and on a pull or F5), and fulfils through the notifier. Failures of both
-// land in the notifier's state, which the workspace shows; this screen shows
-// only the green confirmation of a fulfilment. A fulfilment queued offline
-// counts as done.
+// (and on a pull or F5), and fulfils through the notifier. A load's failure
+// lands in the notifier's state; a fulfilment's outcome shows in the message
+// bar (showWriteReport): the green confirmation once posted, the shared
+// queued text while it waits in the outbox, the server's reason in red.
 
 #include "features/partners/state/partner_portal_notifier.h"
 

@@ -7,6 +7,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/offline/clinical_catalog_repository.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "features/practice/data/doctor_emr_repository.h"
@@ -61,13 +62,6 @@ std::vector<ReferralRow> referralsOf(const Json& inbox, std::string_view key) {
     rows.push_back(referralRowFromJson(row));
   }
   return rows;
-}
-
-WriteOutcome notKept(std::exception_ptr failure) {
-  WriteOutcome outcome;
-  outcome.status = WriteStatus::refused;
-  outcome.failure = std::move(failure);
-  return outcome;
 }
 
 }  // namespace
@@ -208,12 +202,10 @@ QCoro::Task<> DoctorDashboardNotifier::autoRefreshTick() {
 QCoro::Task<WriteOutcome> DoctorDashboardNotifier::updateAppointmentStatus(qint64 appointmentId,
                                                                            QString status) {
   QPointer<DoctorDashboardNotifier> self(this);
-  WriteOutcome outcome;
-  try {
-    outcome = co_await deps_.repository->updateAppointmentStatus(appointmentId, status);
-  } catch (...) {
-    fireAndForget(reportError(u"updateAppointmentStatus failed"_s, std::current_exception()));
-    outcome = notKept(std::current_exception());
+  const WriteOutcome outcome =
+      co_await settleWrite(deps_.repository->updateAppointmentStatus(appointmentId, status));
+  if (outcome.isRefused() && !isServerRefusal(outcome.failure)) {
+    fireAndForget(reportError(u"updateAppointmentStatus failed"_s, outcome.failure));
   }
   if (!self || disposed_) co_return outcome;
   if (outcome.isRefused()) {
@@ -305,12 +297,8 @@ QCoro::Task<> DoctorDashboardNotifier::loadReferrals() {
 QCoro::Task<WriteOutcome> DoctorDashboardNotifier::submitCounterReport(qint64 referralId,
                                                                        QString text) {
   QPointer<DoctorDashboardNotifier> self(this);
-  WriteOutcome outcome;
-  try {
-    outcome = co_await deps_.repository->postCounterReport(referralId, std::move(text));
-  } catch (...) {
-    outcome = notKept(std::current_exception());
-  }
+  const WriteOutcome outcome =
+      co_await settleWrite(deps_.repository->postCounterReport(referralId, std::move(text)));
   if (self && !disposed_ && !outcome.isRefused()) co_await loadReferrals();
   co_return outcome;
 }

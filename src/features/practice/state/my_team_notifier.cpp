@@ -4,6 +4,7 @@
 #include "core/error_reporter.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "shell/auth/auth_repository.h"
 
@@ -93,22 +94,25 @@ QCoro::Task<bool> MyTeamNotifier::toggleStaffStatus(qint64 memberId) {
   co_return true;
 }
 
-QCoro::Task<bool> MyTeamNotifier::hireNewStaff(HireRequest request) {
+QCoro::Task<WriteStatus> MyTeamNotifier::hireNewStaff(HireRequest request) {
   QPointer<MyTeamNotifier> self(this);
   setState(state_.copyWith({.isLoading = true, .clear = true}));
   std::exception_ptr failure;
+  WriteStatus status = WriteStatus::refused;
   try {
-    co_await repository_->hireReceptionist(std::move(request));
+    // The repository answers its local member while the hire is queued.
+    const TeamMember hired = co_await repository_->hireReceptionist(std::move(request));
+    status = hired.isOfflineMock ? WriteStatus::queued : WriteStatus::posted;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return false;
+  if (!self) co_return failure ? WriteStatus::refused : status;
   if (failure) {
     fail(u"hireNewStaff failed"_s, failure, true);
-    co_return false;
+    co_return WriteStatus::refused;
   }
   co_await loadMyTeam();
-  co_return true;
+  co_return status;
 }
 
 QCoro::Task<bool> MyTeamNotifier::quickCreateReceptionist(QString firstName, QString lastName,
@@ -135,11 +139,18 @@ QCoro::Task<bool> MyTeamNotifier::quickCreateReceptionist(QString firstName, QSt
     fail(u"quickCreateReceptionist failed"_s, failure, true);
     co_return false;
   }
+  // The repository marks the credentials of a creation still queued.
+  const WriteStatus status =
+      flagOr(credentials, "is_offline", false) ? WriteStatus::queued : WriteStatus::posted;
   co_await loadMyTeam();
   if (!self) co_return true;
-  setState(state_.copyWith({.isLoading = false,
-                            .successText = team_texts::receptionistCreated,
-                            .lastCredentials = std::move(credentials)}));
+  setState(state_.copyWith(
+      {.isLoading = false,
+       .successText =
+           reportWrite(status, {team_texts::receptionistCreated, team_texts::receptionistCreated},
+                       isArabicUi())
+               .text,
+       .lastCredentials = std::move(credentials)}));
   co_return true;
 }
 

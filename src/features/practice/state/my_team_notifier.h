@@ -13,6 +13,7 @@
 // moment) lands in errorText. Main thread only.
 
 #include "core/notifier_holders.h"
+#include "core/offline/write_outcome.h"
 #include "core/uuid.h"
 #include "features/practice/state/my_team_state.h"
 
@@ -50,11 +51,14 @@ class MyTeamNotifier : public QObject {
   // (errorText set, no reload, the loading flag as it was) when the request
   // failed.
   QCoro::Task<bool> toggleStaffStatus(qint64 memberId);
-  // Hires (posted or queued), then loads the roster. False when the server
-  // refused it or it could not be kept: errorText says why.
-  QCoro::Task<bool> hireNewStaff(HireRequest request);
+  // Hires, then loads the roster; answers posted, queued (the repository's
+  // local member, still to be sent) or refused: the server refused it or it
+  // could not be kept, and errorText says why.
+  QCoro::Task<WriteStatus> hireNewStaff(HireRequest request);
   // Creates (posted or queued), loads the roster, then sets lastCredentials
-  // and the success text in one change. False as for a hire.
+  // and the success text in one change: "Receptionist created
+  // successfully!" once posted, the shared queued text (write_texts::queued)
+  // while queued. False when refused or not kept, as for a hire.
   QCoro::Task<bool> quickCreateReceptionist(QString firstName, QString lastName, QString password,
                                             QString dialCode, QString phoneNumber,
                                             std::optional<QString> username = std::nullopt);

@@ -132,12 +132,9 @@ QCoro::Task<> CounterReportDialog::send(QString text) {
   if (!self) co_return;
   setSubmitting(false);
   Q_EMIT submissionFinished();
-  if (outcome.isRefused()) {
-    showErrorMessage(this, outcome.message(isArabicUi()));
-    co_return;
-  }
-  showSuccessMessage(this, sentText().pick(currentLanguageCode()));
-  CentredDialog::closeWith(this, true);
+  const WriteReport report = reportWrite(outcome, sentText(), isArabicUi());
+  showWriteReport(this, report);
+  if (report.kept()) CentredDialog::closeWith(this, true);
 }
 
 void openCounterReportDialog(QWidget* context, DoctorDashboardNotifier& notifier,

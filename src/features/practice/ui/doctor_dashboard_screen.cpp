@@ -24,8 +24,10 @@
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
@@ -129,13 +131,6 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* p
   return label;
 }
 
-QString pill(const QColor& color) {
-  QColor tint = color;
-  tint.setAlphaF(0.12);
-  return u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }"_s.arg(
-      color.name(), tint.name(QColor::HexArgb));
-}
-
 // A vital's text: whole numbers as they are, reals with their decimals
 // (37.0 stays "37.0").
 QString realVitalText(double value) {
@@ -154,6 +149,154 @@ QStringList vitalChips(const QueueEntry& e) {
   if (e.vitalsWeightKg) chips << realVitalText(*e.vitalsWeightKg) + u" kg"_s;
   return chips;
 }
+
+// One worklist row, bound again to whichever visit it shows.
+class WorklistRow final : public AppCard {
+ public:
+  WorklistRow() {
+    setObjectName(u"worklistRow"_s);
+    setMargin({});
+    auto* inside = new QWidget;
+    auto* row = new QHBoxLayout(inside);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+
+    badge = new PillLabel(inside);
+    badge->setObjectName(u"queueBadge"_s);
+    badge->setFixedSize(44, 44);
+    badge->setContentsMargins(0, 0, 0, 0);
+    badge->setFont(interfaceFont(14, QFont::Bold));
+    row->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    name = new QLabel(inside);
+    name->setObjectName(u"patientName"_s);
+    applyTextStyle(name, TextRole::titleSmall);
+    nameRow->addWidget(name, 1);
+    status = new PillLabel(inside);
+    status->setObjectName(u"rowStatus"_s);
+    nameRow->addWidget(status);
+    texts->addLayout(nameRow);
+    meta = new QLabel(inside);
+    meta->setObjectName(u"rowMeta"_s);
+    applyTextStyle(meta, TextRole::bodySmall, ColorRole::subdued);
+    texts->addWidget(meta);
+    allergies = new QLabel(inside);
+    allergies->setObjectName(u"rowAllergies"_s);
+    setTextColor(allergies, currentTheme().colors.error);
+    texts->addWidget(allergies);
+    vitalsRow = new QWidget(inside);
+    auto* vitals = new QHBoxLayout(vitalsRow);
+    vitals->setContentsMargins(0, 0, 0, 0);
+    vitals->setSpacing(6);
+    for (PillLabel*& chip : vitalChipLabels) {
+      chip = new PillLabel(vitalsRow);
+      chip->setObjectName(u"vitalChip"_s);
+      chip->setColours(kDashboardBlue, withOpacity(kDashboardBlue, 0.12));
+      vitals->addWidget(chip);
+    }
+    vitals->addStretch(1);
+    texts->addWidget(vitalsRow);
+    pendingHint = new QLabel(inside);
+    pendingHint->setObjectName(u"pendingSyncHint"_s);
+    applyTextStyle(pendingHint, TextRole::labelSmall, ColorRole::subdued);
+    texts->addWidget(pendingHint);
+    row->addLayout(texts, 1);
+
+    examine = new QPushButton(inside);
+    examine->setObjectName(u"examineButton"_s);
+    examine->setCursor(Qt::PointingHandCursor);
+    row->addWidget(examine, 0, Qt::AlignVCenter);
+
+    more = new QToolButton(inside);
+    more->setObjectName(u"rowMenuButton"_s);
+    more->setAutoRaise(true);
+    more->setIcon(materialIcon(u"more_vert", currentTheme().colors.subdued));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    menu->setObjectName(u"rowMenu"_s);
+    callIn = menu->addAction(QString());
+    callIn->setObjectName(u"callInAction"_s);
+    profile = menu->addAction(QString());
+    profile->setObjectName(u"profileAction"_s);
+    whatsApp = menu->addAction(u"WhatsApp"_s);
+    whatsApp->setObjectName(u"whatsAppAction"_s);
+    menu->addSeparator();
+    noShow = menu->addAction(QString());
+    noShow->setObjectName(u"noShowAction"_s);
+    more->setMenu(menu);
+    row->addWidget(more, 0, Qt::AlignVCenter);
+    setChild(inside);
+  }
+
+  // Shows `visit`; `changing`: its status change is running.
+  void bind(const QueueEntry& visit, bool changing, const QString& code) {
+    entry = visit;
+    const bool inSession = visit.status == appointment_status::withDoctor;
+    const bool waiting = visit.status == appointment_status::waiting;
+    const QColor statusColor = inSession ? kDashboardBlue
+                               : waiting ? kWaitingOrange
+                                         : kScheduledGrey;
+    const Bilingual& statusText = inSession ? dash_text::inSession
+                                  : waiting ? dash_text::waiting
+                                            : dash_text::scheduled;
+    const bool local = visit.isOffline;
+    setProperty("appointmentId", visit.appointmentId);
+    setColor(inSession ? std::optional<QColor>(withOpacity(kDashboardBlue, 0.06)) : std::nullopt);
+    setBorder(inSession ? std::optional<QColor>(kDashboardBlue) : std::nullopt, 2.0);
+
+    badge->setText(u"#%1"_s.arg(visit.queueNumber));
+    badge->setColours(Qt::white, statusColor);
+    name->setText(name->fontMetrics().elidedText(visit.patient.fullName, Qt::ElideRight, 260));
+    name->setToolTip(visit.patient.fullName);
+    status->setText(statusText.pick(code));
+    status->setColours(statusColor, withOpacity(statusColor, 0.12));
+    meta->setText(visit.timeSlot + u" • "_s + visit.patient.phone);
+    allergies->setVisible(!visit.patient.allergies.isEmpty());
+    if (!visit.patient.allergies.isEmpty()) {
+      const QString text = u"⚠️ "_s + visit.patient.allergies;
+      allergies->setText(allergies->fontMetrics().elidedText(text, Qt::ElideRight, 320));
+      allergies->setToolTip(visit.patient.allergies);
+    }
+    const QStringList chips = vitalChips(visit);
+    vitalsRow->setVisible(!chips.isEmpty());
+    for (std::size_t i = 0; i < vitalChipLabels.size(); ++i) {
+      const bool shown = static_cast<qsizetype>(i) < chips.size();
+      if (shown) vitalChipLabels[i]->setText(chips[static_cast<qsizetype>(i)]);
+      vitalChipLabels[i]->setVisible(shown);
+    }
+    pendingHint->setVisible(local);
+    pendingHint->setText(dash_text::pendingSync.pick(code));
+
+    examine->setText((inSession ? dash_text::resume : dash_text::examine).pick(code));
+    examine->setEnabled(!local);
+    examine->setToolTip(local ? dash_text::pendingSync.pick(code) : QString());
+    more->setToolTip(dash_text::actions.pick(code));
+    callIn->setText(dash_text::callIn.pick(code));
+    callIn->setEnabled(!changing && !local);
+    profile->setText(dash_text::profile.pick(code));
+    noShow->setText(dash_text::noShow.pick(code));
+    noShow->setEnabled(!changing && !local);
+  }
+
+  QueueEntry entry;
+  PillLabel* badge;
+  QLabel* name;
+  PillLabel* status;
+  QLabel* meta;
+  QLabel* allergies;
+  QWidget* vitalsRow;
+  std::array<PillLabel*, 5> vitalChipLabels{};
+  QLabel* pendingHint;
+  QPushButton* examine;
+  QToolButton* more;
+  QAction* callIn;
+  QAction* profile;
+  QAction* whatsApp;
+  QAction* noShow;
+};
 
 }  // namespace
 
@@ -195,7 +338,12 @@ W* DoctorDashboardScreen::translated(W* widget, Bilingual text) {
 }
 
 DoctorDashboardScreen::DoctorDashboardScreen(Dependencies deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), notifier_(&deps_.notifier) {
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      notifier_(&deps_.notifier),
+      worklistRows_([](const QueueEntry& entry) {
+        return u"%1/%2"_s.arg(entry.appointmentId).arg(entry.id);
+      }) {
   setObjectName(u"doctorDashboardScreen"_s);
   referralsTimer_ = new ClockTimer(deps_.clock, deps_.referralsDebounce, false, this);
   connect(referralsTimer_, &ClockTimer::timeout, this, [this] {
@@ -486,14 +634,36 @@ QWidget* DoctorDashboardScreen::buildWorklistCard() {
   worklistTitle_->setObjectName(u"worklistTitle"_s);
   applyTextStyle(worklistTitle_, TextRole::titleMedium);
   header->addWidget(worklistTitle_, 1);
-  patientCount_ = new QLabel(worklistCard_);
+  auto* count = new PillLabel(worklistCard_);
+  count->setColours(currentTheme().colors.error, withOpacity(currentTheme().colors.error, 0.12));
+  patientCount_ = count;
   patientCount_->setObjectName(u"patientCountPill"_s);
-  patientCount_->setStyleSheet(pill(currentTheme().colors.error));
   header->addWidget(patientCount_);
   column->addLayout(header);
-  worklistRows_ = new QVBoxLayout;
-  worklistRows_->setSpacing(8);
-  column->addLayout(worklistRows_);
+  worklistEmpty_ = new QWidget(worklistCard_);
+  worklistEmpty_->setObjectName(u"worklistEmpty"_s);
+  auto* emptyColumn = new QVBoxLayout(worklistEmpty_);
+  emptyColumn->setContentsMargins(0, 24, 0, 24);
+  emptyColumn->addWidget(iconLabel(u"event_seat"_s, kScheduledGrey, 40, worklistEmpty_), 0,
+                         Qt::AlignCenter);
+  QLabel* emptyText = translated(new QLabel(worklistEmpty_), dash_text::queueEmpty);
+  emptyText->setObjectName(u"worklistEmptyText"_s);
+  emptyText->setAlignment(Qt::AlignCenter);
+  emptyText->setWordWrap(true);
+  applyTextStyle(emptyText, TextRole::bodyMedium, ColorRole::subdued);
+  emptyColumn->addWidget(emptyText);
+  column->addWidget(worklistEmpty_);
+  worklist_ = new LazyListView(worklistCard_);
+  worklist_->setObjectName(u"worklist"_s);
+  worklist_->setSpacing(8);
+  worklist_->setModel(
+      &worklistRows_, [this] { return makeWorklistRow(); },
+      [this](QWidget* row, int index) {
+        const QueueEntry& entry = worklistRows_.at(index);
+        static_cast<WorklistRow*>(row)->bind(entry, statusChanging_.count(entry.appointmentId) > 0,
+                                             lang());
+      });
+  column->addWidget(worklist_);
   return worklistCard_;
 }
 
@@ -570,6 +740,7 @@ void DoctorDashboardScreen::retranslate() {
   }
   renderUser(deps_.auth.state());
   if (notifier_) render(notifier_->state());
+  worklist_->rebindAll();
 }
 
 void DoctorDashboardScreen::renderUser(const AuthState& state) {
@@ -635,173 +806,58 @@ void DoctorDashboardScreen::renderWorklist(const DoctorDashboardState& state) {
   const QString code = lang();
   patientCount_->setText(
       dash_text::patients.pick(code).arg(static_cast<qint64>(state.appointments.size())));
-  clearLayout(worklistRows_);
-  if (state.appointments.empty()) {
-    auto* empty = new QWidget;
-    empty->setObjectName(u"worklistEmpty"_s);
-    auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->addWidget(iconLabel(u"event_seat"_s, kScheduledGrey, 40, empty), 0, Qt::AlignCenter);
-    auto* text = new QLabel(dash_text::queueEmpty.pick(code), empty);
-    text->setObjectName(u"worklistEmptyText"_s);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    applyTextStyle(text, TextRole::bodyMedium, ColorRole::subdued);
-    column->addWidget(text);
-    worklistRows_->addWidget(empty);
-    return;
-  }
-  for (const QueueEntry& entry : state.appointments) worklistRows_->addWidget(worklistRow(entry));
+  worklistEmpty_->setVisible(state.appointments.empty());
+  worklist_->setVisible(!state.appointments.empty());
+  worklistRows_.setRows(state.appointments);
 }
 
-QWidget* DoctorDashboardScreen::worklistRow(const QueueEntry& entry) {
-  const QString code = lang();
-  const bool inSession = entry.status == appointment_status::withDoctor;
-  const bool waiting = entry.status == appointment_status::waiting;
-  const QColor statusColor = inSession ? kDashboardBlue : waiting ? kWaitingOrange : kScheduledGrey;
-  const Bilingual& statusText = inSession ? dash_text::inSession
-                                : waiting ? dash_text::waiting
-                                          : dash_text::scheduled;
-  const bool changing = statusChanging_.count(entry.appointmentId) > 0;
-  const bool local = entry.isOffline;
-
-  auto* card = new AppCard;
-  card->setObjectName(u"worklistRow"_s);
-  card->setProperty("appointmentId", entry.appointmentId);
-  card->setMargin({});
-  if (inSession) {
-    QColor tint = kDashboardBlue;
-    tint.setAlphaF(0.06);
-    card->setColor(tint);
-    card->setBorder(kDashboardBlue, 2.0);
-  }
-  auto* inside = new QWidget;
-  auto* row = new QHBoxLayout(inside);
-  row->setContentsMargins(12, 10, 12, 10);
-  row->setSpacing(12);
-
-  auto* badge = new QLabel(u"#%1"_s.arg(entry.queueNumber), inside);
-  badge->setObjectName(u"queueBadge"_s);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setFixedSize(44, 44);
-  badge->setStyleSheet(
-      u"QLabel { background: %1; color: white; border-radius: 22px;"
-      u" font-weight: 700; }"_s.arg(statusColor.name()));
-  row->addWidget(badge, 0, Qt::AlignTop);
-
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(3);
-  auto* nameRow = new QHBoxLayout;
-  auto* name = new QLabel(inside);
-  name->setObjectName(u"patientName"_s);
-  applyTextStyle(name, TextRole::titleSmall);
-  name->setText(name->fontMetrics().elidedText(entry.patient.fullName, Qt::ElideRight, 260));
-  name->setToolTip(entry.patient.fullName);
-  nameRow->addWidget(name, 1);
-  auto* status = new QLabel(statusText.pick(code), inside);
-  status->setObjectName(u"rowStatus"_s);
-  status->setStyleSheet(pill(statusColor));
-  nameRow->addWidget(status);
-  texts->addLayout(nameRow);
-  auto* meta = new QLabel(entry.timeSlot + u" • "_s + entry.patient.phone, inside);
-  meta->setObjectName(u"rowMeta"_s);
-  applyTextStyle(meta, TextRole::bodySmall, ColorRole::subdued);
-  texts->addWidget(meta);
-  if (!entry.patient.allergies.isEmpty()) {
-    auto* allergies = new QLabel(inside);
-    allergies->setObjectName(u"rowAllergies"_s);
-    const QString text = u"⚠️ "_s + entry.patient.allergies;
-    allergies->setText(allergies->fontMetrics().elidedText(text, Qt::ElideRight, 320));
-    allergies->setToolTip(entry.patient.allergies);
-    setTextColor(allergies, currentTheme().colors.error);
-    texts->addWidget(allergies);
-  }
-  const QStringList chips = vitalChips(entry);
-  if (!chips.isEmpty()) {
-    auto* vitals = new QHBoxLayout;
-    vitals->setSpacing(6);
-    for (const QString& chipText : chips) {
-      auto* chip = new QLabel(chipText, inside);
-      chip->setObjectName(u"vitalChip"_s);
-      chip->setStyleSheet(pill(kDashboardBlue));
-      vitals->addWidget(chip);
-    }
-    vitals->addStretch(1);
-    texts->addLayout(vitals);
-  }
-  if (local) {
-    auto* hint = new QLabel(dash_text::pendingSync.pick(code), inside);
-    hint->setObjectName(u"pendingSyncHint"_s);
-    applyTextStyle(hint, TextRole::labelSmall, ColorRole::subdued);
-    texts->addWidget(hint);
-  }
-  row->addLayout(texts, 1);
-
-  auto* examine =
-      new QPushButton((inSession ? dash_text::resume : dash_text::examine).pick(code), inside);
-  examine->setObjectName(u"examineButton"_s);
-  examine->setCursor(Qt::PointingHandCursor);
-  examine->setEnabled(!local);
-  if (local) examine->setToolTip(dash_text::pendingSync.pick(code));
-  connect(examine, &QPushButton::clicked, this, [this, id = entry.appointmentId] {
-    deps_.router.push(u"/doctor/workspace/"_s + pathSegment(QString::number(id)));
+QWidget* DoctorDashboardScreen::makeWorklistRow() {
+  auto* row = new WorklistRow;
+  connect(row->examine, &QPushButton::clicked, this, [this, row] {
+    deps_.router.push(u"/doctor/workspace/"_s +
+                      pathSegment(QString::number(row->entry.appointmentId)));
   });
-  row->addWidget(examine, 0, Qt::AlignVCenter);
-
-  auto* more = new QToolButton(inside);
-  more->setObjectName(u"rowMenuButton"_s);
-  more->setAutoRaise(true);
-  more->setToolTip(dash_text::actions.pick(code));
-  more->setIcon(materialIcon(u"more_vert", currentTheme().colors.subdued));
-  more->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(more);
-  menu->setObjectName(u"rowMenu"_s);
-  QAction* callIn = menu->addAction(dash_text::callIn.pick(code));
-  callIn->setObjectName(u"callInAction"_s);
-  callIn->setEnabled(!changing && !local);
-  connect(callIn, &QAction::triggered, this,
-          [this, id = entry.appointmentId] { changeStatus(id, appointment_status::withDoctor); });
-  QAction* profile = menu->addAction(dash_text::profile.pick(code));
-  profile->setObjectName(u"profileAction"_s);
-  connect(profile, &QAction::triggered, this, [this, patientId = entry.patient.patientId] {
+  connect(row->callIn, &QAction::triggered, this,
+          [this, row] { changeStatus(row->entry.appointmentId, appointment_status::withDoctor); });
+  connect(row->profile, &QAction::triggered, this, [this, row] {
+    const QString patientId = row->entry.patient.patientId;
     if (patientId.isEmpty()) return;
     deps_.router.push(u"/patients/"_s + pathSegment(patientId));
   });
-  QAction* whatsApp = menu->addAction(u"WhatsApp"_s);
-  whatsApp->setObjectName(u"whatsAppAction"_s);
-  connect(whatsApp, &QAction::triggered, this,
-          [phone = entry.patient.phone, name = entry.patient.fullName] {
-            launch([phone, name]() -> QCoro::Task<> {
-              const QString message = u"مرحباً %1، نود تذكيركم بموعدكم الطبي."_s.arg(name);
-              co_await openWhatsAppChat(phone, message);
-            });
-          });
-  menu->addSeparator();
-  QAction* noShow = menu->addAction(dash_text::noShow.pick(code));
-  noShow->setObjectName(u"noShowAction"_s);
-  noShow->setEnabled(!changing && !local);
-  connect(noShow, &QAction::triggered, this,
-          [this, id = entry.appointmentId] { changeStatus(id, appointment_status::cancelled); });
-  more->setMenu(menu);
-  row->addWidget(more, 0, Qt::AlignVCenter);
-
-  card->setChild(inside);
-  return card;
+  connect(row->whatsApp, &QAction::triggered, this, [row] {
+    launch(
+        [phone = row->entry.patient.phone, name = row->entry.patient.fullName]() -> QCoro::Task<> {
+          const QString message = u"مرحباً %1، نود تذكيركم بموعدكم الطبي."_s.arg(name);
+          co_await openWhatsAppChat(phone, message);
+        });
+  });
+  connect(row->noShow, &QAction::triggered, this,
+          [this, row] { changeStatus(row->entry.appointmentId, appointment_status::cancelled); });
+  return row;
 }
 
 void DoctorDashboardScreen::changeStatus(qint64 appointmentId, const QString& status) {
   if (!notifier_ || statusChanging_.count(appointmentId) > 0) return;
   statusChanging_.insert(appointmentId);
-  render(notifier_->state());
+  rebindVisit(appointmentId);
   launch([self = QPointer<DoctorDashboardScreen>(this), notifier = notifier_, appointmentId,
           status]() -> QCoro::Task<> {
     if (!notifier) co_return;
     const WriteOutcome outcome = co_await notifier->updateAppointmentStatus(appointmentId, status);
     if (!self) co_return;
     self->statusChanging_.erase(appointmentId);
-    if (outcome.isRefused()) showErrorMessage(self, outcome.message(isArabicUi()));
+    // Nothing to say once posted (the row shows it); queued or refused, say so.
+    showWriteReport(self, reportWrite(outcome, Bilingual{}, isArabicUi()));
     if (notifier) self->render(notifier->state());
+    self->rebindVisit(appointmentId);
   });
+}
+
+void DoctorDashboardScreen::rebindVisit(qint64 appointmentId) {
+  const std::vector<QueueEntry>& rows = worklistRows_.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].appointmentId == appointmentId) worklist_->rebindRow(static_cast<int>(i));
+  }
 }
 
 void DoctorDashboardScreen::selectDashboardDate(const QDate& date) {

@@ -24,6 +24,7 @@
 #include "core/clock.h"
 #include "features/practice/data/queue_entry.h"
 #include "shell/auth/user_profile.h"
+#include "shell/widgets/lazy_list_model.h"
 
 #include <QDate>
 #include <QPointer>
@@ -49,6 +50,7 @@ namespace hc {
 class AuthNotifier;
 class ClockTimer;
 class DoctorDashboardNotifier;
+class LazyListView;
 class ReferralsCard;
 class Router;
 struct AuthState;
@@ -111,9 +113,12 @@ class DoctorDashboardScreen : public QWidget {
   void renderDayBar(const DoctorDashboardState& state);
   void renderTiles(const DoctorDashboardState& state);
   void renderWorklist(const DoctorDashboardState& state);
-  QWidget* worklistRow(const QueueEntry& entry);
+  QWidget* makeWorklistRow();
   void applyLayout(int width);
   void changeStatus(qint64 appointmentId, const QString& status);
+  // Binds the worklist rows of `appointmentId` again (its status change
+  // started or ended).
+  void rebindVisit(qint64 appointmentId);
   void pickDay();
   void copyBookingLink();
   void completeProfile();
@@ -156,7 +161,11 @@ class DoctorDashboardScreen : public QWidget {
   QWidget* sideColumn_;
   QLabel* worklistTitle_;
   QLabel* patientCount_;
-  QVBoxLayout* worklistRows_;
+  // The worklist: built as it scrolls into view, rows bound again in place
+  // when a poll changes them.
+  RowListModel<QueueEntry> worklistRows_;
+  LazyListView* worklist_;
+  QWidget* worklistEmpty_;
   // Fixed texts, set again when the language changes.
   std::vector<std::pair<QPointer<QWidget>, Bilingual>> fixedTexts_;
   ReferralsCard* referrals_;

@@ -16,7 +16,9 @@
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
@@ -134,29 +136,178 @@ std::optional<QString> filterValue(const QComboBox* box) {
   return value;
 }
 
-QLabel* directoryPill(const QString& text, const QColor& color, const QColor& fill,
-                      const QString& name) {
-  auto* pill = new QLabel(text);
+PillLabel* directoryPill(const QColor& color, const QColor& fill, const QString& name,
+                         QWidget* parent) {
+  auto* pill = new PillLabel(parent);
   pill->setObjectName(name);
   pill->setFont(interfaceFont(11, QFont::Bold));
-  pill->setStyleSheet(
-      u"QLabel { color: %1; background: %2; border-radius: 8px; "
-      "padding: 2px 8px; }"_s.arg(styleSheetColor(color), styleSheetColor(fill)));
+  pill->setContentsMargins(8, 2, 8, 2);
+  pill->setRadius(8);
+  pill->setColours(color, fill);
   return pill;
 }
 
-QLabel* directoryText(const QString& text, int size, int weight, const QColor& color,
-                      const QString& name) {
-  auto* label = new QLabel(text);
-  // Names start on the reading side of the interface, whatever their script.
+QLabel* directoryText(int size, int weight, const QColor& color, const QString& name,
+                      QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setFont(interfaceFont(size, weight));
+  setTextColor(label, color);
+  return label;
+}
+
+// Names start on the reading side of the interface, whatever their script.
+void alignToReadingSide(QLabel* label) {
   label->setAlignment(
       (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
       Qt::AlignAbsolute | Qt::AlignVCenter);
-  label->setObjectName(name);
-  label->setFont(interfaceFont(size, weight));
-  label->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(color)));
-  return label;
 }
+
+// One patient of the list, bound again to whichever patient it shows.
+class DirectoryCard final : public AppCard {
+ public:
+  DirectoryCard() {
+    setObjectName(u"patientCard"_s);
+    setMargin(QMargins(2, 2, 2, 2));
+    const QColor onSurface = currentTheme().colors.onSurface;
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(14, 12, 8, 12);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    avatar = new PillLabel(inner);
+    avatar->setObjectName(u"cardAvatar"_s);
+    avatar->setFixedSize(44, 44);
+    avatar->setContentsMargins(0, 0, 0, 0);
+    avatar->setFont(interfaceFont(18, QFont::Bold));
+    avatar->setColours(kDirectoryBlue, QColor(0x00, 0x88, 0xFE, 36));
+    top->addWidget(avatar, 0, Qt::AlignTop);
+    auto* identity = new QVBoxLayout;
+    identity->setSpacing(4);
+    fullName = directoryText(15, QFont::Bold, onSurface, u"cardName"_s, inner);
+    fullName->setWordWrap(true);
+    fullName->setMaximumHeight(fullName->fontMetrics().lineSpacing() * 2 + 2);
+    identity->addWidget(fullName);
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(8);
+    gender = directoryPill(kDirectoryBlue, QColor(0x00, 0x88, 0xFE, 30), u"cardGender"_s, inner);
+    facts->addWidget(gender);
+    age = directoryText(12, QFont::Normal, kDirectoryGrey, u"cardAge"_s, inner);
+    facts->addWidget(age);
+    facts->addStretch();
+    identity->addLayout(facts);
+    top->addLayout(identity, 1);
+
+    more = new QToolButton(inner);
+    more->setObjectName(u"cardMenuButton"_s);
+    more->setAutoRaise(true);
+    more->setCursor(Qt::PointingHandCursor);
+    more->setIcon(materialIcon(u"more_vert"_s, kDirectoryGrey));
+    more->setIconSize(QSize(22, 22));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    menu = new QMenu(more);
+    menu->setObjectName(u"cardMenu"_s);
+    summary = menu->addAction(materialIcon(u"bolt"_s, kDirectoryBlue), QString());
+    summary->setObjectName(u"quickSummaryAction"_s);
+    book = menu->addAction(materialIcon(u"calendar_month"_s, kDirectoryGreen), QString());
+    book->setObjectName(u"bookAction"_s);
+    menu->addSeparator();
+    reset = menu->addAction(materialIcon(u"key"_s, kDirectoryAmber), QString());
+    reset->setObjectName(u"resetPasswordAction"_s);
+    more->setMenu(menu);
+    top->addWidget(more, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto* line = new QFrame(inner);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette rule = line->palette();
+    rule.setColor(QPalette::WindowText, currentTheme().colors.faintOutline);
+    line->setPalette(rule);
+    column->addWidget(line);
+
+    auto* contact = new QHBoxLayout;
+    contact->setSpacing(6);
+    auto* phoneIcon = new QLabel(inner);
+    phoneIcon->setPixmap(materialIconPixmap(u"phone"_s, kDirectoryGrey, 16, devicePixelRatioF()));
+    contact->addWidget(phoneIcon);
+    phone = directoryText(13, QFont::Normal, onSurface, u"cardPhone"_s, inner);
+    contact->addWidget(phone);
+    contact->addStretch();
+    placeIcon = new QLabel(inner);
+    placeIcon->setObjectName(u"cardPlaceIcon"_s);
+    placeIcon->setPixmap(materialIconPixmap(u"place"_s, kDirectoryGrey, 16, devicePixelRatioF()));
+    contact->addWidget(placeIcon);
+    governorate = directoryText(13, QFont::Normal, kDirectoryGrey, u"cardGovernorate"_s, inner);
+    contact->addWidget(governorate);
+    column->addLayout(contact);
+    pillsRow = new QWidget(inner);
+    auto* pills = new QHBoxLayout(pillsRow);
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(8);
+    allergyPill = directoryPill(kDirectoryRed, kAllergyFill, u"allergyPill"_s, pillsRow);
+    pills->addWidget(allergyPill);
+    chronicPill = directoryPill(kChronicText, kChronicFill, u"chronicPill"_s, pillsRow);
+    pills->addWidget(chronicPill);
+    pills->addStretch();
+    column->addWidget(pillsRow);
+    setChild(inner);
+  }
+
+  void bind(const PatientRecord& shown, bool selected, bool resetting, const QString& code) {
+    patient = shown;
+    setProperty("patientId", shown.patientId);
+    setProperty("selected", selected);
+    setColor(selected ? std::optional<QColor>(QColor(0xE3, 0xF2, 0xFD)) : std::nullopt);
+    setBorder(selected ? std::optional<QColor>(kDirectoryBlue) : std::nullopt, 2.0);
+    const QString name = shown.fullName.trimmed();
+    avatar->setText(name.isEmpty() ? u"P"_s : name.left(1).toUpper());
+    fullName->setText(shown.fullName);
+    gender->setText(shown.genderDisplay);
+    gender->setVisible(!shown.genderDisplay.isEmpty());
+    // A record without an age reads as 0: no age is shown then.
+    const bool hasAge = shown.age && *shown.age > 0;
+    age->setVisible(hasAge);
+    if (hasAge) age->setText(QString::number(*shown.age) + directory_text::years.pick(code));
+    phone->setText(shown.phone);
+    const bool hasPlace = shown.governorate && !shown.governorate->isEmpty();
+    placeIcon->setVisible(hasPlace);
+    governorate->setVisible(hasPlace);
+    governorate->setText(hasPlace ? *shown.governorate : QString());
+    for (QLabel* label : {fullName, age, phone, governorate}) alignToReadingSide(label);
+    allergyPill->setText(directory_text::allergies.pick(code));
+    allergyPill->setVisible(!shown.allergies.isEmpty());
+    chronicPill->setText(directory_text::chronicPill.pick(code));
+    chronicPill->setVisible(!shown.chronicConditions.isEmpty());
+    pillsRow->setVisible(!shown.allergies.isEmpty() || !shown.chronicConditions.isEmpty());
+    more->setToolTip(directory_text::actions.pick(code));
+    more->setAccessibleName(directory_text::actions.pick(code));
+    summary->setText(directory_text::quickSummary.pick(code));
+    book->setText(directory_text::book.pick(code));
+    reset->setText(directory_text::resetPassword.pick(code));
+    reset->setEnabled(!resetting);
+  }
+
+  PatientRecord patient;
+  PillLabel* avatar;
+  QLabel* fullName;
+  PillLabel* gender;
+  QLabel* age;
+  QToolButton* more;
+  QMenu* menu;
+  QAction* summary;
+  QAction* book;
+  QAction* reset;
+  QLabel* phone;
+  QLabel* placeIcon;
+  QLabel* governorate;
+  QWidget* pillsRow;
+  PillLabel* allergyPill;
+  PillLabel* chronicPill;
+};
 
 }  // namespace
 
@@ -169,7 +320,10 @@ void EmrPatientDirectoryScreen::setPanelAnimationDuration(int milliseconds) {
 }
 
 EmrPatientDirectoryScreen::EmrPatientDirectoryScreen(Dependencies deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), notifier_(&deps_.notifier) {
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      notifier_(&deps_.notifier),
+      patients_([](const PatientRecord& patient) { return patient.patientId; }) {
   setObjectName(u"emrPatientDirectoryScreen"_s);
   debounce_ = new ClockTimer(deps_.clock, deps_.debounce, false, this);
   connect(debounce_, &ClockTimer::timeout, this, [this] { runDirectorySearch(); });
@@ -315,16 +469,17 @@ EmrPatientDirectoryScreen::EmrPatientDirectoryScreen(Dependencies deps, QWidget*
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch();
   listPages_->addWidget(empty);
-  listScroll_ = new QScrollArea;
-  listScroll_->setObjectName(u"directoryList"_s);
-  listScroll_->setWidgetResizable(true);
-  listScroll_->setFrameShape(QFrame::NoFrame);
-  listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* cardsPage = new QWidget;
-  cards_ = new QVBoxLayout(cardsPage);
-  cards_->setContentsMargins(16, 8, 16, 16);
-  cards_->setSpacing(12);
-  listScroll_->setWidget(cardsPage);
+  list_ = new LazyListView;
+  list_->setPadding(QMargins(16, 8, 16, 16));
+  list_->setModel(
+      &patients_, [this] { return makePatientCard(); },
+      [this](QWidget* card, int index) {
+        const PatientRecord& patient = patients_.at(index);
+        static_cast<DirectoryCard*>(card)->bind(patient, wide_ && list_->isCurrent(index),
+                                                resetting_.contains(patient.patientId),
+                                                currentLanguageCode());
+      });
+  listScroll_ = lazyListPage(list_, u"directoryList"_s);
   pull_ = new PullToRefresh(
       listScroll_,
       [this]() -> QCoro::Task<> {
@@ -395,17 +550,14 @@ void EmrPatientDirectoryScreen::retranslate() {
   applyFilters_->setText(directory_text::applyFilters.pick(code));
   emptyText_->setText(directory_text::noResults.pick(code));
   setPanelOpen(panelOpen_);
-  if (notifier_) {
-    shownResults_ = notifier_->state().patientSearchResults;
-    shownSearching_ = notifier_->state().isSearching;
-  }
+  if (notifier_) shownSearching_ = notifier_->state().isSearching;
   renderList();
+  list_->rebindAll();
   renderPreview();
 }
 
 void EmrPatientDirectoryScreen::render(const DoctorDashboardState& state) {
-  if (state.patientSearchResults != shownResults_ || state.isSearching != shownSearching_) {
-    shownResults_ = state.patientSearchResults;
+  if (state.patientSearchResults != patients_.rows() || state.isSearching != shownSearching_) {
     shownSearching_ = state.isSearching;
     renderList();
   }
@@ -435,146 +587,30 @@ void EmrPatientDirectoryScreen::showTexts(const DoctorDashboardState& state) {
 }
 
 void EmrPatientDirectoryScreen::renderList() {
-  while (QLayoutItem* item = cards_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
+  if (notifier_) {
+    const std::vector<PatientRecord>& found = notifier_->state().patientSearchResults;
+    if (found != patients_.rows()) patients_.setRows(found);
   }
+  list_->setCurrentKey(wide_ && selected_ ? selected_->patientId : QString());
   if (shownSearching_) {
     listPages_->setCurrentWidget(skeleton_);
     return;
   }
-  if (shownResults_.empty()) {
+  if (patients_.isEmpty()) {
     listPages_->setCurrentIndex(1);
     return;
   }
-  for (const PatientRecord& patient : shownResults_) cards_->addWidget(patientCard(patient));
-  cards_->addStretch();
   listPages_->setCurrentWidget(pull_);
 }
 
-QWidget* EmrPatientDirectoryScreen::patientCard(const PatientRecord& patient) {
-  const QString code = currentLanguageCode();
-  const QColor onSurface = currentTheme().colors.onSurface;
-  auto* inner = new QWidget;
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(14, 12, 8, 12);
-  column->setSpacing(8);
-
-  auto* top = new QHBoxLayout;
-  top->setSpacing(12);
-  const QString name = patient.fullName.trimmed();
-  auto* avatar = new QLabel(name.isEmpty() ? u"P"_s : name.left(1).toUpper());
-  avatar->setObjectName(u"cardAvatar"_s);
-  avatar->setFixedSize(44, 44);
-  avatar->setAlignment(Qt::AlignCenter);
-  avatar->setFont(interfaceFont(18, QFont::Bold));
-  avatar->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 22px; }"_s.arg(
-      styleSheetColor(QColor(0x00, 0x88, 0xFE, 36)), styleSheetColor(kDirectoryBlue)));
-  top->addWidget(avatar, 0, Qt::AlignTop);
-  auto* identity = new QVBoxLayout;
-  identity->setSpacing(4);
-  QLabel* fullName = directoryText(patient.fullName, 15, QFont::Bold, onSurface, u"cardName"_s);
-  fullName->setWordWrap(true);
-  fullName->setMaximumHeight(fullName->fontMetrics().lineSpacing() * 2 + 2);
-  identity->addWidget(fullName);
-  auto* facts = new QHBoxLayout;
-  facts->setSpacing(8);
-  if (!patient.genderDisplay.isEmpty()) {
-    facts->addWidget(directoryPill(patient.genderDisplay, kDirectoryBlue,
-                                   QColor(0x00, 0x88, 0xFE, 30), u"cardGender"_s));
-  }
-  // A record without an age reads as 0: no age is shown then.
-  if (patient.age && *patient.age > 0) {
-    facts->addWidget(directoryText(QString::number(*patient.age) + directory_text::years.pick(code),
-                                   12, QFont::Normal, kDirectoryGrey, u"cardAge"_s));
-  }
-  facts->addStretch();
-  identity->addLayout(facts);
-  top->addLayout(identity, 1);
-
-  auto* more = new QToolButton;
-  more->setObjectName(u"cardMenuButton"_s);
-  more->setAutoRaise(true);
-  more->setCursor(Qt::PointingHandCursor);
-  more->setIcon(materialIcon(u"more_vert"_s, kDirectoryGrey));
-  more->setIconSize(QSize(22, 22));
-  more->setToolTip(directory_text::actions.pick(code));
-  more->setAccessibleName(directory_text::actions.pick(code));
-  more->setPopupMode(QToolButton::InstantPopup);
-  more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-  auto* menu = new QMenu(more);
-  menu->setObjectName(u"cardMenu"_s);
-  QAction* summary = menu->addAction(materialIcon(u"bolt"_s, kDirectoryBlue),
-                                     directory_text::quickSummary.pick(code));
-  summary->setObjectName(u"quickSummaryAction"_s);
-  QAction* book = menu->addAction(materialIcon(u"calendar_month"_s, kDirectoryGreen),
-                                  directory_text::book.pick(code));
-  book->setObjectName(u"bookAction"_s);
-  menu->addSeparator();
-  QAction* reset = menu->addAction(materialIcon(u"key"_s, kDirectoryAmber),
-                                   directory_text::resetPassword.pick(code));
-  reset->setObjectName(u"resetPasswordAction"_s);
-  reset->setEnabled(!resetting_.contains(patient.patientId));
-  connect(menu, &QMenu::aboutToShow, reset,
-          [this, reset, id = patient.patientId] { reset->setEnabled(!resetting_.contains(id)); });
-  connect(summary, &QAction::triggered, this, [this, patient] { tapPatient(patient); });
-  connect(book, &QAction::triggered, this, [this, patient] { openBooking(patient); });
-  connect(reset, &QAction::triggered, this, [this, patient] { resetPassword(patient); });
-  more->setMenu(menu);
-  top->addWidget(more, 0, Qt::AlignTop);
-  column->addLayout(top);
-
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(currentTheme().colors.faintOutline)));
-  column->addWidget(line);
-
-  auto* contact = new QHBoxLayout;
-  contact->setSpacing(6);
-  auto* phoneIcon = new QLabel;
-  phoneIcon->setPixmap(materialIconPixmap(u"phone"_s, kDirectoryGrey, 16, devicePixelRatioF()));
-  contact->addWidget(phoneIcon);
-  contact->addWidget(directoryText(patient.phone, 13, QFont::Normal, onSurface, u"cardPhone"_s));
-  contact->addStretch();
-  if (patient.governorate && !patient.governorate->isEmpty()) {
-    auto* place = new QLabel;
-    place->setObjectName(u"cardPlaceIcon"_s);
-    place->setPixmap(materialIconPixmap(u"place"_s, kDirectoryGrey, 16, devicePixelRatioF()));
-    contact->addWidget(place);
-    contact->addWidget(directoryText(*patient.governorate, 13, QFont::Normal, kDirectoryGrey,
-                                     u"cardGovernorate"_s));
-  }
-  column->addLayout(contact);
-  if (!patient.allergies.isEmpty() || !patient.chronicConditions.isEmpty()) {
-    auto* pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    if (!patient.allergies.isEmpty()) {
-      pills->addWidget(directoryPill(directory_text::allergies.pick(code), kDirectoryRed,
-                                     kAllergyFill, u"allergyPill"_s));
-    }
-    if (!patient.chronicConditions.isEmpty()) {
-      pills->addWidget(directoryPill(directory_text::chronicPill.pick(code), kChronicText,
-                                     kChronicFill, u"chronicPill"_s));
-    }
-    pills->addStretch();
-    column->addLayout(pills);
-  }
-
-  auto* card = new AppCard(inner);
-  card->setObjectName(u"patientCard"_s);
-  card->setProperty("patientId", patient.patientId);
-  card->setMargin(QMargins(2, 2, 2, 2));
-  const bool selected = wide_ && selected_ && selected_->patientId == patient.patientId;
-  card->setProperty("selected", selected);
-  if (selected) {
-    card->setColor(QColor(0xE3, 0xF2, 0xFD));
-    card->setBorder(kDirectoryBlue, 2.0);
-  }
-  card->setOnTap([this, patient] { tapPatient(patient); });
+QWidget* EmrPatientDirectoryScreen::makePatientCard() {
+  auto* card = new DirectoryCard;
+  card->setOnTap([this, card] { tapPatient(card->patient); });
+  connect(card->menu, &QMenu::aboutToShow, card,
+          [this, card] { card->reset->setEnabled(!resetting_.contains(card->patient.patientId)); });
+  connect(card->summary, &QAction::triggered, this, [this, card] { tapPatient(card->patient); });
+  connect(card->book, &QAction::triggered, this, [this, card] { openBooking(card->patient); });
+  connect(card->reset, &QAction::triggered, this, [this, card] { resetPassword(card->patient); });
   return card;
 }
 
@@ -584,7 +620,7 @@ void EmrPatientDirectoryScreen::tapPatient(const PatientRecord& patient) {
     return;
   }
   selected_ = patient;
-  renderList();
+  list_->setCurrentKey(patient.patientId);
   renderPreview();
 }
 

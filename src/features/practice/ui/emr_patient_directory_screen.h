@@ -28,6 +28,7 @@
 #include "core/clock.h"
 #include "core/offline/patient_record.h"
 #include "features/practice/data/doctor_emr_repository.h"
+#include "shell/widgets/lazy_list_model.h"
 
 #include <QPointer>
 #include <QSet>
@@ -54,6 +55,7 @@ namespace hc {
 class AuthNotifier;
 class ClockTimer;
 class DoctorDashboardNotifier;
+class LazyListView;
 class PullToRefresh;
 class Router;
 class SkeletonListLoader;
@@ -106,7 +108,7 @@ class EmrPatientDirectoryScreen : public QWidget {
   void renderList();
   void renderPreview();
   void showTexts(const DoctorDashboardState& state);
-  QWidget* patientCard(const PatientRecord& patient);
+  QWidget* makePatientCard();
   void tapPatient(const PatientRecord& patient);
   void openSummary(const PatientRecord& patient);
   void openBooking(const PatientRecord& patient);
@@ -123,7 +125,6 @@ class EmrPatientDirectoryScreen : public QWidget {
   bool panelOpen_ = false;
   std::optional<PatientRecord> selected_;
   QSet<QString> resetting_;
-  std::vector<PatientRecord> shownResults_;
   bool shownSearching_ = false;
   std::optional<QString> lastError_;
   std::optional<QString> lastSuccess_;
@@ -144,8 +145,11 @@ class EmrPatientDirectoryScreen : public QWidget {
   QStackedWidget* listPages_;
   SkeletonListLoader* skeleton_;
   QLabel* emptyText_;
+  // The found patients, built as they scroll into view; the selected one is
+  // the list's current row.
+  RowListModel<PatientRecord> patients_;
+  LazyListView* list_;
   QScrollArea* listScroll_;
-  QVBoxLayout* cards_;
   PullToRefresh* pull_;
   QWidget* listSide_;
   QWidget* divider_;

@@ -321,7 +321,8 @@ QCoro::Task<> HireStaffSheet::hire(QString email, QString firstName, QString las
                       .password = std::move(password),
                       .username = std::move(username)};
   QPointer<MyTeamNotifier> notifier = notifier_;
-  const bool kept = co_await notifier->hireNewStaff(std::move(request));
+  const WriteStatus hired = co_await notifier->hireNewStaff(std::move(request));
+  const bool kept = hired != WriteStatus::refused;
   if (!self) co_return;
   submitting_ = false;
   create_->setEnabled(true);
@@ -331,7 +332,7 @@ QCoro::Task<> HireStaffSheet::hire(QString email, QString firstName, QString las
     if (error) showErrorMessage(this, *error);
     co_return;
   }
-  showSuccessMessage(this, hiredText().pick(currentLanguageCode()));
+  showWriteReport(this, reportWrite(hired, hiredText(), isArabicUi()));
   BottomSheet::closeWith(this, true);
 }
 

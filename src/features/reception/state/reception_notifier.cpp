@@ -7,6 +7,7 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/offline/patient_local_repository.h"
+#include "core/offline/write_report.h"
 #include "core/session_manager.h"
 #include "features/reception/data/front_desk_rows.h"
 #include "features/reception/data/reception_repository.h"
@@ -44,13 +45,6 @@ PatientRegistration registrationOf(const Json& form) {
   r.address = optionalText(form, "address");
   r.governorate = optionalText(form, "governorate");
   return r;
-}
-
-WriteOutcome notKept(std::exception_ptr failure) {
-  WriteOutcome outcome;
-  outcome.status = WriteStatus::refused;
-  outcome.failure = std::move(failure);
-  return outcome;
 }
 
 // The day's total of a queue, which must be a JSON integer.
@@ -94,8 +88,8 @@ void ReceptionNotifier::resetOnSignOut() {
 }
 
 void ReceptionNotifier::noteRefusal(const WriteOutcome& outcome) {
-  if (!outcome.isRefused()) return;
-  setState(state_.copyWith({.error = outcome.message(isArabicUi())}));
+  if (const std::optional<QString> error = reportWrite(outcome, {}, isArabicUi()).error())
+    setState(state_.copyWith({.error = error}));
 }
 
 QCoro::Task<> ReceptionNotifier::initialize() {
@@ -260,7 +254,7 @@ QCoro::Task<WriteOutcome> ReceptionNotifier::registerPatient(Json form) {
   } catch (...) {
     failure = std::current_exception();
   }
-  WriteOutcome outcome = notKept(failure);
+  WriteOutcome outcome = failedWrite(failure);
   if (!failure) {
     outcome.status = WriteStatus::queued;
     outcome.offlineId = saved.patientId;
@@ -269,7 +263,8 @@ QCoro::Task<WriteOutcome> ReceptionNotifier::registerPatient(Json form) {
   }
   if (!self || !accepts(generation)) co_return outcome;
   if (failure) {
-    setState(state_.copyWith({.isLoading = false, .error = outcome.message(isArabicUi())}));
+    setState(state_.copyWith(
+        {.isLoading = false, .error = reportWrite(outcome, {}, isArabicUi()).error()}));
     co_return outcome;
   }
   std::vector<Json> rows;

@@ -13,13 +13,18 @@
 #include "features/reception/ui/queue_row_actions.h"
 #include "shell/profile/ui/avatar_image.h"
 #include "shell/widgets/ui/band_figure.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+#include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
+#include "shell/widgets/ui/round_icon_action.h"
+#include "shell/widgets/ui/tinted_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -58,22 +63,31 @@ QLabel* queueIconLabel(const QString& icon, const QColor& colour, int size, QWid
   return label;
 }
 
-QToolButton* queueRoundButton(const QString& objectName, const QString& icon, const QColor& colour,
-                              const QString& tip, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+RoundIconAction* queueRoundButton(const QString& objectName, const QString& icon,
+                                  const QColor& colour, QWidget* parent) {
+  auto* button = new RoundIconAction(icon, colour, {}, parent);
   button->setObjectName(objectName);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIcon(materialIcon(icon, colour));
-  button->setIconSize(QSize(18, 18));
-  button->setToolTip(tip);
-  button->setAccessibleName(tip);
-  button->setStyleSheet(
-      u"QToolButton { background: %1; border: none; border-radius: 15px;"
-      u" min-width: 30px; min-height: 30px; }"
-      u"QToolButton:hover, QToolButton:focus { background: %2; }"_s.arg(
-          styleSheetRgba(colour, 0.12), styleSheetRgba(colour, 0.25)));
+  button->setRadius(15);
   return button;
 }
+
+// A strip on a rounded, tinted background (the allergy line of a card).
+class TintedStrip final : public QWidget {
+ public:
+  TintedStrip(const QColor& fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+  }
+
+ private:
+  QColor fill_;
+};
 
 // A figure of the band: the number over its label.
 QWidget* queueFigure(const QString& objectName, const QColor& colour, QLabel** value,
@@ -154,18 +168,10 @@ void DoctorFilterChip::keyPressEvent(QKeyEvent* event) {
 
 // --- QueueCard -----------------------------------------------------------------
 
-QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
-    : AppCard(nullptr, parent), row_(row) {
+QueueCard::QueueCard(QWidget* parent) : AppCard(nullptr, parent) {
   setObjectName(u"queueCard"_s);
   const Theme& theme = currentTheme();
-  const QString code = arabic ? u"ar"_s : u"en"_s;
-  const bool withDoctor = row.status == appointment_status::withDoctor;
   setBorderRadius(CornerRadii{16, 16, 16, 16});
-  if (withDoctor) {
-    setBorder(kQueueGreen, 2.0);
-  } else {
-    setBorder(theme.colors.faintOutline, 1.0);
-  }
   setMargin(QMargins(2, 2, 2, 2));
 
   auto* content = new QWidget;
@@ -175,143 +181,154 @@ QueueCard::QueueCard(const QueueEntry& row, bool arabic, QWidget* parent)
 
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
-  auto* badge = new QLabel(u"#"_s + QString::number(row.queueNumber), content);
-  badge->setObjectName(u"queueBadge"_s);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setFont(figuresFont(14, QFont::Bold));
-  badge->setMinimumSize(42, 42);
-  badge->setStyleSheet(
-      withDoctor ? u"QLabel { background: %1; color: white; border-radius: 21px; }"_s.arg(
-                       kQueueGreen.name())
-                 : u"QLabel { background: %1; color: %2; border-radius: 21px; }"_s.arg(
-                       styleSheetRgba(theme.colors.primary, 0.12), theme.colors.primary.name()));
-  top->addWidget(badge, 0, Qt::AlignTop);
+  badge_ = new PillLabel(content);
+  badge_->setObjectName(u"queueBadge"_s);
+  badge_->setContentsMargins(0, 0, 0, 0);
+  badge_->setFont(figuresFont(14, QFont::Bold));
+  badge_->setMinimumSize(42, 42);
+  top->addWidget(badge_, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
-  auto* name = new QLabel(content);
-  name->setObjectName(u"queuePatientName"_s);
-  applyTextStyle(name, TextRole::titleMedium);
-  name->setText(name->fontMetrics().elidedText(row.patient.fullName, Qt::ElideRight, 420));
-  name->setToolTip(row.patient.fullName);
-  names->addWidget(name);
-  const QString doctorLine = u"Dr. "_s + row.doctorName + u" • "_s + row.timeSlot;
-  auto* doctor = new QLabel(content);
-  doctor->setObjectName(u"queueDoctorLine"_s);
-  applyTextStyle(doctor, TextRole::bodySmall, ColorRole::subdued);
-  doctor->setText(doctor->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
-  doctor->setToolTip(doctorLine);
-  // Under the name, whatever the direction of the names in it.
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
-  name->setAlignment(start);
-  doctor->setAlignment(start);
-  names->addWidget(doctor);
+  name_ = new QLabel(content);
+  name_->setObjectName(u"queuePatientName"_s);
+  applyTextStyle(name_, TextRole::titleMedium);
+  names->addWidget(name_);
+  doctor_ = new QLabel(content);
+  doctor_->setObjectName(u"queueDoctorLine"_s);
+  applyTextStyle(doctor_, TextRole::bodySmall, ColorRole::subdued);
+  names->addWidget(doctor_);
   top->addLayout(names, 1);
-  auto* menu = queueRoundButton(u"queueMenu"_s, u"more_vert"_s, theme.colors.subdued,
-                                kQueueActions.pick(code), content);
-  connect(menu, &QToolButton::clicked, this, &QueueCard::menuRequested);
-  top->addWidget(menu, 0, Qt::AlignTop);
+  menu_ = queueRoundButton(u"queueMenu"_s, u"more_vert"_s, theme.colors.subdued, content);
+  connect(menu_, &QAbstractButton::clicked, this, &QueueCard::menuRequested);
+  top->addWidget(menu_, 0, Qt::AlignTop);
   column->addLayout(top);
 
-  if (!row.patient.allergies.trimmed().isEmpty()) {
-    auto* allergy = new QWidget(content);
-    allergy->setObjectName(u"queueAllergy"_s);
-    allergy->setAttribute(Qt::WA_StyledBackground);
-    allergy->setStyleSheet(u"#queueAllergy { background: %1; border-radius: 8px; }"_s.arg(
-        styleSheetRgba(kQueueRed, 0.1)));
-    auto* line = new QHBoxLayout(allergy);
-    line->setContentsMargins(8, 3, 8, 3);
-    line->setSpacing(4);
-    line->addWidget(queueIconLabel(u"warning"_s, kQueueRed, 14, allergy));
-    auto* text = new QLabel(allergy);
-    text->setObjectName(u"queueAllergyText"_s);
-    text->setFont(interfaceFont(12, QFont::Bold));
-    setTextColor(text, kQueueRed);
-    const QString allergyText = kQueueAllergyPrefix + row.patient.allergies;
-    text->setText(text->fontMetrics().elidedText(allergyText, Qt::ElideRight, 380));
-    text->setToolTip(allergyText);
-    line->addWidget(text, 1);
-    auto* holder = new QHBoxLayout;
-    holder->addWidget(allergy);
-    holder->addStretch(1);
-    column->addLayout(holder);
-  }
+  allergy_ = new TintedStrip(withOpacity(kQueueRed, 0.1), content);
+  allergy_->setObjectName(u"queueAllergy"_s);
+  auto* line = new QHBoxLayout(allergy_);
+  line->setContentsMargins(8, 3, 8, 3);
+  line->setSpacing(4);
+  line->addWidget(queueIconLabel(u"warning"_s, kQueueRed, 14, allergy_));
+  allergyText_ = new QLabel(allergy_);
+  allergyText_->setObjectName(u"queueAllergyText"_s);
+  allergyText_->setFont(interfaceFont(12, QFont::Bold));
+  setTextColor(allergyText_, kQueueRed);
+  line->addWidget(allergyText_, 1);
+  auto* holder = new QHBoxLayout;
+  holder->addWidget(allergy_);
+  holder->addStretch(1);
+  column->addLayout(holder);
 
   auto* rule = new QFrame(content);
   rule->setFrameShape(QFrame::HLine);
-  rule->setStyleSheet(u"color: %1;"_s.arg(theme.colors.faintOutline.name()));
+  QPalette ruleColours = rule->palette();
+  ruleColours.setColor(QPalette::WindowText, theme.colors.faintOutline);
+  rule->setPalette(ruleColours);
   column->addWidget(rule);
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(8);
-  if (isDialablePhone(row.patient.phone)) {
-    auto* phoneBox = new QWidget(content);
-    phoneBox->setObjectName(u"queuePhoneBox"_s);
-    auto* phoneRow = new QHBoxLayout(phoneBox);
-    phoneRow->setContentsMargins(0, 0, 0, 0);
-    phoneRow->setSpacing(6);
-    phoneRow->addWidget(queueIconLabel(u"phone"_s, theme.colors.subdued, 16, phoneBox));
-    auto* phone = new QLabel(row.patient.phone, phoneBox);
-    phone->setObjectName(u"queuePhone"_s);
-    QFont mono(u"monospace"_s);
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(13);
-    mono.setBold(true);
-    phone->setFont(mono);
-    phone->setLayoutDirection(Qt::LeftToRight);
-    phoneRow->addWidget(phone);
-    auto* call =
-        queueRoundButton(u"queueCall"_s, u"call"_s, kQueueGreen, kQueueCall.pick(code), phoneBox);
-    connect(call, &QToolButton::clicked, this, &QueueCard::callRequested);
-    phoneRow->addWidget(call);
-    auto* chat = queueRoundButton(u"queueChat"_s, u"chat"_s, kQueueDeskBlue, kQueueChat.pick(code),
-                                  phoneBox);
-    connect(chat, &QToolButton::clicked, this, &QueueCard::chatRequested);
-    phoneRow->addWidget(chat);
-    bottom->addWidget(phoneBox);
-  }
+  phoneBox_ = new QWidget(content);
+  phoneBox_->setObjectName(u"queuePhoneBox"_s);
+  auto* phoneRow = new QHBoxLayout(phoneBox_);
+  phoneRow->setContentsMargins(0, 0, 0, 0);
+  phoneRow->setSpacing(6);
+  phoneRow->addWidget(queueIconLabel(u"phone"_s, theme.colors.subdued, 16, phoneBox_));
+  phone_ = new QLabel(phoneBox_);
+  phone_->setObjectName(u"queuePhone"_s);
+  QFont mono(u"monospace"_s);
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(13);
+  mono.setBold(true);
+  phone_->setFont(mono);
+  phone_->setLayoutDirection(Qt::LeftToRight);
+  phoneRow->addWidget(phone_);
+  call_ = queueRoundButton(u"queueCall"_s, u"call"_s, kQueueGreen, phoneBox_);
+  connect(call_, &QAbstractButton::clicked, this, &QueueCard::callRequested);
+  phoneRow->addWidget(call_);
+  chat_ = queueRoundButton(u"queueChat"_s, u"chat"_s, kQueueDeskBlue, phoneBox_);
+  connect(chat_, &QAbstractButton::clicked, this, &QueueCard::chatRequested);
+  phoneRow->addWidget(chat_);
+  bottom->addWidget(phoneBox_);
   bottom->addStretch(1);
-  if (row.status == appointment_status::scheduled) {
-    auto* checkIn =
-        new QPushButton(materialIcon(u"login"_s, Qt::white), kQueueCheckIn.pick(code), content);
-    checkIn->setObjectName(u"queueCheckIn"_s);
-    checkIn->setAutoDefault(false);
-    checkIn->setCursor(Qt::PointingHandCursor);
-    checkIn->setFont(interfaceFont(13, QFont::Bold));
-    checkIn->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none;"
-        u" border-radius: 10px; padding: 6px 14px; }"
-        u"QPushButton:hover { background: %2; }"_s.arg(kQueueGreen.name(),
-                                                       kQueueGreen.darker(110).name()));
-    connect(checkIn, &QPushButton::clicked, this, &QueueCard::checkInRequested);
-    bottom->addWidget(checkIn);
-  } else {
-    auto* pill = new QLabel(content);
-    pill->setObjectName(u"queueStatusPill"_s);
-    pill->setFont(interfaceFont(12, QFont::Bold));
-    if (withDoctor) {
-      pill->setText(kQueueInSession.pick(code));
-      pill->setStyleSheet(
-          u"QLabel { background: %1; color: %2; border: 1px solid %2;"
-          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(styleSheetRgba(kQueueGreen, 0.12),
-                                                              kQueueGreen.name()));
-    } else {
-      pill->setText(kQueueWaiting.pick(code));
-      pill->setStyleSheet(
-          u"QLabel { background: %1; color: %2; border: 1px solid %3;"
-          u" border-radius: 10px; padding: 4px 12px; }"_s.arg(
-              styleSheetRgba(kQueueAmber, 0.15), kQueueAmberText.name(), kQueueAmber.name()));
-    }
-    bottom->addWidget(pill);
-  }
+  checkIn_ = new TintedButton(kQueueGreen, content);
+  checkIn_->setObjectName(u"queueCheckIn"_s);
+  checkIn_->setIcon(materialIcon(u"login"_s, Qt::white));
+  checkIn_->setFont(interfaceFont(13, QFont::Bold));
+  connect(checkIn_, &QPushButton::clicked, this, &QueueCard::checkInRequested);
+  bottom->addWidget(checkIn_);
+  pill_ = new PillLabel(content);
+  pill_->setObjectName(u"queueStatusPill"_s);
+  pill_->setFont(interfaceFont(12, QFont::Bold));
+  pill_->setContentsMargins(12, 4, 12, 4);
+  pill_->setRadius(10);
+  bottom->addWidget(pill_);
   column->addLayout(bottom);
   setChild(content);
+}
+
+void QueueCard::bind(const QueueEntry& row, bool arabic) {
+  row_ = row;
+  const Theme& theme = currentTheme();
+  const QString code = arabic ? u"ar"_s : u"en"_s;
+  const bool withDoctor = row.status == appointment_status::withDoctor;
+  if (withDoctor) {
+    setBorder(kQueueGreen, 2.0);
+  } else {
+    setBorder(theme.colors.faintOutline, 1.0);
+  }
+  badge_->setText(u"#"_s + QString::number(row.queueNumber));
+  if (withDoctor) {
+    badge_->setColours(Qt::white, kQueueGreen);
+  } else {
+    badge_->setColours(theme.colors.primary, withOpacity(theme.colors.primary, 0.12));
+  }
+  name_->setText(name_->fontMetrics().elidedText(row.patient.fullName, Qt::ElideRight, 420));
+  name_->setToolTip(row.patient.fullName);
+  const QString doctorLine = u"Dr. "_s + row.doctorName + u" • "_s + row.timeSlot;
+  doctor_->setText(doctor_->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
+  doctor_->setToolTip(doctorLine);
+  // Under the name, whatever the direction of the names in it.
+  const Qt::Alignment start =
+      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  name_->setAlignment(start);
+  doctor_->setAlignment(start);
+  menu_->setToolTip(kQueueActions.pick(code));
+  menu_->setAccessibleName(kQueueActions.pick(code));
+
+  const bool allergic = !row.patient.allergies.trimmed().isEmpty();
+  allergy_->setVisible(allergic);
+  if (allergic) {
+    const QString allergyText = kQueueAllergyPrefix + row.patient.allergies;
+    allergyText_->setText(allergyText_->fontMetrics().elidedText(allergyText, Qt::ElideRight, 380));
+    allergyText_->setToolTip(allergyText);
+  }
+
+  const bool dialable = isDialablePhone(row.patient.phone);
+  phoneBox_->setVisible(dialable);
+  phone_->setText(dialable ? row.patient.phone : QString());
+  call_->setToolTip(kQueueCall.pick(code));
+  chat_->setToolTip(kQueueChat.pick(code));
+
+  const bool scheduled = row.status == appointment_status::scheduled;
+  checkIn_->setVisible(scheduled);
+  checkIn_->setText(kQueueCheckIn.pick(code));
+  pill_->setVisible(!scheduled);
+  if (withDoctor) {
+    pill_->setText(kQueueInSession.pick(code));
+    pill_->setColours(kQueueGreen, withOpacity(kQueueGreen, 0.12), kQueueGreen);
+  } else {
+    pill_->setText(kQueueWaiting.pick(code));
+    pill_->setColours(kQueueAmberText, withOpacity(kQueueAmber, 0.15), kQueueAmber);
+  }
 }
 
 // --- FrontDeskQueueTab ------------------------------------------------------------
 
 FrontDeskQueueTab::FrontDeskQueueTab(ReceptionNotifier& notifier, QWidget* parent)
-    : QWidget(parent), notifier_(&notifier) {
+    : QWidget(parent),
+      notifier_(&notifier),
+      rows_([](const QueueEntry& row) { return u"%1/%2"_s.arg(row.id).arg(row.appointmentId); }) {
   setObjectName(u"queueTab"_s);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -358,11 +375,16 @@ FrontDeskQueueTab::FrontDeskQueueTab(ReceptionNotifier& notifier, QWidget* paren
   chipScroll->setFixedHeight(52);
   column->addWidget(chipScroll);
 
-  cardBox_ = new QWidget(page);
-  cardColumn_ = new QVBoxLayout(cardBox_);
-  cardColumn_->setContentsMargins(16, 0, 16, 0);
-  cardColumn_->setSpacing(12);
-  column->addWidget(cardBox_);
+  cards_ = new LazyListView(page);
+  cards_->setObjectName(u"queueCards"_s);
+  cards_->setPadding(QMargins(16, 0, 16, 0));
+  cards_->setSpacing(12);
+  cards_->setModel(
+      &rows_, [this] { return makeCard(); },
+      [this](QWidget* card, int index) {
+        static_cast<QueueCard*>(card)->bind(rows_.at(index), isArabicCode(listedLanguage_));
+      });
+  column->addWidget(cards_);
 
   empty_ = new QWidget(page);
   empty_->setObjectName(u"queueEmpty"_s);
@@ -395,11 +417,21 @@ FrontDeskQueueTab::FrontDeskQueueTab(ReceptionNotifier& notifier, QWidget* paren
 
 std::vector<QueueCard*> FrontDeskQueueTab::cards() const {
   std::vector<QueueCard*> found;
-  for (int i = 0; i < cardColumn_->count(); ++i) {
-    if (auto* card = qobject_cast<QueueCard*>(cardColumn_->itemAt(i)->widget()))
-      found.push_back(card);
-  }
+  for (QWidget* card : cards_->rowWidgets()) found.push_back(static_cast<QueueCard*>(card));
   return found;
+}
+
+QueueCard* FrontDeskQueueTab::makeCard() {
+  auto* card = new QueueCard;
+  const auto run = [this, card](QueueRowAction action) {
+    const QueueEntry row = card->row();
+    runQueueRowAction(this, action, row);
+  };
+  connect(card, &QueueCard::menuRequested, this, [run] { run(QueueRowAction::menu); });
+  connect(card, &QueueCard::checkInRequested, this, [run] { run(QueueRowAction::checkIn); });
+  connect(card, &QueueCard::callRequested, this, [run] { run(QueueRowAction::call); });
+  connect(card, &QueueCard::chatRequested, this, [run] { run(QueueRowAction::chat); });
+  return card;
 }
 
 void FrontDeskQueueTab::render(const ReceptionState& state) {
@@ -455,25 +487,11 @@ void FrontDeskQueueTab::renderCards(const ReceptionState& state, const QString& 
   std::vector<QueueEntry> rows = state.current;
   rows.insert(rows.end(), state.waiting.begin(), state.waiting.end());
   empty_->setVisible(rows.empty());
-  cardBox_->setVisible(!rows.empty());
-  if (cardsBuilt_ && rows == listed_ && code == listedLanguage_) return;
-  cardsBuilt_ = true;
-  listed_ = std::move(rows);
+  cards_->setVisible(!rows.empty());
+  const bool relabel = code != listedLanguage_;
   listedLanguage_ = code;
-  while (QLayoutItem* item = cardColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  const bool arabic = isArabicCode(code);
-  for (const QueueEntry& row : listed_) {
-    auto* card = new QueueCard(row, arabic, cardBox_);
-    const auto run = [this, row](QueueRowAction action) { runQueueRowAction(this, action, row); };
-    connect(card, &QueueCard::menuRequested, this, [run] { run(QueueRowAction::menu); });
-    connect(card, &QueueCard::checkInRequested, this, [run] { run(QueueRowAction::checkIn); });
-    connect(card, &QueueCard::callRequested, this, [run] { run(QueueRowAction::call); });
-    connect(card, &QueueCard::chatRequested, this, [run] { run(QueueRowAction::chat); });
-    cardColumn_->addWidget(card);
-  }
+  rows_.setRows(std::move(rows));
+  if (relabel) cards_->rebindAll();
 }
 
 }  // namespace hc

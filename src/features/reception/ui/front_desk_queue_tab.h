@@ -7,6 +7,7 @@
 
 #include "features/practice/data/queue_entry.h"
 #include "features/reception/state/reception_state.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 
 #include <QFrame>
@@ -24,7 +25,11 @@ class QVBoxLayout;
 namespace hc {
 
 class AvatarImage;
+class LazyListView;
+class PillLabel;
 class PullToRefresh;
+class RoundIconAction;
+class TintedButton;
 class ReceptionNotifier;
 
 // One doctor filter chip: a round picture (or the medical-services icon) and
@@ -54,12 +59,14 @@ class DoctorFilterChip : public QFrame {
   bool selected_ = false;
 };
 
-// The card of one queue row.
+// The card of one queue row, bound again to whichever row it shows.
 class QueueCard : public AppCard {
   Q_OBJECT
  public:
-  QueueCard(const QueueEntry& row, bool arabic, QWidget* parent = nullptr);
+  explicit QueueCard(QWidget* parent = nullptr);
 
+  // Shows `row` in Arabic or English.
+  void bind(const QueueEntry& row, bool arabic);
   const QueueEntry& row() const { return row_; }
 
  Q_SIGNALS:
@@ -70,6 +77,18 @@ class QueueCard : public AppCard {
 
  private:
   QueueEntry row_;
+  PillLabel* badge_;
+  QLabel* name_;
+  QLabel* doctor_;
+  RoundIconAction* menu_;
+  QWidget* allergy_;
+  QLabel* allergyText_;
+  QWidget* phoneBox_;
+  QLabel* phone_;
+  RoundIconAction* call_;
+  RoundIconAction* chat_;
+  TintedButton* checkIn_;
+  PillLabel* pill_;
 };
 
 // Whether a phone is worth showing: not empty, not "N/A", not "MASKED".
@@ -89,6 +108,7 @@ class FrontDeskQueueTab : public QWidget {
  private:
   void renderChips(const ReceptionState& state, const QString& code);
   void renderCards(const ReceptionState& state, const QString& code);
+  QueueCard* makeCard();
   void chipClicked(std::size_t index);
 
   QPointer<ReceptionNotifier> notifier_;
@@ -103,13 +123,13 @@ class FrontDeskQueueTab : public QWidget {
   std::vector<Json> chipDoctors_;
   QString chipLanguage_;
   bool chipsBuilt_ = false;
-  QVBoxLayout* cardColumn_;
-  QWidget* cardBox_;
+  // The rows with the doctor, then the waiting ones: built as they scroll
+  // into view, changed rows bound again in place.
+  RowListModel<QueueEntry> rows_;
+  LazyListView* cards_;
   QWidget* empty_;
   QLabel* emptyText_;
-  std::vector<QueueEntry> listed_;
   QString listedLanguage_;
-  bool cardsBuilt_ = false;
   QScrollArea* scroll_;
   PullToRefresh* pull_;
 };

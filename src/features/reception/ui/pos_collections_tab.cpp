@@ -371,9 +371,8 @@ void PosCollectionsTab::openTill() {
     if (!self) co_return;
     self->opening_ = false;
     if (self->openButton_) self->openButton_->setEnabled(true);
-    if (!outcome.isPosted() && self->isVisible()) {
-      showErrorMessage(self, outcome.message(isArabicUi()));
-    }
+    // The open till says it once posted.
+    if (self->isVisible()) showWriteReport(self, reportWrite(outcome, Bilingual{}, isArabicUi()));
   });
 }
 
@@ -435,12 +434,7 @@ void ReconcileCloseSheet::confirm() {
     const WriteOutcome outcome = co_await notifier->closeShift(id, notes, amount);
     if (self) BottomSheet::dismissOf(self);
     if (!context || !context->isVisible()) co_return;
-    const QString code = currentLanguageCode();
-    if (outcome.isPosted()) {
-      showSuccessMessage(context, kTillClosed.pick(code));
-    } else if (outcome.isRefused()) {
-      showErrorMessage(context, outcome.message(isArabicCode(code)));
-    }
+    showWriteReport(context, reportWrite(outcome, kTillClosed, isArabicUi()));
   });
 }
 

@@ -235,12 +235,7 @@ QCoro::Task<> RegisterBookTab::registerFromForm(Json patient) {
   form_->setBusy(false);
   search_->clear();  // no new search: the new patient stays first
   if (!isVisible()) co_return;
-  const QString code = currentLanguageCode();
-  if (outcome.isRefused()) {
-    showErrorMessage(this, outcome.message(isArabicCode(code)));
-  } else {
-    showSuccessMessage(this, kBookRegistered.pick(code));
-  }
+  showWriteReport(this, reportWrite(outcome, kBookRegistered, isArabicUi()));
 }
 
 RegisterBookTab* buildRegisterBookTab(ReceptionNotifier& desk, QWidget* parent) {

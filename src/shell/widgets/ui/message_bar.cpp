@@ -61,6 +61,17 @@ void showErrorMessage(QWidget* context, const QString& text, std::chrono::millis
   showMessage(context, errorMessage(text, duration));
 }
 
+AppMessage writeReportMessage(const WriteReport& report, std::chrono::milliseconds duration) {
+  return report.kept() ? successMessage(report.text, duration)
+                       : errorMessage(report.text, duration);
+}
+
+void showWriteReport(QWidget* context, const WriteReport& report,
+                     std::chrono::milliseconds duration) {
+  if (report.text.isEmpty()) return;
+  showMessage(context, writeReportMessage(report, duration));
+}
+
 void WindowMessageBarService::show(QWidget* context, const AppMessage& message) {
   if (!context) return;
   MessageBar::forWindow(context->window())->enqueue(message);

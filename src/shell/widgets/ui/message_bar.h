@@ -10,10 +10,12 @@
 //   showErrorMessage(this, state.error);                  // red, 4 s
 //   showSuccessMessage(this, copied.pick(code), kCopiedConfirmationDuration);  // green, 2 s
 //   showMessage(this, {text, currentTheme().colors.error});  // any colour
+//   showWriteReport(this, reportWrite(outcome, texts::saved, arabic));  // a write
 //
 // The bar sits above bottom sheets, so a sheet's own messages stay visible.
 
 #include "core/clock.h"
+#include "core/offline/write_report.h"
 
 #include <QColor>
 #include <QString>
@@ -67,6 +69,14 @@ void showSuccessMessage(QWidget* context, const QString& text,
                         std::chrono::milliseconds duration = kMessageDuration);
 void showErrorMessage(QWidget* context, const QString& text,
                       std::chrono::milliseconds duration = kMessageDuration);
+
+// A write's report (core/offline/write_report.h): green when the write was
+// kept (posted or queued), red when refused. A report without text (an
+// action that says nothing once posted) shows nothing.
+AppMessage writeReportMessage(const WriteReport& report,
+                              std::chrono::milliseconds duration = kMessageDuration);
+void showWriteReport(QWidget* context, const WriteReport& report,
+                     std::chrono::milliseconds duration = kMessageDuration);
 
 // The bar of one window: a child of the window laid along its bottom edge,
 // full width, as high as its text needs. Its timer runs on a Clock (appClock()

@@ -27,13 +27,19 @@ QColor RoundIconAction::fillColor() const {
   return fill;
 }
 
+void RoundIconAction::setRadius(int radius) {
+  radius_ = radius;
+  setFixedSize(sizeHint());
+  update();
+}
+
 QSize RoundIconAction::sizeHint() const {
-  return {2 * kRadius, 2 * kRadius};
+  return {2 * radius_, 2 * radius_};
 }
 
 bool RoundIconAction::hitButton(const QPoint& pos) const {
   const QPointF offset = QPointF(pos) - QRectF(rect()).center();
-  return offset.x() * offset.x() + offset.y() * offset.y() <= kRadius * kRadius;
+  return offset.x() * offset.x() + offset.y() * offset.y() <= radius_ * radius_;
 }
 
 void RoundIconAction::enterEvent(QEnterEvent* event) {

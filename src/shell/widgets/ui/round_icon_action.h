@@ -29,6 +29,10 @@ class RoundIconAction : public QAbstractButton {
   RoundIconAction(const QString& icon, const QColor& color, std::function<void()> onTap,
                   QWidget* parent = nullptr);
 
+  // The circle's radius (kRadius unless set); the button is as large.
+  void setRadius(int radius);
+  int radius() const { return radius_; }
+
   const QString& iconName() const { return icon_; }
   QColor color() const { return color_; }
   // The circle's fill: the colour at alpha 38.
@@ -47,6 +51,7 @@ class RoundIconAction : public QAbstractButton {
   QColor color_;
   std::function<void()> onTap_;
   bool hovered_ = false;
+  int radius_ = kRadius;
 };
 
 }  // namespace hc
