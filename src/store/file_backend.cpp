@@ -291,16 +291,17 @@ void FileBackend::seal() {
   constexpr std::size_t kJobs = 256;  // values handed to the cipher at a time
   const std::size_t prefix = cipher_->prefixSize();
   std::uint8_t* bytes = writer_.cursor() - writer_.offset();
-  std::array<BoxCipher::Job, kJobs> jobs;
-  std::size_t queued = 0;
+  // Kept from batch to batch: a fresh array of 256 jobs would cost a single
+  // put more than its encryption.
+  jobs_.clear();
   for (const auto& [plainStart, plainBytes] : plainValues_) {
-    jobs[queued++] = BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix};
-    if (queued == kJobs) {
-      cipher_->encryptAll(jobs);
-      queued = 0;
+    jobs_.push_back(BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix});
+    if (jobs_.size() == kJobs) {
+      cipher_->encryptAll(jobs_);
+      jobs_.clear();
     }
   }
-  cipher_->encryptAll({jobs.data(), queued});
+  if (!jobs_.empty()) cipher_->encryptAll(jobs_);
   std::size_t start = 0;
   for (const std::uint32_t length : lengths_) {
     writer_.patchUint32(start + length - format::kCrcSize,

@@ -160,6 +160,7 @@ class FileBackend {
   std::vector<std::pair<std::size_t, std::size_t>,
               large::Allocator<std::pair<std::size_t, std::size_t>>>
       plainValues_;
+  std::vector<BoxCipher::Job> jobs_;  // seal()'s values on their way to the cipher
   bool encoded_ = false;
   bool sealed_ = false;
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>> lengths_;
