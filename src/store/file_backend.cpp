@@ -227,8 +227,9 @@ void FileBackend::setAside(FrameDamage damage) {
 }
 
 std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Value>> entries,
-                                                   bool deletions, const TypeRegistry& registry) {
-  // One buffer serves every batch; a large one is given back afterwards.
+                                                   bool deletions, const TypeRegistry& registry,
+                                                   std::size_t pieceBytes) {
+  // One buffer serves every piece; a large one is given back afterwards.
   constexpr std::size_t kKeep = std::size_t{1} << 20;
   writer_.reset(&registry, kKeep);
   encoded_ = false;
@@ -238,12 +239,16 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>>& lengths = lengths_;
   lengths.clear();
   if (lengths.capacity() > (std::size_t{1} << 16)) lengths.shrink_to_fit();
-  lengths.reserve(entries.size());
-  // Sized up front: growing a large buffer step by step would touch every step's pages.
+  // The piece: the entries up to the one that brings it to `pieceBytes` (at
+  // least one). Sized up front: growing a buffer step by step would copy it.
   std::size_t estimate = 0;
-  for (const auto& [key, value] : entries) {
+  std::size_t count = 0;
+  while (count < entries.size() && (count == 0 || estimate < pieceBytes)) {
+    const auto& [key, value] = entries[count++];
     estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
+  entries = entries.first(count);
+  lengths.reserve(count);
   writer_.ensureCapacity(estimate);
 
   if (cipher_ == nullptr || deletions) {
@@ -355,6 +360,12 @@ void FileBackend::makeRoom(std::size_t batchBytes) {
 
 FlushTicket FileBackend::appendEncoded() {
   if (!encoded_) return nullptr;
+  appendPiece();
+  return durable_ ? commit_.joined(file_) : nullptr;
+}
+
+void FileBackend::appendPiece() {
+  if (!encoded_) return;
   seal();
   encoded_ = false;
   const auto bytes = writer_.toBytes();
@@ -376,7 +387,20 @@ FlushTicket FileBackend::appendEncoded() {
   }
   appendOffset_ += bytes.size();
   room_ -= std::min<std::uint64_t>(room_, bytes.size());
-  return durable_ ? commit_.joined(file_) : nullptr;
+}
+
+void FileBackend::cutBack(std::uint64_t offset) noexcept {
+  encoded_ = false;
+  if (offset >= appendOffset_) return;
+  room_ = 0;
+  appendOffset_ = offset;
+  try {
+    file().truncate(offset);
+  } catch (const std::exception& e) {
+    if (log_)
+      log_(LogLevel::error,
+           "Box \"" + files_.name + "\": could not cut back a failed write: " + e.what());
+  }
 }
 
 namespace {
