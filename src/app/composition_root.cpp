@@ -32,6 +32,7 @@
 #include "shell/print/print_setup.h"
 #include "shell/profile/ui/profile_screens.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/ui/wheel_guard.h"
 
 #include "core/platform/crash_reporter.h"
 
@@ -111,6 +112,8 @@ void startUserInterface(AppWindow& window) {
   installAppTheme();
   LocaleNotifier::instance();
   registerPrinting();
+  // The wheel scrolls forms; it changes a field's value only once focused.
+  installWheelGuard();
 
   // The screens behind the route table (the shell's, then each feature
   // area's with its dialogs, openers and home figures; every other path shows

@@ -6,6 +6,7 @@
 #include "core/network/api_client.h"
 #include "core/notifications/push_messaging_service.h"
 #include "core/offline/clinical_catalog_repository.h"
+#include "core/offline/connection_status.h"
 #include "core/offline/facility_hydration_service.h"
 #include "core/offline/outbox_boxes.h"
 #include "core/offline/patient_local_repository.h"
@@ -45,6 +46,8 @@ void registerServices(ServiceLocator& locator) {
     engine->start();
     // Changes set aside for good are announced in the window's message bar.
     announceSetAsideChanges(*engine);
+    // The app bar's connection indicator counts its waiting writes.
+    ConnectionStatus::attachSyncEngine(engine);
     return engine;
   });
   //  4. PushMessagingService (cannot be built on the desktop: every request fails)

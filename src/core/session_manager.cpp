@@ -71,6 +71,7 @@ QCoro::Task<> SessionManager::setDeviceId(QString deviceId) {
 }
 
 QCoro::Task<> SessionManager::saveTokens(QString accessToken, QString refreshToken) {
+  endedByServer_ = false;
   cachedAccessToken_ = accessToken;
   co_await storage_->write(session_keys::accessToken, accessToken);
   co_await storage_->write(session_keys::refreshToken, refreshToken);
@@ -113,7 +114,8 @@ QCoro::Task<> SessionManager::forgetLoginCredentials() {
   co_await storage_->remove(session_keys::savedPassword);
 }
 
-QCoro::Task<> SessionManager::clearSession() {
+QCoro::Task<> SessionManager::clearSession(SessionEnd reason) {
+  endedByServer_ = reason == SessionEnd::refusedByServer;
   cachedAccessToken_.reset();
   cachedTenantId_.reset();
   cachedUserRole_.reset();

@@ -85,13 +85,26 @@ class SessionManager : public QObject {
   QCoro::Task<std::optional<LoginCredentials>> readLoginCredentials();
   QCoro::Task<> forgetLoginCredentials();
 
+  // Why a session is cleared.
+  enum class SessionEnd {
+    signedOut,        // the user signed out, or a sign-in starts afresh
+    refusedByServer,  // the server refused the session's token and its refresh
+  };
+
   // Drops the caches, deletes the session entries (the tokens, the tenant and
   // its sign-in copy "X-Tenant-ID", role, user id, expiry) together, resets
   // the server clock offset and then emits sessionEvent(true). The saved
   // sign-in and "device_id" stay. A session the server ended leaves nothing
   // of its tenant or clock behind for the next user. When a deletion fails,
-  // the failure reaches the caller and nothing is emitted.
-  QCoro::Task<> clearSession();
+  // the failure reaches the caller and nothing is emitted. `reason` is kept
+  // for the sign-in page (endedByServer).
+  QCoro::Task<> clearSession(SessionEnd reason = SessionEnd::signedOut);
+
+  // Whether the last session ended because the server refused it, so that
+  // the sign-in page can say so; saving new tokens (a sign-in, a refresh)
+  // drops it, and so does dismissEndedByServer().
+  bool endedByServer() const { return endedByServer_; }
+  void dismissEndedByServer() { endedByServer_ = false; }
 
   const std::optional<QString>& cachedAccessToken() const { return cachedAccessToken_; }
   const std::optional<QString>& cachedTenantId() const { return cachedTenantId_; }
@@ -107,6 +120,7 @@ class SessionManager : public QObject {
 
  private:
   std::shared_ptr<SecureStorage> storage_;
+  bool endedByServer_ = false;
   std::optional<QString> cachedAccessToken_;
   std::optional<QString> cachedTenantId_;
   std::optional<QString> cachedUserRole_;

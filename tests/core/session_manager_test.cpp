@@ -45,6 +45,16 @@ TEST_F(SessionManagerTest, ClearSessionDeletesTheSessionWithItsTenantCopyAndKeep
   EXPECT_FALSE(session.cachedAccessToken());
 }
 
+TEST_F(SessionManagerTest, ASessionTheServerRefusedIsRememberedUntilTheNextTokens) {
+  await(session.clearSession(SessionManager::SessionEnd::refusedByServer));
+  EXPECT_TRUE(session.endedByServer());
+  await(session.saveTokens(QStringLiteral("a2"), QStringLiteral("r2")));
+  EXPECT_FALSE(session.endedByServer()) << "a new session";
+  await(session.clearSession(SessionManager::SessionEnd::refusedByServer));
+  await(session.clearSession());  // then signed out by hand: nothing to say
+  EXPECT_FALSE(session.endedByServer());
+}
+
 TEST_F(SessionManagerTest, ClearSessionWithNothingStoredStillEmits) {
   QSignalSpy events(&session, &SessionManager::sessionEvent);
   await(session.clearSession());

@@ -390,9 +390,10 @@ Reply DevServer::patientSearch(const ReceivedRequest& request) {
   if (!bearer(request)) return unauthorized();
   const QString query = request.queryItem(QStringLiteral("q")).trimmed().toLower();
   ServerJson matches = ServerJson::array();
+  // An empty query lists every patient.
   auto consider = [&](const ServerJson& patient) {
     for (const char* key : {"full_name", "phone", "patient_id"}) {
-      if (!query.isEmpty() && textOf(patient, key).toLower().contains(query)) {
+      if (query.isEmpty() || textOf(patient, key).toLower().contains(query)) {
         matches.push_back(patient);
         return;
       }

@@ -127,7 +127,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest reque
   const std::optional<QString> refreshToken = co_await session_.readRefreshToken();
   if (closed_) co_return passOn(failure);
   if (!refreshToken || refreshToken->isEmpty()) {
-    co_await session_.clearSession();
+    co_await session_.clearSession(SessionManager::SessionEnd::refusedByServer);
     co_return passOn(failure);
   }
 
@@ -143,7 +143,8 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest reque
   if (closed_) co_return passOn(refreshFailure ? refreshFailure : failure);
   if (refreshFailure) {
     logWarning(QStringLiteral("Token refresh failed"), refreshFailure);
-    co_await session_.clearSession();  // a failure here ends the handling with it
+    co_await session_.clearSession(
+        SessionManager::SessionEnd::refusedByServer);  // a failure here ends the handling with it
     co_return passOn(failure);
   }
 
@@ -160,7 +161,7 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::refreshAndResend(PreparedRequest reque
   const ApiClientError* resendError = asClientError(resendFailure);
   if (resendError && resendError->status() == 401) {
     // The fresh token was refused too: the session is over.
-    co_await session_.clearSession();
+    co_await session_.clearSession(SessionManager::SessionEnd::refusedByServer);
     co_return passOn(failure);
   }
   co_return passOn(resendFailure);

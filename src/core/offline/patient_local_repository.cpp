@@ -12,6 +12,20 @@ SsotRepository<PatientRecord> patientSsotRepository() {
                                        &patientToJson);
 }
 
+std::optional<QString> storedPatientName(const QString& patientId) {
+  if (patientId.trimmed().isEmpty()) return std::nullopt;
+  try {
+    if (const std::optional<PatientRecord> record = patientSsotRepository().find(patientId)) {
+      const QString name = record->fullName.trimmed();
+      if (!name.isEmpty()) return name;
+    }
+  } catch (const std::exception& e) {
+    logWarning(QStringLiteral("The local patient store could not be read: ") +
+               QString::fromUtf8(e.what()));
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // A whole number of years written in decimal digits, else none.

@@ -33,6 +33,12 @@ class SyncEngine;
 // the patient record's JSON reader and writer.
 SsotRepository<PatientRecord> patientSsotRepository();
 
+// The full name of the patient `patientId` in "patients_ssot" (hydration,
+// the delta pull and this desk's registrations fill it), or nullopt when the
+// store has no such patient, no name for it, or cannot be read. Screens use
+// it to name a patient they only know by identifier.
+std::optional<QString> storedPatientName(const QString& patientId);
+
 // What a registration form gives for a new patient.
 struct PatientRegistration {
   QString fullName{};

@@ -229,6 +229,7 @@ QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
 }
 
 QCoro::Task<> SyncEngine::flushOutbox() {
+  Q_EMIT outboxActivity();
   // While backing off, the push that ends the wait is scheduled already.
   if (syncing_ || isBackingOff()) co_return;
   syncing_ = true;
@@ -245,6 +246,13 @@ QCoro::Task<> SyncEngine::flushOutbox() {
   if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
   syncing_ = false;
   if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
+  Q_EMIT outboxActivity();
+}
+
+QCoro::Task<int> SyncEngine::waitingWriteCount() {
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  OutboxBox box = co_await recordsBox();
+  co_return static_cast<int>(box->length());
 }
 
 QCoro::Task<> SyncEngine::pushOutbox() {

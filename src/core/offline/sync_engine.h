@@ -205,11 +205,19 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   bool isSyncing() const { return syncing_; }
   OutboxBoxes& boxes() const { return *boxes_; }
 
+  // The writes waiting in the outbox now (every tenant's; not those set
+  // aside). Store failures reach the caller.
+  QCoro::Task<int> waitingWriteCount();
+
  Q_SIGNALS:
   // At the end of a push that set records aside in "dead_letter_queue"
   // (given up, refused for good, conflicts, refused registrations), once, with
   // their number.
   void changesSetAside(int count);
+  // A push was asked for (every queued write asks), started or ended: the
+  // number of waiting writes may have changed (connection_status.h counts
+  // them again).
+  void outboxActivity();
 
  private:
   enum class Outcome { goOn, stop };

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStandardPaths>
 
 namespace hc {
@@ -45,6 +46,8 @@ void paintGlyph(QPainter& painter, const QRect& rect, const QString& glyph, cons
   painter.restore();
 }
 
+QPixmap glyphPixmap(const QString& glyph, const QColor& color, int size, qreal dpr);
+
 class MaterialIconEngine final : public QIconEngine {
  public:
   MaterialIconEngine(QString glyph, QColor color) : glyph_(std::move(glyph)), color_(color) {}
@@ -59,14 +62,18 @@ class MaterialIconEngine final : public QIconEngine {
     return scaledPixmap(size, mode, state, 1.0);
   }
 
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                       qreal scale) override {
-    QPixmap pm(size * scale);
-    pm.setDevicePixelRatio(scale);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(&p, QRect(QPoint(0, 0), size), mode, state);
-    return pm;
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    if (size.width() != size.height()) {
+      QPixmap pm(size * scale);
+      pm.setDevicePixelRatio(scale);
+      pm.fill(Qt::transparent);
+      QPainter p(&pm);
+      paint(&p, QRect(QPoint(0, 0), size), mode, QIcon::Off);
+      return pm;
+    }
+    QColor c = color_;
+    if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.38);
+    return glyphPixmap(glyph_, c, size.width(), scale);
   }
 
   QIconEngine* clone() const override { return new MaterialIconEngine(glyph_, color_); }
@@ -81,12 +88,19 @@ QString codepointText(char32_t codepoint) {
   return QString::fromUcs4(&codepoint, 1);
 }
 
+// Kept in the pixmap cache: list rows paint the same few icons again and again.
 QPixmap glyphPixmap(const QString& glyph, const QColor& color, int size, qreal dpr) {
+  const QString key =
+      QStringLiteral("hcGlyph/%1/%2/%3/%4").arg(glyph).arg(color.rgba()).arg(size).arg(dpr);
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
   QPixmap pm(QSize(size, size) * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   paintGlyph(p, QRect(0, 0, size, size), glyph, color);
+  p.end();
+  QPixmapCache::insert(key, pm);
   return pm;
 }
 

@@ -112,6 +112,7 @@ TEST_F(TokenRefreshTest, FailedRefreshClearsTheSessionAndHandsBackThe401) {
   };
   for (const auto& [name, refreshReply] : cases) {
     signIn(kOldAccess, kOldRefresh);
+    session.dismissEndedByServer();
     signedOut.clear();
     server.clearReceived();
     ordersAccept(kNewAccess);
@@ -122,6 +123,7 @@ TEST_F(TokenRefreshTest, FailedRefreshClearsTheSessionAndHandsBackThe401) {
     EXPECT_EQ(e.status(), 401) << name;
     EXPECT_EQ(e.body()["message"], "Token expired") << name;
     EXPECT_EQ(signedOut.count(), 1) << name;
+    EXPECT_TRUE(session.endedByServer()) << name << ": the sign-in page says why";
     EXPECT_FALSE(storage->values.contains(session_keys::accessToken)) << name;
     EXPECT_FALSE(storage->values.contains(session_keys::refreshToken)) << name;
     EXPECT_EQ(server.received("POST", "/api/orders/").size(), 1) << name;  // not resent
@@ -134,6 +136,7 @@ TEST_F(TokenRefreshTest, NoRefreshTokenClearsTheSessionOnce) {
   const ApiClientError e = failureOf(postOrder());
   EXPECT_EQ(e.status(), 401);
   EXPECT_EQ(signedOut.count(), 1);
+  EXPECT_TRUE(session.endedByServer());
   EXPECT_TRUE(server.received("POST", "/api/token/refresh/").isEmpty());
 }
 
@@ -158,6 +161,7 @@ TEST_F(TokenRefreshTest, ResentRequestFailingOtherwiseKeepsTheNewTokens) {
   EXPECT_EQ(e.status(), 500);
   EXPECT_EQ(e.body()["message"], "Database unavailable");
   EXPECT_EQ(signedOut.count(), 0);
+  EXPECT_FALSE(session.endedByServer());
   EXPECT_EQ(stored(session_keys::accessToken), kNewAccess);
   EXPECT_EQ(stored(session_keys::refreshToken), kNewRefresh);
 }

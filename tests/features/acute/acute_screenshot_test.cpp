@@ -87,11 +87,12 @@ TEST_F(AcuteScreenshotTest, BoardSheetsAndAlarmInBothLanguages) {
 
     {
       ErTriageScreen screen(router, &er, &host);
-      screen.findChild<SeparatedListView*>()->setEntryAnimationEnabled(false);
       screen.resize(host.size());
       screen.show();
       settle();
-      if (auto* card = screen.findChild<TriageCaseCard*>()) card->setExpanded(true);
+      if (auto* head = screen.findChild<QWidget*>(u"triageCaseHead"_s)) {
+        QTest::mouseClick(head, Qt::LeftButton);
+      }
       save(host, u"er_board"_s, language);
 
       screen.openTriageIntake();

@@ -2,7 +2,11 @@
 
 #include "er_widgets_fixture.h"
 
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/quick_actions/ui/hub_action_sets.h"
+#include "shell/widgets/lazy_list_model.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+#include "support/shell_frame.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -268,13 +272,86 @@ TEST_F(ErWidgetsTest, BoardCountsFiltersAndCards) {
   EXPECT_EQ(er.state().levelFilter, std::nullopt);
   click(button("erTab2"));
   EXPECT_EQ(er.state().tab, ERFilterTab::all);
-  EXPECT_EQ(child<SeparatedListView>(&screen, "erCaseList")->itemCount(), 2);
+  EXPECT_EQ(child<LazyListView>(&screen, "erCaseList")->rowCount(), 2);
 
   // The search field shows the kept query on the next visit.
   typeText(child<DebouncedSearchField>(&screen, "erSearch")->lineEdit(), u" orange "_s);
   EXPECT_EQ(er.state().searchQuery, u"orange"_s);
   ErTriageScreen again(router, &er);
   EXPECT_EQ(child<DebouncedSearchField>(&again, "erSearch")->text(), u"orange"_s);
+}
+
+TEST_F(ErWidgetsTest, TheIntakeButtonBesideTheCollapsedHubOpensTheIntakeSheet) {
+  serveCases(Json::array());
+  ScreenRegistry shown;
+  shown.add(u"ErTriageScreen"_s, [this](const ScreenContext& context) {
+    return new ErTriageScreen(context.router, &er);
+  });
+  test::expectFloatingButtonOpensSheet<TriageIntakeDialog>(
+      shown, ShellUser{u"Salma Ali"_s, u"NURSE"_s, u"14"_s, u"hospital"_s},
+      u"/hospital/er-triage"_s, u"erIntakeButton"_s, &setLanguage);
+}
+
+// The board's cards are rows of a lazily built list: a reload binds them
+// again in place, an opened card stays open, and a card's action acts on
+// the case the card shows now.
+TEST_F(ErWidgetsTest, BoardCardsFollowReloadsAndActOnTheirOwnCase) {
+  Json rows = Json::array();
+  for (int id = 1; id <= 60; ++id) {
+    rows.push_back(caseRow(id, id % 2 ? "red" : "green", ("Case " + std::to_string(id)).c_str(),
+                           "2026-03-01T08:00:00"));
+  }
+  serveCases(rows);
+  test::await(er.loadTriageCases());
+  std::vector<DialogArguments> opened;
+  featureDialogRegistry().addDialog(u"ErToIpdAdmissionDialog"_s,
+                                    [&opened](const DialogArguments& arguments) {
+                                      opened.push_back(arguments);
+                                      return new QWidget;
+                                    });
+  ErTriageScreen screen(router, &er, &host);
+  screen.resize(host.size());
+  screen.show();
+  QCoreApplication::processEvents();
+  auto* list = child<LazyListView>(&screen, "erCaseList");
+  ASSERT_EQ(list->rowCount(), 60);
+  EXPECT_LT(list->boundCount(), 30) << "only the cards in view are built";
+
+  auto* second = static_cast<TriageCaseCard*>(list->rowWidget(1));
+  ASSERT_NE(second, nullptr);
+  const int closedHeight = list->rowRect(1).height();
+  const QString caseName = second->findChild<QLabel*>(u"triagePatientName"_s)->text();
+  QTest::mouseClick(second->findChild<QWidget*>(u"triageCaseHead"_s), Qt::LeftButton);
+  EXPECT_TRUE(second->isExpanded());
+  EXPECT_GT(list->rowRect(1).height(), closedHeight) << "the list measures the opened card";
+  EXPECT_GE(list->rowRect(2).top(), list->rowRect(1).bottom());
+
+  // A reload that changes another case binds it in place and keeps the
+  // opened card open.
+  rows[0]["chief_complaint"] = "Now worse";
+  serveCases(rows);
+  test::await(er.loadTriageCases());
+  EXPECT_EQ(list->rowWidget(1), second);
+  EXPECT_TRUE(second->isExpanded());
+  EXPECT_EQ(second->findChild<QLabel*>(u"triagePatientName"_s)->text(), caseName);
+  EXPECT_EQ(list->rowWidget(0)->findChild<QLabel*>(u"triageComplaint"_s)->text(), u"Now worse"_s);
+
+  auto* action = second->findChild<QPushButton*>(u"triageCaseAction"_s);
+  action->setFocus();
+  QTest::keyClick(action, Qt::Key_Space);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].integer(u"erCaseId"_s), second->caseId());
+  EXPECT_EQ(opened[0].text(u"patientName"_s), caseName);
+  delete host.findChild<BottomSheet*>();
+
+  // Far down the list the pooled cards show other cases, closed unless
+  // opened.
+  list->scrollToRow(59);
+  QCoreApplication::processEvents();
+  auto* last = static_cast<TriageCaseCard*>(list->rowWidget(59));
+  ASSERT_NE(last, nullptr);
+  EXPECT_FALSE(last->isExpanded());
+  EXPECT_LT(list->boundCount() + list->pooledCount(), 40);
 }
 
 TEST_F(ErWidgetsTest, CardChipsShowMissingValuesAndAlarms) {

@@ -12,6 +12,7 @@
 #include "core/async.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "support/shell_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -372,6 +373,13 @@ TEST_F(IcuFlowsheetTest, TheRouteBuildsTheScreenForItsAdmission) {
   EXPECT_EQ(screen->admissionId(), 5001);
   EXPECT_EQ(screen->findChild<QLabel*>(u"icuFlowsheetTitle"_s)->text(),
             u"شاشة العناية المركزة ICU: Ahmad"_s);
+}
+
+TEST_F(IcuFlowsheetTest, TheLogHourButtonBesideTheCollapsedHubOpensTheEntrySheet) {
+  server.on("GET", kIcuPath, Reply::success(ServerJson::array()));
+  test::expectFloatingButtonOpensSheet<IcuFlowsheetEntrySheet>(
+      screens, ShellUser{u"Salma Ali"_s, u"NURSE"_s, u"14"_s, u"hospital"_s},
+      u"/specialties/ipd/5001/icu-flowsheet"_s, u"icuLogHourButton"_s, &setLanguage);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "theatre_fixture.h"
 
 #include "core/i18n/locale_notifier.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "shell/widgets/ui/centred_dialog.h"
 
 #include <QCheckBox>
@@ -17,8 +18,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace hc {
 namespace {
@@ -183,12 +187,34 @@ TEST_F(OperativeReportNotifierTest, SubmitSendsTheImplantsAndReportsTheOutcome) 
 
 class OperativeReportScreenTest : public test::TheatreTest {
  protected:
+  void SetUp() override {
+    TheatreTest::SetUp();
+    operations =
+        std::make_unique<HospitalOperationsNotifier>(HospitalOperationsNotifier::Dependencies{
+            .channel = WriteChannel{.client = client,
+                                    .outbox = outbox,
+                                    .session = &session,
+                                    .offline = [] { return false; },
+                                    .uuids = [] { return u"offline-1"_s; }}});
+    // The theatre board as published reports find it: nothing running.
+    server.on(
+        "GET", u"/api/hospital/ot-board/"_s,
+        Reply::success({{"rooms", ServerJson::array()}, {"active_cases", ServerJson::array()}}));
+  }
+  void TearDown() override {
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    flushDeletes();
+    operations.reset();
+    TheatreTest::TearDown();
+  }
+
   // The report of `caseId` opened from the surgeon's case list.
   OperativeReportScreen* open(qint64 caseId) {
     router.go(u"/doctor/surgeries"_s);
     router.push(u"/doctor/surgeries/%1/operative-report"_s.arg(caseId),
                 QVariantMap{{u"caseName"_s, u"Hernia repair"_s}});
-    auto* screen = new OperativeReportScreen(router, caseId, u"Hernia repair"_s, nullptr, &window);
+    auto* screen = new OperativeReportScreen(router, caseId, u"Hernia repair"_s, nullptr,
+                                             operations.get(), &window);
     screen->resize(800, 700);
     screen->show();
     EXPECT_TRUE(test::waitUntil([screen] { return !screen->notifier()->state().isLoading; }));
@@ -219,6 +245,16 @@ class OperativeReportScreenTest : public test::TheatreTest {
     flushDeletes();
   }
 
+  // Types every field marked "*" (the ASA status has its first choice).
+  static void fillRequired(OperativeReportScreen* screen) {
+    field<QLineEdit>(screen, u"preOpDiagnosisField"_s)->setText(u"Inguinal hernia"_s);
+    field<QLineEdit>(screen, u"postOpDiagnosisField"_s)->setText(u"Direct hernia"_s);
+    field<QLineEdit>(screen, u"procedurePerformedField"_s)->setText(u"Hernia repair"_s);
+    field<QPlainTextEdit>(screen, u"findingsField"_s)->setPlainText(u"Direct defect"_s);
+    field<QPlainTextEdit>(screen, u"techniqueField"_s)->setPlainText(u"Open mesh repair"_s);
+    field<QPlainTextEdit>(screen, u"recoveryPlanField"_s)->setPlainText(u"Home tomorrow"_s);
+  }
+
   bool publishAndWait(OperativeReportScreen* screen) {
     QPointer<OperativeReportScreen> guard(screen);
     bool outcome = false;
@@ -231,9 +267,11 @@ class OperativeReportScreenTest : public test::TheatreTest {
     EXPECT_TRUE(test::waitUntil([&] { return finished; }));
     return outcome;
   }
+
+  std::unique_ptr<HospitalOperationsNotifier> operations;
 };
 
-TEST_F(OperativeReportScreenTest, UntouchedFormPublishesDefaultsWithTheLoadedImplants) {
+TEST_F(OperativeReportScreenTest, EmptyRequiredFieldsStopThePublishUntilTyped) {
   const ServerJson implants = ServerJson::parse(
       R"([{"item_name": "Mesh 15x15", "serial_number": "M-1", "quantity": 1},
           {"serial_number": "S-2", "quantity": 3}])");
@@ -251,16 +289,103 @@ TEST_F(OperativeReportScreenTest, UntouchedFormPublishesDefaultsWithTheLoadedImp
   ASSERT_EQ(names.size(), 2);
   EXPECT_EQ(names[1]->text(), QString());
 
+  // Untouched: nothing is sent, the six empty "*" fields are marked, the
+  // first one takes the focus, and the screen stays.
+  publishButton(screen)->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(server.received("POST", reportPath(5)).isEmpty());
+  EXPECT_EQ(messages->texts(), QStringList{OperativeReportScreen::requiredFieldsText().ar});
+  EXPECT_TRUE(field<QLabel>(screen, u"requiredFieldsNote"_s)->isVisible());
+  QStringList marked;
+  for (QWidget* w : screen->findChildren<QWidget*>()) {
+    if (w->property("missing").toBool()) marked << w->objectName();
+  }
+  EXPECT_EQ(marked.size(), 6) << marked.join(u", "_s).toStdString();
+  EXPECT_FALSE(marked.contains(u"asaStatusChoice"_s)) << "the ASA status has a value";
+  EXPECT_TRUE(field<QLineEdit>(screen, u"preOpDiagnosisField"_s)->hasFocus());
+  EXPECT_EQ(router.pages().size(), 2u);
+
+  // Blanks count as empty; typing clears the marks as it goes.
+  fillRequired(screen);
+  field<QPlainTextEdit>(screen, u"recoveryPlanField"_s)->setPlainText(u"   "_s);
+  EXPECT_TRUE(field<QPlainTextEdit>(screen, u"recoveryPlanField"_s)->property("missing").toBool());
+  EXPECT_FALSE(field<QLineEdit>(screen, u"preOpDiagnosisField"_s)->property("missing").toBool());
+  field<QPlainTextEdit>(screen, u"recoveryPlanField"_s)->setPlainText(u"Home tomorrow"_s);
+  EXPECT_FALSE(field<QLabel>(screen, u"requiredFieldsNote"_s)->isVisible());
+
+  messages->clear();
   ASSERT_EQ(router.pages().size(), 2u);
   EXPECT_TRUE(publishAndWait(screen));
   const auto bodies = posted(reportPath(5));
   ASSERT_EQ(bodies.size(), 1u);
-  ServerJson expected = kUntouchedPayload;
-  expected["implants"] = implants;
-  EXPECT_EQ(bodies[0].dump(), expected.dump());
-  EXPECT_EQ(messages->texts(), QStringList{OperativeReportScreen::publishedText()});
+  EXPECT_EQ(bodies[0]["pre_op_diagnosis"], "Inguinal hernia");
+  EXPECT_EQ(bodies[0]["asa_status"], "ASA_1");
+  EXPECT_EQ(bodies[0]["post_op_instructions"], "Home tomorrow");
+  EXPECT_EQ(bodies[0]["implants"], implants);
   EXPECT_EQ(messages->last().background, successMessageColor());
   EXPECT_EQ(router.pages().size(), 1u) << "the screen closes";
+}
+
+TEST_F(OperativeReportScreenTest, CaseClosedOnlyWhenTheBoardHasTheSurgerysClosure) {
+  const auto running = [](const char* closure) {
+    ServerJson surgery{{"id", 501}, {"surgery_case", 5}, {"surgery_name", "Hernia repair"}};
+    surgery["closure_time"] = closure ? ServerJson(closure) : ServerJson();
+    return ServerJson{{"rooms", ServerJson::array()}, {"active_cases", {surgery}}};
+  };
+  const struct {
+    const char* name;
+    ServerJson board;
+    Bilingual said;
+  } cases[] = {
+      {"still running", running(nullptr), OperativeReportScreen::publishedStillOpenText()},
+      {"closure recorded", running("2026-03-01T10:00:00Z"),
+       OperativeReportScreen::publishedAndClosedText()},
+      {"not on the board",
+       ServerJson{{"rooms", ServerJson::array()}, {"active_cases", ServerJson::array()}},
+       OperativeReportScreen::publishedText()},
+  };
+  server.on("GET", reportPath(5), Reply::success(ServerJson::object()));
+  server.on("POST", reportPath(5), Reply::success({{"id", 1}}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("GET", u"/api/hospital/ot-board/"_s, Reply::success(c.board));
+    messages->clear();
+    auto* screen = open(5);
+    fillRequired(screen);
+    EXPECT_TRUE(publishAndWait(screen));
+    EXPECT_EQ(messages->texts(), QStringList{c.said.ar});  // the fixture's language
+    EXPECT_EQ(router.pages().size(), 1u);
+  }
+  // Nothing else claims the closure: the report alone was posted each time.
+  EXPECT_TRUE(server.received("POST", u"/api/hospital/surgery/milestone/501/"_s).isEmpty());
+}
+
+TEST_F(OperativeReportScreenTest, TheWheelOverAnUnfocusedChoiceScrollsTheFormInstead) {
+  server.on("GET", reportPath(5), Reply::success(ServerJson::object()));
+  auto* screen = open(5);
+  screen->resize(800, 400);  // the form scrolls
+  showActive(window);
+  QCoreApplication::processEvents();
+  auto* asa = field<QComboBox>(screen, u"asaStatusChoice"_s);
+  auto* bar = field<QScrollArea>(screen, u"operativeReportForm"_s)->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(asa->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
+  const auto wheelDown = [](QWidget* over) {
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(over, &wheel);
+  };
+  const int before = bar->value();
+  wheelDown(asa);
+  EXPECT_EQ(asa->currentData().toString(), u"ASA_1"_s);
+  EXPECT_GT(bar->value(), before) << "the form scrolled";
+
+  // Focused, the choice takes the wheel.
+  asa->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(asa->hasFocus());
+  wheelDown(asa);
+  EXPECT_EQ(asa->currentData().toString(), u"ASA_2"_s);
 }
 
 TEST_F(OperativeReportScreenTest, StoredReportFillsTheFormAndPublishesItAgain) {
@@ -336,6 +461,7 @@ TEST_F(OperativeReportScreenTest, FailedPublishKeepsEveryEntry) {
   server.on("POST", reportPath(5),
             Reply::json(200, {{"status", "error"}, {"message", "Case closed"}}));
   auto* screen = open(5);
+  fillRequired(screen);
   field<QLineEdit>(screen, u"procedurePerformedField"_s)->setText(u"Hernia repair"_s);
   field<QPlainTextEdit>(screen, u"findingsField"_s)->setPlainText(u"Direct hernia"_s);
   addImplant(screen, u"Mesh"_s, u"M-2"_s, u"1"_s);

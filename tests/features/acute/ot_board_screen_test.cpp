@@ -15,6 +15,7 @@
 #include "shell/widgets/ui/patient_search_field.h"
 #include "support/fake_date_time_picker.h"
 #include "support/recording_haptics.h"
+#include "support/shell_frame.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -196,6 +197,17 @@ TEST_F(OtBoardTest, ReportButtonOpensTheCaseReportOnTop) {
   screen->caseCards()[1]->reportButton()->click();
   EXPECT_EQ(router.location(), u"/doctor/surgeries/0/operative-report"_s);
   EXPECT_EQ(router.currentPage().arguments.text(u"caseName"_s), u"Surgery Case"_s);
+}
+
+TEST_F(OtBoardTest, TheScheduleButtonBesideTheCollapsedHubOpensTheBookingSheet) {
+  server.on("GET", kBoardPath, Reply::success(board(ServerJson::array(), ServerJson::array())));
+  ScreenRegistry shown;
+  shown.add(u"OtBoardScreen"_s, [this](const ScreenContext& context) {
+    return new OtBoardScreen(context.router, operations.get());
+  });
+  test::expectFloatingButtonOpensSheet<ScheduleSurgeryDialog>(
+      shown, ShellUser{u"Dr. Huda Saleh"_s, u"SURGEON"_s, u"14"_s, u"hospital"_s},
+      u"/hospital/ot-board"_s, u"otScheduleSurgery"_s, &setLanguage);
 }
 
 TEST_F(OtBoardTest, ChipTapsRecordTheMilestoneAndClosureAsksFirst) {

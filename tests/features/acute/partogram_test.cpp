@@ -11,6 +11,7 @@
 #include "icu_labour_fixture.h"
 
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "support/shell_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -291,6 +292,13 @@ TEST_F(PartogramTest, AFailedLoadShowsTheErrorAndAnEmptyListItsText) {
   auto* error = screen->findChild<QLabel*>(u"partogramError"_s);
   EXPECT_TRUE(error->isVisible());
   EXPECT_TRUE(error->text().startsWith(u"Error: "_s)) << error->text().toStdString();
+}
+
+TEST_F(PartogramTest, TheLogReadingButtonBesideTheCollapsedHubOpensTheEntrySheet) {
+  server.on("GET", kPartogramPath, Reply::success(ServerJson::array()));
+  test::expectFloatingButtonOpensSheet<PartogramEntrySheet>(
+      screens, ShellUser{u"Salma Ali"_s, u"NURSE"_s, u"14"_s, u"hospital"_s},
+      u"/specialties/ipd/42/partogram"_s, u"partogramLogButton"_s, &setLanguage);
 }
 
 }  // namespace

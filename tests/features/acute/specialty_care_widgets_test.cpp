@@ -9,6 +9,7 @@
 #include "features/acute/ui/issue_cure_certificate_sheet.h"
 #include "features/acute/ui/specialty_assessment_panel.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "support/shell_frame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -257,6 +258,21 @@ TEST_F(SpecialtyCareWidgetsTest, PresetDeploySendsItsValuesAndTheNewRegimenStand
   QStringList names;
   for (QLabel* name : screen->findChildren<QLabel*>(u"protocolName"_s)) names << name->text();
   EXPECT_EQ(names, (QStringList{u"GDMT Heart Failure Quadruple"_s, u"Old regimen"_s}));
+}
+
+// --- floating buttons beside the quick-action hub -----------------------------------------
+
+TEST_F(SpecialtyCareWidgetsTest, TheFloatingButtonsBesideTheCollapsedHubOpenTheirSheets) {
+  server.on("GET", u"/api/specialties/protocols/42/"_s, Reply::success(ServerJson::array()));
+  server.on("GET", u"/api/specialties/cure-certificates/42/"_s,
+            Reply::success(ServerJson::array()));
+  const ShellUser doctor{u"Dr. Huda Saleh"_s, u"DOCTOR"_s, u"14"_s, u"hospital"_s};
+  test::expectFloatingButtonOpensSheet<DeployProtocolSheet>(
+      screens, doctor, u"/specialties/patient/42/protocols"_s, u"specialtyFloatingButton"_s,
+      &setLanguage);
+  test::expectFloatingButtonOpensSheet<IssueCureCertificateSheet>(
+      screens, doctor, u"/specialties/patient/42/cure-certificates"_s, u"specialtyFloatingButton"_s,
+      &setLanguage);
 }
 
 TEST_F(SpecialtyCareWidgetsTest, UnreadableFieldsFallBackAndARefusalKeepsTheSheet) {

@@ -6,10 +6,14 @@
 
 #include "features/finance/state/finance_notifier.h"
 
+#include "shell/widgets/lazy_list_model.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 
 namespace hc {
 namespace {
@@ -33,10 +37,13 @@ class SurgicalCasesScreenTest : public test::TheatreTest {
     return screen;
   }
 
+  // The cards a tab shows, in order.
   static QStringList cardIds(SurgicalCasesScreen* screen, SurgicalCasesScreen::Tab tab) {
+    screen->tabs()->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
     QStringList ids;
-    for (QWidget* card : screen->page(tab)->findChildren<QWidget*>()) {
-      if (card->objectName().startsWith(u"surgicalCaseCard_"_s)) {
+    for (QWidget* card : screen->page(tab)->findChild<LazyListView*>()->rowWidgets()) {
+      if (card->isVisible() && card->objectName().startsWith(u"surgicalCaseCard_"_s)) {
         ids << card->objectName().mid(QStringLiteral("surgicalCaseCard_").size());
       }
     }
@@ -98,6 +105,33 @@ TEST_F(SurgicalCasesScreenTest, ReportButtonOpensTheCaseReportOnTop) {
   EXPECT_EQ(top.state.path, u"/doctor/surgeries/2/operative-report"_s);
   EXPECT_EQ(top.arguments.integer(u"caseId"_s), 2);
   EXPECT_EQ(top.arguments.text(u"caseName"_s), u"Appendectomy"_s);
+}
+
+// A long list builds the cards in view only; a card scrolled far down, bound
+// to another case, opens that case's report (by the keyboard too).
+TEST_F(SurgicalCasesScreenTest, ALongListBuildsWhatIsInViewAndCardsActOnTheirCase) {
+  ServerJson cases = ServerJson::array();
+  for (int id = 1; id <= 300; ++id) {
+    cases.push_back(caseRow(id, ("Case " + std::to_string(id)).c_str(), "planned"));
+  }
+  server.on("GET", reportPath(300), Reply::success(ServerJson::object()));
+  auto* screen = show(cases);
+  QCoreApplication::processEvents();
+  auto* list = screen->page(SurgicalCasesScreen::planned)->findChild<LazyListView*>();
+  ASSERT_EQ(list->rowCount(), 300);
+  EXPECT_LT(list->boundCount() + list->pooledCount(), 40);
+
+  QWidget* last = list->scrollToRow(299);
+  QCoreApplication::processEvents();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->objectName(), u"surgicalCaseCard_300"_s);
+  EXPECT_LT(list->boundCount() + list->pooledCount(), 40);
+  auto* report = last->findChild<QPushButton*>(u"operativeReportButton"_s);
+  report->setFocus();
+  QTest::keyClick(report, Qt::Key_Space);
+  ASSERT_EQ(router.pages().size(), 2u);
+  EXPECT_EQ(router.currentPage().arguments.integer(u"caseId"_s), 300);
+  EXPECT_EQ(router.currentPage().arguments.text(u"caseName"_s), u"Case 300"_s);
 }
 
 TEST_F(SurgicalCasesScreenTest, EmptyListSaysSoOnBothPages) {

@@ -72,6 +72,7 @@ TEST_F(TheatreScreenshotTest, ScreensAndSheets) {
         FinanceNotifier* finance = financeProvider().peek();
         return finance && !finance->state().isLoading;
       }));
+      QCoreApplication::processEvents();  // the list lays out its cards
       test::saveScreenshot(cases, u"acute"_s, u"surgical_cases_"_s + suffix);
     }
     {

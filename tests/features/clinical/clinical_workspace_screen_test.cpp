@@ -23,6 +23,7 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/recording_a4_print_service.h"
 #include "support/recording_message_bar.h"
@@ -231,7 +232,9 @@ TEST_F(WorkspaceScreenTest, TheSaveBarFadesAwayOnOtherTabsAndTakesNoClicks) {
   auto* bar = screen->findChild<QWidget*>(u"saveBar"_s);
   auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
   EXPECT_EQ(bar->height(), ClinicalWorkspaceScreen::kSaveBarHeight);
-  EXPECT_EQ(bar->x(), ClinicalWorkspaceScreen::kSaveBarMargin);
+  // Arabic: the bar's end (left) keeps clear of the quick-action hub's button.
+  EXPECT_EQ(bar->x(), floating_corner::kEndMargin);
+  EXPECT_EQ(screen->width() - bar->geometry().right() - 1, ClinicalWorkspaceScreen::kSaveBarMargin);
   EXPECT_EQ(screen->height() - bar->geometry().bottom() - 1,
             ClinicalWorkspaceScreen::kSaveBarMargin);
 

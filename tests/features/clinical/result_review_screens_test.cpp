@@ -300,7 +300,8 @@ TEST_F(ResultReviewScreensTest, OfflineShowsTheCacheWithTheBadgeAndAnEmptyListIt
                               {"kpis", {{"pending", 9}}}});
   goOffline();
   auto& lab = open<LabResultsReviewScreen>(kScreenLab, 0);
-  ASSERT_TRUE(test::waitUntil([&] { return notifier->state().isOfflineData; }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return notifier->state().isOfflineData && !notifier->state().isLoading; }));
   QApplication::processEvents();
   EXPECT_TRUE(lab.findChild<QLabel*>(u"offlineBadge"_s)->isVisible());
   EXPECT_EQ(lab.findChild<QLabel*>(u"offlineBadge"_s)->text(), u"أوفلاين"_s);
@@ -314,11 +315,30 @@ TEST_F(ResultReviewScreensTest, OfflineShowsTheCacheWithTheBadgeAndAnEmptyListIt
   screen.reset();
   setLanguage("en");
   auto& rad = open<RadiologyReviewScreen>(kScreenRad);
-  ASSERT_TRUE(test::waitUntil([&] { return notifier->state().isOfflineData; }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return notifier->state().isOfflineData && !notifier->state().isLoading; }));
   EXPECT_EQ(shownBody(), u"reviewEmpty"_s);
   EXPECT_EQ(rad.findChild<QLabel*>(u"reviewEmptyText"_s)->text(), u"No radiology orders found."_s);
   EXPECT_TRUE(rad.findChild<QLabel*>(u"offlineBadge"_s)->isVisible());
   EXPECT_EQ(rad.findChild<QLabel*>(u"offlineBadge"_s)->text(), u"Offline SSOT"_s);
+}
+
+TEST_F(ResultReviewScreensTest, CachedRowsShownWhileTheServerIsAskedCarryNoOfflineBadge) {
+  cacheFirstPage(kScreenLab, {{"results", {reviewRow(1, "Cached Patient", "CBC", "pending")}},
+                              {"kpis", {{"pending", 9}}}});
+  server.on("GET", test::reviewPath(kScreenLab),
+            Reply::success(reviewPage(ServerJson::array({reviewRow(2, "Amal", "CBC", "pending")})))
+                .after(std::chrono::milliseconds(1500)));
+  auto& lab = open<LabResultsReviewScreen>(kScreenLab, 1);
+  ASSERT_EQ(notifier->requestsInFlight(), 1);
+  EXPECT_TRUE(notifier->state().isOfflineData) << "the cached rows";
+  EXPECT_EQ(labelText(card<LabResultReviewCard>(0), u"reviewPatientName"_s), u"Cached Patient"_s);
+  EXPECT_FALSE(lab.findChild<QLabel*>(u"offlineBadge"_s)->isVisible());
+
+  ASSERT_TRUE(test::waitUntil([&] { return notifier->requestsInFlight() == 0; }));
+  QApplication::processEvents();
+  EXPECT_EQ(labelText(card<LabResultReviewCard>(0), u"reviewPatientName"_s), u"Amal"_s);
+  EXPECT_FALSE(lab.findChild<QLabel*>(u"offlineBadge"_s)->isVisible());
 }
 
 TEST_F(ResultReviewScreensTest, TheRoutesShowTheRegisteredScreensEachWithItsOwnNotifier) {

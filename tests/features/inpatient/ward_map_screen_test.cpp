@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,78 @@ TEST_F(WardMapScreenTest, LateTelemetryOfAnEarlierBedNeverShows) {
   QTest::qWait(400);
   EXPECT_FALSE(screen->bedTelemetry());
   EXPECT_FALSE(screen->panel()->isVisible());
+}
+
+TEST_F(WardMapScreenTest, ARefreshKeepsThePanelWhereTheReaderIs) {
+  Json first = telemetry("Mona Hassan");
+  Json medications = Json::array();
+  for (int i = 0; i < 12; ++i) {
+    medications.push_back({{"medication__name", "Drug " + std::to_string(i)},
+                           {"dosage", "1 g"},
+                           {"route", "IV"},
+                           {"frequency", "q12h"}});
+  }
+  first["active_medications"] = medications;
+  server.on("GET", telemetryPath(1), Reply::success(first));
+  openMap();
+  screen->resize(1280, 480);  // the panel's body scrolls
+  select(1);
+  auto* bar = child<QScrollArea>(screen->panel(), "bedPanelScroll")->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100);
+  bar->setValue(bar->maximum() - 20);
+  const int place = bar->value();
+
+  // The same board and telemetry: nothing is drawn again.
+  QLabel* name = child<QLabel>(screen->panel(), "bedPatientName");
+  clock.advance(10s);
+  ASSERT_TRUE(test::waitUntil([&] { return requests("GET", telemetryPath(1)) == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(child<QLabel>(screen->panel(), "bedPatientName"), name);
+  EXPECT_EQ(bar->value(), place);
+
+  // New vitals: the panel is drawn again at the same place.
+  first["vitals"]["pulse"] = 112;
+  server.on("GET", telemetryPath(1), Reply::success(first));
+  clock.advance(10s);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return labelTexts(screen->panel(), "vitalValue").value(0) == u"112 bpm"_s; }));
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(screen->selectedBed()->id, 1);
+}
+
+TEST_F(WardMapScreenTest, APatientWhoLeftTheBedLeavesThePanelWhichSaysSo) {
+  server.on("GET", telemetryPath(1), Reply::success(telemetry("Mona Hassan")));
+  openMap();
+  select(1);
+  EXPECT_EQ(child<QLabel>(screen->panel(), "bedPatientName")->text(), u"Mona Hassan"_s);
+
+  // Discharged elsewhere: the next board has bed 1 in cleaning, without her.
+  Json board = stats();
+  board["beds"][0] = bedRow(1, "cleaning", "ICU East", "ICU-1");
+  server.on("GET", u"/api/hospital-stats/"_s, Reply::success(board));
+  server.on("GET", telemetryPath(1), Reply::success(Json::object()));
+  clock.advance(10s);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return screen->selectedBed()->status == BedOccupancyStatus::cleaning; }));
+  QCoreApplication::processEvents();
+  BedDetailPanel* panel = screen->panel();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(screen->bedTelemetry() && member(*screen->bedTelemetry(), "patient").is_object())
+      << "her telemetry went with her";
+  EXPECT_EQ(panel->findChild<QLabel*>(u"bedPatientName"_s), nullptr);
+  EXPECT_EQ(child<QLabel>(panel, "bedPanelPatientLeft")->text(),
+            BedDetailPanel::patientLeftText().en);
+  EXPECT_EQ(child<QLabel>(panel, "bedStatusText")->text(),
+            u"Bed is currently flagged for Sanitation."_s);
+
+  // A bed that leaves the board closes its panel and says so.
+  board["beds"].erase(0);
+  server.on("GET", u"/api/hospital-stats/"_s, Reply::success(board));
+  clock.advance(10s);
+  ASSERT_TRUE(test::waitUntil([&] { return !screen->selectedBed(); }));
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(messages->texts().value(0),
+            u"The bed shown is no longer on the board; its panel closed."_s);
 }
 
 TEST_F(WardMapScreenTest, RefreshRunsOnTheClockAndStopsWithTheScreen) {

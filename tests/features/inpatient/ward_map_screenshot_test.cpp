@@ -1,5 +1,6 @@
 // Renders the ward map (matrix at 900 and 1280 pixels), its bed panel for an
-// occupied and a free bed, and both discharge sheets, in Arabic and English,
+// occupied bed, the same bed after its patient's discharge and a free bed, and
+// both discharge sheets, in Arabic and English,
 // into <build>/test-output/inpatient/ for people to look at.
 
 #include "ward_map_fixture.h"
@@ -83,6 +84,16 @@ TEST_F(WardMapScreenshotTest, MapPanelAndSheetsInBothLanguages) {
     screen->selectBed(boardBed(1));
     ASSERT_TRUE(test::waitUntil([this] { return screen->bedTelemetry().has_value(); }));
     save(*screen, u"bed_panel_occupied"_s, language);
+    // The next board: the patient was discharged, the bed went to cleaning.
+    Json discharged = stats();
+    discharged["beds"][0] = bedRow(1, "cleaning", "ICU East", "ICU-1");
+    server.on("GET", u"/api/hospital-stats/"_s, Reply::success(discharged));
+    test::await(screen->reloadBoard());
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return screen->selectedBed()->status == BedOccupancyStatus::cleaning; }));
+    save(*screen, u"bed_panel_after_discharge"_s, language);
+    server.on("GET", u"/api/hospital-stats/"_s, Reply::success(stats()));
+    test::await(screen->reloadBoard());
     screen->selectBed(boardBed(2));
     ASSERT_TRUE(test::waitUntil([this] { return !screen->isTelemetryLoading(); }));
     save(*screen, u"bed_panel_free"_s, language);

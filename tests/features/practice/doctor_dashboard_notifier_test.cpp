@@ -334,6 +334,11 @@ TEST_F(DashboardNotifierTest, ReferralsReplaceBothListsOrStayOnAnUnreadableReply
     ASSERT_EQ(notifier->state().incomingReferrals.size(), 1u);
     EXPECT_FALSE(notifier->state().isLoading);
   }
+  // A server out of reach empties nothing.
+  repo->referralsUnreachable = true;
+  test::await(notifier->loadReferrals());
+  ASSERT_EQ(notifier->state().incomingReferrals.size(), 1u);
+  EXPECT_FALSE(notifier->state().isLoading);
 }
 
 TEST_F(DashboardNotifierTest, ACounterReportReloadsTheInboxUnlessRefused) {

@@ -292,8 +292,7 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
     }
     return texts;
   };
-  EXPECT_EQ(rowText(shown[0], u"rowStatus"_s), u"Scheduled"_s) << "completed reads Scheduled";
-  EXPECT_EQ(shown[0]->findChild<QPushButton*>(u"examineButton"_s)->text(), u"Examine"_s);
+  EXPECT_EQ(rowText(shown[0], u"rowStatus"_s), u"Completed"_s);
   EXPECT_EQ(chipsOf(shown[0]), (QStringList{u"120/80"_s, u"37.0°C"_s, u"98%"_s}));
   EXPECT_EQ(rowText(shown[1], u"rowStatus"_s), u"In Session"_s);
   EXPECT_EQ(shown[1]->findChild<QPushButton*>(u"examineButton"_s)->text(), u"Resume"_s);
@@ -310,6 +309,62 @@ TEST_F(DoctorDashboardScreenTest, WorklistRowsShowStatusVitalsAndTotals) {
 
   shown[1]->findChild<QPushButton*>(u"examineButton"_s)->click();
   EXPECT_EQ(router->location(), u"/doctor/workspace/2"_s);
+}
+
+TEST_F(DoctorDashboardScreenTest, EachVisitStatusShowsItsLabelAndOnlyTheActionsItAllows) {
+  struct Expected {
+    const char* status;
+    const char* en;
+    const char* ar;
+    const char* button;  // none once the visit ended
+    bool callIn;
+    bool noShow;
+  };
+  const Expected expected[] = {
+      {"scheduled", "Scheduled", "مجدول", "Examine", true, true},
+      {"waiting", "Waiting", "ينتظر", "Examine", true, true},
+      {"with_doctor", "In Session", "في العيادة", "Resume", false, false},
+      {"completed", "Completed", "مكتمل", nullptr, false, false},
+      {"cancelled", "Cancelled", "ملغى", nullptr, false, false},
+      {"no_show", "No-Show", "لم يحضر", nullptr, false, false},
+      {"arrived", "Scheduled", "مجدول", "Examine", true, true},  // a status of no meaning here
+  };
+  open();
+  screen->resize(1200, 1800);  // all seven rows in view (the list builds only those)
+  showDay({visit(1, "scheduled"), visit(2, "waiting"), visit(3, "with_doctor"),
+           visit(4, "completed"), visit(5, "cancelled"), visit(6, "no_show"), visit(7, "arrived")});
+  for (const char* language : {"en", "ar"}) {
+    setLanguage(language);
+    QCoreApplication::processEvents();
+    const bool arabic = language == std::string_view("ar");
+    const std::vector<QWidget*> shown = rows();
+    ASSERT_EQ(shown.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+      const Expected& e = expected[i];
+      SCOPED_TRACE(std::string(e.status) + " " + language);
+      QWidget* row = shown[i];
+      EXPECT_EQ(row->findChild<QLabel*>(u"rowStatus"_s)->text(),
+                QString::fromUtf8(arabic ? e.ar : e.en));
+      auto* button = row->findChild<QPushButton*>(u"examineButton"_s);
+      EXPECT_EQ(button->isVisibleTo(row), e.button != nullptr);
+      if (e.button && !arabic) {
+        EXPECT_EQ(button->text(), QString::fromLatin1(e.button));
+      }
+      EXPECT_EQ(action(row, u"callInAction"_s)->isVisible(), e.callIn);
+      EXPECT_EQ(action(row, u"noShowAction"_s)->isVisible(), e.noShow);
+      EXPECT_TRUE(action(row, u"profileAction"_s)->isVisible());
+      EXPECT_TRUE(action(row, u"whatsAppAction"_s)->isVisible());
+    }
+  }
+}
+
+TEST_F(DoctorDashboardScreenTest, APollOfTheSameDayKeepsTheDayStripAsItIs) {
+  open();
+  showDay({visit(1, "waiting")});
+  QPointer<QToolButton> chip = chips()[0];
+  showDay({visit(1, "with_doctor")});  // the poll's reply: the same day
+  EXPECT_EQ(chips()[0], chip.data());
+  EXPECT_FALSE(chip.isNull());
 }
 
 TEST_F(DoctorDashboardScreenTest, RowActionsChangeTheStatusOnceAtATime) {

@@ -482,7 +482,7 @@ TEST_F(LocalBookingTest, ACredentialResetIsTheServersOrNone) {
 
 // --- referrals -------------------------------------------------------------------
 
-TEST_F(EmrRepositoryTest, TheInboxIsTheServersOrEmpty) {
+TEST_F(EmrRepositoryTest, TheInboxIsTheServersEmptyWhenRefusedAndUnknownWithoutAnAnswer) {
   const ServerJson inbox{{"incoming", {{{"id", 1}}}}, {"outgoing", ServerJson::array()}};
   server.once("GET", u"/api/doctor/referrals/"_s, Reply::success(inbox));
   EXPECT_EQ(test::await(repo->fetchReferrals()), Json(inbox));
@@ -492,8 +492,13 @@ TEST_F(EmrRepositoryTest, TheInboxIsTheServersOrEmpty) {
   EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
   server.once("GET", u"/api/doctor/referrals/"_s, Reply::success(ServerJson::array()));
   EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
-  server.on("GET", u"/api/doctor/referrals/"_s, Reply::drop());
+  server.once("GET", u"/api/doctor/referrals/"_s, Reply::error(403, u"Not a doctor"_s));
   EXPECT_EQ(test::await(repo->fetchReferrals()), empty);
+  // No answer says nothing of the inbox: the caller keeps what it shows.
+  server.on("GET", u"/api/doctor/referrals/"_s, Reply::drop());
+  EXPECT_ANY_THROW(test::await(repo->fetchReferrals()));
+  server.on("GET", u"/api/doctor/referrals/"_s, Reply::error(503, u"Maintenance"_s));
+  EXPECT_ANY_THROW(test::await(repo->fetchReferrals()));
 }
 
 // --- patient search -----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "features/practice/data/doctor_emr_repository.h"
 
 #include "core/errors.h"
+#include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
 #include "support/gate.h"
 
@@ -38,6 +39,7 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
 
   Json referrals = Json{{"incoming", Json::array()}, {"outgoing", Json::array()}};
   int referralRequests = 0;
+  bool referralsUnreachable = false;  // fetchReferrals gets no answer
 
   bool bookingFails = false;
   std::vector<Json> bookings;
@@ -81,6 +83,10 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
 
   QCoro::Task<Json> fetchReferrals() override {
     ++referralRequests;
+    if (referralsUnreachable) {
+      throw ApiClientError(ClientFailureKind::connectionError, "GET",
+                           QStringLiteral("doctor/referrals/"));
+    }
     Json reply = referrals;
     co_return reply;
   }

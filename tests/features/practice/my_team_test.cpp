@@ -19,6 +19,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_message_bar.h"
+#include "support/shell_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -246,6 +247,15 @@ TEST_F(TeamScreensTest, EmptyTabsSayThereIsNobody) {
     EXPECT_EQ(in<QLabel>(screen->tabs()->widget(tab), u"teamEmpty"_s)->text(),
               u"No staff members found in this category."_s);
   }
+}
+
+TEST_F(TeamScreensTest, TheHireButtonBesideTheCollapsedHubOpensItsSheet) {
+  ScreenRegistry shown;
+  shown.add(u"ManageMyTeamScreen"_s,
+            [this](const ScreenContext&) { return new ManageMyTeamScreen(notifier.get()); });
+  test::expectFloatingButtonOpensSheet<HireStaffSheet>(
+      shown, ShellUser{u"Dr. Huda Saleh"_s, u"DOCTOR"_s, u"14"_s, u"clinic"_s},
+      u"/doctor/receptionists"_s, u"hireStaffButton"_s, &setLanguage);
 }
 
 TEST_F(TeamScreensTest, TheHireSheetWaitsForTheOutcome) {

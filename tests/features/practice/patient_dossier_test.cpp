@@ -29,6 +29,7 @@
 #include "support/fake_url_launcher.h"
 #include "support/loopback_server.h"
 #include "support/recording_message_bar.h"
+#include "support/visible_text_scan.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -457,7 +458,8 @@ TEST_F(PatientRecordsTest, TheQuickSearchSearchesWithoutFiltersAndOpensTheDossie
   ASSERT_TRUE(test::waitUntil([&] { return !notifier.state().patientSearchResults.empty(); }));
   ASSERT_EQ(repo->searches.size(), 1u);
   EXPECT_EQ(repo->searches[0].second, PatientSearchFilters{});
-  EXPECT_EQ(labelText(*content, u"quickSearchDetail"_s), u"777123456 • Female"_s);
+  EXPECT_EQ(test::withoutBidiMarks(labelText(*content, u"quickSearchDetail"_s)),
+            u"777123456 • Female"_s);
 
   content->findChild<QPushButton*>(u"dossierButton"_s)->click();
   EXPECT_EQ(opened, QStringList{u"/patients/p%2F1"_s});

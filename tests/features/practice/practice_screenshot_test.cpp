@@ -117,8 +117,10 @@ TEST_F(PracticeScreenshotTest, DoctorDashboardWideAndNarrow) {
        "patient": {"patient_id": "P-2", "full_name": "علي عمر الحضرمي", "phone": "733444555"}},
       {"id": 3, "queue_number": 3, "time_slot": "10:00", "status": "scheduled",
        "_is_offline": true,
-       "patient": {"patient_id": "P-3", "full_name": "Mona Fadel", "phone": "711000999"}}],
-    "kpis": {"total_for_day": 3, "pending_count": 2, "completed_count": 0,
+       "patient": {"patient_id": "P-3", "full_name": "Mona Fadel", "phone": "711000999"}},
+      {"id": 4, "queue_number": 4, "time_slot": "08:30", "status": "completed",
+       "patient": {"patient_id": "P-4", "full_name": "Saeed Ali", "phone": "770123456"}}],
+    "kpis": {"total_for_day": 4, "pending_count": 2, "completed_count": 1,
              "total_revenue": 15000}})");
   repo->referrals = parseJson(R"({
     "incoming": [{"id": 1, "patient_name": "Saeed Ali", "referring_doctor_name": "Omar Nasser",

@@ -18,6 +18,7 @@
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/fake_clock.h"
 #include "support/recording_message_bar.h"
+#include "support/visible_text_scan.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,7 +62,7 @@ class ReferralsUiTest : public test::WidgetTest {
     return row->findChild<QPushButton*>(u"referralReplyButton"_s);
   }
   static QString doctorLineOf(QFrame* row) {
-    return row->findChild<QLabel*>(u"referralDoctor"_s)->text();
+    return test::withoutBidiMarks(row->findChild<QLabel*>(u"referralDoctor"_s)->text());
   }
   CounterReportDialog* openDialog() { return window.findChild<CounterReportDialog*>(); }
 

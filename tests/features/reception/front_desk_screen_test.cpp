@@ -18,6 +18,8 @@
 #include "shell/profile/ui/avatar_image.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
+#include "support/shell_frame.h"
+#include "support/visible_text_scan.h"
 
 #include <QPlainTextEdit>
 
@@ -136,7 +138,7 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
   EXPECT_EQ(shown[0]->lookAt(0).border, QColor(0x16, 0xC6, 0x0C));
   EXPECT_EQ(shown[1]->lookAt(0).borderWidth, 1.0);
   EXPECT_EQ(textOf(shown[0], "queueBadge"), u"#3"_s);
-  EXPECT_EQ(textOf(shown[0], "queueAllergyText"), u"حساسية: Penicillin"_s);
+  EXPECT_EQ(test::withoutBidiMarks(textOf(shown[0], "queueAllergyText")), u"Allergy: Penicillin"_s);
   EXPECT_EQ(shownPart(shown[1], "queueAllergy"), nullptr);
   EXPECT_EQ(textOf(shown[0], "queueStatusPill"), u"In Session"_s);
   EXPECT_EQ(textOf(shown[1], "queueStatusPill"), u"Waiting"_s);
@@ -192,7 +194,7 @@ TEST_F(FrontDeskScreenTest, DoctorChipsFilterTheQueueAndAllDoctorsClearsIt) {
   EXPECT_EQ(chips[0]->text(), u"All Doctors"_s);
   EXPECT_TRUE(chips[0]->isSelected());
   EXPECT_EQ(chips[0]->avatar(), nullptr);
-  EXPECT_EQ(chips[1]->text(), u"Dr. Amal Nasser"_s);
+  EXPECT_EQ(test::withoutBidiMarks(chips[1]->text()), u"Dr. Amal Nasser"_s);
   EXPECT_EQ(chips[1]->avatar()->source(), u"https://img.example/amal.png"_s);
   EXPECT_EQ(chips[2]->text(), u"Dr. "_s);
   EXPECT_EQ(chips[2]->avatar()->status(), AvatarImage::Status::fallback);
@@ -296,6 +298,16 @@ TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {
   EXPECT_EQ(sheetPlaceholders(), QStringList{u"QuickAddPatientDialog"_s});
 }
 
+TEST_F(FrontDeskScreenTest, TheFastActionsButtonBesideTheCollapsedHubOpensItsSheet) {
+  ScreenRegistry shown;
+  shown.add(u"FrontDeskScreen"_s, [this](const ScreenContext& context) {
+    return new FrontDeskScreen(context.router, FrontDeskScreen::queueTab, notifier.get());
+  });
+  test::expectFloatingButtonOpensSheet<FrontDeskFastActions>(
+      shown, ShellUser{u"Rana Saeed"_s, u"RECEPTIONIST"_s, u"14"_s, u"clinic"_s},
+      u"/reception/queue"_s, u"deskQuickActions"_s, &setLanguage);
+}
+
 TEST_F(FrontDeskScreenTest, TheFloatOpensTheTillAndAnUnreadableOrNegativeOneIsRefused) {
   openLoaded(FrontDeskScreen::posTab);
   EXPECT_EQ(child<QLineEdit>(screen, "startingFloat")->text(), u"0"_s);
@@ -369,12 +381,13 @@ TEST_F(FrontDeskScreenTest, ReconcilingValidatesTheCountAndClosesOnlyWhatTheServ
     return child<QLabel>(child<QWidget>(screen, row), "value")->toolTip();
   };
   EXPECT_EQ(value("tillCashier"), u"Mona"_s);
-  EXPECT_EQ(value("tillOpenedAt"), u"2026-01-15T08:00:00"_s);
-  EXPECT_EQ(value("tillStartingFloat"), u"5000.0 YER"_s);
+  // The opening time in local time (the server wrote no offset), the float grouped.
+  EXPECT_EQ(test::withoutBidiMarks(value("tillOpenedAt")), u"2026-01-15 08:00"_s);
+  EXPECT_EQ(test::withoutBidiMarks(value("tillStartingFloat")), u"5,000 YER"_s);
   const auto taskCards = screen->findChildren<QWidget*>(u"pendingTaskCard"_s);
   ASSERT_EQ(taskCards.size(), 2);
-  EXPECT_EQ(textOf(taskCards[0], "taskDue"), u"Due: 1500 YER"_s);
-  EXPECT_EQ(textOf(taskCards[0], "taskDoctor"), u"Dr. Amal"_s);
+  EXPECT_EQ(test::withoutBidiMarks(textOf(taskCards[0], "taskDue")), u"Due: 1,500 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(textOf(taskCards[0], "taskDoctor")), u"Dr. Amal"_s);
   click(child<QPushButton>(taskCards[1], "collectButton"));
   ASSERT_EQ(collects.size(), 1u);
   EXPECT_TRUE(collects[0].values.isEmpty());

@@ -11,6 +11,7 @@
 #include "front_desk_widgets_fixture.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "support/fake_date_time_picker.h"
+#include "support/visible_text_scan.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -241,7 +242,7 @@ TEST_F(RegisterBookTabTest, QuickBookingBooksLocalFirstAtNineOnThePickedDay) {
   ASSERT_NE(sheet, nullptr);
   auto* doctor = child<QComboBox>(sheet, "quickBookingDoctor");
   ASSERT_EQ(doctor->count(), 2);
-  EXPECT_EQ(doctor->itemText(0), u"Dr. Amal Nasser"_s);
+  EXPECT_EQ(test::withoutBidiMarks(doctor->itemText(0)), u"Dr. Amal Nasser"_s);
   EXPECT_EQ(doctor->itemText(1), u"Dr. "_s);
   EXPECT_EQ(sheet->selectedDoctorId(), 5);
   doctor->setCurrentIndex(1);

@@ -5,6 +5,7 @@
 
 #include "core/app_settings.h"
 #include "core/network/error_kinds.h"
+#include "core/session_manager.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "sign_in_test_fixture.h"
 
@@ -39,6 +40,28 @@ class LoginScreenTest : public test::SignInScreenTest {
     repository->googleAnswer.fail(AppError(ErrorType::validation, u"INCOMPLETE_PROFILE"_s));
   }
 };
+
+TEST_F(LoginScreenTest, ASessionTheServerEndedIsToldAboveTheFields) {
+  LoginScreen& screen = open();
+  auto* notice = screen.findChild<QLabel*>(u"sessionEndedNotice"_s);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->isVisible()) << "a plain sign-in page says nothing";
+
+  // The server refused the token (and its refresh) while the page is shown
+  // and before it is built.
+  test::await(SessionManager::instance().clearSession(SessionManager::SessionEnd::refusedByServer));
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), LoginScreen::sessionEndedText().en);
+  LoginScreen& again = open();
+  auto* shown = again.findChild<QLabel*>(u"sessionEndedNotice"_s);
+  EXPECT_TRUE(shown->isVisible());
+  setLanguage("ar");
+  EXPECT_EQ(shown->text(), LoginScreen::sessionEndedText().ar);
+
+  // Signing out by hand ends nothing the server did.
+  test::await(SessionManager::instance().clearSession());
+  EXPECT_FALSE(shown->isVisible());
+}
 
 TEST_F(LoginScreenTest, BlankFieldsShowTheirMessagesAndCallNothing) {
   const struct {

@@ -1,5 +1,7 @@
 #include "shell/navigation/ui/app_shell.h"
 
+#include "core/offline/connection_status.h"
+#include "core/offline/ui/connection_indicator.h"
 #include "core/session_manager.h"
 #include "core/ui/window_caption.h"
 #include "shell/navigation/ui/shell_nav_bars.h"
@@ -7,8 +9,10 @@
 #include "shell/quick_actions/ui/quick_action_hub.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell_test_fixture.h"
+#include "support/fake_connectivity_source.h"
 #include "support/fake_secure_storage.h"
 #include "support/log_capture.h"
+#include "support/shell_frame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +105,85 @@ TEST_F(AppShellTest, AScrolledPageLeavesRoomUnderItsEndWhileTheHubButtonFloatsTh
   QCoreApplication::processEvents();
   EXPECT_EQ(shell()->hub(), nullptr);
   EXPECT_EQ(roomUnder(), 0);
+}
+
+TEST_F(AppShellTest, TheCollapsedHubTakesClicksOnlyInsideItsRoundButton) {
+  // A page that is one big button: every click the hub does not take reaches it.
+  int pageClicks = 0;
+  registry.add(u"CfoHubScreen"_s, [&pageClicks](const ScreenContext&) {
+    auto* page = new QPushButton();
+    page->setObjectName(u"wholePage"_s);
+    QObject::connect(page, &QPushButton::clicked, [&pageClicks] { ++pageClicks; });
+    return page;
+  });
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    pageClicks = 0;
+    start(userWithRole(u"CASHIER"_s), u"/finance/hub"_s);
+    QuickActionHub* hub = shell()->hub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->size(), QSize(56, 56)) << "collapsed, the hub is its button alone";
+    const QRect page(host->currentPageWidget()->mapTo(host.get(), QPoint(0, 0)),
+                     host->currentPageWidget()->size());
+    const QPoint hubAt = hub->mapTo(host.get(), QPoint(0, 0));
+    const bool rtl = language == std::string_view("ar");
+    // 16 px from the page's bottom and end edges.
+    EXPECT_EQ(page.bottom() - (hubAt.y() + 55), 16);
+    EXPECT_EQ(rtl ? hubAt.x() - page.left() : page.right() - (hubAt.x() + 55), 16);
+
+    // Beside the button (where floating buttons and texts stand) and on the
+    // corners of its square, outside the rounded shape: the page takes it.
+    for (const QPoint& point : {hubAt + QPoint(-10, 28), hubAt + QPoint(66, 28),
+                                hubAt + QPoint(1, 1), hubAt + QPoint(54, 54)}) {
+      EXPECT_TRUE(
+          test::isInside(test::clickInWindow(host.get(), point), host->currentPageWidget()));
+    }
+    EXPECT_EQ(pageClicks, 4);
+    EXPECT_FALSE(hub->isExpanded());
+
+    // Inside the round shape: the hub opens, and its whole area then takes clicks.
+    test::clickInWindow(host.get(), hubAt + QPoint(28, 28));
+    EXPECT_TRUE(hub->isExpanded());
+    EXPECT_GT(hub->width(), 56);
+    // The gap between the panel and the button is the hub's own tap target.
+    test::clickInWindow(host.get(),
+                        hub->mapTo(host.get(), QPoint(hub->width() / 2, hub->height() - 56 - 7)));
+    EXPECT_FALSE(hub->isExpanded());
+    EXPECT_EQ(hub->size(), QSize(56, 56));
+    EXPECT_EQ(pageClicks, 4);
+  }
+}
+
+TEST_F(AppShellTest, EveryScreensBarTellsTheConnectionInItsLanguage) {
+  testing::installConnectivitySource(
+      std::make_unique<test::FakeConnectivitySource>(QStringList{u"wifi"_s}));
+  setLanguage("en");
+  start(userWithRole(u"NURSE"_s), u"/hospital/interactive-map"_s, 1000);
+  ConnectionIndicator* indicator = shell()->topBar()->connectionIndicator();
+  ASSERT_TRUE(indicator->isVisible());
+  EXPECT_EQ(indicator->text(), u"Online"_s);
+
+  ConnectivityWatcher::instance().reportServerSilent();
+  testing::overrideWaitingWrites(2);
+  ASSERT_TRUE(test::waitUntil([&] { return indicator->text() == u"Offline · 2 waiting"_s; }));
+  // Another screen, the same bar; the narrow bar shows it too.
+  router->go(u"/ipd/nursing-station"_s);
+  EXPECT_EQ(shell()->topBar()->connectionIndicator()->text(), u"Offline · 2 waiting"_s);
+  host->resize(700, 720);
+  ASSERT_TRUE(shell()->bottomBar()->connectionIndicator()->isVisible());
+  EXPECT_EQ(shell()->bottomBar()->connectionIndicator()->value(),
+            (ConnectionStatusValue{ConnectionState::offline, 2}));
+
+  ConnectivityWatcher::instance().reportServerAnswered();
+  ASSERT_TRUE(test::waitUntil([&] { return indicator->text() == u"Syncing · 2 waiting"_s; }));
+  setLanguage("ar");
+  EXPECT_EQ(indicator->text(), u"مزامنة · 2 بانتظار الإرسال"_s);
+  testing::overrideWaitingWrites(0);
+  EXPECT_EQ(indicator->text(), u"متصل"_s);
+
+  testing::overrideWaitingWrites(std::nullopt);
+  testing::installConnectivitySource(nullptr);
 }
 
 TEST_F(AppShellTest, BareRoutesShowThePageAlone) {

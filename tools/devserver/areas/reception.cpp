@@ -98,13 +98,13 @@ ServerJson pendingTasks(const DevServer& server, const PracticeRecords& records)
     if (v.dayOffset != 0 || v.paid || v.status == "scheduled" || v.status == "cancelled" ||
         v.status == "no_show")
       continue;
-    const std::string reason = v.chiefComplaint.empty() ? "Consultation" : v.chiefComplaint;
+    const std::string reason = v.chiefComplaint.empty() ? "كشف عام" : v.chiefComplaint;
     tasks.push_back({{"id", v.id},
                      {"appointment_id", v.id},
                      {"patient_name", v.patient.value("full_name", "")},
                      {"task_type", "consultation_fee"},
                      {"doctor_name", doctorNameOf(server, visitDoctor(server, v)).toStdString()},
-                     {"description", "Consultation fee: " + reason},
+                     {"description", "رسوم الكشف: " + reason},
                      {"expected_amount", kDeskVisitFee}});
   }
   return tasks;

@@ -15,16 +15,18 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/quick_actions/ui/feature_openers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/band_figure.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/empty_state_page.h"
+#include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
-#include "shell/widgets/ui/separated_list_view.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -241,11 +243,20 @@ ErTriageScreen::ErTriageScreen(Router& router, ErTriageNotifier* notifier, QWidg
   applyTextStyle(emptyText_, TextRole::titleMedium, ColorRole::subdued);
   empty_ = empty;
   body_->addWidget(empty_);
-  list_ = new SeparatedListView();
+  rows_ =
+      new RowListModel<TriageCase>([](const TriageCase& c) { return QString::number(c.id); }, this);
+  list_ = new LazyListView;
   list_->setObjectName(u"erCaseList"_s);
   list_->setPadding(QMargins(16, 16, 16, 88));
+  list_->setModel(
+      rows_, [this] { return makeCard(); },
+      [this](QWidget* card, int index) {
+        const TriageCase& c = rows_->at(index);
+        static_cast<TriageCaseCard*>(card)->bind(c, isArabicCode(listedLanguage_),
+                                                 expanded_.count(c.id) > 0);
+      });
   pull_ = new PullToRefresh(
-      list_,
+      lazyListPage(list_, u"erCaseScroll"_s),
       [notifier = notifier_]() -> QCoro::Task<> {
         if (notifier) co_await notifier->loadTriageCases();
       },
@@ -350,30 +361,33 @@ void ErTriageScreen::renderList(const ErBoardState& state) {
     body_->setCurrentWidget(pull_);
   }
   const QString code = currentLanguageCode();
-  if (visible == listed_ && code == listedLanguage_) return;
-  listed_ = std::move(visible);
+  const bool relabel = code != listedLanguage_;
   listedLanguage_ = code;
-  const bool arabic = isArabicCode(code);
-  list_->setItems(static_cast<int>(listed_.size()), [this, arabic](int index) -> QWidget* {
-    const TriageCase& c = listed_[static_cast<std::size_t>(index)];
-    auto* card = new TriageCaseCard(c, arabic, expanded_.count(c.id) > 0);
-    connect(card, &TriageCaseCard::expandedChanged, this, [this](qint64 id, bool open) {
-      if (open) {
-        expanded_.insert(id);
-      } else {
-        expanded_.erase(id);
-      }
-    });
-    const QString complaint = c.chiefComplaint;
-    const QString name = c.patientName;
-    const qint64 id = c.id;
-    connect(card, &TriageCaseCard::admitRequested, this,
-            [this, complaint, name, id] { openErToIpdAdmissionSheet(this, complaint, name, id); });
-    connect(card, &TriageCaseCard::wardMapRequested, this, [this] {
-      if (router_) router_->push(u"/hospital/interactive-map"_s);
-    });
-    return card;
+  rows_->setRows(std::move(visible));
+  if (relabel) list_->rebindAll();
+}
+
+TriageCaseCard* ErTriageScreen::makeCard() {
+  auto* card = new TriageCaseCard;
+  // The handlers read the case the card shows when they run.
+  connect(card, &TriageCaseCard::expandedChanged, this, [this, card](qint64 id, bool open) {
+    if (open) {
+      expanded_.insert(id);
+    } else {
+      expanded_.erase(id);
+    }
+    list_->rebindRow(list_->rowOf(card));
   });
+  connect(card, &TriageCaseCard::admitRequested, this, [this, card] {
+    const int index = list_->rowOf(card);
+    if (index < 0) return;
+    const TriageCase& c = rows_->at(index);
+    openErToIpdAdmissionSheet(this, c.chiefComplaint, c.patientName, c.id);
+  });
+  connect(card, &TriageCaseCard::wardMapRequested, this, [this] {
+    if (router_) router_->push(u"/hospital/interactive-map"_s);
+  });
+  return card;
 }
 
 void ErTriageScreen::showMessages(const ErBoardState& state) {
@@ -400,11 +414,7 @@ void ErTriageScreen::openTriageIntake() {
 }
 
 void ErTriageScreen::placeFloatingButton() {
-  const QSize size(intake_->sizeHint().width(), kIntakeButtonHeight);
-  const int margin = 20;
-  const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-  intake_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());
-  intake_->raise();
+  hc::placeFloatingButton(intake_, QSize(intake_->sizeHint().width(), kIntakeButtonHeight));
 }
 
 void ErTriageScreen::resizeEvent(QResizeEvent* event) {

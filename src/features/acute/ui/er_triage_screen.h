@@ -33,7 +33,10 @@ class DebouncedSearchField;
 class ErTriageNotifier;
 class PullToRefresh;
 class Router;
-class SeparatedListView;
+class LazyListView;
+template <typename T>
+class RowListModel;
+class TriageCaseCard;
 
 class ErTriageScreen : public QWidget {
   Q_OBJECT
@@ -58,11 +61,12 @@ class ErTriageScreen : public QWidget {
   void showMessages(const ErBoardState& state);
   void retranslate();
   void placeFloatingButton();
+  TriageCaseCard* makeCard();
 
   QPointer<Router> router_;
   QPointer<ErTriageNotifier> notifier_;
   ErBoardState shown_;  // the state the messages were last compared with
-  std::vector<TriageCase> listed_;
+  RowListModel<TriageCase>* rows_;
   QString listedLanguage_;
   std::set<qint64> expanded_;
 
@@ -84,7 +88,7 @@ class ErTriageScreen : public QWidget {
   QWidget* loading_;
   QWidget* empty_;
   QLabel* emptyText_;
-  SeparatedListView* list_;
+  LazyListView* list_;
   PullToRefresh* pull_;
   QPushButton* intake_;
 };

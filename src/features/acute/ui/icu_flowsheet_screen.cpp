@@ -17,6 +17,7 @@
 #include "features/acute/ui/theatre_widgets.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -99,7 +100,7 @@ IcuFlowsheetScreen::IcuFlowsheetScreen(Router& router, qint64 admissionId,
   QPushButton* logHour = specialtyFloatingButton(this, u"icuLogHourButton"_s, u"more_time"_s,
                                                  QColor(0xE5, 0x39, 0x35));
   connect(logHour, &QPushButton::clicked, this, &IcuFlowsheetScreen::openEntrySheet);
-  root->addLayout(specialtyFloatingRow(logHour));
+  root->addLayout(floatingButtonRow(logHour));
 
   followLanguage(this, [this, title, refresh, logHour] {
     arabic_ = isArabicUi();

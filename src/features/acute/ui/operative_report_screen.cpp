@@ -1,18 +1,22 @@
 #include "features/acute/ui/operative_report_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/acute/data/theatre_board.h"
 #include "features/acute/state/operative_report_notifier.h"
 #include "features/acute/ui/implant_entry_dialog.h"
 #include "features/acute/ui/theatre_widgets.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,11 +46,13 @@ QLabel* reportCaption(const QString& text, QWidget* parent) {
   return label;
 }
 
-QVBoxLayout* captionedField(const QString& caption, QWidget* field, QWidget* parent) {
+QVBoxLayout* captionedField(const QString& caption, QWidget* field, QWidget* parent,
+                            QLabel** captionLabel = nullptr) {
   auto* box = new QVBoxLayout();
   box->setSpacing(6);
   QLabel* label = reportCaption(caption, parent);
   label->setBuddy(field);
+  if (captionLabel) *captionLabel = label;
   box->addWidget(label);
   box->addWidget(field);
   return box;
@@ -91,15 +97,48 @@ QLineEdit* lineField(const QString& objectName, QWidget* parent) {
 
 }  // namespace
 
-const QString& OperativeReportScreen::publishedText() {
-  static const QString text = u"\u2705 Operative Report published and case closed."_s;
+const Bilingual& OperativeReportScreen::publishedAndClosedText() {
+  static const Bilingual text{u"\u2705 تم نشر تقرير العملية وإغلاق الحالة."_s,
+                              u"\u2705 Operative Report published and case closed."_s};
   return text;
 }
 
+const Bilingual& OperativeReportScreen::publishedText() {
+  static const Bilingual text{u"\u2705 تم نشر تقرير العملية."_s,
+                              u"\u2705 Operative Report published."_s};
+  return text;
+}
+
+const Bilingual& OperativeReportScreen::publishedStillOpenText() {
+  static const Bilingual text{
+      u"\u2705 تم نشر تقرير العملية. تبقى الحالة مفتوحة في لوحة العمليات حتى يُسجَّل وقت "
+      u"الإغلاق."_s,
+      u"\u2705 Operative Report published. The case stays open on the theatre board until its "
+      u"closure is recorded."_s};
+  return text;
+}
+
+const Bilingual& OperativeReportScreen::requiredFieldsText() {
+  static const Bilingual text{u"أكمل الحقول المطلوبة (*) قبل النشر."_s,
+                              u"Fill in the required fields (*) before publishing."_s};
+  return text;
+}
+
+std::optional<bool> surgeryClosedOnBoard(const std::optional<Json>& board, qint64 caseId) {
+  if (caseId <= 0) return std::nullopt;
+  for (const OtActiveCase& surgery : otBoardCases(board)) {
+    if (surgery.surgeryCaseId == caseId) return surgery.isRecorded(ot_milestone::closureTime);
+  }
+  return std::nullopt;
+}
+
 OperativeReportScreen::OperativeReportScreen(Router& router, qint64 caseId, const QString& caseName,
-                                             OperativeReportNotifier* notifier, QWidget* parent)
-    : QWidget(parent), router_(router), caseId_(caseId) {
+                                             OperativeReportNotifier* notifier,
+                                             HospitalOperationsNotifier* operations,
+                                             QWidget* parent)
+    : QWidget(parent), router_(router), caseId_(caseId), operations_(operations) {
   setObjectName(u"operativeReportScreen"_s);
+  installWheelGuard();
   // The report's texts are English whatever the language.
   setLayoutDirection(Qt::LeftToRight);
   auto* root = new QVBoxLayout(this);
@@ -184,16 +223,22 @@ QWidget* OperativeReportScreen::buildForm() {
   };
 
   section(u"1. Surgical Diagnoses & Procedure"_s);
+  // A field marked "*" and its caption, checked before a publish.
+  const auto required = [this, form, column](const QString& caption, QWidget* field) {
+    QLabel* label = nullptr;
+    column->addLayout(captionedField(caption, field, form, &label));
+    required_.push_back({field, label});
+  };
   preOp_ = lineField(u"preOpDiagnosisField"_s, form);
-  column->addLayout(captionedField(u"Pre-Operative Diagnosis *"_s, preOp_, form));
+  required(u"Pre-Operative Diagnosis *"_s, preOp_);
   postOp_ = lineField(u"postOpDiagnosisField"_s, form);
-  column->addLayout(captionedField(u"Post-Operative Diagnosis *"_s, postOp_, form));
+  required(u"Post-Operative Diagnosis *"_s, postOp_);
   procedure_ = lineField(u"procedurePerformedField"_s, form);
-  column->addLayout(captionedField(u"Procedure Performed *"_s, procedure_, form));
+  required(u"Procedure Performed *"_s, procedure_);
 
   section(u"2. Anesthesia & Clinical Risk"_s);
   asa_ = choiceBox(u"asaStatusChoice"_s, asaStatusChoices(), form);
-  column->addLayout(captionedField(u"ASA Physical Status *"_s, asa_, form));
+  required(u"ASA Physical Status *"_s, asa_);
   auto* choices = new QHBoxLayout();
   choices->setSpacing(12);
   anesthesia_ = choiceBox(u"anesthesiaTypeChoice"_s, anesthesiaTypeChoices(), form);
@@ -240,11 +285,24 @@ QWidget* OperativeReportScreen::buildForm() {
 
   section(u"5. Operative Technique & Findings"_s);
   findings_ = linesField(u"findingsField"_s, 6, form);
-  column->addLayout(captionedField(u"Surgical Findings *"_s, findings_, form));
+  required(u"Surgical Findings *"_s, findings_);
   technique_ = linesField(u"techniqueField"_s, 10, form);
-  column->addLayout(captionedField(u"Operative Technique Narrative *"_s, technique_, form));
+  required(u"Operative Technique Narrative *"_s, technique_);
   recovery_ = linesField(u"recoveryPlanField"_s, 6, form);
-  column->addLayout(captionedField(u"Post-Op / PACU Recovery Plan *"_s, recovery_, form));
+  required(u"Post-Op / PACU Recovery Plan *"_s, recovery_);
+  for (const auto& [field, caption] : required_) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      connect(line, &QLineEdit::textChanged, this, &OperativeReportScreen::markMissingFields);
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(field)) {
+      connect(lines, &QPlainTextEdit::textChanged, this, &OperativeReportScreen::markMissingFields);
+    }
+  }
+
+  requiredNote_ = new QLabel(form);
+  requiredNote_->setObjectName(u"requiredFieldsNote"_s);
+  requiredNote_->setWordWrap(true);
+  applyTextStyle(requiredNote_, TextRole::bodyMedium, ColorRole::error);
+  requiredNote_->hide();
 
   publish_ = new QPushButton(form);
   publish_->setObjectName(u"publishReportButton"_s);
@@ -278,10 +336,12 @@ QWidget* OperativeReportScreen::buildForm() {
   content->addStretch(1);
   connect(publish_, &QPushButton::clicked, this, &OperativeReportScreen::publishOperativeReport);
   column->addSpacing(12);
+  column->addWidget(requiredNote_);
   column->addWidget(publish_);
   column->addStretch(1);
 
   scroll->setWidget(form);
+  formScroll_ = scroll;
   fill(OperativeReportForm{});
   return scroll;
 }
@@ -335,10 +395,11 @@ void OperativeReportScreen::render(const OperativeReportState& state) {
     fill(operativeReportFormFrom(state.report.value_or(Json::object())));
   }
   renderImplants(state.implants);
-  publish_->setEnabled(!state.isSubmitting);
-  publishLabel_->setVisible(!state.isSubmitting);
-  publish_->findChild<QLabel*>(u"publishReportIcon"_s)->setVisible(!state.isSubmitting);
-  publishSpinner_->setVisible(state.isSubmitting);
+  const bool busy = state.isSubmitting || finishing_;
+  publish_->setEnabled(!busy);
+  publishLabel_->setVisible(!busy);
+  publish_->findChild<QLabel*>(u"publishReportIcon"_s)->setVisible(!busy);
+  publishSpinner_->setVisible(busy);
   body_->setCurrentWidget(formPage_);
 }
 
@@ -395,23 +456,77 @@ void OperativeReportScreen::renderImplants(const Json& implants) {
   }
 }
 
+QList<QWidget*> OperativeReportScreen::missingFields() const {
+  QList<QWidget*> missing;
+  for (const auto& [field, caption] : required_) {
+    bool empty = false;
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      empty = line->text().trimmed().isEmpty();
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(field)) {
+      empty = lines->toPlainText().trimmed().isEmpty();
+    } else if (auto* choice = qobject_cast<QComboBox*>(field)) {
+      empty = choice->currentData().toString().isEmpty();
+    }
+    if (empty) missing << field;
+  }
+  return missing;
+}
+
+void OperativeReportScreen::markMissingFields() {
+  if (!checkedOnce_) return;
+  const QList<QWidget*> missing = missingFields();
+  const QColor error = currentTheme().colors.error;
+  for (const auto& [field, caption] : required_) {
+    const bool isMissing = missing.contains(field);
+    field->setProperty("missing", isMissing);
+    caption->setStyleSheet(isMissing ? u"color: %1;"_s.arg(styleSheetColor(error)) : QString());
+  }
+  requiredNote_->setText(requiredFieldsText().pick(currentLanguageCode()));
+  requiredNote_->setVisible(!missing.isEmpty());
+}
+
 void OperativeReportScreen::publishOperativeReport() {
   if (!notifier_) return;
   const OperativeReportState& state = notifier_->state();
-  if (!state.hasAnswered || state.isLoading || state.isSubmitting) return;
-  launch([self = QPointer<OperativeReportScreen>(this), notifier = notifier_,
+  if (!state.hasAnswered || state.isLoading || state.isSubmitting || finishing_) return;
+  // Every field marked "*" first: nothing is sent while one is empty.
+  checkedOnce_ = true;
+  markMissingFields();
+  const QList<QWidget*> missing = missingFields();
+  if (!missing.isEmpty()) {
+    formScroll_->ensureWidgetVisible(missing.first());
+    missing.first()->setFocus(Qt::OtherFocusReason);
+    showErrorMessage(this, requiredFieldsText().pick(currentLanguageCode()));
+    return;
+  }
+  launch([self = QPointer<OperativeReportScreen>(this), notifier = notifier_, caseId = caseId_,
           payload = operativeReportPayload(form())]() -> QCoro::Task<> {
     const bool published = co_await notifier->submitReport(payload);
     if (!self) co_return;
-    Q_EMIT self->publishFinished(published);
     if (!published) {
+      Q_EMIT self->publishFinished(false);
       if (self->notifier_) {
         showErrorMessage(self, self->notifier_->state().errorMessage.value_or(QString()));
       }
       co_return;
     }
+    // "Case closed" only when the theatre board, read again from the
+    // server, has the surgery's closure recorded.
+    self->finishing_ = true;
+    if (self->notifier_) self->render(self->notifier_->state());
+    QPointer<HospitalOperationsNotifier> operations =
+        self->operations_ ? self->operations_.data() : &hospitalOperationsProvider().get();
+    co_await operations->loadOtBoard();
+    if (!self) co_return;
+    const std::optional<bool> closed =
+        operations ? surgeryClosedOnBoard(operations->state().otBoard, caseId) : std::nullopt;
+    self->finishing_ = false;
+    Q_EMIT self->publishFinished(true);
+    const Bilingual& text = !closed   ? publishedText()
+                            : *closed ? publishedAndClosedText()
+                                      : publishedStillOpenText();
     const QPointer<QWidget> window = self->window();
-    if (window) showMessage(window, successMessage(publishedText()));
+    if (window) showMessage(window, successMessage(text.pick(currentLanguageCode())));
     if (self->router_.canPop()) self->router_.pop();
   });
 }

@@ -10,15 +10,32 @@
 // is filled once from the report the server returned, so publishing again
 // keeps what was stored. While no read has been answered the screen shows
 // the failure with "Retry" instead of the form, and nothing can be
-// published. A published report shows "✅ Operative Report published and
-// case closed." and closes the screen; a failed one shows the state's error
-// and keeps every entry.
+// published.
+//
+// Publishing first checks the fields marked "*": while one is empty nothing
+// is sent, their captions turn red, the first one is scrolled to and focused
+// and the screen says so. A published report closes the screen with a green
+// message that tells what happened to the case: the theatre board is read
+// again, and only when it has the surgery's closure recorded does it say
+// "published and case closed"; a surgery still running there is said to stay
+// open, and a case not on the board is said to be published. A failed
+// publish shows the state's error and keeps every entry.
+//
+// Combo boxes of the form take the mouse wheel only once focused
+// (wheel_guard.h).
 
+#include "core/bilingual.h"
+#include "core/json.h"
 #include "features/acute/data/operative_report.h"
 #include "features/acute/state/operative_report_state.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -26,22 +43,34 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace hc {
 
+class HospitalOperationsNotifier;
 class OperativeReportNotifier;
 class Router;
+
+// Whether the theatre board `board` has the closure of the surgery of case
+// `caseId` recorded; none when the case is not on the board.
+std::optional<bool> surgeryClosedOnBoard(const std::optional<Json>& board, qint64 caseId);
 
 class OperativeReportScreen : public QWidget {
   Q_OBJECT
  public:
-  // `router` must outlive the screen.
+  // `router` must outlive the screen. Without `operations` the board is read
+  // through hospitalOperationsProvider().
   OperativeReportScreen(Router& router, qint64 caseId, const QString& caseName,
-                        OperativeReportNotifier* notifier = nullptr, QWidget* parent = nullptr);
+                        OperativeReportNotifier* notifier = nullptr,
+                        HospitalOperationsNotifier* operations = nullptr,
+                        QWidget* parent = nullptr);
 
-  static const QString& publishedText();
+  static const Bilingual& publishedAndClosedText();
+  static const Bilingual& publishedText();
+  static const Bilingual& publishedStillOpenText();
+  static const Bilingual& requiredFieldsText();
 
   OperativeReportNotifier* notifier() const { return notifier_; }
   // The form as the user filled it.
@@ -58,11 +87,23 @@ class OperativeReportScreen : public QWidget {
   void fill(const OperativeReportForm& form);
   void renderImplants(const Json& implants);
   QWidget* buildForm();
+  // The fields marked "*" that are empty, in the form's order.
+  QList<QWidget*> missingFields() const;
+  // Once a publish has checked them: empty required fields' captions in red
+  // and the note above the button.
+  void markMissingFields();
 
   Router& router_;
   qint64 caseId_;
   QPointer<OperativeReportNotifier> notifier_;
+  QPointer<HospitalOperationsNotifier> operations_;
   bool filled_ = false;
+  bool checkedOnce_ = false;
+  // Between a posted report and its message (the board is read again).
+  bool finishing_ = false;
+  std::vector<std::pair<QWidget*, QLabel*>> required_;
+  QLabel* requiredNote_ = nullptr;
+  QScrollArea* formScroll_ = nullptr;
 
   QStackedWidget* body_;
   QWidget* loadingPage_;

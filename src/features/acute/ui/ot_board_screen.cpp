@@ -15,6 +15,7 @@
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -307,11 +308,7 @@ void OtBoardScreen::openScheduleSurgery() {
 }
 
 void OtBoardScreen::placeFloatingButton() {
-  const QSize size(schedule_->sizeHint().width(), kOtScheduleHeight);
-  const int margin = 20;
-  const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-  schedule_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());
-  schedule_->raise();
+  hc::placeFloatingButton(schedule_, QSize(schedule_->sizeHint().width(), kOtScheduleHeight));
 }
 
 void OtBoardScreen::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@
 #include "features/acute/ui/specialty_widgets.h"
 #include "features/acute/ui/theatre_widgets.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QFrame>
@@ -142,7 +143,7 @@ PartogramScreen::PartogramScreen(Router& router, qint64 admissionId, const QStri
   QPushButton* logPoint =
       specialtyFloatingButton(this, u"partogramLogButton"_s, u"add_chart"_s, kPartogramPink);
   connect(logPoint, &QPushButton::clicked, this, &PartogramScreen::openEntrySheet);
-  root->addLayout(specialtyFloatingRow(logPoint));
+  root->addLayout(floatingButtonRow(logPoint));
 
   auto& entries = partogramEntriesProvider().watch(admissionId_, this);
   entries_ = &entries;

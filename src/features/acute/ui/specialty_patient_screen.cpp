@@ -12,6 +12,7 @@
 #include "features/practice/state/open_consultations.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
@@ -210,11 +211,8 @@ void SpecialtyPatientScreen::retranslateFrame() {
 }
 
 void SpecialtyPatientScreen::placeFloatingButton() {
-  const QSize size(floating_->sizeHint().width() + 24, floating_->height());
-  const int margin = 20;
-  const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-  floating_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());
-  floating_->raise();
+  hc::placeFloatingButton(floating_,
+                          QSize(floating_->sizeHint().width() + 24, floating_->height()));
 }
 
 void SpecialtyPatientScreen::resizeEvent(QResizeEvent* event) {

@@ -46,14 +46,6 @@ QPushButton* specialtyFloatingButton(QWidget* parent, const QString& objectName,
   return button;
 }
 
-QHBoxLayout* specialtyFloatingRow(QPushButton* button) {
-  auto* row = new QHBoxLayout();
-  row->setContentsMargins(16, 8, 16, 16);
-  row->addStretch(1);
-  row->addWidget(button);
-  return row;
-}
-
 QLineEdit* specialtyNumberField(QWidget* parent, const QString& objectName, const QString& text) {
   auto* field = new QLineEdit(text, parent);
   field->setObjectName(objectName);

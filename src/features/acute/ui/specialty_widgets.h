@@ -1,7 +1,8 @@
 #pragma once
 // Pieces the ICU and labour screens and sheets share: the floating action
-// button at the foot of a screen, captioned numeric fields, the sheet title
-// row and the full-width submit button that turns into a spinner while busy.
+// button at the foot of a screen (in floatingButtonRow, floating_corner.h), captioned numeric
+// fields, the sheet title row and the full-width submit button that turns into a spinner while
+// busy.
 
 #include "features/acute/data/row_readers.h"
 
@@ -25,8 +26,6 @@ class ProgressSpinner;
 // A rounded, coloured button with a white icon and a text (set later).
 QPushButton* specialtyFloatingButton(QWidget* parent, const QString& objectName,
                                      const QString& icon, const QColor& color);
-// The row that holds it at the trailing edge, above the window's foot.
-QHBoxLayout* specialtyFloatingRow(QPushButton* button);
 
 // A numeric line edit with its initial text ("<objectName>").
 QLineEdit* specialtyNumberField(QWidget* parent, const QString& objectName, const QString& text);

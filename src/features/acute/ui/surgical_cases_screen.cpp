@@ -11,11 +11,15 @@
 #include "features/acute/ui/theatre_widgets.h"
 #include "features/finance/state/finance_notifier.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+#include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -45,11 +49,153 @@ const SurgicalCasesTexts& surgicalCasesTexts() {
   return texts;
 }
 
-QScrollArea* casesPage(const QString& objectName, QWidget* parent) {
-  auto* page = new QScrollArea(parent);
-  page->setObjectName(objectName);
-  page->setWidgetResizable(true);
-  page->setFrameShape(QFrame::NoFrame);
+// The round tinted disc behind a case's mask icon, painted.
+class CaseAvatar final : public QWidget {
+ public:
+  explicit CaseAvatar(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"caseAvatar"_s);
+    setFixedSize(44, 44);
+  }
+  void setAccent(const QColor& accent) {
+    if (accent == accent_) return;
+    accent_ = accent;
+    setProperty("accent", accent);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(accent_, 0.15));
+    painter.drawEllipse(rect());
+    const QPixmap icon = materialIconPixmap(u"masks", accent_, 24, devicePixelRatioF());
+    painter.drawPixmap((width() - 24) / 2, (height() - 24) / 2, icon);
+  }
+
+ private:
+  QColor accent_;
+};
+
+}  // namespace
+
+// One case's card, bound to whichever case scrolls into its place.
+class SurgicalCaseCard final : public AppCard {
+ public:
+  explicit SurgicalCaseCard(std::function<void(const SurgeryCase&)> openReport)
+      : AppCard(new QWidget) {
+    const Theme& theme = currentTheme();
+    QWidget* inner = child();
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 14, 16, 12);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    avatar_ = new CaseAvatar(inner);
+    top->addWidget(avatar_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    name_ = new QLabel(inner);
+    name_->setObjectName(u"caseName"_s);
+    name_->setFont(interfaceFont(16, QFont::Bold));
+    name_->setWordWrap(true);
+    texts->addWidget(name_);
+    people_ = new QLabel(inner);
+    people_->setObjectName(u"casePeople"_s);
+    people_->setWordWrap(true);
+    applyTextStyle(people_, TextRole::bodySmall, ColorRole::subdued);
+    texts->addWidget(people_);
+    top->addLayout(texts, 1);
+    badge_ = new PillLabel(inner);
+    badge_->setObjectName(u"caseStatusBadge"_s);
+    badge_->setFont(interfaceFont(11, QFont::Bold));
+    badge_->setRadius(8);
+    badge_->setContentsMargins(8, 3, 8, 3);
+    top->addWidget(badge_, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto* bottom = new QHBoxLayout();
+    bottom->setSpacing(6);
+    auto* calendar = new QLabel(inner);
+    calendar->setPixmap(
+        materialIconPixmap(u"calendar_today", theme.colors.subdued, 16, devicePixelRatioF()));
+    bottom->addWidget(calendar);
+    date_ = new QLabel(inner);
+    date_->setObjectName(u"caseDate"_s);
+    applyTextStyle(date_, TextRole::bodySmall, ColorRole::subdued);
+    bottom->addWidget(date_, 1);
+    report_ = new QPushButton(materialIcon(u"description", theme.colors.primary), QString(), inner);
+    report_->setObjectName(u"operativeReportButton"_s);
+    report_->setCursor(Qt::PointingHandCursor);
+    styleAsOutlinedButton(report_);
+    connect(report_, &QPushButton::clicked, this,
+            [this, openReport = std::move(openReport)] { openReport(shown_); });
+    bottom->addWidget(report_);
+    column->addLayout(bottom);
+  }
+
+  void bind(const SurgeryCase& surgery, const QString& code) {
+    shown_ = surgery;
+    const bool done = surgery.status == u"completed"_s;
+    setObjectName(u"surgicalCaseCard_%1"_s.arg(surgery.id));
+    avatar_->setAccent(done ? kCaseGreen : kCaseBlue);
+    name_->setText(surgery.name);
+    people_->setText(u"Patient: "_s + surgery.patient.fullName + u" \u2022 Dr. "_s +
+                     surgery.surgeonName);
+    const QColor badgeColor = done ? kCaseGreen : kCaseOrange;
+    badge_->setProperty("accent", badgeColor);
+    badge_->setColours(badgeColor, withOpacity(badgeColor, 0.15));
+    badge_->setText(surgery.status.toUpper());
+    date_->setText(surgery.dateOfSurgery);
+    report_->setText(surgicalCasesTexts().report.pick(code));
+  }
+
+ private:
+  SurgeryCase shown_;
+  CaseAvatar* avatar_;
+  QLabel* name_;
+  QLabel* people_;
+  PillLabel* badge_;
+  QLabel* date_;
+  QPushButton* report_;
+};
+
+namespace {
+
+// A tab's page: the cases as a lazily built list, or the empty notice.
+SurgicalCasesScreen::CasesPage makeCasesPage(const QString& objectName, QWidget* parent) {
+  SurgicalCasesScreen::CasesPage page;
+  page.rows = new RowListModel<SurgeryCase>(
+      [](const SurgeryCase& surgery) { return QString::number(surgery.id); }, parent);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(12);
+  page.list = new LazyListView(content);
+  page.list->setObjectName(objectName + u"List"_s);
+  column->addWidget(page.list);
+  page.empty = new QWidget(content);
+  auto* emptyColumn = new QVBoxLayout(page.empty);
+  emptyColumn->addStretch(1);
+  auto* icon = new QLabel(page.empty);
+  icon->setPixmap(materialIconPixmap(u"biotech", currentTheme().colors.subdued, 72,
+                                     content->devicePixelRatioF()));
+  emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
+  page.emptyText = new QLabel(page.empty);
+  page.emptyText->setObjectName(u"surgicalCasesEmpty"_s);
+  page.emptyText->setAlignment(Qt::AlignCenter);
+  applyTextStyle(page.emptyText, TextRole::titleMedium, ColorRole::subdued);
+  emptyColumn->addWidget(page.emptyText);
+  emptyColumn->addStretch(2);
+  column->addWidget(page.empty, 1);
+  page.scroll = new QScrollArea(parent);
+  page.scroll->setObjectName(objectName);
+  page.scroll->setWidgetResizable(true);
+  page.scroll->setFrameShape(QFrame::NoFrame);
+  page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  page.scroll->setWidget(content);
   return page;
 }
 
@@ -80,10 +226,20 @@ SurgicalCasesScreen::SurgicalCasesScreen(Router& router, FinanceNotifier* notifi
                            Qt::AlignCenter);
   body_->addWidget(loading_);
   pages_ = new QStackedWidget(body_);
-  planned_ = casesPage(u"plannedCasesPage"_s, pages_);
-  completed_ = casesPage(u"completedCasesPage"_s, pages_);
-  pages_->addWidget(planned_);
-  pages_->addWidget(completed_);
+  planned_ = makeCasesPage(u"plannedCasesPage"_s, pages_);
+  completed_ = makeCasesPage(u"completedCasesPage"_s, pages_);
+  for (CasesPage* page : {&planned_, &completed_}) {
+    RowListModel<SurgeryCase>* rows = page->rows;
+    page->list->setModel(
+        rows,
+        [this] {
+          return new SurgicalCaseCard([this](const SurgeryCase& surgery) { openReport(surgery); });
+        },
+        [this, rows](QWidget* card, int index) {
+          static_cast<SurgicalCaseCard*>(card)->bind(rows->at(index), listedLanguage_);
+        });
+    pages_->addWidget(page->scroll);
+  }
   body_->addWidget(pages_);
   root->addWidget(body_, 1);
   connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
@@ -97,7 +253,7 @@ SurgicalCasesScreen::SurgicalCasesScreen(Router& router, FinanceNotifier* notifi
 }
 
 QWidget* SurgicalCasesScreen::page(Tab tab) const {
-  return tab == planned ? static_cast<QWidget*>(planned_) : completed_;
+  return tab == planned ? planned_.scroll : completed_.scroll;
 }
 
 void SurgicalCasesScreen::retranslate() {
@@ -113,108 +269,25 @@ void SurgicalCasesScreen::render(const FinanceState& state) {
     body_->setCurrentWidget(loading_);
     return;
   }
-  std::vector<const SurgeryCase*> plannedCases;
-  std::vector<const SurgeryCase*> otherCases;
+  std::vector<SurgeryCase> plannedCases;
+  std::vector<SurgeryCase> otherCases;
   for (const SurgeryCase& surgery : state.surgeryCases) {
-    (surgery.status == u"planned"_s ? plannedCases : otherCases).push_back(&surgery);
+    (surgery.status == u"planned"_s ? plannedCases : otherCases).push_back(surgery);
   }
-  fillPage(planned_, plannedCases);
-  fillPage(completed_, otherCases);
+  const QString code = currentLanguageCode();
+  const bool relabel = code != listedLanguage_;
+  listedLanguage_ = code;
+  fillPage(planned_, std::move(plannedCases), relabel);
+  fillPage(completed_, std::move(otherCases), relabel);
   body_->setCurrentWidget(pages_);
 }
 
-void SurgicalCasesScreen::fillPage(QScrollArea* page,
-                                   const std::vector<const SurgeryCase*>& cases) {
-  const QString code = currentLanguageCode();
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
-  if (cases.empty()) {
-    column->addStretch(1);
-    auto* icon = new QLabel(content);
-    icon->setPixmap(
-        materialIconPixmap(u"biotech", currentTheme().colors.subdued, 72, devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* empty = new QLabel(surgicalCasesTexts().empty.pick(code), content);
-    empty->setObjectName(u"surgicalCasesEmpty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    applyTextStyle(empty, TextRole::titleMedium, ColorRole::subdued);
-    column->addWidget(empty);
-    column->addStretch(2);
-  } else {
-    for (const SurgeryCase* surgery : cases) column->addWidget(caseCard(*surgery, content));
-    column->addStretch(1);
-  }
-  page->setWidget(content);  // deletes the previous content
-}
-
-QWidget* SurgicalCasesScreen::caseCard(const SurgeryCase& surgery, QWidget* parent) {
-  const Theme& theme = currentTheme();
-  const bool done = surgery.status == u"completed"_s;
-  auto* inner = new QWidget();
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(16, 14, 16, 12);
-  column->setSpacing(10);
-
-  auto* top = new QHBoxLayout();
-  top->setSpacing(12);
-  auto* avatar = new QLabel(inner);
-  avatar->setFixedSize(44, 44);
-  avatar->setAlignment(Qt::AlignCenter);
-  const QColor avatarColor = done ? kCaseGreen : kCaseBlue;
-  avatar->setPixmap(materialIconPixmap(u"masks", avatarColor, 24, devicePixelRatioF()));
-  avatar->setStyleSheet(u"background: %1; border-radius: 22px;"_s.arg(
-      styleSheetColor(withOpacity(avatarColor, 0.15))));
-  avatar->setObjectName(u"caseAvatar"_s);
-  avatar->setProperty("accent", avatarColor);
-  top->addWidget(avatar, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(2);
-  auto* name = new QLabel(surgery.name, inner);
-  name->setObjectName(u"caseName"_s);
-  name->setFont(interfaceFont(16, QFont::Bold));
-  name->setWordWrap(true);
-  texts->addWidget(name);
-  auto* people = new QLabel(
-      u"Patient: "_s + surgery.patient.fullName + u" \u2022 Dr. "_s + surgery.surgeonName, inner);
-  people->setObjectName(u"casePeople"_s);
-  people->setWordWrap(true);
-  applyTextStyle(people, TextRole::bodySmall, ColorRole::subdued);
-  texts->addWidget(people);
-  top->addLayout(texts, 1);
-  const QColor badgeColor = done ? kCaseGreen : kCaseOrange;
-  auto* badge = new QLabel(surgery.status.toUpper(), inner);
-  badge->setObjectName(u"caseStatusBadge"_s);
-  badge->setProperty("accent", badgeColor);
-  badge->setFont(interfaceFont(11, QFont::Bold));
-  badge->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 3px 8px;"_s.arg(
-      styleSheetColor(badgeColor), styleSheetColor(withOpacity(badgeColor, 0.15))));
-  top->addWidget(badge, 0, Qt::AlignTop);
-  column->addLayout(top);
-
-  auto* bottom = new QHBoxLayout();
-  bottom->setSpacing(6);
-  auto* calendar = new QLabel(inner);
-  calendar->setPixmap(
-      materialIconPixmap(u"calendar_today", theme.colors.subdued, 16, devicePixelRatioF()));
-  bottom->addWidget(calendar);
-  auto* date = new QLabel(surgery.dateOfSurgery, inner);
-  date->setObjectName(u"caseDate"_s);
-  applyTextStyle(date, TextRole::bodySmall, ColorRole::subdued);
-  bottom->addWidget(date, 1);
-  auto* report = new QPushButton(materialIcon(u"description", theme.colors.primary),
-                                 surgicalCasesTexts().report.pick(currentLanguageCode()), inner);
-  report->setObjectName(u"operativeReportButton"_s);
-  report->setCursor(Qt::PointingHandCursor);
-  styleAsOutlinedButton(report);
-  connect(report, &QPushButton::clicked, this, [this, surgery] { openReport(surgery); });
-  bottom->addWidget(report);
-  column->addLayout(bottom);
-
-  auto* card = new AppCard(inner, parent);
-  card->setObjectName(u"surgicalCaseCard_%1"_s.arg(surgery.id));
-  return card;
+void SurgicalCasesScreen::fillPage(CasesPage& page, std::vector<SurgeryCase> cases, bool relabel) {
+  page.empty->setVisible(cases.empty());
+  page.list->setVisible(!cases.empty());
+  page.emptyText->setText(surgicalCasesTexts().empty.pick(listedLanguage_));
+  page.rows->setRows(std::move(cases));
+  if (relabel) page.list->rebindAll();
 }
 
 void SurgicalCasesScreen::openReport(const SurgeryCase& surgery) {

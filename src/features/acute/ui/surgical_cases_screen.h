@@ -23,7 +23,10 @@ class QTabBar;
 namespace hc {
 
 class FinanceNotifier;
+class LazyListView;
 class Router;
+template <typename T>
+class RowListModel;
 
 class SurgicalCasesScreen : public QWidget {
   Q_OBJECT
@@ -34,14 +37,22 @@ class SurgicalCasesScreen : public QWidget {
 
   enum Tab { planned = 0, completed = 1 };
   QTabBar* tabs() const { return tabs_; }
-  // The page of `tab` (its cards are "surgicalCaseCard_<id>").
+  // The page of `tab` (its cards, built as they scroll into view, are
+  // "surgicalCaseCard_<id>").
   QWidget* page(Tab tab) const;
+
+  struct CasesPage {
+    QScrollArea* scroll = nullptr;
+    LazyListView* list = nullptr;
+    RowListModel<SurgeryCase>* rows = nullptr;
+    QWidget* empty = nullptr;
+    QLabel* emptyText = nullptr;
+  };
 
  private:
   void render(const FinanceState& state);
   void retranslate();
-  void fillPage(QScrollArea* page, const std::vector<const SurgeryCase*>& cases);
-  QWidget* caseCard(const SurgeryCase& surgery, QWidget* parent);
+  void fillPage(CasesPage& page, std::vector<SurgeryCase> cases, bool relabel);
   void openReport(const SurgeryCase& surgery);
 
   Router& router_;
@@ -51,8 +62,9 @@ class SurgicalCasesScreen : public QWidget {
   QStackedWidget* body_;
   QWidget* loading_;
   QStackedWidget* pages_;
-  QScrollArea* planned_;
-  QScrollArea* completed_;
+  CasesPage planned_;
+  CasesPage completed_;
+  QString listedLanguage_;
 };
 
 }  // namespace hc

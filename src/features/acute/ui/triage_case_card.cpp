@@ -7,11 +7,13 @@
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "shell/widgets/ui/pill_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,25 +39,19 @@ const Bilingual kCardPendingSync{
     u"بانتظار المزامنة: يمكن التنويم بعد وصول الحالة إلى الخادم."_s,
     u"Pending sync: the case can be admitted once it has reached the server."_s};
 
-QLabel* vitalChip(const QString& name, const QString& value, const QColor& colour, bool alarming,
-                  QWidget* parent) {
-  auto* chip = new QLabel(parent);
+// A vital chip: "SpO2: 91%", tinted in its vital's colour, or red while
+// alarming. Figures read left to right in both languages.
+void showVitalChip(PillLabel* chip, const QString& name, const QString& value, const QColor& colour,
+                   bool alarming) {
   chip->setObjectName(u"vital_"_s + name);
   chip->setProperty("alarming", alarming);
-  chip->setTextFormat(Qt::RichText);
-  chip->setText(name.toHtmlEscaped() + u": <span style=\"font-family: monospace;\">"_s +
-                value.toHtmlEscaped() + u"</span>"_s);
+  chip->setText(name + u": "_s + value);
   chip->setAccessibleName(name + u": "_s + value);
-  chip->setFont(interfaceFont(13, QFont::DemiBold));
-  const QString fill = alarming ? kChipAlarmFill.name() : styleSheetRgba(colour, 0.12);
-  const QString border = alarming ? kChipAlarmBorder.name() : colour.name();
-  const QString text = alarming ? kChipAlarmText.name() : colour.name();
-  chip->setStyleSheet(
-      u"QLabel { background: %1; border: 1px solid %2; color: %3;"
-      u" border-radius: 8px; padding: 4px 10px; }"_s.arg(fill, border, text));
-  // Figures read left to right in both languages.
-  chip->setLayoutDirection(Qt::LeftToRight);
-  return chip;
+  if (alarming) {
+    chip->setColours(kChipAlarmText, kChipAlarmFill, kChipAlarmBorder);
+  } else {
+    chip->setColours(colour, withOpacity(colour, 0.12), colour);
+  }
 }
 
 }  // namespace
@@ -71,15 +67,8 @@ QColor triageLevelColor(TriageAcuityLevel level) {
   return QColor(0x16, 0xC6, 0x0C);
 }
 
-TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, QWidget* parent)
-    : QFrame(parent), caseId_(c.id) {
+TriageCaseCard::TriageCaseCard(QWidget* parent) : QFrame(parent) {
   setObjectName(u"triageCaseCard"_s);
-  const Theme& theme = currentTheme();
-  const QColor colour = triageLevelColor(c.level);
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      u"#triageCaseCard { background: %1; border: 1.5px solid %2;"
-      u" border-radius: 14px; }"_s.arg(theme.colors.surface.name(), styleSheetRgba(colour, 0.5)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 10, 14, 10);
   column->setSpacing(8);
@@ -92,26 +81,25 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
   auto* headRow = new QHBoxLayout(head_);
   headRow->setContentsMargins(0, 0, 0, 0);
   headRow->setSpacing(12);
-  auto* badge = new QLabel(u"P"_s + QString::number(triageLevelPosition(c.level)), head_);
-  badge->setObjectName(u"triageBadge"_s);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setFixedSize(44, 44);
-  badge->setFont(figuresFont(16, QFont::Bold));
-  badge->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 10px; }"_s.arg(
-      styleSheetRgba(colour, 0.15), colour.name()));
-  headRow->addWidget(badge);
+  badge_ = new PillLabel(head_);
+  badge_->setObjectName(u"triageBadge"_s);
+  badge_->setFixedSize(44, 44);
+  badge_->setRadius(10);
+  badge_->setContentsMargins(0, 0, 0, 0);
+  badge_->setFont(figuresFont(16, QFont::Bold));
+  headRow->addWidget(badge_);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  auto* name = new QLabel(c.patientName, head_);
-  name->setObjectName(u"triagePatientName"_s);
-  applyTextStyle(name, TextRole::titleMedium);
-  titles->addWidget(name);
-  auto* complaint = new QLabel(c.chiefComplaint, head_);
-  complaint->setObjectName(u"triageComplaint"_s);
-  complaint->setWordWrap(true);
-  complaint->setMaximumHeight(2 * complaint->fontMetrics().lineSpacing() + 4);
-  applyTextStyle(complaint, TextRole::bodyMedium, ColorRole::subdued);
-  titles->addWidget(complaint);
+  name_ = new QLabel(head_);
+  name_->setObjectName(u"triagePatientName"_s);
+  applyTextStyle(name_, TextRole::titleMedium);
+  titles->addWidget(name_);
+  complaint_ = new QLabel(head_);
+  complaint_->setObjectName(u"triageComplaint"_s);
+  complaint_->setWordWrap(true);
+  complaint_->setMaximumHeight(2 * complaint_->fontMetrics().lineSpacing() + 4);
+  applyTextStyle(complaint_, TextRole::bodyMedium, ColorRole::subdued);
+  titles->addWidget(complaint_);
   headRow->addLayout(titles, 1);
   chevron_ = new QLabel(head_);
   headRow->addWidget(chevron_);
@@ -125,70 +113,127 @@ TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, 
   detailColumn->setSpacing(10);
   auto* chips = new QHBoxLayout;
   chips->setSpacing(8);
-  const auto number = [](const std::optional<int>& v) { return v ? QString::number(*v) : u"--"_s; };
-  chips->addWidget(vitalChip(u"SpO2"_s, c.spo2 ? number(c.spo2) + u"%"_s : u"--"_s,
-                             QColor(0x02, 0x84, 0xC7), c.spo2.value_or(100) < 92, details_));
-  chips->addWidget(vitalChip(u"HR"_s, number(c.heartRate) + u" bpm"_s, QColor(0xD6, 0x3B, 0x3B),
-                             c.heartRate.value_or(80) > 120, details_));
-  chips->addWidget(vitalChip(u"BP"_s, c.bloodPressure.value_or(u"--/--"_s),
-                             QColor(0x16, 0xC6, 0x0C), false, details_));
-  chips->addWidget(
-      vitalChip(u"Temp"_s, c.temperature ? fromStd(realText(*c.temperature)) + u"°C"_s : u"--"_s,
-                QColor(0xF4, 0x92, 0x0A), c.temperature.value_or(37.0) > 38.5, details_));
-  chips->addWidget(vitalChip(u"GCS"_s, number(c.gcsScore) + u"/15"_s, QColor(0x9C, 0x27, 0xB0),
-                             c.gcsScore.value_or(15) < 14, details_));
+  for (int i = 0; i < 5; ++i) {
+    auto* chip = new PillLabel(details_);
+    chip->setRadius(8);
+    chip->setContentsMargins(10, 4, 10, 4);
+    chip->setFont(interfaceFont(13, QFont::DemiBold));
+    chip->setLayoutDirection(Qt::LeftToRight);
+    chips_.push_back(chip);
+    chips->addWidget(chip);
+  }
   chips->addStretch(1);
   detailColumn->addLayout(chips);
 
-  auto* mechanism = new QLabel(kCardMechanism.pick(arabic) + u" "_s + c.chiefComplaint, details_);
-  mechanism->setObjectName(u"triageMechanism"_s);
-  mechanism->setWordWrap(true);
-  applyTextStyle(mechanism, TextRole::bodyMedium);
-  detailColumn->addWidget(mechanism);
+  mechanism_ = new QLabel(details_);
+  mechanism_->setObjectName(u"triageMechanism"_s);
+  mechanism_->setWordWrap(true);
+  applyTextStyle(mechanism_, TextRole::bodyMedium);
+  detailColumn->addWidget(mechanism_);
   auto* divider = new QFrame(details_);
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet(u"color: %1;"_s.arg(theme.colors.faintOutline.name()));
+  QPalette lines = divider->palette();
+  lines.setColor(QPalette::WindowText, currentTheme().colors.faintOutline);
+  divider->setPalette(lines);
   detailColumn->addWidget(divider);
 
-  auto* action = new QPushButton(details_);
-  action->setObjectName(u"triageCaseAction"_s);
-  action->setAutoDefault(false);
-  action->setCursor(Qt::PointingHandCursor);
-  action->setFixedHeight(42);
-  action->setIconSize(QSize(20, 20));
-  action->setFont(interfaceFont(14, QFont::Bold));
-  if (c.isAdmitted()) {
-    action->setText(kCardAdmitted.pick(arabic));
-    action->setIcon(materialIcon(u"check_circle", kCardAdmittedGreen));
-    action->setStyleSheet(
-        u"QPushButton { background: transparent; color: %1;"
-        u" border: 1.5px solid %1; border-radius: 10px; padding: 0 12px; min-height: 38px; }"_s.arg(
-            kCardAdmittedGreen.name()));
-    connect(action, &QPushButton::clicked, this, &TriageCaseCard::wardMapRequested);
-  } else {
-    action->setText(kCardAdmit.pick(arabic));
-    action->setIcon(materialIcon(u"bed", Qt::white));
-    action->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none;"
-        u" border-radius: 10px; padding: 0 12px; min-height: 42px; }"
-        u"QPushButton:disabled { background: %2; }"_s.arg(kCardAdmitBlue.name(),
-                                                          styleSheetRgba(kCardAdmitBlue, 0.45)));
-    connect(action, &QPushButton::clicked, this, &TriageCaseCard::admitRequested);
-    if (c.isOfflineMock) {
-      action->setEnabled(false);
-      auto* hint = new QLabel(kCardPendingSync.pick(arabic), details_);
-      hint->setObjectName(u"triagePendingSync"_s);
-      hint->setWordWrap(true);
-      applyTextStyle(hint, TextRole::bodySmall, ColorRole::subdued);
-      detailColumn->addWidget(hint);
+  pendingSync_ = new QLabel(details_);
+  pendingSync_->setObjectName(u"triagePendingSync"_s);
+  pendingSync_->setWordWrap(true);
+  applyTextStyle(pendingSync_, TextRole::bodySmall, ColorRole::subdued);
+  detailColumn->addWidget(pendingSync_);
+
+  action_ = new QPushButton(details_);
+  action_->setObjectName(u"triageCaseAction"_s);
+  action_->setAutoDefault(false);
+  action_->setCursor(Qt::PointingHandCursor);
+  action_->setFixedHeight(42);
+  action_->setIconSize(QSize(20, 20));
+  action_->setFont(interfaceFont(14, QFont::Bold));
+  connect(action_, &QPushButton::clicked, this, [this] {
+    if (admitted_) {
+      Q_EMIT wardMapRequested();
+    } else {
+      Q_EMIT admitRequested();
+    }
+  });
+  detailColumn->addWidget(action_);
+  column->addWidget(details_);
+}
+
+TriageCaseCard::TriageCaseCard(const TriageCase& c, bool arabic, bool expanded, QWidget* parent)
+    : TriageCaseCard(parent) {
+  bind(c, arabic, expanded);
+}
+
+void TriageCaseCard::bind(const TriageCase& c, bool arabic, bool expanded) {
+  caseId_ = c.id;
+  const QColor colour = triageLevelColor(c.level);
+  const QColor border = withOpacity(colour, 0.5);
+  if (border != border_) {
+    border_ = border;
+    update();
+  }
+  badge_->setText(u"P"_s + QString::number(triageLevelPosition(c.level)));
+  badge_->setColours(colour, withOpacity(colour, 0.15));
+  name_->setText(c.patientName);
+  complaint_->setText(c.chiefComplaint);
+
+  const auto number = [](const std::optional<int>& v) { return v ? QString::number(*v) : u"--"_s; };
+  showVitalChip(chips_[0], u"SpO2"_s, c.spo2 ? number(c.spo2) + u"%"_s : u"--"_s,
+                QColor(0x02, 0x84, 0xC7), c.spo2.value_or(100) < 92);
+  showVitalChip(chips_[1], u"HR"_s, number(c.heartRate) + u" bpm"_s, QColor(0xD6, 0x3B, 0x3B),
+                c.heartRate.value_or(80) > 120);
+  showVitalChip(chips_[2], u"BP"_s, c.bloodPressure.value_or(u"--/--"_s), QColor(0x16, 0xC6, 0x0C),
+                false);
+  showVitalChip(chips_[3], u"Temp"_s,
+                c.temperature ? fromStd(realText(*c.temperature)) + u"°C"_s : u"--"_s,
+                QColor(0xF4, 0x92, 0x0A), c.temperature.value_or(37.0) > 38.5);
+  showVitalChip(chips_[4], u"GCS"_s, number(c.gcsScore) + u"/15"_s, QColor(0x9C, 0x27, 0xB0),
+                c.gcsScore.value_or(15) < 14);
+  mechanism_->setText(kCardMechanism.pick(arabic) + u" "_s + c.chiefComplaint);
+
+  admitted_ = c.isAdmitted();
+  // Two looks, each set only when a bind changes it: a style sheet costs a
+  // style pass.
+  const ActionLook look = admitted_ ? ActionLook::admitted : ActionLook::admit;
+  if (look != actionLook_) {
+    actionLook_ = look;
+    if (admitted_) {
+      action_->setIcon(materialIcon(u"check_circle", kCardAdmittedGreen));
+      action_->setStyleSheet(
+          u"QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
+          u" border-radius: 10px; padding: 0 12px; min-height: 38px; }"_s.arg(
+              kCardAdmittedGreen.name()));
+    } else {
+      action_->setIcon(materialIcon(u"bed", Qt::white));
+      action_->setStyleSheet(
+          u"QPushButton { background: %1; color: white; border: none;"
+          u" border-radius: 10px; padding: 0 12px; min-height: 42px; }"
+          u"QPushButton:disabled { background: %2; }"_s.arg(kCardAdmitBlue.name(),
+                                                            styleSheetRgba(kCardAdmitBlue, 0.45)));
     }
   }
-  detailColumn->addWidget(action);
-  column->addWidget(details_);
+  action_->setText(admitted_ ? kCardAdmitted.pick(arabic) : kCardAdmit.pick(arabic));
+  const bool waitsForServer = !admitted_ && c.isOfflineMock;
+  action_->setEnabled(!waitsForServer);
+  pendingSync_->setText(kCardPendingSync.pick(arabic));
+  pendingSync_->setVisible(waitsForServer);
   setExpanded(expanded);
 }
 
+void TriageCaseCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double width = 1.5;
+  const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+  painter.setPen(QPen(border_, width));
+  painter.setBrush(currentTheme().colors.surface);
+  painter.drawRoundedRect(box, 14, 14);
+}
+
 void TriageCaseCard::setExpanded(bool expanded) {
+  if (expanded == expanded_ && !chevron_->pixmap().isNull()) return;
   expanded_ = expanded;
   details_->setVisible(expanded);
   chevron_->setPixmap(materialIconPixmap(expanded ? u"expand_less" : u"expand_more",

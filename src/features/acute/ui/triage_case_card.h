@@ -8,16 +8,24 @@
 //
 // Chips: SpO2 (alarming below 92), HR (above 120), BP (never), Temp (above
 // 38.5) and GCS (below 14); a missing value shows "--" and is never alarming.
+//
+// A card is a row of the board's lazily built list: made once, then bound
+// (bind) to whichever case scrolls into its place. The frame, the badge and
+// the chips are painted, not styled by style sheets.
 
 #include "features/acute/data/triage_case.h"
 
 #include <QColor>
 #include <QFrame>
 
+#include <vector>
+
 class QLabel;
 class QPushButton;
 
 namespace hc {
+
+class PillLabel;
 
 // The board's colour of a level: red #D63B3B, orange #F97316, yellow
 // #F4920A, green #0088FE (blue on this board), blue #16C60C (green here).
@@ -26,8 +34,12 @@ QColor triageLevelColor(TriageAcuityLevel level);
 class TriageCaseCard : public QFrame {
   Q_OBJECT
  public:
+  explicit TriageCaseCard(QWidget* parent = nullptr);
   TriageCaseCard(const TriageCase& triageCase, bool arabic, bool expanded = false,
                  QWidget* parent = nullptr);
+
+  // Shows `triageCase`, open or closed.
+  void bind(const TriageCase& triageCase, bool arabic, bool expanded);
 
   qint64 caseId() const { return caseId_; }
   bool isExpanded() const { return expanded_; }
@@ -43,13 +55,26 @@ class TriageCaseCard : public QFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  qint64 caseId_;
+  enum class ActionLook { none, admit, admitted };
+
+  qint64 caseId_ = 0;
   bool expanded_ = false;
+  bool admitted_ = false;
+  ActionLook actionLook_ = ActionLook::none;
+  QColor border_;
   QWidget* head_;
   QWidget* details_;
   QLabel* chevron_;
+  PillLabel* badge_;
+  QLabel* name_;
+  QLabel* complaint_;
+  std::vector<PillLabel*> chips_;
+  QLabel* mechanism_;
+  QLabel* pendingSync_;
+  QPushButton* action_;
 };
 
 }  // namespace hc

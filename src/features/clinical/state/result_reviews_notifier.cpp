@@ -46,6 +46,8 @@ QCoro::Task<> ResultReviewsNotifier::load(bool loadMore) {
     setState(state_.copyWith({.isLoading = true, .isLoadingMore = false, .clearError = true}));
   } else if (state_.isLoadingMore) {
     setState(state_.copyWith({.isLoadingMore = false}));
+  } else {
+    Q_EMIT stateChanged(state_);  // the reload started (isReloading)
   }
 
   if (isOffline()) {

@@ -74,6 +74,10 @@ class ResultReviewsNotifier : public QObject {
 
   // Server requests started and not yet answered (dropped replies included).
   int requestsInFlight() const { return requestsInFlight_; }
+  // A reload of the first page is under way: rows shown meanwhile may be the
+  // cache's, which says nothing yet of being offline. stateChanged fires when
+  // one starts and when it ends.
+  bool isReloading() const { return reloading_; }
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.

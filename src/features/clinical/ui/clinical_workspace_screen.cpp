@@ -20,6 +20,7 @@
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -264,8 +265,12 @@ void ClinicalWorkspaceScreen::updateSaveButton() {
 }
 
 void ClinicalWorkspaceScreen::placeSaveBar() {
-  saveBar_->setGeometry(kSaveBarMargin, height() - kSaveBarMargin - kSaveBarHeight,
-                        qMax(0, width() - 2 * kSaveBarMargin), kSaveBarHeight);
+  // The bar ends clear of the quick-action hub's button in the end corner.
+  const int endMargin = floating_corner::kEndMargin;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  saveBar_->setGeometry(rtl ? endMargin : kSaveBarMargin,
+                        height() - kSaveBarMargin - kSaveBarHeight,
+                        qMax(0, width() - kSaveBarMargin - endMargin), kSaveBarHeight);
   saveBar_->raise();
   updateSaveButton();
 }
@@ -284,6 +289,7 @@ void ClinicalWorkspaceScreen::retranslate() {
   // "&" would mark a shortcut letter.
   tabs_->setTabText(1, kOrdersTab.pick(arabic).replace(u'&', u"&&"_s));
   tabs_->setTabText(2, kTimelineTab.pick(arabic));
+  placeSaveBar();  // the direction flipped with the language
   render(shown_);
 }
 

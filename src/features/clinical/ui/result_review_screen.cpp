@@ -213,7 +213,10 @@ void ResultReviewScreen::retranslate() {
 
 void ResultReviewScreen::render(const ResultReviewsState& state) {
   const Theme& theme = currentTheme();
-  offlineBadge_->setVisible(state.isOfflineData);
+  // Rows from the cache while the server's are still on their way are no
+  // sign of being offline: the badge waits for the load's outcome.
+  offlineBadge_->setVisible(state.isOfflineData && !state.isLoading &&
+                            !(notifier_ && notifier_->isReloading()));
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const Json& value = member(state.kpis, design_.tiles[i].key);
     tiles_[i]->setValue(value.is_null() ? u"0"_s : textFormQ(value));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,8 +214,23 @@ QString BedDetailPanel::patientLine(const Json& patient) {
          u" Yrs • ID: "_s + id.left(8);
 }
 
+const Bilingual& BedDetailPanel::patientLeftText() {
+  static const Bilingual text{
+      u"غادر المريض المعروض هذا السرير (خروج أو نقل)؛ هذه حالة السرير الآن."_s,
+      u"The patient shown has left this bed (discharged or moved); this is "
+      u"the bed now."_s};
+  return text;
+}
+
 void BedDetailPanel::showBed(const BedPanelView& view) {
+  // The same view in the same language is on screen already.
+  const bool arabicNow = isArabicUi();
+  if (view_ && *view_ == view && shownArabic_ == arabicNow &&
+      stack_->currentWidget() == (view.loading ? loading_ : content_)) {
+    return;
+  }
   view_ = view;
+  shownArabic_ = arabicNow;
   if (view.loading) {
     stack_->setCurrentWidget(loading_);
     return;
@@ -224,10 +240,14 @@ void BedDetailPanel::showBed(const BedPanelView& view) {
   title_->setText(bed.wardName + u" • Bed "_s + bed.bedNumber);
   subtitle_->setText(u"Rate: "_s + dailyRateText(bed) + u" YER / day • Floor: "_s + bed.floor);
   close_->setToolTip(kPanelClose.pick(arabic));
+  // The reader's place in the panel survives the new body.
+  const int kept = scroll_->verticalScrollBar()->value();
   QWidget* old = scroll_->takeWidget();
   scroll_->setWidget(buildBody(view, arabic));
   delete old;
   stack_->setCurrentWidget(content_);
+  scroll_->widget()->adjustSize();
+  scroll_->verticalScrollBar()->setValue(kept);
 }
 
 QWidget* BedDetailPanel::buildBody(const BedPanelView& view, bool arabic) {
@@ -239,6 +259,18 @@ QWidget* BedDetailPanel::buildBody(const BedPanelView& view, bool arabic) {
   const Bed& bed = view.bed;
   const Json telemetry = view.telemetry.value_or(Json::object());
   const bool withPatient = member(telemetry, "patient").is_object();
+  if (view.patientLeft) {
+    auto* notice = panelLabel(body, patientLeftText().pick(arabic), 13, QFont::DemiBold,
+                              kPanelYellow, u"bedPanelPatientLeft"_s);
+    notice->setWordWrap(true);
+    notice->setContentsMargins(12, 10, 12, 10);
+    notice->setAttribute(Qt::WA_StyledBackground);
+    notice->setStyleSheet(
+        u"QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; }"_s.arg(
+            styleSheetRgba(kPanelYellow, 0.10), styleSheetColor(kPanelYellow),
+            styleSheetRgba(kPanelYellow, 0.45)));
+    column->addWidget(notice);
+  }
   if (bed.status != BedOccupancyStatus::occupied || !withPatient) {
     column->addWidget(buildStatusCard(view, arabic, body));
   } else {

@@ -14,8 +14,11 @@
 // for Cleaning").
 //
 // The panel only draws: WardMapScreen owns the selection and the telemetry
-// and answers the signals. A button whose request runs is disabled.
+// and answers the signals. A button whose request runs is disabled. Shown
+// again with the same view it changes nothing; with a new one it keeps its
+// scroll position, so a refresh never takes the reader back to the top.
 
+#include "core/bilingual.h"
 #include "core/json.h"
 #include "features/inpatient/data/bed.h"
 
@@ -36,6 +39,11 @@ struct BedPanelView {
   bool loading = false;
   bool toggling = false;
   bool sanitizing = false;
+  // The patient the panel showed has left the bed since (discharged or
+  // moved): a notice heads the bed's new state.
+  bool patientLeft = false;
+
+  bool operator==(const BedPanelView&) const = default;
 };
 
 class BedDetailPanel : public QWidget {
@@ -54,6 +62,7 @@ class BedDetailPanel : public QWidget {
   // The patient line: "<gender> • <age> Yrs • ID: <first 8 of id>", "--"
   // for each missing part.
   static QString patientLine(const Json& patient);
+  static const Bilingual& patientLeftText();
 
  Q_SIGNALS:
   void closeRequested();
@@ -77,6 +86,7 @@ class BedDetailPanel : public QWidget {
   QWidget* buildActions(const BedPanelView& view, bool arabic, QWidget* parent);
 
   std::optional<BedPanelView> view_;
+  bool shownArabic_ = false;
   QStackedWidget* stack_;
   QWidget* loading_;
   QWidget* content_;

@@ -43,6 +43,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -75,6 +77,8 @@ const Bilingual kMapQuickAdmit{u"تنويم فوري"_s, u"Quick Admit"_s};
 const Bilingual kMapCodeBlue{u"إنذار كود بلو إنعاش"_s, u"STAT Code Blue Alarm"_s};
 const Bilingual kMapPrint{u"طباعة كشف الإشغال A4"_s, u"Print Ward Census A4"_s};
 const Bilingual kMapMenu{u"القائمة"_s, u"Menu"_s};
+const Bilingual kMapBedGone{u"لم يعد السرير المعروض على اللوحة، فأُغلقت لوحته."_s,
+                            u"The bed shown is no longer on the board; its panel closed."_s};
 const Bilingual kMapStatLabels[] = {{u"إجمالي الأسرة"_s, u"Total Beds"_s},
                                     {u"شاغر ومتاح"_s, u"Available"_s},
                                     {u"مشغول بالمرضى"_s, u"Occupied"_s},
@@ -389,7 +393,10 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
     launch([phone]() -> QCoro::Task<> { co_await openWhatsAppChat(phone); });
   });
 
-  connect(&deps_.board, &IpdNotifier::stateChanged, this, [this] { render(); });
+  connect(&deps_.board, &IpdNotifier::stateChanged, this, [this] {
+    followSelectedBed();
+    render();
+  });
   refreshTimer_ =
       new ClockTimer(deps_.clock ? *deps_.clock : appClock(), deps_.refreshInterval, true, this);
   connect(refreshTimer_, &ClockTimer::timeout, this, &WardMapScreen::refreshTick);
@@ -467,6 +474,7 @@ void WardMapScreen::selectBed(const Bed& bed) {
   ++selection_;
   selectedBed_ = bed;
   bedTelemetry_.reset();
+  patientLeft_ = false;
   renderPanel();
   fireAndForget(fetchBedTelemetry(bed.id));
 }
@@ -475,7 +483,38 @@ void WardMapScreen::closeBedPanel() {
   ++selection_;
   selectedBed_.reset();
   bedTelemetry_.reset();
+  patientLeft_ = false;
   renderPanel();
+}
+
+void WardMapScreen::followSelectedBed() {
+  if (!selectedBed_) return;
+  const std::vector<Bed>& beds = deps_.board.state().beds;
+  const auto found = std::find_if(beds.begin(), beds.end(),
+                                  [this](const Bed& bed) { return bed.id == selectedBed_->id; });
+  if (found == beds.end()) {
+    // A board read from a cache that lacks the bed closes nothing: only a
+    // board that has beds and not this one does.
+    if (beds.empty()) return;
+    closeBedPanel();
+    showErrorMessage(this, kMapBedGone.pick(currentLanguageCode()));
+    return;
+  }
+  if (*found == *selectedBed_) return;
+  // The panel takes the bed's new record; a patient who left it (discharged
+  // or moved) takes their telemetry with them, and the panel says so.
+  const std::optional<QString>& before = selectedBed_->activePatientId;
+  const bool hadPatient = before || selectedBed_->activeAdmissionId;
+  const bool samePatient = before == found->activePatientId &&
+                           selectedBed_->activeAdmissionId == found->activeAdmissionId;
+  selectedBed_ = *found;
+  if (hadPatient && !samePatient) {
+    ++selection_;  // a telemetry reply on its way is the old patient's
+    bedTelemetry_.reset();
+    isTelemetryLoading_ = false;
+    patientLeft_ = true;
+    if (found->status == BedOccupancyStatus::occupied) fireAndForget(fetchBedTelemetry(found->id));
+  }
 }
 
 QCoro::Task<> WardMapScreen::fetchBedTelemetry(qint64 bedId, bool silent) {
@@ -731,7 +770,8 @@ void WardMapScreen::renderPanel() {
                     .telemetry = bedTelemetry_,
                     .loading = isTelemetryLoading_,
                     .toggling = toggling_.count(selectedBed_->id) > 0,
-                    .sanitizing = sanitizing_.count(selectedBed_->id) > 0};
+                    .sanitizing = sanitizing_.count(selectedBed_->id) > 0,
+                    .patientLeft = patientLeft_};
   panel_->showBed(view);
   placePanel();
   panel_->show();

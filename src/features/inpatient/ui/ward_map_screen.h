@@ -17,6 +17,13 @@
 // asked for is still the selection, so one bed's panel never shows another
 // bed's patient.
 //
+// Each new board keeps the reader's place: the matrix keeps its scroll
+// position, and the open panel takes the selected bed's new record without
+// losing its own scroll position. When the patient it showed has left the
+// bed (discharged or moved), their telemetry goes and the panel says so above
+// the bed's new state; a bed no longer on the board closes its panel with a
+// message.
+//
 // Bed status changes (toggle, sanitize) are online only; each bed's button
 // is disabled while its request runs; a refusal shows the server's message in
 // red, a failure the mapped error.
@@ -80,6 +87,8 @@ class WardMapScreen : public QWidget {
   // --- the bed panel -------------------------------------------------------------
   void selectBed(const Bed& bed);
   void closeBedPanel();
+  // Takes the selected bed's record from the board (see above).
+  void followSelectedBed();
   QCoro::Task<> fetchBedTelemetry(qint64 bedId, bool silent = false);
   QCoro::Task<> toggleBedStatus(qint64 bedId, QString status);
   QCoro::Task<> sanitizeBed(qint64 bedId);
@@ -118,7 +127,8 @@ class WardMapScreen : public QWidget {
   std::optional<Bed> selectedBed_;
   std::optional<Json> bedTelemetry_;
   bool isTelemetryLoading_ = false;
-  quint64 selection_ = 0;  // counts selections and closings
+  bool patientLeft_ = false;  // the patient the panel showed left the selected bed
+  quint64 selection_ = 0;     // counts selections and closings
   std::set<qint64> toggling_;
   std::set<qint64> sanitizing_;
   std::vector<Bed> drawnBeds_;

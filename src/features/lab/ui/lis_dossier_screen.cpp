@@ -95,6 +95,7 @@ class ResultCard final : public AppCard {
     value = new QLabel(content);
     value->setObjectName(u"resultValue"_s);
     value->setFont(figuresFont(16, QFont::Bold));
+    setTextColor(value, currentTheme().colors.onSurface);
     row->addWidget(value, 0, Qt::AlignVCenter);
     badge = new ResultFlagBadge(std::nullopt, content);
     row->addWidget(badge, 0, Qt::AlignVCenter);
@@ -110,7 +111,10 @@ class ResultCard final : public AppCard {
     LabAppBar::setActionTip(dilution, kApplyDilutionTip.pick(currentLanguageCode()));
     const bool critical = isCriticalFlag(shown);
     value->setText(LisDossierScreen::valueText(shown));
-    setTextColor(value, critical ? kDossierRed : currentTheme().colors.onSurface);
+    if (critical != valueIsRed) {
+      setTextColor(value, critical ? kDossierRed : currentTheme().colors.onSurface);
+      valueIsRed = critical;
+    }
     badge->setFlag(shown.flag);
     if (critical) {
       setBorder(kDossierRed, 1.8);
@@ -122,6 +126,7 @@ class ResultCard final : public AppCard {
   }
 
   RequisitionResult result;
+  bool valueIsRed = false;
   QLabel* title;
   QLabel* subtitle;
   QToolButton* dilution;

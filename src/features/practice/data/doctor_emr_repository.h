@@ -189,7 +189,8 @@ class DoctorEmrRepository {
 
   // The inbox: a map with "incoming" and "outgoing" lists, straight from the
   // server (nothing is cached); {"incoming": [], "outgoing": []} when the
-  // server cannot be reached or does not answer "success". Never throws.
+  // server answers without "success". A server that cannot be reached throws
+  // (the lists shown stay as they are: being offline empties no inbox).
   virtual QCoro::Task<Json> fetchReferrals() = 0;
 
   // Posts {"counter_report": text} for `referralId` (postOrQueue, priority

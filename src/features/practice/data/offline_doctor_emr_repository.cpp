@@ -295,16 +295,20 @@ QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::send(QString path, Json bo
 }
 
 QCoro::Task<Json> OfflineDoctorEmrRepository::fetchReferrals() {
+  std::optional<ApiReply> reply;
   try {
     RequestOptions options{.headers = {}, .sendTimeout = 2s, .receiveTimeout = 2s};
     QueryParams none;
-    const ApiReply reply =
-        co_await deps_.channel.client->get(kReferralsPath, std::move(none), std::move(options));
-    const Json& data = member(reply.body, "data");
-    if (member(reply.body, "status") == "success" && data.is_object()) co_return data;
+    reply = co_await deps_.channel.client->get(kReferralsPath, std::move(none), std::move(options));
   } catch (...) {
-    logInfo(u"Referrals inbox not reachable: "_s +
+    // Without an answer nothing is known of the inbox: the caller keeps its lists.
+    if (!isServerRefusal(std::current_exception())) throw;
+    logInfo(u"Referrals inbox refused: "_s +
             QString::fromStdString(errorText(std::current_exception())));
+  }
+  if (reply) {
+    const Json& data = member(reply->body, "data");
+    if (member(reply->body, "status") == "success" && data.is_object()) co_return data;
   }
   co_return Json{{"incoming", Json::array()}, {"outgoing", Json::array()}};
 }

@@ -1,6 +1,7 @@
 #include "features/practice/state/open_consultations.h"
 
 #include "core/notifier_holders.h"
+#include "core/offline/patient_local_repository.h"
 
 #include <utility>
 
@@ -60,6 +61,14 @@ OpenConsultations& openConsultations() {
   static LifelongNotifierHolder<OpenConsultations> holder(
       [] { return std::make_unique<OpenConsultations>(); });
   return holder.get();
+}
+
+QString visitPatientName(qint64 appointmentId, const QString& given) {
+  if (const std::optional<OpenConsultation> visit = openConsultations().find(appointmentId)) {
+    if (!visit->patientName.trimmed().isEmpty()) return visit->patientName;
+    if (const std::optional<QString> stored = storedPatientName(visit->patientId)) return *stored;
+  }
+  return given;
 }
 
 }  // namespace hc

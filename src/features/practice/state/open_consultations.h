@@ -81,4 +81,10 @@ class OpenConsultations : public QObject {
 // The application's registry (lives as long as the application object).
 OpenConsultations& openConsultations();
 
+// The name of the patient of visit `appointmentId`: as its open workspace
+// names it, else as the local patient store names the visit's patient, else
+// `given` (what the opener passed). A dialog opened on a visit shows this
+// rather than a label such as "Patient Chart".
+QString visitPatientName(qint64 appointmentId, const QString& given);
+
 }  // namespace hc

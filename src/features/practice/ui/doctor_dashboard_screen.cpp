@@ -5,6 +5,8 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/number_format.h"
+#include "core/offline/connection_status.h"
+#include "core/offline/ui/connection_indicator.h"
 #include "core/print/a4_document_printer.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -57,6 +59,7 @@ const QColor kDashboardGreen{0x16, 0xC6, 0x0C};
 const QColor kDashboardPurple{0x8B, 0x5C, 0xF6};
 const QColor kWaitingOrange{0xFF, 0x98, 0x00};
 const QColor kScheduledGrey{0x9E, 0x9E, 0x9E};
+const QColor kClosedRed{0xD6, 0x3B, 0x3B};
 
 constexpr int kWideAbove = 1080;
 constexpr int kMediumAbove = 768;
@@ -76,6 +79,10 @@ const Bilingual completeNow{u"إكمال الآن"_s, u"Complete Now"_s};
 const Bilingual dismiss{u"إخفاء مؤقت"_s, u"Dismiss"_s};
 const Bilingual welcome{u"مرحباً، د."_s, u"Welcome, Dr."_s};
 const Bilingual station{u"العيادة جاهزة ومتصلة بالشبكة"_s, u"Clinical Station Active & Synced"_s};
+const Bilingual stationOffline{u"العيادة تعمل دون اتصال: تُحفظ التغييرات على هذا الجهاز"_s,
+                               u"Clinical Station Offline: changes are kept on this device"_s};
+const Bilingual stationSyncing{u"العيادة تزامن التغييرات المعلّقة (%1)"_s,
+                               u"Clinical Station Syncing %1 waiting changes"_s};
 const Bilingual addReceptionist{u"إضافة موظف استقبال"_s, u"Add Receptionist"_s};
 const Bilingual bookingLink{u"رابط الحجز"_s, u"Booking Link"_s};
 const Bilingual linkCopied{u"تم نسخ رابط الحجز المباشر!"_s, u"Direct Booking Link Copied!"_s};
@@ -94,6 +101,9 @@ const Bilingual queueEmpty{u"قائمة الانتظار فارغة. لا يوج
 const Bilingual inSession{u"في العيادة"_s, u"In Session"_s};
 const Bilingual waiting{u"ينتظر"_s, u"Waiting"_s};
 const Bilingual scheduled{u"مجدول"_s, u"Scheduled"_s};
+const Bilingual completed{u"مكتمل"_s, u"Completed"_s};
+const Bilingual cancelled{u"ملغى"_s, u"Cancelled"_s};
+const Bilingual noShowStatus{u"لم يحضر"_s, u"No-Show"_s};
 const Bilingual resume{u"متابعة"_s, u"Resume"_s};
 const Bilingual examine{u"كشف"_s, u"Examine"_s};
 const Bilingual callIn{u"إدخال للطبيب"_s, u"Call In"_s};
@@ -148,6 +158,37 @@ QStringList vitalChips(const QueueEntry& e) {
   if (e.vitalsSpo2) chips << u"%1%"_s.arg(*e.vitalsSpo2);
   if (e.vitalsWeightKg) chips << realVitalText(*e.vitalsWeightKg) + u" kg"_s;
   return chips;
+}
+
+// How a worklist row shows its visit's status, and what it offers. A visit
+// that ended (completed, cancelled, no-show) can no longer be examined,
+// called in or marked absent; one in session is resumed. Any other status
+// counts as scheduled.
+struct VisitStatusLook {
+  const Bilingual* label;
+  QColor colour;
+  const Bilingual* openAction;  // the row's button; none once the visit ended
+  bool callIn;
+  bool markNoShow;
+};
+
+VisitStatusLook visitStatusLook(const QString& status) {
+  if (status == appointment_status::withDoctor) {
+    return {&dash_text::inSession, kDashboardBlue, &dash_text::resume, false, false};
+  }
+  if (status == appointment_status::waiting) {
+    return {&dash_text::waiting, kWaitingOrange, &dash_text::examine, true, true};
+  }
+  if (status == appointment_status::completed) {
+    return {&dash_text::completed, kDashboardGreen, nullptr, false, false};
+  }
+  if (status == appointment_status::cancelled) {
+    return {&dash_text::cancelled, kClosedRed, nullptr, false, false};
+  }
+  if (status == appointment_status::noShow) {
+    return {&dash_text::noShowStatus, kClosedRed, nullptr, false, false};
+  }
+  return {&dash_text::scheduled, kScheduledGrey, &dash_text::examine, true, true};
 }
 
 // One worklist row, bound again to whichever visit it shows.
@@ -223,7 +264,7 @@ class WorklistRow final : public AppCard {
     profile->setObjectName(u"profileAction"_s);
     whatsApp = menu->addAction(u"WhatsApp"_s);
     whatsApp->setObjectName(u"whatsAppAction"_s);
-    menu->addSeparator();
+    noShowSeparator = menu->addSeparator();
     noShow = menu->addAction(QString());
     noShow->setObjectName(u"noShowAction"_s);
     more->setMenu(menu);
@@ -235,13 +276,9 @@ class WorklistRow final : public AppCard {
   void bind(const QueueEntry& visit, bool changing, const QString& code) {
     entry = visit;
     const bool inSession = visit.status == appointment_status::withDoctor;
-    const bool waiting = visit.status == appointment_status::waiting;
-    const QColor statusColor = inSession ? kDashboardBlue
-                               : waiting ? kWaitingOrange
-                                         : kScheduledGrey;
-    const Bilingual& statusText = inSession ? dash_text::inSession
-                                  : waiting ? dash_text::waiting
-                                            : dash_text::scheduled;
+    const VisitStatusLook look = visitStatusLook(visit.status);
+    const QColor statusColor = look.colour;
+    const Bilingual& statusText = *look.label;
     const bool local = visit.isOffline;
     setProperty("appointmentId", visit.appointmentId);
     setColor(inSession ? std::optional<QColor>(withOpacity(kDashboardBlue, 0.06)) : std::nullopt);
@@ -270,14 +307,18 @@ class WorklistRow final : public AppCard {
     pendingHint->setVisible(local);
     pendingHint->setText(dash_text::pendingSync.pick(code));
 
-    examine->setText((inSession ? dash_text::resume : dash_text::examine).pick(code));
+    examine->setVisible(look.openAction != nullptr);
+    if (look.openAction) examine->setText(look.openAction->pick(code));
     examine->setEnabled(!local);
     examine->setToolTip(local ? dash_text::pendingSync.pick(code) : QString());
     more->setToolTip(dash_text::actions.pick(code));
     callIn->setText(dash_text::callIn.pick(code));
+    callIn->setVisible(look.callIn);
     callIn->setEnabled(!changing && !local);
     profile->setText(dash_text::profile.pick(code));
     noShow->setText(dash_text::noShow.pick(code));
+    noShowSeparator->setVisible(look.markNoShow);
+    noShow->setVisible(look.markNoShow);
     noShow->setEnabled(!changing && !local);
   }
 
@@ -295,6 +336,7 @@ class WorklistRow final : public AppCard {
   QAction* callIn;
   QAction* profile;
   QAction* whatsApp;
+  QAction* noShowSeparator;
   QAction* noShow;
 };
 
@@ -488,11 +530,15 @@ QWidget* DoctorDashboardScreen::buildGreeting() {
   texts->addWidget(welcome_);
   auto* stationRow = new QHBoxLayout;
   stationRow->setSpacing(6);
-  stationRow->addWidget(iconLabel(u"verified"_s, kDashboardGreen, 16, card));
-  stationLine_ = translated(new QLabel(card), dash_text::station);
+  stationIcon_ = iconLabel(u"verified"_s, kDashboardGreen, 16, card);
+  stationIcon_->setObjectName(u"stationIcon"_s);
+  stationRow->addWidget(stationIcon_);
+  stationLine_ = new QLabel(card);
   stationLine_->setObjectName(u"stationLine"_s);
   applyTextStyle(stationLine_, TextRole::bodySmall, ColorRole::subdued);
   stationRow->addWidget(stationLine_, 1);
+  connection_ = new ConnectionStatus(this);
+  connect(connection_, &ConnectionStatus::changed, this, &DoctorDashboardScreen::renderStation);
   texts->addLayout(stationRow);
   greetingRow_->addLayout(texts, 1);
 
@@ -710,7 +756,30 @@ QWidget* DoctorDashboardScreen::buildSideColumn() {
   return sideColumn_;
 }
 
+void DoctorDashboardScreen::renderStation() {
+  const ConnectionStatusValue& value = connection_->value();
+  const QString code = lang();
+  switch (value.state) {
+    case ConnectionState::online:
+      stationIcon_->setPixmap(
+          materialIconPixmap(u"verified"_s, kDashboardGreen, 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::station.pick(code));
+      break;
+    case ConnectionState::offline:
+      stationIcon_->setPixmap(materialIconPixmap(
+          u"cloud_off"_s, ConnectionIndicator::colourOf(value.state), 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::stationOffline.pick(code));
+      break;
+    case ConnectionState::syncing:
+      stationIcon_->setPixmap(materialIconPixmap(
+          u"sync"_s, ConnectionIndicator::colourOf(value.state), 16, devicePixelRatioF()));
+      stationLine_->setText(dash_text::stationSyncing.pick(code).arg(value.waitingWrites));
+      break;
+  }
+}
+
 void DoctorDashboardScreen::retranslate() {
+  renderStation();
   const QString code = lang();
   for (auto& [widget, text] : fixedTexts_) {
     if (!widget) continue;
@@ -759,6 +828,9 @@ void DoctorDashboardScreen::render(const DoctorDashboardState& state) {
 void DoctorDashboardScreen::renderDayBar(const DoctorDashboardState& state) {
   const QString code = lang();
   const QDate now = today();
+  const DrawnDays drawn{state.selectedDate, now, code};
+  if (drawnDays_ == drawn) return;
+  drawnDays_ = drawn;
   dateLabel_->setText(formatDate(state.selectedDate, kLongDatePattern, code));
   todayButton_->setVisible(state.selectedDate != now);
   clearLayout(chips_);

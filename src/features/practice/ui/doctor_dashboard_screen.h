@@ -49,6 +49,7 @@ namespace hc {
 
 class AuthNotifier;
 class ClockTimer;
+class ConnectionStatus;
 class DoctorDashboardNotifier;
 class LazyListView;
 class ReferralsCard;
@@ -108,6 +109,7 @@ class DoctorDashboardScreen : public QWidget {
   template <typename W>
   W* translated(W* widget, Bilingual text);
   void retranslate();
+  void renderStation();
   void render(const DoctorDashboardState& state);
   void renderUser(const AuthState& state);
   void renderDayBar(const DoctorDashboardState& state);
@@ -131,6 +133,15 @@ class DoctorDashboardScreen : public QWidget {
   Layout layout_ = Layout::wide;
   bool bannerDismissed_ = false;
   std::set<qint64> statusChanging_;
+  // What the day strip shows now: a poll that brings the same day draws no
+  // chip again (the worklist's rows are bound in place by its list).
+  struct DrawnDays {
+    QDate selected;
+    QDate today;
+    QString language;
+    bool operator==(const DrawnDays&) const = default;
+  };
+  std::optional<DrawnDays> drawnDays_;
 
   QLabel* title_;
   QToolButton* refresh_;
@@ -142,7 +153,10 @@ class DoctorDashboardScreen : public QWidget {
   QToolButton* dismissBanner_;
   QBoxLayout* greetingRow_;
   QLabel* welcome_;
+  // The station line follows the connection (connection_status.h).
+  QLabel* stationIcon_;
   QLabel* stationLine_;
+  ConnectionStatus* connection_;
   QBoxLayout* greetingButtons_;
   QPushButton* addReceptionist_;
   QPushButton* bookingLink_;

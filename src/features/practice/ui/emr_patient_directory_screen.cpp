@@ -1,6 +1,7 @@
 #include "features/practice/ui/emr_patient_directory_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
@@ -266,7 +267,7 @@ class DirectoryCard final : public AppCard {
     const QString name = shown.fullName.trimmed();
     avatar->setText(name.isEmpty() ? u"P"_s : name.left(1).toUpper());
     fullName->setText(shown.fullName);
-    gender->setText(shown.genderDisplay);
+    gender->setText(genderLabel(shown.genderDisplay, code));
     gender->setVisible(!shown.genderDisplay.isEmpty());
     // A record without an age reads as 0: no age is shown then.
     const bool hasAge = shown.age && *shown.age > 0;

@@ -12,6 +12,7 @@
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
@@ -127,11 +128,7 @@ ManageMyTeamScreen::ManageMyTeamScreen(MyTeamNotifier* notifier, QWidget* parent
       u"QPushButton { background: %1; color: white; border: none;"
       u" border-radius: 22px; padding: 0 20px; font-weight: 600; }"_s.arg(kTeamBar.name()));
   connect(hire_, &QPushButton::clicked, this, &ManageMyTeamScreen::openHireSheet);
-  auto* fabRow = new QHBoxLayout;
-  fabRow->setContentsMargins(16, 8, 16, 16);
-  fabRow->addStretch(1);
-  fabRow->addWidget(hire_);
-  column->addLayout(fabRow);
+  column->addLayout(floatingButtonRow(hire_));
 
   connect(notifier_, &MyTeamNotifier::stateChanged, this,
           [this](const MyTeamState& state) { render(state); });

@@ -1,5 +1,6 @@
 #include "features/practice/ui/patient_dossier_preview.h"
 
+#include "core/i18n/display_text.h"
 #include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -232,10 +233,11 @@ QWidget* PatientDossierPreview::buildBody(const PatientDossier& dossier) {
   const QColor heading = currentTheme().colors.onSurface;
   column->addWidget(
       previewLabel(preview_text::demographics.pick(arabic_), 15, QFont::Bold, heading));
-  column->addWidget(previewRow(preview_text::ageGender.pick(arabic_),
-                               dossier.age.value_or(u"N/A"_s) + preview_text::years.pick(arabic_) +
-                                   dossier.genderDisplay.value_or(QString()),
-                               u"previewAgeGender"_s));
+  column->addWidget(previewRow(
+      preview_text::ageGender.pick(arabic_),
+      dossier.age.value_or(u"N/A"_s) + preview_text::years.pick(arabic_) +
+          genderLabel(dossier.genderDisplay.value_or(QString()), arabic_ ? u"ar" : u"en"),
+      u"previewAgeGender"_s));
   column->addWidget(previewRow(preview_text::dob.pick(arabic_),
                                dossier.dateOfBirth.value_or(u"--"_s), u"previewDob"_s));
   column->addWidget(

@@ -1,6 +1,7 @@
 #include "features/practice/ui/patient_dossier_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
@@ -398,7 +399,7 @@ void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
   const QString none = u"--"_s;
   addRow(u"demographicAgeGender"_s, dossier_text::ageGender,
          dossier.age.value_or(u"N/A"_s) + dossier_text::years.pick(code) +
-             dossier.genderDisplay.value_or(QString()));
+             genderLabel(dossier.genderDisplay.value_or(QString()), code));
   addRow(u"demographicDob"_s, dossier_text::dob, dossier.dateOfBirth.value_or(none));
   addRow(u"demographicNationalId"_s, dossier_text::nationalId, dossier.nationalId.value_or(none));
   addRow(u"demographicAddress"_s, dossier_text::address, dossier.address.value_or(none));

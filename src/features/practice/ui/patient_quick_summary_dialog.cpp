@@ -2,6 +2,7 @@
 
 #include "core/app_logger.h"
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
@@ -250,11 +251,11 @@ void PatientQuickSummaryDialog::render() {
 
   auto* tiles = new QHBoxLayout;
   tiles->setSpacing(12);
-  tiles->addWidget(
-      summaryTile(summary_text::ageGender.pick(code),
-                  summaryValue(summary, "age") + u" / "_s + summaryValue(summary, "gender"),
-                  u"summaryAgeGender"_s),
-      1);
+  tiles->addWidget(summaryTile(summary_text::ageGender.pick(code),
+                               summaryValue(summary, "age") + u" / "_s +
+                                   genderLabel(summaryValue(summary, "gender"), code),
+                               u"summaryAgeGender"_s),
+                   1);
   tiles->addWidget(summaryTile(summary_text::totalVisits.pick(code),
                                summaryValue(summary, "total_visits"), u"summaryVisits"_s),
                    1);

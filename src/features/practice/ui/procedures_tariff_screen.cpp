@@ -115,6 +115,22 @@ const std::vector<ProcedureCategory>& procedureCategories() {
   return categories;
 }
 
+namespace {
+
+// A card's category badge: in Arabic the Arabic half of its chip's label;
+// otherwise, and for a code without a chip, the code with "_" as a blank,
+// upper-cased ("surgery_major" -> SURGERY MAJOR).
+QString categoryBadgeText(const QString& code) {
+  if (isArabicUi()) {
+    for (const ProcedureCategory& category : procedureCategories()) {
+      if (category.code == code.toLower()) return category.label.section(u" / "_s, 0, 0);
+    }
+  }
+  return QString(code).replace(u'_', u' ').toUpper();
+}
+
+}  // namespace
+
 std::vector<Json> filterProcedures(const std::vector<Json>& catalog, const QString& query,
                                    const QString& category) {
   const QString wanted = query.trimmed().toLower();
@@ -504,8 +520,7 @@ QWidget* ProceduresTariffScreen::procedureCard(const Json& row, bool canEdit) {
     applyTextStyle(second, TextRole::bodySmall, ColorRole::subdued);
     texts->addWidget(second);
   }
-  QString category = textOr(row, "category", u"other"_s);
-  auto* badge = new QLabel(category.replace(u'_', u' ').toUpper());
+  auto* badge = new QLabel(categoryBadgeText(textOr(row, "category", u"other"_s)));
   badge->setObjectName(u"procedureCategory"_s);
   badge->setStyleSheet(
       u"QLabel { color: %1; background: %2; border-radius: 6px; "

@@ -1,6 +1,7 @@
 #include "features/practice/ui/quick_patient_search_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
@@ -183,7 +184,11 @@ void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
         (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
         Qt::AlignAbsolute | Qt::AlignVCenter;
     name->setAlignment(reading);
-    auto* detail = new QLabel(patient.phone + u" • "_s + patient.genderDisplay, row);
+    auto* detail =
+        new QLabel(lineText(patient.phone + u" • "_s +
+                                genderLabel(patient.genderDisplay, currentLanguageCode()),
+                            currentLanguageCode()),
+                   row);
     detail->setObjectName(u"quickSearchDetail"_s);
     detail->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(theme.colors.subdued)));
     detail->setAlignment(reading);

@@ -1,5 +1,6 @@
 #include "features/practice/ui/referrals_card.h"
 
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -57,12 +58,14 @@ const Bilingual& ReferralsCard::replyText() {
   return text;
 }
 
-QString ReferralsCard::fromLine(const ReferralRow& row) {
-  return u"From: Dr. "_s + row.referringDoctorName;
+QString ReferralsCard::fromLine(const ReferralRow& row, QStringView languageCode) {
+  static const Bilingual from{u"من: د. "_s, u"From: Dr. "_s};
+  return from.pick(languageCode) + isolated(row.referringDoctorName);
 }
 
-QString ReferralsCard::toLine(const ReferralRow& row) {
-  return u"To: Dr. "_s + row.targetDoctorName;
+QString ReferralsCard::toLine(const ReferralRow& row, QStringView languageCode) {
+  static const Bilingual to{u"إلى: د. "_s, u"To: Dr. "_s};
+  return to.pick(languageCode) + isolated(row.targetDoctorName);
 }
 
 ReferralsCard::ReferralsCard(DoctorDashboardNotifier& notifier, QWidget* parent)
@@ -136,10 +139,12 @@ QWidget* ReferralsCard::rowWidget(const ReferralRow& row, Direction direction) {
   auto* name = new QLabel(frame);
   name->setObjectName(u"referralPatient"_s);
   applyTextStyle(name, TextRole::titleSmall);
-  name->setText(name->fontMetrics().elidedText(row.patientName, Qt::ElideRight, 220));
+  name->setText(lineText(name->fontMetrics().elidedText(row.patientName, Qt::ElideRight, 220),
+                         currentLanguageCode()));
   name->setToolTip(row.patientName);
   texts->addWidget(name);
-  auto* doctor = new QLabel(incoming ? fromLine(row) : toLine(row), frame);
+  const QString code = currentLanguageCode();
+  auto* doctor = new QLabel(incoming ? fromLine(row, code) : toLine(row, code), frame);
   doctor->setObjectName(u"referralDoctor"_s);
   applyTextStyle(doctor, TextRole::bodySmall, ColorRole::subdued);
   texts->addWidget(doctor);

@@ -37,10 +37,10 @@ class ReferralsCard : public QWidget {
   static const Bilingual& outgoingText();
   static const Bilingual& emptyText();
   static const Bilingual& replyText();
-  // "From: Dr. " / "To: Dr. " followed by the doctor's name (one text in
-  // both languages).
-  static QString fromLine(const ReferralRow& row);
-  static QString toLine(const ReferralRow& row);
+  // "From: Dr. " / "To: Dr. " in the language of `languageCode`, followed by
+  // the doctor's name (isolated).
+  static QString fromLine(const ReferralRow& row, QStringView languageCode);
+  static QString toLine(const ReferralRow& row, QStringView languageCode);
 
   QTabWidget* tabs() const { return tabs_; }
 

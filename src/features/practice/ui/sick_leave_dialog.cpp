@@ -103,7 +103,8 @@ QString SickLeaveDialog::issuedText(int restDays, bool arabic) {
 SickLeaveDialog::SickLeaveDialog(const DialogArguments& arguments, QWidget* parent)
     : SheetCard(arguments.flag(u"arabic"_s, isArabicUi()), parent),
       visitId_(arguments.integer(u"visitId"_s)),
-      patientName_(arguments.text(u"patientName"_s)),
+      patientName_(
+          visitPatientName(arguments.integer(u"visitId"_s), arguments.text(u"patientName"_s))),
       start_(todayOnThisMachine()) {
   setObjectName(u"sickLeaveDialog"_s);
   const SickLeaveTexts& t = sickLeaveTexts();

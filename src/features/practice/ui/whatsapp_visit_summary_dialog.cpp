@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
+#include "features/practice/state/open_consultations.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -37,7 +38,8 @@ WhatsAppVisitSummaryDialog::WhatsAppVisitSummaryDialog(const DialogArguments& ar
                                                        QWidget* parent)
     : SheetCard(arguments.flag(u"arabic"_s, isArabicUi()), parent),
       visitId_(arguments.integer(u"visitId"_s)),
-      patientName_(arguments.text(u"patientName"_s)) {
+      patientName_(
+          visitPatientName(arguments.integer(u"visitId"_s), arguments.text(u"patientName"_s))) {
   setObjectName(u"whatsAppVisitSummaryDialog"_s);
   const bool arabic = isArabic();
   const Theme& theme = currentTheme();

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -54,7 +55,7 @@ const Bilingual kQueueCall{u"اتصال"_s, u"Call"_s};
 const Bilingual kQueueChat{u"مراسلة"_s, u"Chat"_s};
 const Bilingual kQueueActions{u"إجراءات المريض"_s, u"Patient actions"_s};
 // Shown in Arabic in both languages.
-const QString kQueueAllergyPrefix = u"حساسية: "_s;
+const Bilingual kQueueAllergyPrefix{u"حساسية: "_s, u"Allergy: "_s};
 
 QLabel* queueIconLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -285,7 +286,8 @@ void QueueCard::bind(const QueueEntry& row, bool arabic) {
   }
   name_->setText(name_->fontMetrics().elidedText(row.patient.fullName, Qt::ElideRight, 420));
   name_->setToolTip(row.patient.fullName);
-  const QString doctorLine = u"Dr. "_s + row.doctorName + u" • "_s + row.timeSlot;
+  const QString doctorLine =
+      doctorTitleName(row.doctorName, code) + u" • "_s + leftToRightIsolated(row.timeSlot);
   doctor_->setText(doctor_->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
   doctor_->setToolTip(doctorLine);
   // Under the name, whatever the direction of the names in it.
@@ -299,7 +301,7 @@ void QueueCard::bind(const QueueEntry& row, bool arabic) {
   const bool allergic = !row.patient.allergies.trimmed().isEmpty();
   allergy_->setVisible(allergic);
   if (allergic) {
-    const QString allergyText = kQueueAllergyPrefix + row.patient.allergies;
+    const QString allergyText = kQueueAllergyPrefix.pick(code) + isolated(row.patient.allergies);
     allergyText_->setText(allergyText_->fontMetrics().elidedText(allergyText, Qt::ElideRight, 380));
     allergyText_->setToolTip(allergyText);
   }
@@ -456,7 +458,8 @@ void FrontDeskQueueTab::renderChips(const ReceptionState& state, const QString& 
     chips_.clear();
     chips_.push_back(new DoctorFilterChip(kQueueAllDoctors.pick(code), std::nullopt));
     for (const Json& doctor : chipDoctors_) {
-      chips_.push_back(new DoctorFilterChip(u"Dr. "_s + textOr(doctor, "full_name"), doctor));
+      chips_.push_back(
+          new DoctorFilterChip(doctorTitleName(textOr(doctor, "full_name"), code), doctor));
     }
     for (std::size_t i = 0; i < chips_.size(); ++i) {
       chipRow_->insertWidget(static_cast<int>(i), chips_[i]);

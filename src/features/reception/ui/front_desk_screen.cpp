@@ -20,6 +20,7 @@
 #include "shell/print/ui/lan_printer_setup_dialog.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/skeleton_list_loader.h"
@@ -267,11 +268,7 @@ void FrontDeskScreen::refresh() {
 }
 
 void FrontDeskScreen::placeFloatingButton() {
-  const QSize size(quickActions_->sizeHint().width(), kDeskFabHeight);
-  const int margin = 20;
-  const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-  quickActions_->setGeometry(x, height() - size.height() - margin, size.width(), size.height());
-  quickActions_->raise();
+  hc::placeFloatingButton(quickActions_, QSize(quickActions_->sizeHint().width(), kDeskFabHeight));
 }
 
 void FrontDeskScreen::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -52,6 +53,15 @@ const Bilingual kTillNoPending{u"لا توجد فواتير معلقة."_s,
                                u"No pending clinical bills to collect."_s};
 const Bilingual kTillDescription{u"الوصف: "_s, u"Description: "_s};
 const Bilingual kTillCollect{u"تحصيل وطباعة"_s, u"COLLECT & PRINT"_s};
+const Bilingual kTillShiftNumber{u"وردية #"_s, u"#Shift "_s};
+const Bilingual kTillDue{u"المستحق: "_s, u"Due: "_s};
+// The kinds of collection task the desk is given.
+constexpr KeyLabel kTillTaskTypes[] = {{u"consultation_fee", u"رسوم الكشف", u"Consultation Fee"},
+                                       {u"procedure_fee", u"رسوم إجراء", u"Procedure Fee"},
+                                       {u"lab_fee", u"رسوم مختبر", u"Lab Fee"},
+                                       {u"radiology_fee", u"رسوم أشعة", u"Radiology Fee"},
+                                       {u"pharmacy", u"صيدلية", u"Pharmacy"},
+                                       {u"deposit", u"تأمين مقدم", u"Deposit"}};
 const Bilingual kTillReconcileTitle{u"إقفال الصندوق وتدقيق اليومية"_s,
                                     u"Reconcile & Close Cash Drawer"_s};
 const Bilingual kTillCounted{u"المبلغ الفعلي المقبوض في الدرج *"_s,
@@ -247,7 +257,7 @@ QWidget* PosCollectionsTab::buildActiveShiftCard(const Json& shift) {
   auto* active = tillText(u"tillActive"_s, kTillActive.pick(code), TextRole::titleMedium, card);
   setTextColor(active, kTillGreen);
   top->addWidget(active, 1);
-  top->addWidget(tillText(u"shiftNumber"_s, u"#Shift "_s + textOr(shift, "id"),
+  top->addWidget(tillText(u"shiftNumber"_s, kTillShiftNumber.pick(code) + textOr(shift, "id"),
                           TextRole::titleSmall, card, ColorRole::subdued));
   column->addLayout(top);
   auto* rule = new QFrame(card);
@@ -256,11 +266,13 @@ QWidget* PosCollectionsTab::buildActiveShiftCard(const Json& shift) {
   column->addWidget(rule);
   column->addWidget(
       buildTillInfoRow(kTillCashier.pick(code), textOr(shift, "cashier_name"), u"tillCashier"_s));
+  column->addWidget(buildTillInfoRow(kTillOpenedAt.pick(code),
+                                     formatServerDateText(textOr(shift, "opened_at")),
+                                     u"tillOpenedAt"_s));
   column->addWidget(
-      buildTillInfoRow(kTillOpenedAt.pick(code), textOr(shift, "opened_at"), u"tillOpenedAt"_s));
-  column->addWidget(buildTillInfoRow(kTillStartingFloat.pick(code),
-                                     textOr(shift, "starting_cash") + u" YER"_s,
-                                     u"tillStartingFloat"_s));
+      buildTillInfoRow(kTillStartingFloat.pick(code),
+                       formatAmountText(Money::fromJsonOrZero(member(shift, "starting_cash"))),
+                       u"tillStartingFloat"_s));
   column->addSpacing(6);
   auto* close = tillButton(u"closeShiftButton"_s, kTillClose.pick(code), kTillRed, true, card);
   const qint64 shiftId = wholeNumberOr(shift, "id", 0);
@@ -304,7 +316,7 @@ QWidget* PosCollectionsTab::buildPendingTaskCard(const Json& task) {
   auto* top = new QHBoxLayout;
   auto* name = tillText(u"taskPatient"_s, textOr(task, "patient_name"), TextRole::titleSmall, body);
   top->addWidget(name, 1);
-  auto* type = new QLabel(textOr(task, "task_type"), body);
+  auto* type = new QLabel(keyLabel(kTillTaskTypes, textOr(task, "task_type"), code), body);
   type->setObjectName(u"taskType"_s);
   type->setFont(interfaceFont(11, QFont::DemiBold));
   type->setStyleSheet(
@@ -313,7 +325,7 @@ QWidget* PosCollectionsTab::buildPendingTaskCard(const Json& task) {
           currentTheme().colors.primary.name()));
   top->addWidget(type);
   column->addLayout(top);
-  column->addWidget(tillText(u"taskDoctor"_s, u"Dr. "_s + textOr(task, "doctor_name"),
+  column->addWidget(tillText(u"taskDoctor"_s, doctorTitleName(textOr(task, "doctor_name"), code),
                              TextRole::bodyMedium, body));
   auto* description =
       tillText(u"taskDescription"_s, kTillDescription.pick(code) + textOr(task, "description"),
@@ -325,7 +337,10 @@ QWidget* PosCollectionsTab::buildPendingTaskCard(const Json& task) {
   rule->setStyleSheet(u"color: %1;"_s.arg(currentTheme().colors.faintOutline.name()));
   column->addWidget(rule);
   auto* bottom = new QHBoxLayout;
-  auto* due = new QLabel(u"Due: "_s + textOr(task, "expected_amount") + u" YER"_s, body);
+  auto* due =
+      new QLabel(kTillDue.pick(code) +
+                     formatAmountText(Money::fromJsonOrZero(member(task, "expected_amount"))),
+                 body);
   due->setObjectName(u"taskDue"_s);
   due->setFont(interfaceFont(14, QFont::Bold));
   setTextColor(due, kTillRed);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -281,7 +282,7 @@ QuickBookingSheet::QuickBookingSheet(Json row, std::vector<Json> doctors, Recept
   doctor_->setMinimumHeight(42);
   for (const Json& d : doctors_) {
     const std::optional<long long> id = readIntegerText(member(d, "id"));
-    doctor_->addItem(u"Dr. "_s + textOr(d, "full_name"),
+    doctor_->addItem(doctorTitleName(textOr(d, "full_name"), code),
                      id ? QVariant::fromValue<qint64>(*id) : QVariant());
   }
   if (!doctors_.empty()) {

@@ -7,8 +7,10 @@
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/sign_in_texts.h"
+#include "core/session_manager.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "core/ui/language_switch.h"
 #include "shell/auth/auth_notifier.h"
@@ -248,6 +250,10 @@ LoginScreen::LoginScreen(AuthNotifier& auth, QWidget* parent) : QWidget(parent),
 
   applyLayout(false);
   followLanguage(this, [this] { retranslate(); });
+  if (SessionManager::isInitialized()) {
+    connect(&SessionManager::instance(), &SessionManager::sessionEvent, this,
+            &LoginScreen::showSessionEnd);
+  }
   render(auth_.state());
   connect(&auth_, &AuthNotifier::stateChanged, this,
           [this](const AuthState& state) { onStateChanged(state); });
@@ -319,6 +325,17 @@ void LoginScreen::buildForm(QWidget* form) {
   column->addWidget(editionName_);
   column->addWidget(subtitle_);
   column->addSpacing(10);
+
+  sessionEnded_ = new QLabel(form);
+  sessionEnded_->setObjectName(u"sessionEndedNotice"_s);
+  sessionEnded_->setWordWrap(true);
+  sessionEnded_->setAttribute(Qt::WA_StyledBackground);
+  sessionEnded_->setStyleSheet(
+      u"QLabel { background: %1; color: %2; border: 1px solid %2; border-radius: 10px;"
+      u" padding: 10px 12px; font-weight: 600; }"_s.arg(styleSheetRgba(QColor(0xEF6C00), 0.10),
+                                                        styleSheetColor(QColor(0xE65100))));
+  sessionEnded_->hide();
+  column->addWidget(sessionEnded_);
 
   loginName_ = new FormField(u"loginName"_s, u"person"_s, form);
   loginName_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -457,10 +474,24 @@ void LoginScreen::retranslate() {
   googleButton_->setText(appText(texts::signInWithGoogle));
   noAccount_->setText(appText(texts::noAccount));
   registerLink_->setText(appText(texts::registerHere));
+  showSessionEnd();
   // Shown check messages follow the language too.
   if (loginName_->errorLabel()->isVisibleTo(loginName_)) loginName_->validate();
   if (password_->errorLabel()->isVisibleTo(password_)) password_->validate();
   updatePasswordToggle();
+}
+
+const Bilingual& LoginScreen::sessionEndedText() {
+  static const Bilingual text{
+      u"انتهت جلستك: لم يعد الخادم يقبلها. سجّل الدخول من جديد للمتابعة."_s,
+      u"Your session has ended: the server no longer accepts it. Sign in again to go on."_s};
+  return text;
+}
+
+void LoginScreen::showSessionEnd() {
+  const bool ended = SessionManager::isInitialized() && SessionManager::instance().endedByServer();
+  sessionEnded_->setText(sessionEndedText().pick(currentLanguageCode()));
+  sessionEnded_->setVisible(ended);
 }
 
 void LoginScreen::togglePasswordShown() {

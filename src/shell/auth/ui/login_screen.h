@@ -53,6 +53,9 @@ class LoginScreen : public QWidget {
   // application nor a browser opened.
   static const Bilingual& noSupportPhoneText();
   static const Bilingual& couldNotOpenChatText();
+  // Shown above the fields after the server refused the last session
+  // (SessionManager::endedByServer).
+  static const Bilingual& sessionEndedText();
 
  Q_SIGNALS:
   // Fires when the user asks to register ("/signup" goes on top).
@@ -66,6 +69,7 @@ class LoginScreen : public QWidget {
   void buildForm(QWidget* form);
   void applyLayout(bool wide);
   void retranslate();
+  void showSessionEnd();
   void render(const AuthState& state);
   void onStateChanged(const AuthState& state);
   void submit();
@@ -92,6 +96,7 @@ class LoginScreen : public QWidget {
   EditionLogo* formLogo_ = nullptr;
   QLabel* editionName_ = nullptr;
   QLabel* subtitle_ = nullptr;
+  QLabel* sessionEnded_ = nullptr;
   FormField* loginName_ = nullptr;
   FormField* password_ = nullptr;
   QAction* passwordToggle_ = nullptr;

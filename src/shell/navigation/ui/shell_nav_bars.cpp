@@ -2,6 +2,7 @@
 
 #include "core/edition_profile.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/ui/connection_indicator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -160,6 +161,9 @@ ShellTopNavBar::ShellTopNavBar(QWidget* parent) : QWidget(parent) {
   tabsScroll_->setWidget(tabsHolder);
   row->addWidget(tabsScroll_, 1);
 
+  connection_ = new ConnectionIndicator(ConnectionIndicator::Form::full, this);
+  row->addWidget(connection_, 0, Qt::AlignVCenter);
+
   languageSwitch_ = new LanguageSwitch(this);
   languageSwitch_->setObjectName(u"shellLanguageSwitch"_s);
   row->addWidget(languageSwitch_);
@@ -225,8 +229,10 @@ ShellBottomNavBar::ShellBottomNavBar(QWidget* parent) : QWidget(parent) {
   setObjectName(u"shellBottomNavBar"_s);
   setFixedHeight(64);
   row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(0, 1, 0, 0);
+  row_->setContentsMargins(0, 1, 8, 0);
   row_->setSpacing(0);
+  connection_ = new ConnectionIndicator(ConnectionIndicator::Form::compact, this);
+  row_->addWidget(connection_, 0, Qt::AlignVCenter);
   connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { update(); });
 }
 
@@ -240,7 +246,7 @@ void ShellBottomNavBar::setTabs(const std::vector<NavTab>& tabs, int selectedInd
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     auto* button = new NavTabButton(tabs[i], static_cast<int>(i) == selectedIndex,
                                     NavTabButton::Style::bottom, this);
-    row_->addWidget(button, 1);
+    row_->insertWidget(static_cast<int>(i), button, 1);
     connect(button, &QAbstractButton::clicked, this,
             [this, index = static_cast<int>(i)] { Q_EMIT tabTapped(index); });
     buttons_ << button;

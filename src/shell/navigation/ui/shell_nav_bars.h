@@ -15,6 +15,7 @@ class QScrollArea;
 
 namespace hc {
 
+class ConnectionIndicator;
 class LanguageSwitch;
 
 // One tab: the icon and the label, drawn for the top bar (side by side on a
@@ -41,8 +42,8 @@ class NavTabButton : public QAbstractButton {
 };
 
 // 70 px high: the menu button, the brand block (logo and the edition's name,
-// which also opens the drawer), the tabs in a scrolling row and the language
-// switch.
+// which also opens the drawer), the tabs in a scrolling row, the connection
+// indicator and the language switch.
 class ShellTopNavBar : public QWidget {
   Q_OBJECT
  public:
@@ -50,6 +51,7 @@ class ShellTopNavBar : public QWidget {
 
   void setTabs(const std::vector<NavTab>& tabs, int selectedIndex);
   QList<NavTabButton*> tabButtons() const { return buttons_; }
+  ConnectionIndicator* connectionIndicator() const { return connection_; }
 
  Q_SIGNALS:
   // A tab was tapped, with its index.
@@ -69,11 +71,13 @@ class ShellTopNavBar : public QWidget {
   QLabel* brandName_;
   QScrollArea* tabsScroll_;
   QHBoxLayout* tabsRow_;
+  ConnectionIndicator* connection_;
   LanguageSwitch* languageSwitch_;
   QList<NavTabButton*> buttons_;
 };
 
-// 64 px high: the tabs sharing the width equally.
+// 64 px high: the tabs sharing the width equally, then the compact
+// connection indicator.
 class ShellBottomNavBar : public QWidget {
   Q_OBJECT
  public:
@@ -81,6 +85,7 @@ class ShellBottomNavBar : public QWidget {
 
   void setTabs(const std::vector<NavTab>& tabs, int selectedIndex);
   QList<NavTabButton*> tabButtons() const { return buttons_; }
+  ConnectionIndicator* connectionIndicator() const { return connection_; }
 
  Q_SIGNALS:
   void tabTapped(int index);
@@ -90,6 +95,7 @@ class ShellBottomNavBar : public QWidget {
 
  private:
   QHBoxLayout* row_;
+  ConnectionIndicator* connection_;
   QList<NavTabButton*> buttons_;
 };
 

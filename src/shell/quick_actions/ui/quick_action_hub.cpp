@@ -9,12 +9,14 @@
 #include "shell/navigation/shell_session.h"
 #include "shell/quick_actions/hub_rules.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/ui/floating_corner.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,9 +27,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kButtonSize = 56;
+constexpr int kButtonSize = floating_corner::kHubButtonSize;
 constexpr int kGap = 14;
-constexpr int kEdge = 16;
+constexpr int kEdge = floating_corner::kHubEdge;
+constexpr double kCollapsedRadius = 24;
+constexpr double kExpandedRadius = 18;
 constexpr double kMaxPanelShare = 0.55;
 
 int& animationDuration() {
@@ -58,6 +62,14 @@ bool darkTheme() {
   return currentTheme().isDark();
 }
 
+// The button's rounded square inside `box` at the morph `morph`.
+QPainterPath hubButtonShape(const QRectF& box, double morph) {
+  const double radius = kCollapsedRadius + (kExpandedRadius - kCollapsedRadius) * morph;
+  QPainterPath path;
+  path.addRoundedRect(box, radius, radius);
+  return path;
+}
+
 // The 56 x 56 button: a gradient rounded square with a white plus that turns
 // into a cross.
 class HubButton : public QAbstractButton {
@@ -76,7 +88,7 @@ class HubButton : public QAbstractButton {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& edition = EditionProfile::current();
     const double m = std::clamp(*morph_, 0.0, 1.0);
-    const double radius = 24 + (18 - 24) * *morph_;
+    const double radius = kCollapsedRadius + (kExpandedRadius - kCollapsedRadius) * *morph_;
     auto mix = [m](const QColor& a, const QColor& b) {
       return QColor::fromRgbF(
           a.redF() + (b.redF() - a.redF()) * m, a.greenF() + (b.greenF() - a.greenF()) * m,
@@ -90,8 +102,7 @@ class HubButton : public QAbstractButton {
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
     gradient.setColorAt(0, start);
     gradient.setColorAt(1, end);
-    QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
+    const QPainterPath path = hubButtonShape(box, *morph_);
     painter.fillPath(path, gradient);
     painter.setPen(QPen(QColor(255, 255, 255, int(255 * (0.35 + 0.10 * m))), 1.4));
     painter.drawPath(path);
@@ -103,6 +114,11 @@ class HubButton : public QAbstractButton {
     painter.rotate(360.0 * *turn_);
     const QPixmap plus = materialIconPixmap(u"add", Qt::white, 28, devicePixelRatioF());
     painter.drawPixmap(QPointF(-14, -14), plus);
+  }
+
+  // Only the rounded square takes clicks, not the corners of its box.
+  bool hitButton(const QPoint& pos) const override {
+    return hubButtonShape(QRectF(rect()), *morph_).contains(QPointF(pos) + QPointF(0.5, 0.5));
   }
 
  private:
@@ -312,7 +328,14 @@ void QuickActionHub::onProgress(double t) {
   button_->update();
 }
 
+bool QuickActionHub::isPanelShown() const {
+  return expanded_ || progress_ > 0.001;
+}
+
 QSize QuickActionHub::sizeHint() const {
+  // Collapsed, the hub is its button alone: nothing of it lies beside the
+  // button, where a page's floating buttons and texts are.
+  if (!isPanelShown()) return QSize(kButtonSize, kButtonSize);
   const QWidget* host = parentWidget();
   const int screenHeight = host ? host->window()->height() : 800;
   const QSize tiles = tileColumn_->parentWidget()->sizeHint();
@@ -336,7 +359,18 @@ void QuickActionHub::place() {
   if (panelHeight > 0) {
     panel_->setGeometry(0, 0, size.width(), panelHeight);
   }
-  button_->move(rtl ? 0 : size.width() - kButtonSize, size.height() - kButtonSize);
+  const QPoint buttonAt(rtl ? 0 : size.width() - kButtonSize, size.height() - kButtonSize);
+  button_->move(buttonAt);
+  // Collapsed, the hub takes the button's round shape for input and paint: a
+  // click on a corner of its square goes to the page underneath. Open, its
+  // whole area is the tap target that collapses it.
+  if (isPanelShown()) {
+    clearMask();
+  } else {
+    const QPainterPath shape =
+        hubButtonShape(QRectF(QPointF(buttonAt), QSizeF(kButtonSize, kButtonSize)), 0.0);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
   raise();
 }
 

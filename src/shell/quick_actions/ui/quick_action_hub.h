@@ -5,7 +5,9 @@
 // The tiles are chosen afresh on every rebuild (a new location, a change of
 // the session, the language or the theme) by hubActionsFor, so an open panel
 // follows the route at once. The hub keeps 16 px from the bottom and end
-// edges of its parent and sizes itself to the panel and the button.
+// edges of its parent (shell/widgets/ui/floating_corner.h) and sizes itself
+// to the panel and the button; collapsed, it is the button's round shape
+// alone, so everything beside it takes its own clicks.
 
 #include "shell/quick_actions/ui/hub_action_sets.h"
 
@@ -70,6 +72,8 @@ class QuickActionHub : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The panel is open or still closing.
+  bool isPanelShown() const;
   void rebuild();
   void place();
   void onProgress(double value);

@@ -2,12 +2,14 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QCache>
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -117,6 +119,54 @@ ShadowImage renderShadow(const QSizeF& box, const CornerRadii& radii, const Shad
   return {image, QPointF(-room, -room) + style.offset};
 }
 
+// What a shadow image is made of.
+struct ShadowShape {
+  QSizeF box;
+  CornerRadii radii;
+  QRgb color = 0;
+  QPointF offset;
+  double blur = 0;
+  double spread = 0;
+  qreal dpr = 0;
+
+  bool operator==(const ShadowShape&) const = default;
+};
+
+size_t qHash(const ShadowShape& s, size_t seed = 0) {
+  return qHashMulti(seed, s.box.width(), s.box.height(), s.radii.topLeft, s.radii.topRight,
+                    s.radii.bottomRight, s.radii.bottomLeft, s.color, s.offset.x(), s.offset.y(),
+                    s.blur, s.spread, s.dpr);
+}
+
+// The shadows of every card, by shape and look: cards of one list share a few
+// sizes, and a blur costs far more than a look-up (a list row bound to a row
+// of another height finds the shadow of that height here). At most 32 MiB.
+ShadowImage cachedShadow(const ShadowShape& shape, const ShadowStyle& style) {
+  static QCache<ShadowShape, ShadowImage> cache(32 * 1024);
+  if (const ShadowImage* found = cache.object(shape)) return *found;
+  auto* made = new ShadowImage(renderShadow(shape.box, shape.radii, style, shape.dpr));
+  const ShadowImage copy = *made;
+  cache.insert(shape, made, std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
+  return copy;
+}
+
+// A shadow the effect holds, fetched again only when its shape changed.
+struct HeldShadow {
+  ShadowShape shape;
+  ShadowImage image;
+
+  const ShadowImage& get(const QSizeF& box, const CornerRadii& radii, const ShadowStyle& style,
+                         qreal dpr) {
+    const ShadowShape wanted{box,          radii, style.color.rgba(), style.offset, style.blur,
+                             style.spread, dpr};
+    if (!(wanted == shape) || image.image.isNull()) {
+      shape = wanted;
+      image = cachedShadow(wanted, style);
+    }
+    return image;
+  }
+};
+
 }  // namespace
 
 // Draws the shadow under the card and the card itself lifted and scaled,
@@ -138,7 +188,36 @@ class LiftEffect : public QGraphicsEffect {
     const ShadowStyle rest{QColor(0, 0, 0, dark ? 51 : 10), {0, 4}, 10, 0};
     const ShadowStyle hover{withOpacity(primary, dark ? 0.2 : 0.1), {0, 10}, 20, 2};
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    refresh(box.size(), card_->effectiveBorderRadius(), rest, hover, dpr);
+    const CornerRadii radii = card_->effectiveBorderRadius();
+    if (t <= 0.0) {
+      // At rest only the shadow around the card shows: its middle, under the
+      // face, is left out (rows of long lists are painted at every step).
+      const ShadowImage& shadow = rest_.get(box.size(), radii, rest, dpr);
+      const QRectF image(box.topLeft() + shadow.origin, shadow.image.deviceIndependentSize());
+      const double inset =
+          std::max({radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft});
+      const QRectF hidden = box.adjusted(inset, inset, -inset, -inset);
+      const double scale = shadow.image.devicePixelRatio();
+      const auto part = [&](const QRectF& target) {
+        if (target.width() <= 0 || target.height() <= 0) return;
+        const QRectF source((target.topLeft() - image.topLeft()) * scale, target.size() * scale);
+        painter->drawImage(target, shadow.image, source);
+      };
+      if (hidden.isEmpty()) {
+        painter->drawImage(image.topLeft(), shadow.image);
+      } else {
+        part(QRectF(image.left(), image.top(), image.width(), hidden.top() - image.top()));
+        part(
+            QRectF(image.left(), hidden.bottom(), image.width(), image.bottom() - hidden.bottom()));
+        part(QRectF(image.left(), hidden.top(), hidden.left() - image.left(), hidden.height()));
+        part(QRectF(hidden.right(), hidden.top(), image.right() - hidden.right(), hidden.height()));
+      }
+      drawSource(painter);
+      return;
+    }
+    // Lifted: the hover shadow too.
+    const ShadowImage& restShadow = rest_.get(box.size(), radii, rest, dpr);
+    const ShadowImage& hoverShadow = hover_.get(box.size(), radii, hover, dpr);
 
     const AppCard::Look look = card_->lookAt(t);
     QTransform lift;
@@ -150,18 +229,11 @@ class LiftEffect : public QGraphicsEffect {
     painter->setTransform(lift, true);
     if (t < 1.0) {
       painter->setOpacity(1.0 - t);
-      painter->drawImage(box.topLeft() + rest_.origin, rest_.image);
+      painter->drawImage(box.topLeft() + restShadow.origin, restShadow.image);
     }
-    if (t > 0.0) {
-      painter->setOpacity(t);
-      painter->drawImage(box.topLeft() + hover_.origin, hover_.image);
-    }
+    painter->setOpacity(t);
+    painter->drawImage(box.topLeft() + hoverShadow.origin, hoverShadow.image);
     painter->setOpacity(1.0);
-    if (t <= 0.0) {
-      painter->restore();
-      drawSource(painter);
-      return;
-    }
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -172,23 +244,8 @@ class LiftEffect : public QGraphicsEffect {
  private:
   static constexpr double kRoom = 32;
 
-  void refresh(const QSizeF& box, const CornerRadii& radii, const ShadowStyle& rest,
-               const ShadowStyle& hover, qreal dpr) {
-    if (box == box_ && radii == radii_ && rest.color == restColor_ && hover.color == hoverColor_ &&
-        dpr == dpr_ && !rest_.image.isNull()) {
-      return;
-    }
-    box_ = box, radii_ = radii, restColor_ = rest.color, hoverColor_ = hover.color, dpr_ = dpr;
-    rest_ = renderShadow(box, radii, rest, dpr);
-    hover_ = renderShadow(box, radii, hover, dpr);
-  }
-
   AppCard* card_;
-  QSizeF box_;
-  CornerRadii radii_;
-  QColor restColor_, hoverColor_;
-  qreal dpr_ = 0;
-  ShadowImage rest_, hover_;
+  HeldShadow rest_, hover_;
 };
 
 AppCard::AppCard(QWidget* child, QWidget* parent) : QWidget(parent) {
@@ -271,13 +328,13 @@ QRectF AppCard::boxRect() const {
   return QRectF(rect()).marginsRemoved(QMarginsF(margin_));
 }
 
-void AppCard::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+namespace {
+
+// The card's face (fill and border) painted on `painter` inside `box`.
+void paintCardFace(QPainter& painter, const QRectF& box, const CornerRadii& radii,
+                   const QColor& fill, const AppCard::Look& look) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = boxRect();
-  const CornerRadii radii = effectiveBorderRadius();
-  painter.fillPath(roundedPath(box, radii), effectiveColor());
-  const Look look = lookAt(progress_);
+  painter.fillPath(roundedPath(box, radii), fill);
   const double inset = look.borderWidth / 2;
   CornerRadii inner = radii;
   for (double* r : {&inner.topLeft, &inner.topRight, &inner.bottomRight, &inner.bottomLeft}) {
@@ -286,6 +343,45 @@ void AppCard::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(look.border, look.borderWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(roundedPath(box.adjusted(inset, inset, -inset, -inset), inner));
+}
+
+}  // namespace
+
+void AppCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRectF box = boxRect();
+  const CornerRadii radii = effectiveBorderRadius();
+  const QColor fill = effectiveColor();
+  const Look look = lookAt(progress_);
+  if (progress_ > 0.0) {
+    paintCardFace(painter, box, radii, fill, look);
+    return;
+  }
+  // At rest, the face of every card of one shape and look is drawn once and
+  // kept (cards of long lists are painted again at every scroll step).
+  const qreal dpr = devicePixelRatioF();
+  const QString key = QStringLiteral("hcCardFace/%1x%2/%3,%4,%5,%6/%7/%8/%9/%10")
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(radii.topLeft)
+                          .arg(radii.topRight)
+                          .arg(radii.bottomRight)
+                          .arg(radii.bottomLeft)
+                          .arg(fill.rgba())
+                          .arg(look.border.rgba())
+                          .arg(look.borderWidth)
+                          .arg(dpr);
+  QPixmap face;
+  if (!QPixmapCache::find(key, &face)) {
+    face = QPixmap((box.size() * dpr).toSize());
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter facePainter(&face);
+    paintCardFace(facePainter, QRectF(QPointF(0, 0), box.size()), radii, fill, look);
+    facePainter.end();
+    QPixmapCache::insert(key, face);
+  }
+  painter.drawPixmap(box.topLeft(), face);
 }
 
 void AppCard::setHovered(bool hovered) {

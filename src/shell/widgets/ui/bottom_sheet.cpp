@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -38,6 +39,7 @@ void BottomSheet::setAnimationDuration(int milliseconds) {
 }
 
 BottomSheet* BottomSheet::open(QWidget* context, QWidget* content, const SheetOptions& options) {
+  installWheelGuard();
   QWidget* window = context ? context->window() : nullptr;
   if (!window || !content) {
     delete content;

@@ -365,6 +365,21 @@ void LazyListView::layoutPass(std::optional<Anchor>& anchor) {
   const QRect area = visibleArea();
   int first = 0;
   int last = -1;
+  // Rows that leave the view are bound to the rows that enter it, without
+  // being hidden and shown again; those left over go to the pool.
+  std::vector<QWidget*> spare;
+  const auto releaseOutside = [&] {
+    for (auto it = bound_.begin(); it != bound_.end();) {
+      if ((it->first < first || it->first > last) && !holdsFocus(it->second)) {
+        boundKeys_.erase(it->second);
+        spare.push_back(it->second);
+        it = bound_.erase(it);
+        tabOrderDirty_ = true;
+      } else {
+        ++it;
+      }
+    }
+  };
   if (!area.isEmpty() && count > 0) {
     const int margin = std::max(kMinOverscan, area.height() / 2);
     // Building rows measures them, which moves the rows after them: a few
@@ -373,24 +388,24 @@ void LazyListView::layoutPass(std::optional<Anchor>& anchor) {
       ensureOffsets();
       first = rowAt(area.top() - margin);
       last = rowAt(area.bottom() + margin);
+      releaseOutside();
       bool measuredNew = false;
       for (int index = first; index <= last; ++index) {
         if (bound_.count(index)) continue;
-        bind(index);
+        QWidget* reused = nullptr;
+        if (!spare.empty()) {
+          reused = spare.back();
+          spare.pop_back();
+        }
+        bind(index, reused);
         measuredNew = true;
       }
       if (!measuredNew) break;
     }
+  } else {
+    releaseOutside();
   }
-  for (auto it = bound_.begin(); it != bound_.end();) {
-    if ((it->first < first || it->first > last) && !holdsFocus(it->second)) {
-      release(it->second);
-      it = bound_.erase(it);
-      tabOrderDirty_ = true;
-    } else {
-      ++it;
-    }
-  }
+  for (QWidget* row : spare) release(row);
   ensureOffsets();
   placeRows();
   if (tabOrderDirty_) orderTabStops();

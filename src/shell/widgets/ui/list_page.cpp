@@ -1,4 +1,5 @@
 #include "shell/widgets/ui/list_page.h"
+#include "shell/widgets/ui/wheel_guard.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@ QScrollArea* scrollingListPage(QVBoxLayout*& list, const QString& objectName,
   list = new QVBoxLayout(content);
   list->setContentsMargins(margins);
   list->setSpacing(spacing);
+  installWheelGuard();
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -23,10 +23,6 @@ void PillLabel::setColours(const QColor& text, const QColor& fill, std::optional
   fill_ = fill;
   border_ = border;
   borderWidth_ = borderWidth;
-  QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, text);
-  colours.setColor(QPalette::Text, text);
-  setPalette(colours);
   update();
 }
 
@@ -35,18 +31,20 @@ void PillLabel::setRadius(std::optional<double> radius) {
   update();
 }
 
-void PillLabel::paintEvent(QPaintEvent* event) {
-  {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double inset = border_ ? borderWidth_ / 2 : 0.0;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    const double radius = std::min(radius_.value_or(box.height() / 2), box.height() / 2);
-    painter.setPen(border_ ? QPen(*border_, borderWidth_) : QPen(Qt::NoPen));
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(box, radius, radius);
-  }
-  QLabel::paintEvent(event);
+void PillLabel::paintEvent(QPaintEvent*) {
+  // The text in its own colour: a palette per pill would be changed, and
+  // propagated, at every bind of a list row.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double inset = border_ ? borderWidth_ / 2 : 0.0;
+  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  const double radius = std::min(radius_.value_or(box.height() / 2), box.height() / 2);
+  painter.setPen(border_ ? QPen(*border_, borderWidth_) : QPen(Qt::NoPen));
+  painter.setBrush(fill_);
+  painter.drawRoundedRect(box, radius, radius);
+  painter.setPen(text_);
+  painter.setFont(font());
+  painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
 }
 
 }  // namespace hc

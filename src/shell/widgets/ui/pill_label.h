@@ -12,7 +12,8 @@
 //   badge->setColours(Qt::white, kBlue);
 //
 // Corners are half the height unless setRadius gives another radius; the
-// text is centred, inside contents margins of 10 by 2 unless set.
+// text (one line, plain) is centred, inside contents margins of 10 by 2
+// unless set, and drawn in the text colour whatever the palette.
 
 #include <QColor>
 #include <QLabel>

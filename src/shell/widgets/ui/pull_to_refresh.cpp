@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
+#include "shell/widgets/ui/wheel_guard.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ constexpr int kIndicatorHeight = 3;
 PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh, QWidget* parent)
     : QWidget(parent), area_(area), refresh_(std::move(refresh)) {
   setObjectName(QStringLiteral("pullToRefresh"));
+  installWheelGuard();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
