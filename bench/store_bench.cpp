@@ -101,10 +101,10 @@ void check(bool ok, const char* what) {
 }
 
 // --- engines ------------------------------------------------------------------------
-// Inputs are made in each engine's own form before the clock starts: the
-// peers take the workload's byte strings as they are, the box store takes
-// keys and values (which it then owns; an application holds its records as
-// values already).
+// Every engine starts from the same input, the workload's key and value
+// strings (the records as the application holds them), and builds what it
+// writes from them inside the measured stretch: the peers hand the bytes to
+// their calls, the box store builds its keys and values.
 
 class Engine {
  public:
@@ -114,13 +114,12 @@ class Engine {
   virtual void open(const fs::path& dir) = 0;
   virtual void close() = 0;
   // Records [from, to) as one batch / transaction; `overwrite` writes other values.
-  virtual void prepareBatch(std::size_t from, std::size_t to, bool overwrite) {
+  void prepareBatch(std::size_t from, std::size_t to, bool overwrite) {
     from_ = from;
     to_ = to;
     overwrite_ = overwrite;
   }
   virtual void writeBatch() = 0;
-  virtual void preparePuts(std::size_t) {}
   // Record i as one write of its own. Safe to call from several threads at once
   // (for distinct i) unless writerFor() is overridden.
   virtual void put(std::size_t i) = 0;
@@ -145,7 +144,6 @@ class Engine {
     for (std::thread& w : writers_) w.join();
     writers_.clear();
   }
-  virtual void prepareReads() {}
   // The point reads of workload().randomOrder; returns the bytes read.
   virtual std::size_t read() = 0;
   // Reads every record after an open; returns the number of records.
@@ -191,29 +189,22 @@ class ZorelEngine final : public Engine {
     box_.reset();
     zorel_.reset();
   }
-  void prepareBatch(std::size_t from, std::size_t to, bool overwrite) override {
+  void writeBatch() override {
     const Workload& w = workload();
-    batch_.clear();
-    batch_.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i)
-      batch_.emplace_back(w.keys[i], overwrite ? otherValue(i) : w.values[i]);
+    std::string scratch;
+    std::vector<std::pair<Key, Value>> batch;
+    batch.reserve(to_ - from_);
+    for (std::size_t i = from_; i < to_; ++i) batch.emplace_back(w.keys[i], valueFor(i, scratch));
+    box_->putAll(std::move(batch));
   }
-  void writeBatch() override { box_->putAll(std::move(batch_)); }
-  void preparePuts(std::size_t count) override {
-    const Workload& w = workload();
-    puts_.clear();
-    for (std::size_t i = 0; i < count; ++i) puts_.emplace_back(w.keys[i], w.values[i]);
-  }
-  void put(std::size_t i) override {
-    box_->put(std::move(puts_[i].first), std::move(puts_[i].second));
-  }
-  void prepareReads() override {
-    readKeys_.clear();
-    for (const std::size_t i : workload().randomOrder) readKeys_.emplace_back(workload().keys[i]);
-  }
+  void put(std::size_t i) override { box_->put(workload().keys[i], workload().values[i]); }
   std::size_t read() override {
+    const Workload& w = workload();
     std::size_t bytes = 0;
-    for (const Key& key : readKeys_) bytes += box_->get(key).as<std::string>().size();
+    for (const std::size_t i : w.randomOrder) {
+      const Value value = box_->get(w.keys[i]);
+      bytes += value.as<std::string>().size();
+    }
     return bytes;
   }
   // Opening replays the whole file: every frame is checked, decoded and indexed.
@@ -246,9 +237,6 @@ class ZorelEngine final : public Engine {
   bool encrypted_;
   std::unique_ptr<hc::store::Zorel> zorel_;
   std::shared_ptr<hc::store::Box<>> box_;
-  std::vector<std::pair<Key, Value>> batch_;
-  std::vector<std::pair<Key, Value>> puts_;
-  std::vector<Key> readKeys_;
 };
 
 class SqliteEngine final : public Engine {
@@ -550,7 +538,6 @@ void PointReads(benchmark::State& state, const std::string& engine) {
   const fs::path dir = freshCopy(filledTemplate(engine, 0), "reads-" + engine);
   auto e = makeEngine(engine);
   e->open(dir);
-  e->prepareReads();
   for (auto _ : state) benchmark::DoNotOptimize(e->read());
   e->close();
   fs::remove_all(dir);
@@ -572,19 +559,13 @@ struct Measured {
 class Stopwatch {
  public:
   void start() {
-    measured_ = Measured{};
-    resume();
-  }
-  void stop() { pause(); }
-  // Leaves out what happens until resume().
-  void pause() {
-    measured_.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
-    measured_.cpuSeconds += cpuNow() - cpu_;
-  }
-  void resume() {
     wall_ = std::chrono::steady_clock::now();
     cpu_ = cpuNow();
+  }
+  void stop() {
+    measured_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+    measured_.cpuSeconds = cpuNow() - cpu_;
   }
   const Measured& measured() const { return measured_; }
 
@@ -647,14 +628,12 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
     if (n != kRecords) return 1;
   } else if (operation == "single-puts") {
     e->open(dir);
-    e->preparePuts(kSinglePuts);
     watch.start();
     for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
     watch.stop();
   } else if (operation == "durable-puts" || operation == "durable-threads") {
     e->setDurable(true);
     e->open(dir);
-    e->preparePuts(kSinglePuts);
     if (operation == "durable-puts") {
       watch.start();
       for (std::size_t i = 0; i < kSinglePuts; ++i) e->put(i);
@@ -669,13 +648,8 @@ int childMain(const std::string& operation, const std::string& engine, const fs:
     e->setDurable(true);
     e->open(dir);
     watch.start();
-    for (std::size_t b = 0; b < kDurableBatches; ++b) {
-      // Preparing a batch stays outside the measured time.
-      watch.pause();
-      e->prepareBatch(b * kDurableBatchSize, (b + 1) * kDurableBatchSize, false);
-      watch.resume();
-      e->writeBatch();
-    }
+    for (std::size_t b = 0; b < kDurableBatches; ++b)
+      e->writeAll(b * kDurableBatchSize, (b + 1) * kDurableBatchSize);
     watch.stop();
   } else if (operation == "compaction") {
     e->open(dir);

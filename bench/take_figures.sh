@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the box store's figures for bench/README.md: builds store_bench in a
-# release build of its own, runs it twice in a row (three repetitions each, in
-# random order), and turns each run into its own tables with bench/ratios.py.
+# release build of its own, runs it five times in a row (three repetitions
+# each, in random order; HC_FIGURE_RUNS sets another number), pinned to the
+# processors of HC_BENCH_CPUS (default 2-7, through taskset), and turns each
+# run into its own tables with bench/ratios.py.
 #
 #   bench/take_figures.sh                 tables to standard output (and the folder below)
 #   bench/take_figures.sh --write-readme  the same, also put into bench/README.md
@@ -38,23 +40,27 @@ cmake --build "$build" -j "${HC_BENCH_JOBS:-2}" --target store_bench
 
 out=${HC_FIGURES_DIR:-$build/figures/$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
-for run in 1 2; do
-  echo "Run $run of 2 (load average: $(cut -d' ' -f1-3 /proc/loadavg))..." >&2
-  "$build/bench/store_bench" --benchmark_repetitions=3 \
+runs=${HC_FIGURE_RUNS:-5}
+cpus=${HC_BENCH_CPUS:-2-7}
+names=()
+for run in $(seq 1 "$runs"); do
+  echo "Run $run of $runs (load average: $(cut -d' ' -f1-3 /proc/loadavg))..." >&2
+  names+=("run$run.json")
+  taskset -c "$cpus" "$build/bench/store_bench" --benchmark_repetitions=3 \
     --benchmark_enable_random_interleaving=true \
     --benchmark_out="$out/run$run.json" --benchmark_out_format=json >"$out/run$run.txt"
 done
 
 {
   echo "Machine: $(nproc) processors ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'))," \
-    "$(free -g | awk '/^Mem:/ { print $2 }') GiB of memory, $(uname -sr)."
+    "$(free -g | awk '/^Mem:/ { print $2 }') GiB of memory, $(uname -sr); runs pinned to processors $cpus."
   echo
   echo "Elapsed time:"
   echo
-  (cd "$out" && python3 "$OLDPWD/bench/ratios.py" run1.json run2.json)
+  (cd "$out" && python3 "$OLDPWD/bench/ratios.py" "${names[@]}")
   echo "Processor time (bench/ratios.py --cpu), for reference:"
   echo
-  (cd "$out" && python3 "$OLDPWD/bench/ratios.py" --cpu run1.json run2.json)
+  (cd "$out" && python3 "$OLDPWD/bench/ratios.py" --cpu "${names[@]}")
 } >"$out/tables.md"
 cat "$out/tables.md"
 

@@ -178,6 +178,63 @@ HC_STORE_AESNI_TARGET void encryptLanes(const __m128i* rk, std::span<const BoxCi
   }
 }
 
+// CBC encryption of one value in place: `body` holds `blocks` padded plain
+// blocks, chained from `iv`. One chain waits for each block in turn; for a
+// single value that still beats a library call.
+HC_STORE_AESNI_TARGET void encryptCbc(const __m128i* rk, const std::uint8_t* iv, std::uint8_t* body,
+                                      std::size_t blocks) noexcept {
+  __m128i chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
+  for (std::size_t b = 0; b < blocks; ++b) {
+    __m128i* block = reinterpret_cast<__m128i*>(body + 16 * b);
+    __m128i x = _mm_xor_si128(_mm_xor_si128(_mm_loadu_si128(block), chain), rk[0]);
+#pragma GCC unroll 13
+    for (int r = 1; r < 14; ++r) x = _mm_aesenc_si128(x, rk[r]);
+    chain = _mm_aesenclast_si128(x, rk[14]);
+    _mm_storeu_si128(block, chain);
+  }
+}
+
+// The decryption round keys of the equivalent inverse cipher (FIPS-197, 5.3.5):
+// the encryption keys in reverse order, the inner ones through InvMixColumns.
+HC_STORE_AESNI_TARGET void inverseKeys(const __m128i* rk, __m128i* dk) noexcept {
+  dk[0] = rk[14];
+  for (int r = 1; r < 14; ++r) dk[r] = _mm_aesimc_si128(rk[14 - r]);
+  dk[14] = rk[0];
+}
+
+// CBC decryption of `blocks` blocks: P[i] = D(C[i]) xor C[i-1], C[-1] = `iv`.
+// Every block decrypts on its own, so eight go through the AES unit side by
+// side. `out` may be `in` (each group is loaded before it is stored).
+HC_STORE_AESNI_TARGET void decryptCbc(const __m128i* dk, const std::uint8_t* iv,
+                                      const std::uint8_t* in, std::size_t blocks,
+                                      std::uint8_t* out) noexcept {
+  constexpr std::size_t kLanes = 8;
+  __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
+  for (std::size_t done = 0; done < blocks; done += kLanes) {
+    const std::size_t n = std::min(kLanes, blocks - done);
+    __m128i c[kLanes];
+    __m128i x[kLanes];
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      c[l] = l < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * (done + l)))
+                   : _mm_setzero_si128();
+      x[l] = _mm_xor_si128(c[l], dk[0]);
+    }
+#pragma GCC unroll 13
+    for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < kLanes; ++l) x[l] = _mm_aesdec_si128(x[l], dk[r]);
+    }
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes; ++l) x[l] = _mm_aesdeclast_si128(x[l], dk[14]);
+    for (std::size_t l = 0; l < n; ++l) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * (done + l)),
+                       _mm_xor_si128(x[l], previous));
+      previous = c[l];
+    }
+  }
+}
+
 }  // namespace
 #endif
 
@@ -188,8 +245,9 @@ HC_STORE_AESNI_TARGET void encryptLanes(const __m128i* rk, std::span<const BoxCi
 struct AesBoxCipher::Engine {
   std::mutex mutex;
 #if HC_STORE_AESNI
-  // The round keys for encryptAll on processors with AES instructions.
+  // The round keys for encryptAll and decrypt on processors with AES instructions.
   __m128i roundKeys[15] = {};
+  __m128i inverseRoundKeys[15] = {};
   bool hasRoundKeys = false;
 #endif
   EVP_CIPHER_CTX* encryptor = nullptr;
@@ -202,6 +260,7 @@ struct AesBoxCipher::Engine {
   ~Engine() {
 #if HC_STORE_AESNI
     OPENSSL_cleanse(roundKeys, sizeof roundKeys);
+    OPENSSL_cleanse(inverseRoundKeys, sizeof inverseRoundKeys);
 #endif
     EVP_CIPHER_CTX_free(encryptor);
     EVP_CIPHER_CTX_free(decryptor);
@@ -239,6 +298,7 @@ AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key)
 #if HC_STORE_AESNI
   if (hasAesInstructions()) {
     expandKey(key.data(), engine_->roundKeys);
+    inverseKeys(engine_->roundKeys, engine_->inverseRoundKeys);
     engine_->hasRoundKeys = true;
   }
 #endif
@@ -270,6 +330,12 @@ std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::uint
   const auto pad = static_cast<std::uint8_t>(padded - plain.size());
   std::memset(body + plain.size(), pad, pad);
 
+#if HC_STORE_AESNI
+  if (engine_->hasRoundKeys) {
+    encryptCbc(engine_->roundKeys, iv, body, padded / kBlock);
+    return format::kIvSize + padded;
+  }
+#endif
   std::lock_guard lock(engine_->mutex);
   for (std::size_t i = 0; i < kBlock; ++i) body[i] ^= iv[i] ^ engine_->encryptChain[i];
   int written = 0;
@@ -372,6 +438,13 @@ std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> region, std::uin
     throwPadError();
   }
   const std::size_t cipherBytes = region.size() - format::kIvSize;
+#if HC_STORE_AESNI
+  if (engine_->hasRoundKeys) {
+    // No shared state: no lock, and no library call per value.
+    decryptCbc(engine_->inverseRoundKeys, region.data(), region.data() + format::kIvSize,
+               cipherBytes / kBlock, out);
+  } else
+#endif
   {
     std::lock_guard lock(engine_->mutex);
     int written = 0;

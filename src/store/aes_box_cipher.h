@@ -5,8 +5,10 @@
 // 16-byte blocks): 16 + 16 * (n / 16 + 1) bytes for n plain bytes.
 //
 // keyCrc is the CRC-32 of the SHA-256 digest of the key, so two ciphers built
-// from one key accept each other's frames. The AES transform, SHA-256 and the
-// random bytes come from libcrypto (AES-NI where the processor has it). The
+// from one key accept each other's frames. On processors with AES
+// instructions the cipher runs them itself (no lock, no library call per
+// value); elsewhere the AES transform comes from libcrypto. SHA-256 and the
+// random bytes always come from libcrypto. The
 // key is copied, kept only inside the cipher and wiped on destruction.
 // Thread-safe.
 

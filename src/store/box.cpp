@@ -127,37 +127,63 @@ std::shared_ptr<FlushGroup> BoxCore::writeBatch(std::span<std::pair<Key, Value>>
   checkOpen();
   if (entries.empty()) return nullptr;
   const TypeRegistry& registry = *store_->registry;  // replaced only under the lock held here
-  // Values that cannot be written fail here, changing nothing.
-  const std::span<const std::uint32_t> lengths = backend_->encode(entries, deletions, registry);
-  // The index keeps the encoded values the batch holds (for an encrypted
-  // box, the plain bytes they were encrypted from).
-  const std::span<const std::uint8_t> bytes = backend_->encodedBytes();
+  // A large batch is encoded and appended in pieces, one after the other, so
+  // that its buffer stays small and warm in the cache; a piece that cannot be
+  // encoded or written cuts the pieces before it back off the file.
+  const std::uint64_t batchStart = backend_->appendOffset();
   const bool plainFile = backend_->cipher() == nullptr;
-  std::size_t position = 0;
-  const std::int64_t start = static_cast<std::int64_t>(backend_->appendOffset());
+  std::size_t pieceStart = 0;  // the first entry of the piece in the backend
+  std::size_t pieceEnd = 0;    // one past its last
+  std::span<const std::uint32_t> lengths;
+  std::span<const std::uint8_t> bytes;
+  std::int64_t start = 0;    // where the piece goes in the file
+  std::size_t position = 0;  // of the next frame in the piece
+  auto encodePiece = [&] {
+    lengths = backend_->encode(entries.subspan(pieceEnd), deletions, registry, kPieceBytes);
+    pieceStart = pieceEnd;
+    pieceEnd += lengths.size();
+    // The index keeps the encoded values the batch holds (for an encrypted
+    // box, the plain bytes they were encrypted from).
+    bytes = backend_->encodedBytes();
+    start = static_cast<std::int64_t>(backend_->appendOffset());
+    position = 0;
+  };
+  // Values that cannot be written in the first piece fail here, changing nothing.
+  encodePiece();
   // A batch's keys land in random places of the lookup table: start fetching
   // each slot a few frames ahead.
   constexpr std::size_t kPrefetchAhead = 8;
-  const bool changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
-    if (i + kPrefetchAhead < entries.size()) index_->prefetch(entries[i + kPrefetchAhead].first);
-    Key& key = entries[i].first;
-    std::span<const std::uint8_t> encoded;
-    if (deletions) {
-    } else if (plainFile) {
-      const std::size_t keyBytes = key.isInt() ? 5 : 2 + key.asText().size();
-      const std::size_t valueStart = position + format::kLengthFieldSize + keyBytes;
-      encoded = bytes.subspan(valueStart, position + lengths[i] - format::kCrcSize - valueStart);
-    } else {
-      encoded = backend_->plainValue(i);
-    }
-    IncomingFrame in{Frame{std::move(key), deletions ? Value() : std::move(entries[i].second),
-                           lengths[i], start + static_cast<std::int64_t>(position), deletions},
-                     encoded};
-    position += lengths[i];
-    return in;
-  });
+  bool changed = false;
+  try {
+    changed = index_->beginTransaction(entries.size(), [&](std::size_t i) {
+      if (i == pieceEnd) {
+        backend_->appendPiece();
+        encodePiece();
+      }
+      if (i + kPrefetchAhead < entries.size()) index_->prefetch(entries[i + kPrefetchAhead].first);
+      const std::size_t k = i - pieceStart;
+      Key& key = entries[i].first;
+      std::span<const std::uint8_t> encoded;
+      if (deletions) {
+      } else if (plainFile) {
+        const std::size_t keyBytes = key.isInt() ? 5 : 2 + key.asText().size();
+        const std::size_t valueStart = position + format::kLengthFieldSize + keyBytes;
+        encoded = bytes.subspan(valueStart, position + lengths[k] - format::kCrcSize - valueStart);
+      } else {
+        encoded = backend_->plainValue(k);
+      }
+      IncomingFrame in{Frame{std::move(key), deletions ? Value() : std::move(entries[i].second),
+                             lengths[k], start + static_cast<std::int64_t>(position), deletions},
+                       encoded};
+      position += lengths[k];
+      return in;
+    });
+  } catch (...) {
+    backend_->cutBack(batchStart);  // the index took the batch back out
+    throw;
+  }
   if (!changed) {
-    backend_->discardEncoded();
+    backend_->cutBack(batchStart);
     return nullptr;
   }
   std::shared_ptr<FlushGroup> ticket;
@@ -165,6 +191,7 @@ std::shared_ptr<FlushGroup> BoxCore::writeBatch(std::span<std::pair<Key, Value>>
     ticket = backend_->appendEncoded();
   } catch (...) {
     index_->cancelTransaction();
+    backend_->cutBack(batchStart);
     throw;
   }
   index_->commitTransaction();

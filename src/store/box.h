@@ -4,8 +4,10 @@
 //
 // Reads are answered from memory at once. Each write (put, putAll, add,
 // deleteKey, deleteAll) is one batch: the in-memory index changes first, then
-// the batch's frames are appended to the box file in one write. When the
-// append fails, the batch is taken back out of memory and the error is
+// the batch's frames are appended to the box file (in one write, or a large
+// batch in pieces of about 256 KiB as the index takes them in). When an
+// append fails, or a value cannot be encoded, the batch is taken back out of
+// memory, what of it reached the file is cut off again, and the error is
 // thrown. Batches reach the file in call order. After a batch, the box
 // compacts its file when the obsolete frames pass the threshold; a compaction
 // failure is reported to the store's log (once, while it keeps failing) and
@@ -18,9 +20,9 @@
 // - in a durable box, when the batch is also on disk (fdatasync). Writers of
 //   one box that wait at the same time, from several threads, share one flush
 //   (group commit; a flush waits, at most as long as the last one took, for
-//   the writers the last flush released to write again). When the flush fails the write throws; the batch then
-//   stays in memory and in the file, but whether it would survive a power cut
-//   is unknown.
+//   the writers the last flush released to write again). When the flush fails the write throws; the
+//   batch then stays in memory and in the file, but whether it would survive a power cut is
+//   unknown.
 //
 // Lifetime: a Box stays usable until close() or deleteFromDisk(), or until
 // its Zorel closes; afterwards every operation throws ZorelError "Box has
@@ -132,6 +134,8 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   void initialize(const TypeRegistry& registry);
   void checkOpen() const;
   void makeDurable();
+  // A batch is encoded and appended in pieces of about this many bytes.
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
   // One write batch: a value frame per entry, or a deletion frame per entry when `deletions`.
   // The entries are moved from. A durable box returns the ticket to wait for
   // (after the store's lock is released, so that writers share flushes).

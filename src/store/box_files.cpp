@@ -29,18 +29,27 @@ std::filesystem::path keptFile(const std::filesystem::path& folder, const std::s
   return join(folder, name, suffix);
 }
 
-// The box name of "n.zorel<suffix>[-k]"; nullopt for other names.
-std::optional<std::string> keptFileOwner(std::string_view fileName, std::string_view kept) {
+// The box name and number k of "n.zorel<suffix>[-k]"; nullopt for other names.
+std::optional<std::pair<std::string, int>> keptFileOwner(std::string_view fileName,
+                                                         std::string_view kept) {
   std::string marker(format::kBoxFileExtension);
   marker += kept;
   const auto at = fileName.rfind(marker);
   if (at == std::string_view::npos || at == 0) return std::nullopt;
   const std::string_view rest = fileName.substr(at + marker.size());
-  bool numbered = rest.size() > 1 && rest[0] == '-';
-  for (std::size_t i = 1; numbered && i < rest.size(); ++i)
-    numbered = rest[i] >= '0' && rest[i] <= '9';
-  if (!rest.empty() && !numbered) return std::nullopt;
-  return std::string(fileName.substr(0, at));
+  int number = 1;
+  if (!rest.empty()) {
+    // "-k" with k from 2 on, as keptFile() writes it.
+    if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-' || rest[1] == '0')
+      return std::nullopt;
+    number = 0;
+    for (const char c : rest.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+    if (number < 2) return std::nullopt;
+  }
+  return std::pair{std::string(fileName.substr(0, at)), number};
 }
 
 }  // namespace
@@ -68,7 +77,8 @@ std::filesystem::path BoxFiles::cut(int k) const {
 std::optional<BoxFiles::Parsed> BoxFiles::parse(std::string_view fileName) {
   for (const auto& [kept, kind] : {std::pair{format::kSetAsideSuffix, Kind::setAside},
                                    std::pair{format::kCutSuffix, Kind::cut}}) {
-    if (auto owner = keptFileOwner(fileName, kept)) return Parsed{std::move(*owner), kind};
+    if (auto owner = keptFileOwner(fileName, kept))
+      return Parsed{std::move(owner->first), kind, owner->second};
   }
   for (const auto& [suffix, kind] : {std::pair{format::kBoxFileExtension, Kind::box},
                                      std::pair{format::kCompactionFileExtension, Kind::compaction},

@@ -35,6 +35,7 @@ struct BoxFiles {
   struct Parsed {
     std::string name;
     Kind kind;
+    int number = 0;  // of a set-aside or cut file: k (1 for the name without a number)
   };
   // Which box a file name belongs to and in what role; nullopt for other files.
   static std::optional<Parsed> parse(std::string_view fileName);

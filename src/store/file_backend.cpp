@@ -85,6 +85,12 @@ File& FileBackend::file() {
 
 void FileBackend::initialize(const TypeRegistry& registry,
                              const std::weak_ptr<detail::StoreState>& store, KeyIndex& index) {
+  load(registry, store, index);
+  pruneCutFiles();
+}
+
+void FileBackend::load(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
+                       KeyIndex& index) {
   File& f = file();
   const std::uint64_t size = f.size();
   large::Bytes image(static_cast<std::size_t>(size));
@@ -127,12 +133,25 @@ void FileBackend::initialize(const TypeRegistry& registry,
   appendOffset_ = cut;
 }
 
+std::vector<FileBackend::CutFile> FileBackend::cutFiles() {
+  std::vector<CutFile> cuts;
+  for (FolderEntry& entry : fs_->list(files_.folder)) {
+    const std::optional<BoxFiles::Parsed> parsed = BoxFiles::parse(entry.name);
+    if (parsed && parsed->kind == BoxFiles::Kind::cut && parsed->name == files_.name)
+      cuts.push_back(CutFile{parsed->number, std::move(entry.name), entry.size});
+  }
+  std::sort(cuts.begin(), cuts.end(),
+            [](const CutFile& a, const CutFile& b) { return a.number > b.number; });
+  return cuts;
+}
+
 std::string FileBackend::keepCutBytes(std::span<const std::uint8_t> bytes) {
-  int k = 1;
   std::filesystem::path path;
   try {
-    while (fs_->exists(files_.cut(k))) ++k;
-    path = files_.cut(k);
+    // One number past the highest, so that the numbers tell the newest (earlier
+    // ones may have been removed).
+    const std::vector<CutFile> cuts = cutFiles();
+    path = files_.cut(cuts.empty() ? 1 : cuts.front().number + 1);
     std::unique_ptr<File> out = fs_->create(path);
     out->writeAt(0, bytes);
     out->sync();
@@ -147,6 +166,46 @@ std::string FileBackend::keepCutBytes(std::span<const std::uint8_t> bytes) {
     } catch (...) {
     }
     return {};
+  }
+}
+
+void FileBackend::pruneCutFiles() {
+  std::vector<std::string> removed;
+  std::string failure;
+  try {
+    std::uint64_t keptBytes = 0;
+    std::size_t kept = 0;
+    for (const CutFile& cut : cutFiles()) {
+      // The newest few, while they fit together; the newest whatever its size.
+      if (removed.empty() && kept < format::kMaxCutFiles &&
+          (kept == 0 || keptBytes + cut.size <= format::kMaxCutBytes)) {
+        ++kept;
+        keptBytes += cut.size;
+        continue;
+      }
+      try {
+        fs_->remove(files_.folder / cut.fileName);
+        removed.push_back(cut.fileName);
+      } catch (const std::exception& e) {
+        if (failure.empty()) failure = e.what();
+      }
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!log_) return;
+  if (!removed.empty()) {
+    std::string names;
+    for (const std::string& name : removed) names += (names.empty() ? "" : ", ") + name;
+    log_(LogLevel::warning,
+         "Box \"" + files_.name + "\": removed " + std::to_string(removed.size()) +
+             " older cut file(s) beyond the newest " + std::to_string(format::kMaxCutFiles) +
+             " (at most " + std::to_string(format::kMaxCutBytes >> 20) +
+             " MiB together): " + names + ".");
+  }
+  if (!failure.empty()) {
+    log_(LogLevel::error,
+         "Box \"" + files_.name + "\": could not remove older cut files: " + failure);
   }
 }
 
@@ -168,8 +227,9 @@ void FileBackend::setAside(FrameDamage damage) {
 }
 
 std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key, Value>> entries,
-                                                   bool deletions, const TypeRegistry& registry) {
-  // One buffer serves every batch; a large one is given back afterwards.
+                                                   bool deletions, const TypeRegistry& registry,
+                                                   std::size_t pieceBytes) {
+  // One buffer serves every piece; a large one is given back afterwards.
   constexpr std::size_t kKeep = std::size_t{1} << 20;
   writer_.reset(&registry, kKeep);
   encoded_ = false;
@@ -179,12 +239,16 @@ std::span<const std::uint32_t> FileBackend::encode(std::span<const std::pair<Key
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>>& lengths = lengths_;
   lengths.clear();
   if (lengths.capacity() > (std::size_t{1} << 16)) lengths.shrink_to_fit();
-  lengths.reserve(entries.size());
-  // Sized up front: growing a large buffer step by step would touch every step's pages.
+  // The piece: the entries up to the one that brings it to `pieceBytes` (at
+  // least one). Sized up front: growing a buffer step by step would copy it.
   std::size_t estimate = 0;
-  for (const auto& [key, value] : entries) {
+  std::size_t count = 0;
+  while (count < entries.size() && (count == 0 || estimate < pieceBytes)) {
+    const auto& [key, value] = entries[count++];
     estimate += estimatedFrameSize(key, deletions ? nullptr : &value, cipher_ != nullptr);
   }
+  entries = entries.first(count);
+  lengths.reserve(count);
   writer_.ensureCapacity(estimate);
 
   if (cipher_ == nullptr || deletions) {
@@ -232,16 +296,17 @@ void FileBackend::seal() {
   constexpr std::size_t kJobs = 256;  // values handed to the cipher at a time
   const std::size_t prefix = cipher_->prefixSize();
   std::uint8_t* bytes = writer_.cursor() - writer_.offset();
-  std::array<BoxCipher::Job, kJobs> jobs;
-  std::size_t queued = 0;
+  // Kept from batch to batch: a fresh array of 256 jobs would cost a single
+  // put more than its encryption.
+  jobs_.clear();
   for (const auto& [plainStart, plainBytes] : plainValues_) {
-    jobs[queued++] = BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix};
-    if (queued == kJobs) {
-      cipher_->encryptAll(jobs);
-      queued = 0;
+    jobs_.push_back(BoxCipher::Job{{bytes + plainStart, plainBytes}, bytes + plainStart - prefix});
+    if (jobs_.size() == kJobs) {
+      cipher_->encryptAll(jobs_);
+      jobs_.clear();
     }
   }
-  cipher_->encryptAll({jobs.data(), queued});
+  if (!jobs_.empty()) cipher_->encryptAll(jobs_);
   std::size_t start = 0;
   for (const std::uint32_t length : lengths_) {
     writer_.patchUint32(start + length - format::kCrcSize,
@@ -295,6 +360,12 @@ void FileBackend::makeRoom(std::size_t batchBytes) {
 
 FlushTicket FileBackend::appendEncoded() {
   if (!encoded_) return nullptr;
+  appendPiece();
+  return durable_ ? commit_.joined(file_) : nullptr;
+}
+
+void FileBackend::appendPiece() {
+  if (!encoded_) return;
   seal();
   encoded_ = false;
   const auto bytes = writer_.toBytes();
@@ -316,7 +387,20 @@ FlushTicket FileBackend::appendEncoded() {
   }
   appendOffset_ += bytes.size();
   room_ -= std::min<std::uint64_t>(room_, bytes.size());
-  return durable_ ? commit_.joined(file_) : nullptr;
+}
+
+void FileBackend::cutBack(std::uint64_t offset) noexcept {
+  encoded_ = false;
+  if (offset >= appendOffset_) return;
+  room_ = 0;
+  appendOffset_ = offset;
+  try {
+    file().truncate(offset);
+  } catch (const std::exception& e) {
+    if (log_)
+      log_(LogLevel::error,
+           "Box \"" + files_.name + "\": could not cut back a failed write: " + e.what());
+  }
 }
 
 namespace {

@@ -5,9 +5,11 @@
 // then applies the restore rules of an interrupted compaction, then opens the
 // box file. initialize() reads the whole file once into the key index and
 // repairs it: a damaged tail is cut off at the first invalid frame, its bytes
-// first kept beside the box ("<name>.zorel.cut[-k]"); a non-empty file with no
-// valid frame at all is set aside next to the box and the box opens empty. Afterwards each write
-// batch is one append at the append offset; a failed append is cut back off the file.
+// first kept beside the box ("<name>.zorel.cut[-k]"; only the newest few of
+// these are kept, older ones are removed at each open); a non-empty file with
+// no valid frame at all is set aside next to the box and the box opens empty.
+// Afterwards each write batch is appended at the append offset, a large one in
+// pieces (see BoxCore::writeBatch); a failed append is cut back off the file.
 //
 // A durable backend has every batch flushed to disk before the writer goes on
 // (waitFlushed(), with one flush for all writers that wait at once; see
@@ -27,6 +29,7 @@
 #include "store/log_sink.h"
 #include "store/value_writer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,27 +84,35 @@ class FileBackend {
   void initialize(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
                   KeyIndex& index);
 
-  // Encodes one batch: a value frame per entry, or a deletion frame per entry
-  // when `deletions`. Returns the frames' lengths; the first frame will start
-  // at appendOffset(), each next one where the previous ends. Throws (nothing
-  // encoded) when a value cannot be written.
+  // Encodes the next piece of a batch: a value frame per entry, or a deletion
+  // frame per entry when `deletions`, for the leading entries that come to
+  // about `pieceBytes` (at least one entry; all of them by default). Returns
+  // the frames' lengths (one per entry of the piece); the first frame will
+  // start at appendOffset(), each next one where the previous ends. Throws
+  // (nothing encoded) when a value cannot be written.
   std::span<const std::uint32_t> encode(std::span<const std::pair<Key, Value>> entries,
-                                        bool deletions, const TypeRegistry& registry);
+                                        bool deletions, const TypeRegistry& registry,
+                                        std::size_t pieceBytes = SIZE_MAX);
   // With a cipher, encrypts what encode() produced, in place, and adds the
   // CRCs; until then plainValue() reads the plain values. appendEncoded()
   // seals first when it was not done.
   void seal();
   // Appends what encode() produced in one write. On failure the file is cut
   // back to the append offset and the error passed on. For a durable backend,
-  // the ticket to hand to waitFlushed() (else nullptr).
+  // the ticket to hand to waitFlushed() (else nullptr): the ticket of the last
+  // piece of a batch covers the pieces appended before it.
   FlushTicket appendEncoded();
+  // The same for a piece that more pieces of its batch follow (no ticket).
+  void appendPiece();
+  // Cuts the file back to `offset` (the start of a batch whose later piece
+  // failed) and drops what encode() produced. A failure is logged.
+  void cutBack(std::uint64_t offset) noexcept;
   // Returns when the batch of `ticket` is on disk (throws when its flush
   // failed). Called without the store's lock.
   void waitFlushed(const FlushTicket& ticket) { commit_.wait(ticket); }
   // From now on every batch is flushed before its writer goes on.
   void makeDurable() noexcept { durable_ = true; }
   bool isDurable() const noexcept { return durable_; }
-  void discardEncoded() noexcept { encoded_ = false; }
   // What encode() produced (until the next encode()).
   std::span<const std::uint8_t> encodedBytes() const noexcept { return writer_.toBytes(); }
   // With a cipher: the plain typed value of entry i of the last encode(), until seal().
@@ -127,10 +138,23 @@ class FileBackend {
  private:
   FileBackend(std::shared_ptr<FileSystem> fileSystem, BoxFiles files,
               std::shared_ptr<BoxCipher> cipher, LogSink log);
+  // Reads the box file into `index` and repairs it (see above).
+  void load(const TypeRegistry& registry, const std::weak_ptr<detail::StoreState>& store,
+            KeyIndex& index);
   void setAside(FrameDamage damage);
-  // Writes `bytes` to the next free "<name>.zorel.cut[-k]"; its file name, or
-  // empty (logged) when it could not be written.
+  struct CutFile {
+    int number;
+    std::string fileName;
+    std::uint64_t size;
+  };
+  // The box's cut files, the newest (highest number) first.
+  std::vector<CutFile> cutFiles();
+  // Writes `bytes` to "<name>.zorel.cut[-k]", k one past the highest cut file
+  // there is; its file name, or empty (logged) when it could not be written.
   std::string keepCutBytes(std::span<const std::uint8_t> bytes);
+  // Removes the cut files beyond the newest kMaxCutFiles and kMaxCutBytes
+  // (logged; a failure is logged and changes nothing else).
+  void pruneCutFiles();
   File& file();
   // Writes zeros past the end of a batch of `batchBytes` unless the room suffices.
   void makeRoom(std::size_t batchBytes);
@@ -146,6 +170,7 @@ class FileBackend {
   std::vector<std::pair<std::size_t, std::size_t>,
               large::Allocator<std::pair<std::size_t, std::size_t>>>
       plainValues_;
+  std::vector<BoxCipher::Job> jobs_;  // seal()'s values on their way to the cipher
   bool encoded_ = false;
   bool sealed_ = false;
   std::vector<std::uint32_t, large::Allocator<std::uint32_t>> lengths_;

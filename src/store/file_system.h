@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace hc::store {
 
@@ -38,6 +40,12 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// A file in a folder listing.
+struct FolderEntry {
+  std::string name;  // the file name, without the folder
+  std::uint64_t size = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -61,6 +69,10 @@ class FileSystem {
   // to stable storage. The default does nothing: for file systems whose
   // entries reach the disk with the files' own flushes, and for doubles.
   virtual void syncFolder(const std::filesystem::path& folder) { (void)folder; }
+  // The regular files in `folder`, in no particular order. The default lists
+  // the real folder (std::filesystem), which suits doubles over the real file
+  // system; throws std::filesystem::filesystem_error.
+  virtual std::vector<FolderEntry> list(const std::filesystem::path& folder);
 };
 
 // The platform's file system. Box, compaction and lock files are created

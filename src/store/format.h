@@ -88,6 +88,11 @@ inline constexpr std::string_view kSetAsideSuffix = ".set-aside";
 // The bytes recovery cuts off a box file (from its first invalid frame to the
 // end) are kept as "<name>.zorel.cut[-<n>]".
 inline constexpr std::string_view kCutSuffix = ".cut";
+// Of a box's cut files, an open keeps the newest few (the highest numbers),
+// and of those only as many as fit together within kMaxCutBytes; the newest
+// is kept whatever its size. The rest is removed.
+inline constexpr std::size_t kMaxCutFiles = 3;
+inline constexpr std::uint64_t kMaxCutBytes = std::uint64_t{32} << 20;
 
 // A durable box writes room of zero bytes ahead of its frames: a quarter of the
 // file, within these bounds. A tail of zero bytes is such room, never damage.

@@ -14,8 +14,8 @@
 
 namespace hc::store {
 
-// Nodes are carved from blocks that grow from 4 KiB to 2 MiB (huge pages from
-// there on, see large_memory.h). Sizes are rounded to 16 bytes; a freed node
+// Nodes are carved from blocks that grow from 4 KiB to 2 MiB (those of 1 MiB
+// and more mapped on their own, see large_memory.h). Sizes are rounded to 16 bytes; a freed node
 // goes to the free list of its size and is reused. Nodes above 4 KiB (which
 // only a large key with many levels could need) come from operator new.
 class KeyIndex::Arena {
@@ -37,7 +37,7 @@ class KeyIndex::Arena {
       blocks_.emplace_back(std::max(nextBlock_, bytes));
       cursor_ = blocks_.back().data();
       left_ = blocks_.back().size();
-      nextBlock_ = std::min(nextBlock_ * 4, large::kHugePage);
+      nextBlock_ = std::min(nextBlock_ * 4, large::kMaxBlock);
     }
     void* p = cursor_;
     cursor_ += bytes;

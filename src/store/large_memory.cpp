@@ -20,19 +20,11 @@ constexpr std::size_t roundUp(std::size_t n, std::size_t to) {
 void* allocate(std::size_t bytes) {
 #if defined(__linux__)
   if (bytes >= kMappedFrom) {
-    const std::size_t size = roundUp(bytes, kHugePage);
-    // Map one huge page more than needed and cut the ends off to align.
-    void* raw =
-        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = roundUp(start, kHugePage);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t end = start + size + kHugePage;
-    if (end > aligned + size)
-      munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    // In 4 KiB pages: no huge pages (see large_memory.h).
+    void* p = mmap(nullptr, roundUp(bytes, kPage), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
   }
 #endif
   return ::operator new(bytes);
@@ -42,7 +34,7 @@ void release(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
 #if defined(__linux__)
   if (bytes >= kMappedFrom) {
-    munmap(p, roundUp(bytes, kHugePage));
+    munmap(p, roundUp(bytes, kPage));
     return;
   }
 #endif

@@ -1,12 +1,14 @@
 #pragma once
-// Memory for large buffers: batch buffers, file images, index blocks.
+// Memory for large buffers: file images, index blocks, lookup tables.
 //
-// Allocations of 1 MiB and more are mapped on their own, rounded up to whole
-// 2 MiB pages, 2 MiB aligned, and marked for transparent huge pages (Linux).
-// On the machines this runs on, touching a fresh 4 KiB page costs more than
-// filling it, so a 12 MB batch buffer faulted in 4 KiB pages spends most of its
-// time in the kernel; in huge pages it takes a handful of faults. Smaller
-// allocations use operator new.
+// Allocations of 1 MiB and more are mapped on their own (and given back to
+// the system when released); smaller ones use operator new. They stay in
+// 4 KiB pages on purpose: marked for transparent huge pages, a fresh 2 MiB
+// page costs a handful of faults instead of 512, but only while the kernel
+// has free 2 MiB blocks; once the page cache has taken the memory, each such
+// fault first waits for the kernel to compact memory (moving pages), and a
+// batch write of 100,000 records took anywhere from 45 to 95 ms from one run
+// to the next instead of a steady 75 ms (bench/README.md).
 // Internal to the store.
 
 #include <cstddef>
@@ -17,7 +19,9 @@
 
 namespace hc::store::large {
 
-inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+inline constexpr std::size_t kPage = std::size_t{4} << 10;
+// The largest block an index takes for its nodes at a time.
+inline constexpr std::size_t kMaxBlock = std::size_t{2} << 20;
 inline constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
 void* allocate(std::size_t bytes);

@@ -179,6 +179,18 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
+std::vector<FolderEntry> FileSystem::list(const std::filesystem::path& folder) {
+  std::vector<FolderEntry> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    if (!entry.is_regular_file(error)) continue;
+    const std::uintmax_t size = entry.file_size(error);
+    if (error) continue;  // removed meanwhile
+    entries.push_back(FolderEntry{entry.path().filename().string(), size});
+  }
+  return entries;
+}
+
 std::shared_ptr<FileSystem> nativeFileSystem() {
   static const auto fileSystem = std::make_shared<PosixFileSystem>();
   return fileSystem;

@@ -151,6 +151,63 @@ TEST_F(BoxTest, AValueThatCannotBeWrittenChangesNothing) {
   EXPECT_FALSE(box->containsKey("bad"));
 }
 
+// A batch larger than a piece reaches the file in several writes; when a
+// later piece cannot be written or encoded, the pieces before it are cut off
+// again and the batch changes nothing.
+TEST_F(BoxTest, ABatchOfManyPiecesStandsOrFailsAsAWhole) {
+  auto box = zorel.openBox("box");
+  box->put("k", "old");
+  const auto size = fileSize();
+  auto manyPieces = [] {
+    std::vector<std::pair<Key, Value>> entries;
+    for (int i = 0; i < 3000; ++i) entries.emplace_back(i, std::string(300, 'v'));  // ~1 MB
+    entries.emplace_back("k", "new");
+    return entries;
+  };
+  int writes = 0;
+  struct Case {
+    const char* what;
+    bool badLastValue;
+    int failingWrite;  // 0: none
+  };
+  for (const Case& c : {Case{"the third write fails", false, 3},
+                        Case{"the last value cannot be encoded", true, 0}}) {
+    SCOPED_TRACE(c.what);
+    writes = 0;
+    fs->beforeWrite = [&](const std::filesystem::path& path, std::size_t& bytes) {
+      if (path.extension() != ".zorel" || ++writes != c.failingWrite) return;
+      bytes /= 2;
+      throw std::system_error(std::make_error_code(std::errc::no_space_on_device), "disk full");
+    };
+    auto entries = manyPieces();
+    if (c.badLastValue) entries.emplace_back("bad", std::string("\xFF"));
+    EXPECT_ANY_THROW(box->putAll(std::move(entries)));
+    EXPECT_GE(writes, 3);  // pieces had reached the file
+    EXPECT_EQ(box->length(), 1u);
+    EXPECT_EQ(box->get("k"), Value("old"));
+    EXPECT_EQ(fileSize(), size);
+  }
+  fs->beforeWrite = [&](const std::filesystem::path& path, std::size_t&) {
+    if (path.extension() == ".zorel") ++writes;
+  };
+  writes = 0;
+  box->putAll(manyPieces());
+  EXPECT_GE(writes, 4);
+  fs->beforeWrite = nullptr;
+  box = reopen();
+  EXPECT_EQ(box->length(), 3001u);
+  EXPECT_EQ(box->get("k"), Value("new"));
+  EXPECT_EQ(box->get(2999), Value(std::string(300, 'v')));
+
+  // Encrypted: each piece's values are kept in memory before they are encrypted.
+  const auto key = Zorel::generateSecureKey();
+  zorel.openBox("secret", std::make_shared<AesBoxCipher>(key))->putAll(manyPieces());
+  zorel.box("secret")->close();
+  auto secret = zorel.openBox("secret", std::make_shared<AesBoxCipher>(key));
+  EXPECT_EQ(secret->length(), 3001u);
+  EXPECT_EQ(secret->get(1234), Value(std::string(300, 'v')));
+}
+
 TEST_F(BoxTest, TypedBoxesConvertTheirValues) {
   auto names = zorel.openBox<std::string>("names");
   names->put("a", "Amal");

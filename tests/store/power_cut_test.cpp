@@ -143,6 +143,17 @@ class MemoryDisk final : public FileSystem {
     note(DiskOp::named(DiskOp::Kind::rename, from.string(), -1, to.string()));
   }
   void createDirectories(const std::filesystem::path&) override {}
+  std::vector<FolderEntry> list(const std::filesystem::path& folder) override {
+    std::lock_guard lock(mutex_);
+    std::vector<FolderEntry> entries;
+    for (const auto& [name, inode] : names_) {
+      const std::filesystem::path path(name);
+      if (path.parent_path() == folder)
+        entries.push_back(
+            {path.filename().string(), inodes_[static_cast<std::size_t>(inode)].size});
+    }
+    return entries;
+  }
   void syncFolder(const std::filesystem::path&) override {
     {
       std::lock_guard lock(mutex_);

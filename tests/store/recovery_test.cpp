@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 namespace hc::store {
 namespace {
@@ -186,6 +187,76 @@ TEST_F(RecoveryTest, AnUndecodableFrameFailsTheOpenAndKeepsTheFile) {
   EXPECT_EQ(other.openBox("box")->get("p").object<test::Patient>()->name, "x");
 }
 
+// The names of the cut files of box "box" in `folder`, sorted.
+std::vector<std::string> cutFilesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const auto parsed = BoxFiles::parse(entry.path().filename().string());
+    if (parsed && parsed->name == "box" && parsed->kind == BoxFiles::Kind::cut)
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(RecoveryTest, OnlyTheNewestCutFilesAreKept) {
+  // Cut files of an earlier version (numbered from the first free name) and another box's.
+  test::writeFile(file("box.zorel.cut"), ByteVector{1});
+  test::writeFile(file("box.zorel.cut-2"), ByteVector{2});
+  test::writeFile(file("other.zorel.cut"), ByteVector{3});
+  boxFileWith({{"a", 1}});
+  for (std::uint8_t round = 1; round <= 20; ++round) {
+    test::appendBytes(file("box.zorel"), ByteVector{0x0E, 0x00, round});  // a torn tail
+    auto box = zorel.openBox("box");
+    EXPECT_EQ(box->get("a"), Value(1));
+    box->close();
+  }
+  // The last three tails, each in a file of its own.
+  EXPECT_EQ(cutFilesOf(dir.path()),
+            (std::vector<std::string>{"box.zorel.cut-20", "box.zorel.cut-21", "box.zorel.cut-22"}));
+  EXPECT_EQ(readFile(file("box.zorel.cut-22")), (ByteVector{0x0E, 0x00, 20}));
+  EXPECT_EQ(readFile(file("box.zorel.cut-20")), (ByteVector{0x0E, 0x00, 18}));
+  EXPECT_TRUE(std::filesystem::exists(file("other.zorel.cut")));
+  EXPECT_TRUE(
+      log.contains("Box \"box\": removed 1 older cut file(s) beyond the newest 3 (at most "
+                   "32 MiB together): box.zorel.cut-19."));
+}
+
+TEST_F(RecoveryTest, CutFilesAreKeptWithinTheirSizeCap) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> sizes;  // of cut, cut-2, ... (the last is the newest)
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases{
+      {"three that fit",
+       {10 * kMiB, 10 * kMiB, 12 * kMiB},
+       {"box.zorel.cut", "box.zorel.cut-2", "box.zorel.cut-3"}},
+      {"the oldest would pass the cap",
+       {1 * kMiB, 20 * kMiB, 12 * kMiB},
+       {"box.zorel.cut-2", "box.zorel.cut-3"}},
+      {"a newer one passes the cap: older ones go even when small",
+       {1, 20 * kMiB, 20 * kMiB},
+       {"box.zorel.cut-3"}},
+      {"the newest alone passes the cap", {1, 40 * kMiB}, {"box.zorel.cut-2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir other;
+    Zorel store;
+    store.setLogSink(nullptr);
+    store.init(other.path());
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      const auto path = BoxFiles::of(other.path(), "box").cut(static_cast<int>(i) + 1);
+      test::writeFile(path, ByteVector{7});
+      std::filesystem::resize_file(path, c.sizes[i]);  // sparse: no disk taken
+    }
+    store.openBox("box")->close();
+    EXPECT_EQ(cutFilesOf(other.path()), c.kept);
+  }
+}
+
 TEST_F(RecoveryTest, CompactionFilesAreRestoredOrDiscarded) {
   const ByteVector bytes = boxFileWith({{"a", 1}});
   // Both files: the compaction did not finish; the box file is the truth.
@@ -267,7 +338,11 @@ TEST(BoxFiles, NamesAndTheirInverse) {
   }
   EXPECT_EQ(BoxFiles::parse("settings.zorel.set-aside")->kind, BoxFiles::Kind::setAside);
   EXPECT_EQ(BoxFiles::parse("settings.zorel.cut-2")->kind, BoxFiles::Kind::cut);
-  EXPECT_FALSE(BoxFiles::parse("settings.zorel.cutx"));
+  EXPECT_EQ(BoxFiles::parse("settings.zorel.cut")->number, 1);
+  EXPECT_EQ(BoxFiles::parse("settings.zorel.cut-27")->number, 27);
+  for (const char* other : {"settings.zorel.cutx", "settings.zorel.cut-", "settings.zorel.cut-1",
+                            "settings.zorel.cut-02", "settings.zorel.cut-2x"})
+    EXPECT_FALSE(BoxFiles::parse(other)) << other;
   EXPECT_EQ(BoxFiles::parse("a.b.lock")->name, "a.b");
   EXPECT_FALSE(BoxFiles::parse("notes.txt"));
 }
