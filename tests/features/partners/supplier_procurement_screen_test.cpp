@@ -159,6 +159,15 @@ TEST_F(SupplierProcurementScreenTest, FilterRowNarrowsTheRowsAndKeepsTheirAction
   ASSERT_EQ(screen->table()->model()->rowCount(), 1);
   EXPECT_EQ(cell(*screen, 0, SupplierProcurementScreen::poNumber), u"PO-2024-032"_s);
 
+  // An amount is found as typed, without its group separators.
+  header->filterField(SupplierProcurementScreen::totalCost)->setText(u"125001"_s);
+  EXPECT_EQ(screen->table()->model()->rowCount(), 0) << "Al-Amal's total is 10";
+  buyer->clear();
+  ASSERT_EQ(screen->table()->model()->rowCount(), 1);
+  EXPECT_EQ(cell(*screen, 0, SupplierProcurementScreen::poNumber), u"PO-2024-031"_s);
+  header->filterField(SupplierProcurementScreen::totalCost)->clear();
+  QTest::keyClicks(buyer, u"amal"_s);
+
   header->filterField(SupplierProcurementScreen::status)->setText(u"pend"_s);
   EXPECT_EQ(screen->table()->model()->rowCount(), 0) << "every field must match";
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -14,6 +15,15 @@ using namespace Qt::StringLiterals;
 
 // Space around a field inside its section.
 constexpr int kFieldInset = 4;
+
+// A text as it is compared: without the marks that keep numbers and names
+// whole in a line of the other direction, and without the separators of
+// digit groups, so "125001" finds "125,001 YER".
+QString filterForm(QString text) {
+  static const QRegularExpression marks(u"[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]"_s);
+  static const QRegularExpression groupSeparator(u"(?<=\\d),(?=\\d)"_s);
+  return text.remove(marks).remove(groupSeparator);
+}
 
 }  // namespace
 
@@ -34,7 +44,9 @@ bool ColumnFilterProxyModel::filterAcceptsRow(int sourceRow,
   for (const auto& [column, text] : filters_) {
     if (text.isEmpty()) continue;
     const QModelIndex cell = sourceModel()->index(sourceRow, column, sourceParent);
-    if (!cell.data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)) return false;
+    if (!filterForm(cell.data(Qt::DisplayRole).toString())
+             .contains(filterForm(text), Qt::CaseInsensitive))
+      return false;
   }
   return true;
 }

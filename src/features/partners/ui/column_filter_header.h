@@ -29,7 +29,8 @@ class QTableView;
 namespace hc {
 
 // Keeps the source rows whose display text in each filtered column contains
-// that column's filter text, ignoring case; an empty text filters nothing.
+// that column's filter text, ignoring case, bidi marks and the separators of
+// digit groups; an empty text filters nothing.
 class ColumnFilterProxyModel : public QSortFilterProxyModel {
   Q_OBJECT
  public:
