@@ -1,6 +1,7 @@
 #include "core/hub/lan_hub_client.h"
 
 #include "core/app_logger.h"
+#include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/hub/local_hub_token.h"
@@ -104,7 +105,7 @@ QCoro::Task<std::optional<Json>> fetchHubQueueData(HttpTransport& transport, QSt
   request.url.setPath(request.path);
   request.headers.emplace_back(kHubTokenHeader, token.toLatin1());
   request.timeouts = timeouts;
-  request.maxReplyBytes = kHubQueueReplyLimit;
+  request.maxReplyBytes = appSettings().replyLimitBytes();
   const ApiReply reply = co_await transport.perform(std::move(request));
   if (!reply.body.is_object()) throw FormatError("The hub's queue reply is not a JSON object.");
   if (reply.status != 200 || textOr(reply.body, "status") != u"success") co_return std::nullopt;
@@ -161,7 +162,7 @@ QCoro::Task<> QueueDisplayHub::fetchHubQueue() {
   if (!hubAddress_) co_return;
   QPointer<QueueDisplayHub> self(this);
   Clock& clock = options_.clock ? *options_.clock : appClock();
-  const Timeouts timeouts{options_.fetchTimeout, std::chrono::milliseconds(0),
+  const Timeouts timeouts{options_.fetchTimeout, options_.fetchTimeout, options_.fetchTimeout,
                           options_.fetchTimeout};
   std::exception_ptr failure;
   try {

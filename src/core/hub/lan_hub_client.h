@@ -42,8 +42,9 @@ struct HubClientOptions {
   quint16 discoveryPort = kHubDiscoveryPort;
   quint16 httpPort = kHubHttpPort;
   std::chrono::milliseconds discoveryWait = kHubDiscoveryWait;
-  // The display's fetch: a hub that does not connect, or does not send its
-  // whole reply, within this time counts as a failed fetch.
+  // The display's fetch: one time-out for the whole request. A hub that has
+  // not sent its whole reply this long after the fetch began (however it
+  // trickles it) counts as a failed fetch.
   std::chrono::milliseconds fetchTimeout{8000};
   // The clock of the discovery wait and of the token; appClock() when null.
   Clock* clock = nullptr;
@@ -54,12 +55,11 @@ struct HubClientOptions {
 // Never throws.
 QCoro::Task<std::optional<QString>> discoverLanHub(HubClientOptions options = {});
 
-// The largest queue reply read from a hub.
-inline constexpr qint64 kHubQueueReplyLimit = qint64{8} * 1024 * 1024;
-
 // GETs "http://<address>:<port>/api/queue/live" through `transport` (a
 // client of its own: none of the server client's headers, no bearer token,
-// no signature), sending `token` in "X-Local-Token", with `timeouts`.
+// no signature), sending `token` in "X-Local-Token", with `timeouts`. A reply
+// past the server client's reply ceiling (appSettings().replyLimitBytes())
+// fails with replyTooLarge once that much has come, without being read.
 // Answers the reply's "data" as it came (null when it has none) when the
 // hub answers HTTP 200 with "status" "success", and none for another 200. Throws ApiClientError
 // when no answer comes in time or the status is another one (401 for a token the hub does not

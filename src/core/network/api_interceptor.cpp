@@ -33,6 +33,13 @@ ErrorOutcome passOn(std::exception_ptr failure) {
   return {std::nullopt, std::move(failure)};
 }
 
+// Whether `request` went with an offline sign-in's token, which the server
+// never knows and no refresh can renew.
+bool carriesOfflineToken(const PreparedRequest& request) {
+  const std::optional<QByteArray> authorization = findHeader(request.headers, "Authorization");
+  return authorization && authorization->startsWith(QByteArray("Bearer ") + kOfflineTokenPrefix);
+}
+
 }  // namespace
 
 QByteArray requestSignature(const QByteArray& key, const QByteArray& text) {
@@ -117,6 +124,10 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
   // Neither is one to a request sent without the session.
   if (status == 401 && !request.withoutSession &&
       !request.url.path().contains(QLatin1String(kRefreshPath)) && isApiHost(request.url)) {
+    // An offline sign-in's session waits for the next sign-in with the
+    // server: the refusal goes to the caller (a read falls back to its cache)
+    // and the session stays.
+    if (carriesOfflineToken(request)) co_return passOn(failure);
     co_return co_await refreshAndResend(std::move(request), std::move(failure));
   }
   co_return passOn(failure);

@@ -11,7 +11,9 @@
 //
 // onError turns redirects into a 400 failure with the redirect message, and
 // answers a 401 of a request sent with the session by refreshing the tokens
-// through its own refresh transport and resending the request there. The
+// through its own refresh transport and resending the request there; a 401 to
+// a request that carried an offline sign-in's token (which the server never
+// knows) is passed on as it is and leaves the session alone. The
 // session is cleared when there is no refresh token, the refresh fails, or the
 // resent request is refused with 401 again; any other failure of the resent
 // request reaches the caller as it is and the new tokens stay.

@@ -21,11 +21,14 @@ namespace hc {
 //  - connect: until the connection (with TLS, the handshake) is established;
 //  - send: the longest pause while the request body is being sent;
 //  - receive: from the end of sending until the whole reply is in (a reply
-//    trickled in small parts does not restart it).
+//    trickled in small parts does not restart it);
+//  - whole: from the start of the exchange until the whole reply is in,
+//    whatever phase it is in then (fails as the phase's own time-out would).
 struct Timeouts {
   std::chrono::milliseconds connect{0};
   std::chrono::milliseconds send{0};
   std::chrono::milliseconds receive{0};
+  std::chrono::milliseconds whole{0};
 };
 
 // Query parameters in order; a name may repeat. Names and values are

@@ -29,6 +29,8 @@ struct HttpExchange {
   bool connected = false;
   Clock::TimerId timer = 0;
   bool timerArmed = false;
+  Clock::TimerId deadline = 0;  // of the whole exchange
+  bool deadlineArmed = false;
   std::optional<ClientFailureKind> timedOut;
   bool tooLarge = false;
   // Set when the transport closes: the clock may be gone, so it is not
@@ -40,9 +42,32 @@ struct HttpExchange {
     timerArmed = false;
   }
 
+  void disarmDeadline() {
+    if (deadlineArmed && !detached) clock.cancel(deadline);
+    deadlineArmed = false;
+  }
+
   void detach() {
     disarm();
+    disarmDeadline();
     detached = true;
+  }
+
+  // The whole exchange's time-out, armed once at its start: it ends the
+  // exchange as the time-out of the phase it is in then.
+  void armDeadline(const std::shared_ptr<HttpExchange>& self) {
+    if (timeouts.whole.count() <= 0 || !reply || detached) return;
+    std::weak_ptr<HttpExchange> weak = self;
+    deadline = clock.schedule(timeouts.whole, reply, [weak] {
+      auto ex = weak.lock();
+      if (!ex || ex->phase == HttpPhase::done || !ex->reply) return;
+      ex->deadlineArmed = false;
+      ex->timedOut = ex->phase == HttpPhase::connecting ? ClientFailureKind::connectionTimeout
+                     : ex->phase == HttpPhase::sending  ? ClientFailureKind::sendTimeout
+                                                        : ClientFailureKind::receiveTimeout;
+      ex->reply->abort();
+    });
+    deadlineArmed = true;
   }
 
   // Enters `next` (or restarts it) with a fresh timer for that phase.
@@ -154,6 +179,7 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   std::erase_if(exchanges_, [](const std::weak_ptr<HttpExchange>& w) { return w.expired(); });
   exchanges_.push_back(ex);
   ex->arm(HttpPhase::connecting, ex);
+  ex->armDeadline(ex);
 
   QObject::connect(raw, &QNetworkReply::encrypted, raw, [ex] { ex->onConnected(ex); });
   QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [ex](qint64 sent, qint64 total) {
@@ -196,6 +222,7 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
 
   co_await raw;
   ex->disarm();
+  ex->disarmDeadline();
   ex->phase = HttpPhase::done;
 
   const QNetworkReply::NetworkError error = raw->error();

@@ -307,7 +307,20 @@ QCoro::Task<BoxKey> EncryptedStorage::loadMasterEncryptionKey() {
 
   std::exception_ptr failure;
   try {
-    std::optional<QString> stored = co_await secure_->read(storage_keys::masterKey);
+    std::optional<QString> stored;
+    std::exception_ptr readFailure;
+    try {
+      stored = co_await readWithTimeout(secure_, storage_keys::masterKey, kMasterKeyReadTimeout,
+                                        *clock_);
+    } catch (const TimeoutError&) {
+      readFailure = std::current_exception();
+    }
+    // A secret store that never answers is a secret store out of reach: the
+    // start ends with its notice rather than behind a blank window.
+    if (readFailure) {
+      throw SecureStorageError("The secret store did not answer the master box key read within " +
+                               std::to_string(kMasterKeyReadTimeout.count()) + " ms");
+    }
     if (stored && !stored->isEmpty()) {
       std::optional<QByteArray> bytes = decodeBase64Url(*stored);
       if (!bytes) throw FormatError("The stored master box key is not URL-safe Base64.");

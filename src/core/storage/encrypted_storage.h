@@ -62,6 +62,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,10 @@ namespace hc {
 
 // A 256-bit box key.
 using BoxKey = std::array<std::uint8_t, 32>;
+
+// How long the master key read may take before start-up gives up on the
+// secret store.
+inline constexpr std::chrono::milliseconds kMasterKeyReadTimeout = std::chrono::seconds(10);
 
 namespace core_boxes {
 inline constexpr std::string_view settings = "settings";
@@ -160,11 +165,13 @@ class EncryptedStorage {
   void openEncryptedBox(std::string_view name, const BoxKey& key);
 
   // The master key: cached after the first load; otherwise read from secure
-  // storage and, when nothing usable is stored (nothing, an empty text, not 32
-  // bytes), generated, stored and logged as "Generated and stored a new
-  // 256-bit AES Zorel encryption key.". A failure (storage, text that is not
-  // Base64) is reported as "Critical failure retrieving/generating Zorel
-  // encryption key" and goes to the caller. Concurrent first loads share one.
+  // storage (at most kMasterKeyReadTimeout on the clock) and, when nothing
+  // usable is stored (nothing, an empty text, not 32 bytes), generated, stored
+  // and logged as "Generated and stored a new 256-bit AES Zorel encryption
+  // key.". A failure (storage, text that is not Base64, a read that did not
+  // answer in time, which fails as SecureStorageError) is reported as
+  // "Critical failure retrieving/generating Zorel encryption key" and goes to
+  // the caller. Concurrent first loads share one.
   QCoro::Task<BoxKey> loadMasterEncryptionKey();
 
   // A new cipher over the master key.

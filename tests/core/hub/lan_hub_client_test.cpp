@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace hc {
@@ -254,6 +257,73 @@ TEST_F(QueueDisplayHubTest, DeeplyNestedQueueFromAnImpostorIsLoggedAndShowsNothi
   ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Local queue fetch error: ")))
       << warnings[0].toStdString();
+}
+
+// Answers the queue fetch with a 200 whose body never ends: after the start
+// of a queue, `chunk` bytes every `interval` for as long as the reader stays.
+class EndlessQueueServer : public QTcpServer {
+ public:
+  EndlessQueueServer(int chunk, std::chrono::milliseconds interval)
+      : chunk_(chunk), interval_(interval) {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) serve(socket);
+    });
+  }
+  qint64 sent = 0;
+
+ private:
+  void serve(QTcpSocket* socket) {
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool()) return;
+      socket->setProperty("answered", true);
+      socket->write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+          R"({"status":"success","data":{"waiting":[)");
+      auto* timer = new QTimer(socket);
+      connect(timer, &QTimer::timeout, socket,
+              [this, socket] { sent += socket->write(QByteArray(chunk_, ' ')); });
+      timer->start(interval_);
+    });
+  }
+  int chunk_;
+  std::chrono::milliseconds interval_;
+};
+
+// The display's fetch used to read a hub's reply without a size ceiling, and
+// to wait for a reply trickled a byte at a time for ever.
+TEST_F(QueueDisplayHubTest, AnEndlessOrTrickledReplyEndsAtTheCeilingOrTheTimeOut) {
+  setOnline(false);
+  AppSettings settings;
+  settings.requestSigningKey = QStringLiteral("display-test-key");
+  settings.replyLimitMiB = QStringLiteral("1");
+  setAppSettings(settings);
+  struct Case {
+    const char* name;
+    int chunk;
+    std::chrono::milliseconds interval;
+    const char* failure;
+  };
+  for (const Case& c : {Case{"endless body", 64 * 1024, 1ms, "replyTooLarge"},
+                        Case{"one byte at a time", 1, 20ms, "receiveTimeout"}}) {
+    SCOPED_TRACE(c.name);
+    EndlessQueueServer endless(c.chunk, c.interval);
+    HubClientOptions o = clientOptions();
+    o.httpPort = endless.serverPort();
+    QueueDisplayHub display(host, o);
+    test::LogCapture log;
+    QCoro::Task<> fetch = display.discoverHubAndFetchQueue();
+    if (std::string_view(c.failure) == "receiveTimeout") {
+      ASSERT_TRUE(test::waitUntil([&] { return endless.sent >= 5; }));
+      clock.advance(o.fetchTimeout);
+    }
+    test::await(std::move(fetch));
+    EXPECT_TRUE(host.applied.empty());
+    const QStringList warnings = log.messages(LogLevel::warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Local queue fetch error: ")));
+    EXPECT_TRUE(warnings[0].contains(QLatin1String(c.failure))) << warnings[0].toStdString();
+  }
 }
 
 }  // namespace

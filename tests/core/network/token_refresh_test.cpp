@@ -93,7 +93,7 @@ TEST_F(TokenRefreshTest, RefreshedTokenResendsTheRequestUnchangedAndStoresTheNew
 
 TEST_F(TokenRefreshTest, RefreshWithoutANewRefreshTokenKeepsTheOldOne) {
   ordersAccept(kNewAccess);
-  refreshAnswers(Reply::success({{"access", toStd(kNewAccess)}}));
+  refreshAnswers(Reply::success({{"access", "access-NEW-77b0"}}));
   test::await(postOrder());
   EXPECT_EQ(stored(session_keys::accessToken), kNewAccess);
   EXPECT_EQ(stored(session_keys::refreshToken), kOldRefresh);
@@ -128,6 +128,24 @@ TEST_F(TokenRefreshTest, FailedRefreshClearsTheSessionAndHandsBackThe401) {
     EXPECT_FALSE(storage->values.contains(session_keys::refreshToken)) << name;
     EXPECT_EQ(server.received("POST", "/api/orders/").size(), 1) << name;  // not resent
   }
+}
+
+// The server knows no offline sign-in's token: its 401 used to start a
+// refresh that failed and ended the session the user had just signed in to.
+TEST_F(TokenRefreshTest, A401ToAnOfflineSignInsSessionStartsNoRefreshAndKeepsTheSession) {
+  const QString offline = QStringLiteral("offline_token_3f0c");
+  signIn(offline, offline);
+  refreshAnswers(Reply::success({{"access", "access-NEW-77b0"}}));
+  server.on("GET", "/api/patients/", Reply::error(401, QStringLiteral("Invalid token")));
+
+  const ApiClientError e = failureOf(client->get(QStringLiteral("patients/")));
+
+  EXPECT_EQ(e.status(), 401);
+  EXPECT_TRUE(server.received("POST", "/api/token/refresh/").isEmpty());
+  EXPECT_EQ(signedOut.count(), 0);
+  EXPECT_FALSE(session.endedByServer());
+  EXPECT_EQ(stored(session_keys::accessToken), offline);
+  EXPECT_EQ(stored(session_keys::refreshToken), offline);
 }
 
 TEST_F(TokenRefreshTest, NoRefreshTokenClearsTheSessionOnce) {

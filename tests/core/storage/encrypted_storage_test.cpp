@@ -365,6 +365,37 @@ TEST_F(StorageTest, UnreachableSecureStorageEndsStartUpWithoutInterface) {
   EXPECT_TRUE(filesIn(documentsDir(), QStringLiteral("*")).isEmpty());
 }
 
+// A secret store that never answers used to hang the start on the master key
+// read for ever, behind a blank window.
+TEST_F(StorageTest, ASecretStoreThatNeverAnswersEndsTheStartWithItsNoticeAndStatusOne) {
+  secure->hangingReads = {kEditionKey, kMasterKey};
+  BootstrapSteps steps;
+  std::shared_ptr<EncryptedStorage> s = storage;
+  steps.openEncryptedStorage = [s] { return s->openEncryptedStorage(); };
+  steps.mountCoreBoxes = [s] { return s->mountCoreBoxes(); };
+  QStringList told;
+  QList<int> exits;
+  QCoro::Task<bool> start = bootstrapOrExit(
+      steps, {[&](const QString& notice) { told << notice; }, [&](int code) { exits << code; }});
+
+  clock.advance(kSecureReadTimeout);  // the edition key's wait, which the start survives
+  ASSERT_EQ(secure->heldReadCount(), 2u);
+  clock.advance(kMasterKeyReadTimeout - 1ms);
+  EXPECT_TRUE(exits.isEmpty());
+  clock.advance(1ms);
+
+  EXPECT_FALSE(test::await(std::move(start)));
+  EXPECT_EQ(exits, QList<int>{1});
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral("تعذر الوصول إلى مخزن الأسرار في النظام")))
+      << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains(QStringLiteral("\n\nThe system's secret store cannot be reached")));
+  EXPECT_EQ(log->messages(LogLevel::fatal),
+            (QStringList{"Fatal Application Error", "Uncaught Application Startup Exception"}));
+  EXPECT_TRUE(secure->values.isEmpty());  // no key was made in its place
+  EXPECT_FALSE(storage->isMounted());
+}
+
 // A read of the edition box key that fails or never answers: the four boxes
 // are not opened there and the stored key stays; the core boxes are then all
 // opened in the documents folder under the master key.

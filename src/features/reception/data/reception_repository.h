@@ -100,7 +100,7 @@ class ReceptionRepository {
     // times the hub fetch.
     HubClientOptions hub = {};
     Timeouts hubTimeouts{std::chrono::seconds(2), std::chrono::milliseconds(0),
-                         std::chrono::seconds(2)};
+                         std::chrono::seconds(2), std::chrono::seconds(2)};
   };
 
   explicit ReceptionRepository(Dependencies deps);
