@@ -36,11 +36,12 @@ void recountAll() {
 }  // namespace
 
 ConnectionStatusValue connectionStatusOf(const std::optional<QStringList>& delivered,
-                                         int waitingWrites) {
+                                         int waitingWrites, int otherUsersWrites) {
   const int waiting = std::max(0, waitingWrites);
-  if (delivered && isOfflineList(*delivered)) return {ConnectionState::offline, waiting};
-  if (waiting > 0) return {ConnectionState::syncing, waiting};
-  return {ConnectionState::online, 0};
+  const int others = std::max(0, otherUsersWrites);
+  if (delivered && isOfflineList(*delivered)) return {ConnectionState::offline, waiting, others};
+  if (waiting > 0) return {ConnectionState::syncing, waiting, others};
+  return {ConnectionState::online, 0, others};
 }
 
 QString connectionStatusText(const ConnectionStatusValue& value, const QString& code) {
@@ -49,14 +50,18 @@ QString connectionStatusText(const ConnectionStatusValue& value, const QString& 
   static const Bilingual offlineWaiting{u"غير متصل · %1 بانتظار الإرسال"_s,
                                         u"Offline · %1 waiting"_s};
   static const Bilingual syncing{u"مزامنة · %1 بانتظار الإرسال"_s, u"Syncing · %1 waiting"_s};
+  static const Bilingual otherUsers{u" · %1 لمستخدم آخر"_s, u" · %1 for another user"_s};
+  QString text = online.pick(code);
   switch (value.state) {
-    case ConnectionState::online: return online.pick(code);
+    case ConnectionState::online: break;
     case ConnectionState::offline:
-      return value.waitingWrites > 0 ? offlineWaiting.pick(code).arg(value.waitingWrites)
+      text = value.waitingWrites > 0 ? offlineWaiting.pick(code).arg(value.waitingWrites)
                                      : offline.pick(code);
-    case ConnectionState::syncing: return syncing.pick(code).arg(value.waitingWrites);
+      break;
+    case ConnectionState::syncing: text = syncing.pick(code).arg(value.waitingWrites); break;
   }
-  return online.pick(code);
+  if (value.otherUsersWrites > 0) text += otherUsers.pick(code).arg(value.otherUsersWrites);
+  return text;
 }
 
 ConnectionStatus::ConnectionStatus(QObject* parent, ConnectivityWatcher* watcher)
@@ -89,27 +94,30 @@ void ConnectionStatus::recount() {
   if (attached().overridden) {
     ++counting_;  // a count still on its way is older
     waitingWrites_ = *attached().overridden;
+    otherUsersWrites_ = 0;
     update();
     return;
   }
   const std::shared_ptr<SyncEngine> engine = attached().engine.lock();
   if (!engine) {
     waitingWrites_ = 0;
+    otherUsersWrites_ = 0;
     update();
     return;
   }
   const int ticket = ++counting_;
   launch([self = QPointer<ConnectionStatus>(this), engine, ticket]() -> QCoro::Task<> {
-    int count = 0;
+    WaitingWrites count;
     bool counted = false;
     try {
-      count = co_await engine->waitingWriteCount();
+      count = co_await engine->waitingWrites();
       counted = true;
     } catch (...) {
       // The outbox could not be read now: the last count stands.
     }
     if (!self || !counted || ticket != self->counting_) co_return;
-    self->waitingWrites_ = count;
+    self->waitingWrites_ = count.own;
+    self->otherUsersWrites_ = count.otherUsers;
     self->update();
   });
 }
@@ -122,7 +130,8 @@ void overrideWaitingWrites(std::optional<int> count) {
 }  // namespace testing
 
 void ConnectionStatus::update() {
-  const ConnectionStatusValue next = connectionStatusOf(delivered_, waitingWrites_);
+  const ConnectionStatusValue next =
+      connectionStatusOf(delivered_, waitingWrites_, otherUsersWrites_);
   if (next == value_) return;
   value_ = next;
   Q_EMIT changed(value_);

@@ -8,6 +8,10 @@
 //            machine, and their number is told;
 //   syncing  the server answers and writes still wait to be pushed.
 //
+// Writes that wait for another user of the facility to sign in (the outbox
+// pushes each write only under its author) are told apart: "· 2 for another
+// user". Another facility's writes are not counted at all.
+//
 // A ConnectionStatus follows the process-wide connectivity watcher (or the one
 // given) and the sync engine attached with attachSyncEngine (the service
 // registration attaches the application's when it is built). It counts the
@@ -39,16 +43,18 @@ enum class ConnectionState { online, offline, syncing };
 
 struct ConnectionStatusValue {
   ConnectionState state = ConnectionState::online;
-  int waitingWrites = 0;
+  int waitingWrites = 0;     // the signed-in user's
+  int otherUsersWrites = 0;  // waiting for another user of the facility
   bool operator==(const ConnectionStatusValue&) const = default;
 };
 
-// The state a connectivity list and a number of waiting writes make.
+// The state a connectivity list and the numbers of waiting writes make.
 ConnectionStatusValue connectionStatusOf(const std::optional<QStringList>& delivered,
-                                         int waitingWrites);
+                                         int waitingWrites, int otherUsersWrites = 0);
 
 // The indicator's text: "Online", "Offline", "Offline · 3 waiting",
-// "Syncing · 3 waiting", in the language `code`.
+// "Syncing · 3 waiting", followed by " · 2 for another user" when another
+// user's writes wait, in the language `code`.
 QString connectionStatusText(const ConnectionStatusValue& value, const QString& code);
 
 class ConnectionStatus : public QObject {
@@ -75,6 +81,7 @@ class ConnectionStatus : public QObject {
   QPointer<ConnectivityWatcher> watcher_;
   std::optional<QStringList> delivered_;
   int waitingWrites_ = 0;
+  int otherUsersWrites_ = 0;
   int counting_ = 0;  // counts started, so that only the last one is taken
   ConnectionStatusValue value_;
 };

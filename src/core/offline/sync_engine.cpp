@@ -71,10 +71,36 @@ bool isUnanswered(const ApiClientError& error) {
   return !error.hasReply() || status == 429 || status == 502 || status == 503 || status == 504;
 }
 
-// A record goes only under the tenant it was queued under (none included).
-bool belongsTo(const SyncQueueRecord& record, const std::optional<QString>& tenant) {
-  const QString own = record.tenantId.value_or(QString());
-  return own == tenant.value_or(QString());
+// A record goes only under the tenant it was queued under (none included),
+// and only under its author: a record stamped with a user waits for that
+// user's session. One stamped with no user goes with its tenant.
+bool belongsTo(const std::optional<QString>& tenant, const std::optional<QString>& user,
+               const PushSession& session) {
+  if (tenant.value_or(QString()) != session.tenant.value_or(QString())) return false;
+  return !user || user->isEmpty() || user == session.user;
+}
+bool belongsTo(const SyncQueueRecord& record, const PushSession& session) {
+  return belongsTo(record.tenantId, record.userId, session);
+}
+
+// Where the accounts created offline that the server has accepted since are
+// kept ("sync_metadata"): temporary tenant -> {"tenant", "user"} confirmed.
+const QString kConfirmedAccountsKey = QStringLiteral("confirmed_offline_accounts");
+
+// Re-stamps the records of an account created offline with the tenant and
+// user the server gave it; true when any changed.
+bool restampConfirmed(const std::vector<SyncQueueRecordPtr>& records, const Json& confirmed) {
+  bool changed = false;
+  for (const SyncQueueRecordPtr& record : records) {
+    if (!record->tenantId || isQueuedRegistration(*record)) continue;
+    const Json& account = member(confirmed, record->tenantId->toStdString());
+    if (!account.is_object()) continue;
+    record->tenantId = optionalText(account, "tenant");
+    record->userId = optionalText(account, "user");
+    if (record->isInBox()) record->save();
+    changed = true;
+  }
+  return changed;
 }
 
 bool isMultipart(const Json& payload) {
@@ -164,6 +190,47 @@ QCoro::Task<OutboxBox> SyncEngine::recordsBox() {
   return boxes_->openOutboxBox(outbox_box::records);
 }
 
+QCoro::Task<PushSession> SyncEngine::pushSession() {
+  PushSession session;
+  session.tenant = co_await requestTenant();
+  session.user = co_await session_.readUserId();
+  if (session.user && session.user->isEmpty()) session.user.reset();
+  const std::optional<QString> token = co_await session_.readAccessToken();
+  session.offline = isOfflineSessionToken(token);
+  co_return session;
+}
+
+QCoro::Task<Json> SyncEngine::confirmedAccounts() {
+  OutboxBox metadata = co_await boxes_->openOutboxBox(outbox_box::metadata);
+  const std::optional<store::Value> stored = metadata->find(kConfirmedAccountsKey.toStdString());
+  Json accounts = stored ? outbox_values::toJson(*stored) : Json::object();
+  if (!accounts.is_object()) accounts = Json::object();
+  co_return accounts;
+}
+
+QCoro::Task<> SyncEngine::confirmOfflineAccount(QString temporaryTenant,
+                                                std::optional<QString> tenant,
+                                                std::optional<QString> user) {
+  Json accounts = co_await confirmedAccounts();
+  Json account = Json::object();
+  account["tenant"] = tenant ? Json(toStd(*tenant)) : Json(nullptr);
+  account["user"] = user ? Json(toStd(*user)) : Json(nullptr);
+  accounts[toStd(temporaryTenant)] = std::move(account);
+  OutboxBox metadata = co_await boxes_->openOutboxBox(outbox_box::metadata);
+  metadata->put(kConfirmedAccountsKey.toStdString(), outbox_values::fromJson(accounts));
+
+  OutboxBox box = co_await recordsBox();
+  std::vector<SyncQueueRecordPtr> records;
+  for (const store::Value& value : box->values()) {
+    if (auto record = value.object<SyncQueueRecord>()) records.push_back(std::move(record));
+  }
+  if (restampConfirmed(records, accounts)) {
+    logInfo(
+        QStringLiteral("The writes of an account created offline now carry its confirmed "
+                       "facility and user."));
+  }
+}
+
 QCoro::Task<std::optional<QString>> SyncEngine::requestTenant() {
   // The same choice the request headers make: the signed-in user's tenant.
   std::optional<QString> tenant = co_await session_.readTenantId();
@@ -249,10 +316,36 @@ QCoro::Task<> SyncEngine::flushOutbox() {
   Q_EMIT outboxActivity();
 }
 
-QCoro::Task<int> SyncEngine::waitingWriteCount() {
+QCoro::Task<WaitingWrites> SyncEngine::waitingWrites() {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  const PushSession session = co_await pushSession();
+  const Json confirmed = co_await confirmedAccounts();
   OutboxBox box = co_await recordsBox();
-  co_return static_cast<int>(box->length());
+  WaitingWrites waiting;
+  for (const store::Value& value : box->values()) {
+    const SyncQueueRecordPtr record = value.object<SyncQueueRecord>();
+    if (!record) continue;
+    if (isQueuedRegistration(*record)) {
+      ++waiting.own;
+      continue;
+    }
+    // As the next push stamps it.
+    std::optional<QString> tenant = record->tenantId;
+    std::optional<QString> user = record->userId;
+    if (tenant) {
+      const Json& account = member(confirmed, tenant->toStdString());
+      if (account.is_object()) {
+        tenant = optionalText(account, "tenant");
+        user = optionalText(account, "user");
+      }
+    }
+    if (belongsTo(tenant, user, session)) {
+      ++waiting.own;
+    } else if (tenant.value_or(QString()) == session.tenant.value_or(QString())) {
+      ++waiting.otherUsers;
+    }
+  }
+  co_return waiting;
 }
 
 QCoro::Task<> SyncEngine::pushOutbox() {
@@ -272,7 +365,9 @@ QCoro::Task<> SyncEngine::pushOutbox() {
                      return compareOutboxRecords(*a, *b);
                    });
 
-  const std::optional<QString> tenant = co_await requestTenant();
+  const Json confirmed = co_await confirmedAccounts();
+  restampConfirmed(records, confirmed);
+  const PushSession session = co_await pushSession();
   std::vector<SyncQueueRecordPtr> registrations;
   std::vector<SyncQueueRecordPtr> batch;
   std::vector<SyncQueueRecordPtr> multipart;
@@ -283,7 +378,9 @@ QCoro::Task<> SyncEngine::pushOutbox() {
       registrations.push_back(record);  // of no session and no tenant
       continue;
     }
-    if (!belongsTo(*record, tenant)) continue;  // waits for its own tenant
+    // An offline sign-in's session sends nothing under its token (the server
+    // knows none); other records wait for their own tenant and user.
+    if (session.offline || !belongsTo(*record, session)) continue;
     if (record->retryCount >= record->maxRetries || record->status == SyncStatus::failed) {
       QString reason = record->errorMessage.value_or(QStringLiteral("Max Retries Exceeded"));
       co_await quarantineMutation(record, std::move(reason));
@@ -309,14 +406,14 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   }
   // A sign-out or another sign-in meanwhile: send nothing under it.
   if (!batch.empty()) {
-    const std::optional<QString> tenantNow = co_await requestTenant();
-    if (tenantNow != tenant) co_return;
+    const PushSession now = co_await pushSession();
+    if (now != session) co_return;
     const Outcome outcome = co_await pushBatch(std::move(batch), std::move(mutations));
     if (outcome == Outcome::stop) co_return;
   }
   for (const SyncQueueRecordPtr& record : multipart) {
-    const std::optional<QString> tenantNow = co_await requestTenant();
-    if (tenantNow != tenant) co_return;
+    const PushSession now = co_await pushSession();
+    if (now != session) co_return;
     const Outcome outcome = co_await pushMultipart(record);
     if (outcome == Outcome::stop) co_return;
   }
@@ -548,6 +645,17 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushRegistration(SyncQueueRecordPtr
     box->deleteKey(record->mutationKey().toStdString());
     compactOutbox(box);
     logInfo(QStringLiteral("Queued registration delivered: %1").arg(record->mutationKey()));
+    // What the account wrote while offline carries the temporary tenant of
+    // its local session (its "offline_id"): from now on it is the server's.
+    const QString temporaryTenant = textOr(*data, "offline_id");
+    const Json& accepted = member(member(reply->body, "data"), "user_profile");
+    if (!temporaryTenant.isEmpty() && accepted.is_object()) {
+      std::optional<QString> tenant = optionalText(accepted, "clinic_id");
+      if (tenant && tenant->isEmpty()) tenant.reset();
+      std::optional<QString> user;
+      if (const Json& id = member(accepted, "id"); !id.is_null()) user = textFormQ(id);
+      co_await confirmOfflineAccount(temporaryTenant, std::move(tenant), std::move(user));
+    }
     co_return Outcome::goOn;
   }
   // Refused: kept for the user's next sign-in, without the password.

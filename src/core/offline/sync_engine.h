@@ -25,17 +25,26 @@
 // A record leaves the outbox only once it is delivered or its audit entries
 // are stored.
 //
-// Tenants: a record is pushed only while the session's tenant (the one the
-// request headers carry) is the record's own, and a record queued without a
-// tenant only while the session has none; records of another tenant wait
-// until that tenant signs in again. The delta pull writes into the boxes of
-// the tenant it was asked for.
+// Tenants and users: a record is pushed only while the session's tenant (the
+// one the request headers carry) is the record's own, and a record queued
+// without a tenant only while the session has none; records of another tenant
+// wait until that tenant signs in again. Within a tenant a record goes only
+// under the user who queued it (a record stamped with no user, from before
+// writes carried their author, goes under any user of its tenant): another
+// user's writes wait for their author's next sign-in, since the server takes
+// whoever signs the push for the author. A session signed in offline pushes
+// nothing but registrations. The delta pull writes into the boxes of the
+// tenant it was asked for.
 //
 // Accounts registered on this machine ("auth/register/") are no part of any
 // session: each goes on its own to the registration endpoint, without the
 // session's token or tenant. Once the server has answered, the record leaves
 // the outbox (its password with it): delivered, or refused and set aside in
-// "dead_letter_queue" without the password.
+// "dead_letter_queue" without the password. When it is accepted, the writes
+// its local session queued (stamped with the registration's "offline_id" as
+// tenant) take the tenant ("clinic_id") and user ("id") of the reply's
+// "user_profile"; the pairing is kept in "sync_metadata", so writes queued
+// under the temporary tenant later (a later offline sign-in) take them too.
 //
 // Authentication: when the server refuses a push with 401 or 403 (also after
 // a failed token refresh, and a redirect, which the client reports as 400),
@@ -103,6 +112,24 @@ struct QueuedMutation {
 
 // Form field name -> local file path, in order.
 using FormFiles = std::vector<std::pair<QString, QString>>;
+
+// Whom a push goes for: the signed-in session's tenant and user, and whether
+// its token is an offline sign-in's (which the server never knows).
+struct PushSession {
+  std::optional<QString> tenant;
+  std::optional<QString> user;
+  bool offline = false;
+  bool operator==(const PushSession&) const = default;
+};
+
+// The writes in the outbox as the signed-in session sees them: its own (and
+// the registrations, which go without a session), and those of its tenant
+// that wait for another user's sign-in. Another tenant's are in neither.
+struct WaitingWrites {
+  int own = 0;
+  int otherUsers = 0;
+  bool operator==(const WaitingWrites&) const = default;
+};
 
 class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngine> {
   Q_OBJECT
@@ -205,9 +232,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   bool isSyncing() const { return syncing_; }
   OutboxBoxes& boxes() const { return *boxes_; }
 
-  // The writes waiting in the outbox now (every tenant's; not those set
-  // aside). Store failures reach the caller.
-  QCoro::Task<int> waitingWriteCount();
+  // The writes waiting in the outbox now (not those set aside), counted for
+  // the signed-in session (WaitingWrites). Store failures reach the caller.
+  QCoro::Task<WaitingWrites> waitingWrites();
 
  Q_SIGNALS:
   // At the end of a push that set records aside in "dead_letter_queue"
@@ -237,6 +264,12 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
                                    std::vector<SyncQueueRecordPtr>& delivered);
   // The tenant that requests carry now: the session's, else its sign-in copy.
   QCoro::Task<std::optional<QString>> requestTenant();
+  QCoro::Task<PushSession> pushSession();
+  // The accounts created offline and accepted since (kept in "sync_metadata").
+  QCoro::Task<Json> confirmedAccounts();
+  // Keeps the pairing and re-stamps the records of `temporaryTenant`.
+  QCoro::Task<> confirmOfflineAccount(QString temporaryTenant, std::optional<QString> tenant,
+                                      std::optional<QString> user);
   QCoro::Task<OutboxBox> recordsBox();
   // A record given its fields and the next mutation stamp.
   SyncQueueRecordPtr newRecord(QString id, const QString& endpoint, const QString& method,

@@ -24,6 +24,7 @@ TEST(ConnectionStatusValues, StateAndTextFromTheDeliveredListAndTheWaitingWrites
     ConnectionStatusValue value;
     const char* en;
     const char* ar;
+    int otherUsers = 0;
   } cases[] = {
       {std::nullopt, 0, {ConnectionState::online, 0}, "Online", "متصل"},
       {std::nullopt,
@@ -39,9 +40,21 @@ TEST(ConnectionStatusValues, StateAndTextFromTheDeliveredListAndTheWaitingWrites
        "Offline · 3 waiting",
        "غير متصل · 3 بانتظار الإرسال"},
       {wifi, -1, {ConnectionState::online, 0}, "Online", "متصل"},
+      {wifi,
+       0,
+       {ConnectionState::online, 0, 2},
+       "Online · 2 for another user",
+       "متصل · 2 لمستخدم آخر",
+       2},
+      {none,
+       1,
+       {ConnectionState::offline, 1, 4},
+       "Offline · 1 waiting · 4 for another user",
+       "غير متصل · 1 بانتظار الإرسال · 4 لمستخدم آخر",
+       4},
   };
   for (const auto& c : cases) {
-    const ConnectionStatusValue value = connectionStatusOf(c.delivered, c.waiting);
+    const ConnectionStatusValue value = connectionStatusOf(c.delivered, c.waiting, c.otherUsers);
     EXPECT_EQ(value, c.value) << c.en;
     EXPECT_EQ(connectionStatusText(value, u"en"_s), QString::fromUtf8(c.en));
     EXPECT_EQ(connectionStatusText(value, u"ar"_s), QString::fromUtf8(c.ar));

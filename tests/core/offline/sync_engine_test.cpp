@@ -324,6 +324,81 @@ TEST_F(Push, RecordsGoOnlyUnderTheTenantTheyWereQueuedUnder) {
   EXPECT_TRUE(records().empty());
 }
 
+// The push used to send every write of the facility under whoever was
+// signed in, so the server took a nurse's entries for the doctor's.
+TEST_F(Push, AWriteGoesOnlyUnderItsAuthorAndWaitsForTheirNextSignIn) {
+  answerEach("COMMITTED");
+  const auto ofNurse = queueQuietly("appointments/", "POST", {{"by", "nurse"}});
+  const auto unstamped = queueQuietly("appointments/", "POST", {{"by", "nobody"}});
+  const SyncQueueRecordPtr old = record(unstamped.mutationId);
+  old->userId.reset();  // queued before writes carried their author
+  old->save();
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-b"));
+  queueQuietly("appointments/", "POST", {{"by", "another facility"}});
+
+  // The doctor of the same facility signs in.
+  storage->values.insert(session_keys::tenantId, QStringLiteral("tenant-a"));
+  storage->values.insert(session_keys::userId, QStringLiteral("user-8"));
+  EXPECT_EQ(await(engine->waitingWrites()), (WaitingWrites{1, 1}));  // the unstamped one is "own"
+  const auto ofDoctor = queueQuietly("appointments/", "POST", {{"by", "doctor"}});
+  flush();
+  ASSERT_EQ(pushed(0).size(), 2u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(unstamped.mutationId));
+  EXPECT_EQ(pushed(0)[1]["mutation_id"], toStd(ofDoctor.mutationId));
+  EXPECT_EQ(record(ofNurse.mutationId)->retryCount, 0);
+  EXPECT_EQ(await(engine->waitingWrites()), (WaitingWrites{0, 1}));
+
+  // The nurse's next sign-in pushes it, once.
+  storage->values.insert(session_keys::userId, QStringLiteral("user-7"));
+  flush();
+  ASSERT_EQ(pushed(1).size(), 1u);
+  EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(ofNurse.mutationId));
+  flush();
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 2);
+  EXPECT_EQ(records().size(), 1u);  // the other facility's, untouched
+  EXPECT_EQ(await(engine->waitingWrites()), (WaitingWrites{0, 0}));
+}
+
+// An account created offline signs in with a session of its own making: its
+// writes used to keep that session's temporary tenant after the server had
+// accepted the account, so they never went.
+TEST_F(Push, AnOfflineAccountsWritesTakeItsConfirmedTenantAndUserOnceAccepted) {
+  const auto signInAs = [this](const QString& token, const QString& tenant, const QString& user) {
+    storage->values.insert(session_keys::accessToken, token);
+    storage->values.insert(session_keys::tenantId, tenant);
+    storage->values.insert(session_keys::userId, user);
+  };
+  answerEach("COMMITTED");
+  signInAs(QStringLiteral("offline_token_1"), QStringLiteral("off-1"), QStringLiteral("1700"));
+  queueQuietly("auth/register/", "POST",
+               {{"role", "DOCTOR"}, {"phone", "771234567"}, {"offline_id", "off-1"}}, 100);
+  const auto first = queueQuietly("appointments/", "POST", {{"n", 1}});
+  server.on("POST", "/api/auth/register/",
+            Reply::json(201, {{"status", "success"},
+                              {"data",
+                               {{"access", "a"},
+                                {"refresh", "r"},
+                                {"user_profile", {{"id", 42}, {"clinic_id", "clinic-9"}}}}}}));
+  flush();
+
+  // Accepted; the offline session itself sends nothing under its token.
+  EXPECT_EQ(server.received("POST", "/api/auth/register/").size(), 1);
+  EXPECT_TRUE(server.received("POST", "/api/sync/push/").isEmpty());
+  EXPECT_EQ(record(first.mutationId)->tenantId, QStringLiteral("clinic-9"));
+  EXPECT_EQ(record(first.mutationId)->userId, QStringLiteral("42"));
+  // Still signed in offline with the old profile: a later write is mended too.
+  const auto later = queueQuietly("appointments/", "POST", {{"n", 2}});
+  EXPECT_EQ(record(later.mutationId)->tenantId, QStringLiteral("off-1"));
+
+  restart();
+  signInAs(QStringLiteral("access-2"), QStringLiteral("clinic-9"), QStringLiteral("42"));
+  EXPECT_EQ(await(engine->waitingWrites()), (WaitingWrites{2, 0}));
+  flush();
+  ASSERT_EQ(pushed(0).size(), 2u);
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").first().header("X-Tenant-ID"), "clinic-9");
+  EXPECT_TRUE(records().empty());
+}
+
 // Only answers the server gave count toward a record's retries; no answer,
 // or "try later", makes the engine wait instead.
 TEST_F(Push, UnansweredPushesCountNoRetryAndBackOff) {
