@@ -66,6 +66,12 @@ std::size_t BoxCore::length() const {
   return index_->length();
 }
 
+std::vector<Key> BoxCore::keys() const {
+  std::lock_guard lock(store_->mutex);
+  checkOpen();
+  return index_->keys();
+}
+
 std::vector<Value> BoxCore::values() const {
   std::lock_guard lock(store_->mutex);
   checkOpen();

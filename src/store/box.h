@@ -100,6 +100,8 @@ class BoxCore : public std::enable_shared_from_this<BoxCore> {
   bool isNotEmpty() const { return length() > 0; }
   // The values in key order.
   std::vector<Value> values() const;
+  // The keys in order.
+  std::vector<Key> keys() const;
 
   // --- writing ---
   void put(Key key, Value value);

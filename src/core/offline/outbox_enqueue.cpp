@@ -262,7 +262,9 @@ QCoro::Task<QSet<QString>> SyncEngine::queuedPatientInserts() {
 QCoro::Task<> SyncEngine::applyOptimisticLocalCopy(QString endpoint, QString method, Json payload) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   try {
-    OutboxBox cache = co_await boxes_->openOutboxBox(outbox_box::offlineCache);
+    // The copies go to the boxes of the facility the write was queued under.
+    const std::optional<QString> tenant = co_await requestTenant();
+    OutboxBox cache = co_await boxes_->openTenantBox(outbox_box::offlineCache, tenant);
     if (method != u"POST") co_return;
     const QString offlineId = textOr(payload, "offline_id");
     const auto orDefault = [&payload](const char* key, Json fallback) -> Json {
@@ -284,7 +286,7 @@ QCoro::Task<> SyncEngine::applyOptimisticLocalCopy(QString endpoint, QString met
       rows.insert(rows.begin(), std::move(row));
       cache->put("patients", outbox_values::fromJson(rows));
     } else if (endpoint.contains(u"appointments")) {
-      OutboxBox records = co_await boxes_->openOutboxBox(outbox_box::clinicalRecords);
+      OutboxBox records = co_await boxes_->openTenantBox(outbox_box::clinicalRecords, tenant);
       const Json key = toStd(offlineId);
       const Json complaint = orDefault("chief_complaint", "");
       Json record = Json::object();

@@ -5,6 +5,7 @@
 #include "core/error_reporter.h"
 #include "core/errors.h"
 #include "core/offline/outbox_types.h"
+#include "core/storage/json_value.h"
 
 #include "store/box_files.h"
 #include "store/file_system.h"
@@ -130,6 +131,9 @@ namespace core_boxes {
 bool isCoreBox(std::string_view name) {
   return std::find(editionBoxes.begin(), editionBoxes.end(), name) != editionBoxes.end() ||
          std::find(mountedBoxes.begin(), mountedBoxes.end(), name) != mountedBoxes.end();
+}
+bool isTenantBox(std::string_view name) {
+  return std::find(tenantBoxes.begin(), tenantBoxes.end(), name) != tenantBoxes.end();
 }
 bool isDurableBox(std::string_view name) {
   return isCoreBox(name) || name == syncConflictsLog;
@@ -376,7 +380,9 @@ QCoro::Task<> EncryptedStorage::mountCoreBoxes() {
       if (!zorel_->isBoxOpen(name)) openIn(folder, name, cipher);
     }
     masterCipher_ = std::move(cipher);
-    // 5.
+    // 5. Entries that the shared tenant boxes held before each tenant had its own.
+    moveSharedTenantEntries();
+    // 6.
     logInfo(
         QStringLiteral("All core Zorel SSOT and Outbox boxes mounted with AES-256 encryption."));
   } catch (...) {
@@ -415,8 +421,8 @@ JsonBox EncryptedStorage::openTenantCacheBox(QAnyStringView rawName,
                                              const std::optional<QString>& tenant) {
   const std::string name = lowerCased(rawName);
   const bool ofTenant = tenant && !tenant->isEmpty();
-  if (core_boxes::isCoreBox(name) && !(ofTenant && name == core_boxes::syncMetadata))
-    return coreBox(rawName);
+  const bool tenantsOwn = name == core_boxes::syncMetadata || core_boxes::isTenantBox(name);
+  if (core_boxes::isCoreBox(name) && !(ofTenant && tenantsOwn)) return sharedCoreBox(name);
   if (!masterCipher_)
     throw StateError("Box \"" + name + "\" cannot be opened before the core boxes are mounted.");
   if (!ofTenant) return JsonBox(openIn(toPath(folders_.documents), name, masterCipher_));
@@ -434,10 +440,63 @@ JsonBox EncryptedStorage::openTenantCacheBox(QAnyStringView rawName,
       name, masterCipher_, store::BoxOptions{.durable = core_boxes::isDurableBox(name)}));
 }
 
-JsonBox EncryptedStorage::coreBox(QAnyStringView rawName) const {
+JsonBox EncryptedStorage::coreBox(QAnyStringView rawName) {
   const std::string name = lowerCased(rawName);
   if (!core_boxes::isCoreBox(name)) throw StateError("\"" + name + "\" is not a core box.");
+  if (core_boxes::isTenantBox(name)) {
+    if (const std::optional<QString> tenant = activeTenant())
+      return openTenantCacheBox(rawName, tenant);
+  }
+  return sharedCoreBox(name);
+}
+
+JsonBox EncryptedStorage::sharedCoreBox(const std::string& name) const {
   return JsonBox(zorel_->box(name));
+}
+
+void EncryptedStorage::moveSharedTenantEntries() {
+  static const QString marker = QStringLiteral("tenant_boxes_split");
+  JsonBox metadata = sharedCoreBox(std::string(core_boxes::syncMetadata));
+  if (metadata.contains(marker)) return;
+  const std::filesystem::path documents = toPath(folders_.documents);
+  for (const std::string_view boxName : core_boxes::tenantBoxes) {
+    const std::string name(boxName);
+    if (!zorel_->isBoxOpen(name)) continue;
+    store::Box<store::Value>& shared = *zorel_->box(name);
+    int kept = 0;
+    int moved = 0;
+    std::vector<store::Key> done;
+    std::shared_ptr<store::Box<store::Value>> aside;
+    for (const store::Key& key : shared.keys()) {
+      const std::optional<store::Value> value = shared.find(key);
+      if (!value) continue;
+      const Json json = valueToJson(*value);
+      const QString tenant = json.is_object() ? textOr(json, "tenant_id") : QString();
+      if (!tenant.isEmpty()) {
+        openTenantCacheBox(QString::fromStdString(name), tenant).box().put(key, *value);
+        ++moved;
+      } else {
+        if (!aside) {
+          zorel_->init(documents, fileSystem_);
+          aside = zorel_->openBox<store::Value>(name + "_unassigned", masterCipher_,
+                                                store::BoxOptions{.durable = true});
+        }
+        aside->put(key, *value);
+        ++kept;
+      }
+      done.push_back(key);
+    }
+    shared.deleteAll(done);
+    if (!done.empty()) {
+      shared.compact();  // the entries leave the shared file too
+      logInfo(QStringLiteral("Box %1: %2 entries moved to their facility's folder, %3 of no known "
+                             "facility kept aside")
+                  .arg(QString::fromStdString(name))
+                  .arg(moved)
+                  .arg(kept));
+    }
+  }
+  metadata.put(marker, true);
 }
 
 EncryptedStorage& encryptedStorage() {

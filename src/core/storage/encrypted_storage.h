@@ -17,8 +17,18 @@
 //
 // Cache boxes belong to the tenant of the signed-in session (setTenantSource):
 // one facility's cached records and sync watermark are never read or written
-// while another facility's user is signed in. The core boxes stay where they
-// are whoever is signed in.
+// while another facility's user is signed in. So do the three core boxes that
+// hold a facility's data (core_boxes::tenantBoxes: the practice's cached
+// rows, the visits' records saved on this machine, the revenue entries): with
+// a tenant signed in, coreBox() gives the tenant's own box of that name, in
+// its folder under the master key. The other core boxes stay where they are
+// whoever is signed in.
+//
+// Boxes written before this split held every facility's entries in one
+// shared copy. mountCoreBoxes moves them once (marked in the shared
+// "sync_metadata"): an entry that names its tenant (a map with a "tenant_id"
+// text) goes to that tenant's box; any other is kept aside in
+// "<name>_unassigned" in the documents folder, which nothing reads.
 //
 // Every folder here is its owner's only: made 0700 with 0600 files, and
 // tightened so (with everything inside them) each time it is opened.
@@ -106,8 +116,16 @@ inline constexpr std::array<std::string_view, 9> mountedBoxes{
 // Not a core box, but opened durable like them (see isDurableBox).
 inline constexpr std::string_view syncConflictsLog = "sync_conflicts_log";
 
+// The core boxes that hold a facility's data. While a tenant is signed in,
+// each of them is that tenant's own box, in its folder (EncryptedStorage::
+// coreBox); the copy opened at start-up serves sessions without a tenant.
+inline constexpr std::array<std::string_view, 3> tenantBoxes{
+    emrOfflineCache, offlineClinicalRecords, posRevenueSsot};
+
 // Whether `name` (lower-cased) is one of the ten core boxes.
 bool isCoreBox(std::string_view name);
+// Whether `name` (lower-cased) is one of tenantBoxes.
+bool isTenantBox(std::string_view name);
 // Whether the box `name` (lower-cased) is opened durable: the core boxes and
 // the outbox's conflict log.
 bool isDurableBox(std::string_view name);
@@ -179,10 +197,10 @@ class EncryptedStorage {
 
   // Registers the outbox's record adapters, then opens in the documents folder
   // under the master key each of the nine boxes of core_boxes::mountedBoxes
-  // that is not open yet, and logs "All core Zorel SSOT and Outbox boxes
-  // mounted with AES-256 encryption.". A failure is reported as "Failed to
-  // initialize encrypted Zorel boxes" and goes to the caller; nothing is
-  // deleted.
+  // that is not open yet, moves the entries of the shared tenant boxes once
+  // (see above) and logs "All core Zorel SSOT and Outbox boxes mounted with
+  // AES-256 encryption.". A failure is reported as "Failed to initialize
+  // encrypted Zorel boxes" and goes to the caller; nothing is deleted.
   QCoro::Task<> mountCoreBoxes();
 
   // Where the tenant of the signed-in session comes from (the session's
@@ -197,8 +215,9 @@ class EncryptedStorage {
 
   // The cache box `name` of `tenant`, opened under the master key on first use
   // and kept open: in the tenant's folder, or in the documents folder without
-  // a tenant. "sync_metadata" of a tenant is that tenant's own box; any other
-  // core box name gives coreBox(name). Throws StateError before
+  // a tenant. "sync_metadata" and the tenant boxes of a tenant are that
+  // tenant's own boxes; any other core box name (and a tenant box without a
+  // tenant) gives the box opened at start-up. Throws StateError before
   // mountCoreBoxes has succeeded; open failures (a lock held elsewhere, an
   // undecodable file) go to the caller.
   JsonBox openTenantCacheBox(QAnyStringView name, const std::optional<QString>& tenant);
@@ -208,8 +227,11 @@ class EncryptedStorage {
   QString tenantFolder(const QString& tenant) const;
 
   // The open core box `name`: StateError for a name that is not a core box,
-  // ZorelError "Box not found. ..." when it is not open.
-  JsonBox coreBox(QAnyStringView name) const;
+  // ZorelError "Box not found. ..." when it is not open. A tenant box while a
+  // tenant is signed in is that tenant's (openTenantCacheBox(name,
+  // activeTenant())); code that writes a server reply after an await pins the
+  // tenant it asked for with openTenantCacheBox itself.
+  JsonBox coreBox(QAnyStringView name);
 
   bool isOpened() const { return opened_; }
   bool isMounted() const { return masterCipher_ != nullptr; }
@@ -233,6 +255,10 @@ class EncryptedStorage {
                                                    std::string_view name,
                                                    std::shared_ptr<store::BoxCipher> cipher);
   void setAside(const std::filesystem::path& folder, std::string_view name);
+  // The start-up copy of the core box `name`.
+  JsonBox sharedCoreBox(const std::string& name) const;
+  // Moves the entries of the shared tenant boxes, once (see above).
+  void moveSharedTenantEntries();
   void finishKeyLoad();
 
   std::shared_ptr<SecureStorage> secure_;

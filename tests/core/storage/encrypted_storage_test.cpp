@@ -570,6 +570,62 @@ TEST_F(StorageTest, WritesToCoreAndOutboxBoxesReachTheDiskAndCacheWritesAreLeftT
   }
 }
 
+// The three boxes that hold a facility's data used to be one copy for every
+// facility on the machine. Each tenant now has its own; what the shared copy
+// held moves once: to the facility an entry names, else aside, never shown.
+TEST_F(StorageTest, FacilityBoxesAreEachTenantsOwnAndTheSharedEntriesMoveOnce) {
+  ASSERT_TRUE(startUp());
+  // As an earlier version left them.
+  storage->coreBox("sync_metadata").remove(QStringLiteral("tenant_boxes_split"));
+  storage->coreBox("emr_offline_cache")
+      .put(QStringLiteral("appointments"), Json::array({Json{{"id", 7}}}));
+  storage->coreBox("emr_offline_cache")
+      .put(QStringLiteral("visit-a"), Json{{"tenant_id", "facility-a"}, {"id", 8}});
+  storage->coreBox("offline_clinical_records")
+      .box()
+      .put(7, jsonToValue(Json{{"tenant_id", "facility-b"}, {"record", "B's"}}));
+  storage->coreBox("pos_revenue_ssot").put(QStringLiteral("rev-1"), Json{{"amount", 900.0}});
+
+  for (int start = 0; start < 2; ++start) {  // the second start moves nothing again
+    SCOPED_TRACE(start);
+    newProcess();
+    ASSERT_TRUE(startUp());
+    EXPECT_FALSE(storage->coreBox("emr_offline_cache").contains(QStringLiteral("appointments")));
+    EXPECT_FALSE(storage->coreBox("emr_offline_cache").contains(QStringLiteral("visit-a")));
+    EXPECT_TRUE(storage->coreBox("offline_clinical_records").isEmpty());
+    EXPECT_TRUE(storage->coreBox("pos_revenue_ssot").isEmpty());
+    EXPECT_EQ(
+        storage->openTenantCacheBox("emr_offline_cache", QStringLiteral("facility-a")).values(),
+        std::vector<Json>{(Json{{"tenant_id", "facility-a"}, {"id", 8}})});
+    EXPECT_EQ(
+        valueToJson(
+            storage->openTenantCacheBox("offline_clinical_records", QStringLiteral("facility-b"))
+                .box()
+                .get(7)),
+        (Json{{"tenant_id", "facility-b"}, {"record", "B's"}}));
+    if (start == 0) {  // kept aside, in boxes nothing else opens
+      EXPECT_EQ(valueToJson(zorel->box("emr_offline_cache_unassigned")->get("appointments")),
+                Json::array({Json{{"id", 7}}}));
+      EXPECT_EQ(valueToJson(zorel->box("pos_revenue_ssot_unassigned")->get("rev-1")),
+                (Json{{"amount", 900.0}}));
+    } else {
+      EXPECT_FALSE(zorel->isBoxOpen("emr_offline_cache_unassigned"));
+      EXPECT_TRUE(QFile::exists(documentsDir() + "/emr_offline_cache_unassigned.zorel"));
+    }
+    // A session without a tenant writes to the shared copy, which stays its.
+    storage->coreBox("emr_offline_cache").put(QStringLiteral("mine"), Json(true));
+  }
+
+  // With a tenant signed in, the core box by its name is the tenant's.
+  storage->setTenantSource([] { return std::optional<QString>(QStringLiteral("facility-a")); });
+  EXPECT_EQ(storage->coreBox("emr_offline_cache").find(QStringLiteral("visit-a")),
+            (Json{{"tenant_id", "facility-a"}, {"id", 8}}));
+  EXPECT_FALSE(storage->coreBox("emr_offline_cache").contains(QStringLiteral("mine")));
+  EXPECT_TRUE(storage->coreBox("pos_revenue_ssot").isEmpty());
+  EXPECT_TRUE(QFile::exists(storage->tenantFolder(QStringLiteral("facility-a")) +
+                            QStringLiteral("/emr_offline_cache.zorel")));
+}
+
 TEST_F(StorageTest, CacheBoxOpenFailuresGoToTheCaller) {
   ASSERT_TRUE(startUp());
   store::Zorel holder;

@@ -263,12 +263,14 @@ QCoro::Task<std::vector<Json>> ReceptionRepository::loadDoctors() {
   if (!offline()) {
     const std::shared_ptr<ApiClient> client = deps_.channel.client;
     try {
+      // Taken before the request: the reply goes to the facility that asked.
+      JsonBox asked = cache();
       const ApiReply reply = co_await client->get(kDoctorsPath);
       checkFrontDeskReply(reply.body);
       std::vector<Json> doctors = mapRowsOfData(reply.body);
       Json list = Json::array();
       for (const Json& doctor : doctors) list.push_back(doctor);
-      cache().put(kDoctorsKey, std::move(list));
+      asked.put(kDoctorsKey, std::move(list));
       co_return doctors;
     } catch (...) {
       logInfo(u"[ReceptionRepository] Doctors from the cache: "_s +
