@@ -1,7 +1,7 @@
 // A write queued under an offline sign-in reaches the server once the user
-// signs in online again: the reconnect's push is refused (the offline session
-// is no server session), the session ends and the login page would show, and
-// the next online sign-in delivers the write, once, to the user's facility.
+// signs in online again: the reconnect pushes nothing under the offline
+// session (no server session) and leaves that session as it is, and the next
+// online sign-in delivers the write, once, to the user's facility.
 // Real auth repository, notifier, sync engine and boxes; the platform
 // (connectivity, secure storage, Google, clock) is faked.
 
@@ -198,16 +198,20 @@ TEST_F(OfflineSignInSyncTest, AWriteQueuedOfflineIsDeliveredOnceAfterTheNextOnli
   EXPECT_EQ(outboxSize(), 1u);
   const int requestsWhileOffline = server.received().size();
 
-  // Back online: the server refuses the machine's session, the session ends,
-  // the login page shows, and the write waits for its facility's next session.
+  // Back online: the machine's session is not ended (the server knows none of
+  // its tokens, and no refresh is tried), nothing is pushed under it, and the
+  // write waits for the next sign-in with the server.
   connectivity->report({connection_kind::wifi});
-  ASSERT_TRUE(test::waitUntil([this] { return !feed->current().signedIn; }));
   waitForIdleEngine();
-  EXPECT_GT(server.received().size(), requestsWhileOffline);
+  EXPECT_TRUE(feed->current().signedIn);
+  EXPECT_TRUE(server.received("POST", "/api/sync/push/").isEmpty());
+  EXPECT_TRUE(server.received("POST", "/api/token/refresh/").isEmpty());
+  EXPECT_GE(server.received().size(), requestsWhileOffline);
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(outboxSize(), 1u);
 
   // Signed in online: the write goes without another enqueue or network change.
+  test::await(notifier->logout());
   test::await(notifier->login(kLogin, kSyncPassword));
   ASSERT_TRUE(feed->current().signedIn)
       << notifier->state().errorMessage.value_or(QString()).toStdString();
