@@ -16,6 +16,11 @@ namespace hc::store::large {
 // Nothing for allocations below kMappedFrom (from the heap, whose pages may be
 // in use already) or where the system cannot; memory stays as it was.
 void populate(void* p, std::size_t bytes) noexcept;
+// The same for the part [p, p + bytes) of a mapped allocation (kMappedFrom
+// bytes or more), `p` on a page boundary: for memory used front to back, a
+// step at a time, so that the freshly cleared pages are still in the cache
+// when they are written.
+void populatePart(void* p, std::size_t bytes) noexcept;
 // Zeroes `bytes` just taken from allocate(), populated as above: mapped
 // memory starts zeroed, so only heap memory is written.
 void zeroFresh(void* p, std::size_t bytes) noexcept;

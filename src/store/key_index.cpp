@@ -40,10 +40,16 @@ class KeyIndex::Arena {
     if (left_ < bytes) {
       const std::size_t size = std::max(nextBlock_, bytes);
       blocks_.emplace_back(size);
-      large::populate(blocks_.back().data(), size);  // carved up front to back
       cursor_ = blocks_.back().data();
       left_ = blocks_.back().size();
+      present_ = size >= large::kMappedFrom ? cursor_ : cursor_ + left_;
       nextBlock_ = std::min(nextBlock_ * 4, large::kMaxBlock);
+    }
+    if (cursor_ + bytes > present_) {
+      // A mapped block is made present a step ahead of the nodes carved from it.
+      const std::size_t step = std::min(kPresentStep, left_ - (present_ - cursor_));
+      large::populatePart(present_, step);
+      present_ += step;
     }
     void* p = cursor_;
     cursor_ += bytes;
@@ -59,14 +65,19 @@ class KeyIndex::Arena {
   void reset() noexcept {
     blocks_.clear();
     cursor_ = nullptr;
+    present_ = nullptr;
     left_ = 0;
     nextBlock_ = 4096;
     free_.fill(nullptr);
   }
 
  private:
+  // Pages of a mapped block are made present this many bytes at a time.
+  static constexpr std::size_t kPresentStep = std::size_t{256} << 10;
+
   std::vector<large::Bytes> blocks_;
   std::uint8_t* cursor_ = nullptr;
+  std::uint8_t* present_ = nullptr;  // the block's pages up to here are present
   std::size_t left_ = 0;
   std::size_t nextBlock_ = 4096;
   std::array<void*, kPooledMax / kGranule + 1> free_{};

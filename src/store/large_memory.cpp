@@ -45,12 +45,14 @@ void release(void* p, std::size_t bytes) noexcept {
 }
 
 void populate(void* p, std::size_t bytes) noexcept {
+  if (p != nullptr && bytes >= kMappedFrom) populatePart(p, bytes);
+}
+
+void populatePart(void* p, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  if (p != nullptr && bytes >= kMappedFrom) {
-    // Best effort: an older kernel refuses the request, and the pages then
-    // come one fault at a time as before.
-    madvise(p, roundUp(bytes, kPage), MADV_POPULATE_WRITE);
-  }
+  // Best effort: an older kernel refuses the request, and the pages then come
+  // one fault at a time as before.
+  if (bytes > 0) madvise(p, roundUp(bytes, kPage), MADV_POPULATE_WRITE);
 #else
   (void)p;
   (void)bytes;
