@@ -1,5 +1,6 @@
 #include "core/network/http_transport.h"
 
+#include "core/background_work.h"
 #include "core/errors.h"
 #include "core/network/api_client_error.h"
 
@@ -86,6 +87,9 @@ struct HttpExchange {
 };
 
 namespace {
+
+// A reply body at least this long is decoded off the main thread.
+constexpr qsizetype kLargeReplyBytes = 256 * 1024;
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
@@ -214,7 +218,11 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   if (status != 0 && !isNetworkLayerError(error)) {
     HeaderList headers;
     for (const auto& pair : raw->rawHeaderPairs()) headers.emplace_back(pair.first, pair.second);
-    Json body = decodeReplyBody(raw->readAll());
+    // A large body is read on the thread pool: the screen goes on painting.
+    QByteArray bytes = raw->readAll();
+    const bool large = bytes.size() >= kLargeReplyBytes;
+    Json body = co_await offMainThreadIf(
+        large, [bytes = std::move(bytes)] { return decodeReplyBody(bytes); });
     if (status >= 200 && status < 300)
       co_return ApiReply{status, std::move(body), std::move(headers)};
     throw ApiClientError(ClientFailureKind::badResponse, request.method, request.path, status,
