@@ -221,8 +221,10 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
     // A large body is read on the thread pool: the screen goes on painting.
     QByteArray bytes = raw->readAll();
     const bool large = bytes.size() >= kLargeReplyBytes;
-    Json body = co_await offMainThreadIf(
-        large, [bytes = std::move(bytes)] { return decodeReplyBody(bytes); });
+    // Named: GCC 12 destroys a temporary with a non-trivial destructor twice
+    // when it is made inside a co_await expression.
+    auto decode = [bytes = std::move(bytes)] { return decodeReplyBody(bytes); };
+    Json body = co_await offMainThreadIf(large, std::move(decode));
     if (status >= 200 && status < 300)
       co_return ApiReply{status, std::move(body), std::move(headers)};
     throw ApiClientError(ClientFailureKind::badResponse, request.method, request.path, status,

@@ -174,9 +174,8 @@ TEST_F(SupplierProcurementScreenTest, OnlyTheRowsNearTheViewHoldActionCells) {
   EXPECT_EQ(screen->actionsCell(1), nullptr);
   EXPECT_LT(built(), 100);
   QTest::keyClick(focused, Qt::Key_Space);
-  EXPECT_TRUE(waitUntil([&] {
-    return !server.received("POST", "/api/partners/supplier/po/1/fulfill/").isEmpty();
-  }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return !server.received("POST", "/api/partners/supplier/po/1/fulfill/").isEmpty(); }));
 }
 
 TEST_F(SupplierProcurementScreenTest, FilterRowNarrowsTheRowsAndKeepsTheirActions) {

@@ -16,8 +16,8 @@
 #include "shell/navigation/router.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -270,8 +270,7 @@ void OtBoardScreen::renderBoard(const HospitalOperationsState& state) {
 
 void OtBoardScreen::bindCase(QWidget* row, int index) {
   const CaseRow& shown = caseRows_->at(index);
-  const std::size_t stamp =
-      qHash(caseRows_->rowKey(index)) ^ (caseEpoch_ * 0x9E3779B97F4A7C15ULL);
+  const std::size_t stamp = qHash(caseRows_->rowKey(index)) ^ (caseEpoch_ * 0x9E3779B97F4A7C15ULL);
   static_cast<CardSlot*>(row)->show(stamp, [this, &shown]() -> QWidget* {
     QPointer<HospitalOperationsNotifier> notifier = notifier_;
     const qint64 id = shown.surgery.id;

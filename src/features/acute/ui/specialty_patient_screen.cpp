@@ -12,9 +12,9 @@
 #include "features/practice/state/open_consultations.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
@@ -160,8 +160,8 @@ void SpecialtyPatientScreen::addListPages(const QString& prefix, const char16_t*
   empty_ = addMessagePage(prefix + u"Empty"_s, emptyIcon, currentTheme().colors.subdued,
                           &emptyTitle_, &emptyText_);
 
-  listRows_ = new RowListModel<std::size_t>(
-      [](std::size_t place) { return QString::number(place); }, this);
+  listRows_ =
+      new RowListModel<std::size_t>([](std::size_t place) { return QString::number(place); }, this);
   scroll_ = new QScrollArea();
   scroll_->setObjectName(prefix + u"ListScroll"_s);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -181,9 +181,9 @@ void SpecialtyPatientScreen::addListPages(const QString& prefix, const char16_t*
   pages_->addWidget(pull);
 }
 
-void SpecialtyPatientScreen::showListPhase(
-    AsyncPhase phase, const std::exception_ptr& error, std::size_t count,
-    std::function<QWidget*(std::size_t, QWidget*)> card) {
+void SpecialtyPatientScreen::showListPhase(AsyncPhase phase, const std::exception_ptr& error,
+                                           std::size_t count,
+                                           std::function<QWidget*(std::size_t, QWidget*)> card) {
   switch (phase) {
     case AsyncPhase::loading: pages_->setCurrentWidget(loading_); break;
     case AsyncPhase::error:
@@ -207,8 +207,8 @@ void SpecialtyPatientScreen::showListPhase(
           listRows_, [] { return new CardSlot; },
           [this](QWidget* slot, int index) {
             const std::size_t place = listRows_->at(index);
-            static_cast<CardSlot*>(slot)->show(
-                ++cardBinds_, [this, place] { return listCard_(place, nullptr); });
+            static_cast<CardSlot*>(slot)->show(++cardBinds_,
+                                               [this, place] { return listCard_(place, nullptr); });
           });
       scroll_->setWidget(list);
       pages_->setCurrentWidget(listPage_);

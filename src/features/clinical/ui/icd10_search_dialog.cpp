@@ -12,9 +12,9 @@
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QFrame>

@@ -16,13 +16,13 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/empty_state_page.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
-#include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

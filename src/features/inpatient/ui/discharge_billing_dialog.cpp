@@ -17,8 +17,8 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -214,8 +214,7 @@ DischargeBillingDialog::DischargeBillingDialog(Dependencies deps, DischargeStay 
   noItems_->setWordWrap(true);
   ledger->addWidget(noItems_);
   ledgerLines_ = new RowListModel<LedgerLine>(
-      [](const LedgerLine& line) { return line.item.name + u'\u001f' + line.item.category; },
-      this);
+      [](const LedgerLine& line) { return line.item.name + u'\u001f' + line.item.category; }, this);
   auto* lines = new LazyListView(ledgerBox);
   lines->setObjectName(u"billingItems"_s);
   lines->setSpacing(6);
@@ -223,9 +222,8 @@ DischargeBillingDialog::DischargeBillingDialog(Dependencies deps, DischargeStay 
       ledgerLines_, [] { return new CardSlot; },
       [this](QWidget* slot, int index) {
         const LedgerLine& line = ledgerLines_->at(index);
-        static_cast<CardSlot*>(slot)->show(++ledgerBinds_, [this, &line] {
-          return ledgerLine(line.item, line.ruled);
-        });
+        static_cast<CardSlot*>(slot)->show(
+            ++ledgerBinds_, [this, &line] { return ledgerLine(line.item, line.ruled); });
       });
   ledger->addWidget(lines);
   chargesColumn->addWidget(ledgerBox);

@@ -36,8 +36,8 @@ QCoro::Task<RequisitionDossier> LisReportRepository::getWorkbenchDossier(qint64 
   const ApiReply reply = co_await client_->get(std::move(path));
   // A long dossier is read on the thread pool, so the screen goes on painting.
   const bool heavy = dossierResultCount(reply.body) >= kManyRows;
-  RequisitionDossier dossier =
-      co_await offMainThreadIf(heavy, [&reply] { return RequisitionDossier::fromJson(reply.body); });
+  RequisitionDossier dossier = co_await offMainThreadIf(
+      heavy, [&reply] { return RequisitionDossier::fromJson(reply.body); });
   co_return dossier;
 }
 

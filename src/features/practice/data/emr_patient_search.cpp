@@ -136,8 +136,7 @@ QCoro::Task<std::vector<PatientRecord>> OfflineDoctorEmrRepository::searchPatien
     Json cached = Json::array();
     if (rows > 0) cached = cachedPatients(box);
     SearchAnswer answer = co_await offMainThreadIf(
-        rows >= kManyRows,
-        [&reply, &cached] { return answerOf(reply.body, std::move(cached)); });
+        rows >= kManyRows, [&reply, &cached] { return answerOf(reply.body, std::move(cached)); });
     // Only the newest search writes the list: an older answer is older news.
     if (answer.cache && search == patientSearches_) box.put(kCachedPatientsKey, *answer.cache);
     std::vector<PatientRecord> results = std::move(answer.found);
@@ -148,9 +147,8 @@ QCoro::Task<std::vector<PatientRecord>> OfflineDoctorEmrRepository::searchPatien
   }
   Json cached = cachedPatients(box);
   std::vector<PatientRecord> found = co_await offMainThreadIf(
-      cached.size() >= kManyRows, [&cached, &query, &filters] {
-        return searchCachedPatients(cached, query, filters.gender);
-      });
+      cached.size() >= kManyRows,
+      [&cached, &query, &filters] { return searchCachedPatients(cached, query, filters.gender); });
   co_return found;
 }
 

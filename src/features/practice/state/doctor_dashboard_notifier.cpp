@@ -171,8 +171,8 @@ QCoro::Task<> DoctorDashboardNotifier::loadDashboard(std::optional<QDate> date) 
     const DoctorDayStats totals = totalsOf(reply, DoctorDayStats{});
     std::vector<QueueEntry> rows = co_await readWorklist(std::move(reply));
     if (!self || !accepts(day, generation)) co_return;
-    setState(state_.copyWith(
-        {.isLoading = false, .appointments = std::move(rows), .dayStats = totals}));
+    setState(
+        state_.copyWith({.isLoading = false, .appointments = std::move(rows), .dayStats = totals}));
   } catch (...) {
     logWarning(u"[DoctorDashboardNotifier] loadDashboard failed"_s, std::current_exception());
     if (self && !disposed_ && generation == generation_) {

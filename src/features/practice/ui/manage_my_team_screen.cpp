@@ -11,10 +11,10 @@
 #include "shell/auth/auth_repository.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -54,7 +54,6 @@ const Bilingual email{u"البريد الإلكتروني"_s, u"Email Address"_s
 const Bilingual username{u"اسم المستخدم (رقم الجوال)"_s, u"Username (Mobile Phone)"_s};
 const Bilingual create{u"إنشاء حساب الاستقبال"_s, u"CREATE RECEPTIONIST ACCOUNT"_s};
 }  // namespace team_text
-
 
 QLineEdit* hireField(const QString& name, QWidget* parent) {
   auto* field = new QLineEdit(parent);
@@ -245,22 +244,21 @@ QWidget* ManageMyTeamScreen::memberCard(const TeamMember& member) {
   if (member.isOfflineMock) toggle->setToolTip(team_text::pendingSync.pick(code));
   connect(toggle, &QCheckBox::clicked, this, [this, toggle, id = member.id] {
     if (!notifier_) return;
-    launch(
-        [self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_,
-         box = QPointer<QCheckBox>(toggle), id]() -> QCoro::Task<> {
-          if (!notifier) co_return;
-          const bool toggled = co_await notifier->toggleStaffStatus(id);
-          if (!self || !notifier) co_return;
-          // The switch shows the roster's flag again (a failed toggle changed
-          // nothing, so its card is not built again), and a refusal says why
-          // in red.
-          self->render(notifier->state());
-          for (const TeamMember& now : notifier->state().staff) {
-            if (box && now.id == id) box->setChecked(now.isActive);
-          }
-          const std::optional<QString> error = notifier->state().errorText;
-          if (!toggled && error) showErrorMessage(self, *error);
-        });
+    launch([self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_,
+            box = QPointer<QCheckBox>(toggle), id]() -> QCoro::Task<> {
+      if (!notifier) co_return;
+      const bool toggled = co_await notifier->toggleStaffStatus(id);
+      if (!self || !notifier) co_return;
+      // The switch shows the roster's flag again (a failed toggle changed
+      // nothing, so its card is not built again), and a refusal says why
+      // in red.
+      self->render(notifier->state());
+      for (const TeamMember& now : notifier->state().staff) {
+        if (box && now.id == id) box->setChecked(now.isActive);
+      }
+      const std::optional<QString> error = notifier->state().errorText;
+      if (!toggled && error) showErrorMessage(self, *error);
+    });
   });
   row->addWidget(toggle);
   return card;

@@ -12,10 +12,10 @@
 #include "shell/navigation/router.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/icon_label_badge.h"
 #include "shell/widgets/ui/insurance_card.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
@@ -528,8 +528,8 @@ QWidget* PatientDossierScreen::buildLine(const DossierLine& line) {
       return dossierEmptyText(dossier_text::noScans.pick(code), u"noScansText"_s);
     case LineKind::medication: {
       const DossierMedicationRow& med = at(dossier.prescriptions);
-      return dossierRowCard(u"medicationCard"_s, u"medication"_s, kDossierGreen,
-                            med.medicationName, dossier_text::dose.pick(code) + med.dose, nullptr);
+      return dossierRowCard(u"medicationCard"_s, u"medication"_s, kDossierGreen, med.medicationName,
+                            dossier_text::dose.pick(code) + med.dose, nullptr);
     }
     case LineKind::noMedications:
       return dossierEmptyText(dossier_text::noMeds.pick(code), u"noMedsText"_s);

@@ -13,9 +13,9 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -121,8 +121,8 @@ QuickPatientSearchDialog::QuickPatientSearchDialog(DoctorDashboardNotifier& noti
         const ResultLine& line = results_->at(index);
         const std::size_t stamp =
             qHash(results_->rowKey(index)) ^ (resultEpoch_ * 0x9E3779B97F4A7C15ULL);
-        static_cast<CardSlot*>(row)->show(stamp,
-                                          [this, &line] { return resultRow(line.patient, line.ruled); });
+        static_cast<CardSlot*>(row)->show(
+            stamp, [this, &line] { return resultRow(line.patient, line.ruled); });
       });
   body_->addWidget(lazyListPage(list, u"quickSearchScroll"_s));
   column->addWidget(body_, 1);
@@ -180,7 +180,7 @@ QWidget* QuickPatientSearchDialog::resultRow(const PatientRecord& patient, bool 
   }
   auto* line = new QHBoxLayout;
   rowColumn->addLayout(line);
-    line->setContentsMargins(4, 8, 4, 8);
+  line->setContentsMargins(4, 8, 4, 8);
   line->setSpacing(12);
   auto* avatar = new QLabel(row);
   avatar->setFixedSize(40, 40);
@@ -200,11 +200,10 @@ QWidget* QuickPatientSearchDialog::resultRow(const PatientRecord& patient, bool 
       (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
       Qt::AlignAbsolute | Qt::AlignVCenter;
   name->setAlignment(reading);
-  auto* detail =
-      new QLabel(lineText(patient.phone + u" • "_s +
-                              genderLabel(patient.genderDisplay, currentLanguageCode()),
-                          currentLanguageCode()),
-                 row);
+  auto* detail = new QLabel(
+      lineText(patient.phone + u" • "_s + genderLabel(patient.genderDisplay, currentLanguageCode()),
+               currentLanguageCode()),
+      row);
   detail->setObjectName(u"quickSearchDetail"_s);
   detail->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(theme.colors.subdued)));
   detail->setAlignment(reading);

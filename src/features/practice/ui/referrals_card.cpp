@@ -32,7 +32,6 @@ QColor tintOf(const QColor& accent) {
   return tint;
 }
 
-
 }  // namespace
 
 const Bilingual& ReferralsCard::incomingText() {
@@ -123,10 +122,9 @@ ReferralsCard::ReferralTab ReferralsCard::referralTab(const QString& name, Direc
       rows, [] { return new CardSlot; },
       [this, rows, direction](QWidget* slot, int index) {
         const ReferralRow& row = rows->at(index);
-        const std::size_t stamp =
-            qHash(rows->rowKey(index)) ^ (rowEpoch_ * 0x9E3779B97F4A7C15ULL);
-        static_cast<CardSlot*>(slot)->show(stamp,
-                                           [this, &row, direction] { return rowWidget(row, direction); });
+        const std::size_t stamp = qHash(rows->rowKey(index)) ^ (rowEpoch_ * 0x9E3779B97F4A7C15ULL);
+        static_cast<CardSlot*>(slot)->show(
+            stamp, [this, &row, direction] { return rowWidget(row, direction); });
       });
   tab.page->addWidget(lazyListPage(list, name));
   auto* empty = new QLabel;

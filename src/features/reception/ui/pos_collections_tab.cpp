@@ -14,9 +14,9 @@
 #include "features/reception/state/reception_notifier.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 
 #include <QDoubleValidator>

@@ -16,8 +16,8 @@
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "shell/widgets/date_time_picker.h"
 #include "shell/widgets/lazy_list_model.h"
-#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 
 #include <QComboBox>
@@ -176,9 +176,8 @@ void RegisterBookTab::renderResults(const ReceptionState& state) {
   lines.reserve(state.searchResults.size());
   for (const Json& row : state.searchResults) {
     const QString id = textOr(row, "patient_id", textOr(row, "id"));
-    const bool awaiting =
-        std::find(state.queuedPatientIds.begin(), state.queuedPatientIds.end(), id) !=
-        state.queuedPatientIds.end();
+    const bool awaiting = std::find(state.queuedPatientIds.begin(), state.queuedPatientIds.end(),
+                                    id) != state.queuedPatientIds.end();
     lines.push_back({row, awaiting, !lines.empty(), code});
   }
   resultLines_->setRows(std::move(lines));
