@@ -18,6 +18,7 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"

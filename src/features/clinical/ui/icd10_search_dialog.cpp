@@ -132,21 +132,21 @@ Icd10SearchDialog::Icd10SearchDialog(bool arabic, Pick onPick, Search search, Cl
         static_cast<CardSlot*>(slot)->show(++rowBinds_, [this, index]() -> QWidget* {
           const Json& row = rows_->at(index);
           auto* line = new QWidget;
-          auto* column = new QVBoxLayout(line);
-          column->setContentsMargins(0, 0, 0, 0);
-          column->setSpacing(0);
+          auto* lineColumn = new QVBoxLayout(line);
+          lineColumn->setContentsMargins(0, 0, 0, 0);
+          lineColumn->setSpacing(0);
           if (index > 0) {
             auto* divider = new QFrame(line);
             divider->setFrameShape(QFrame::HLine);
             divider->setFixedHeight(1);
             divider->setStyleSheet(u"QFrame { background: #EEEEEE; border: none; }"_s);
-            column->addWidget(divider);
+            lineColumn->addWidget(divider);
           }
           auto* button = new DiagnosisRowButton(diagnosisDisplayName(row, arabic_),
                                                 textOr(row, "icd_10_code"), line);
           const auto picked = static_cast<std::size_t>(index);
           connect(button, &QPushButton::clicked, this, [this, picked] { pick(picked); });
-          column->addWidget(button);
+          lineColumn->addWidget(button);
           return line;
         });
       });
