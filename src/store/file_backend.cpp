@@ -1,6 +1,7 @@
 #include "store/file_backend.h"
 
 #include "store/format.h"
+#include "store/fresh_pages.h"
 #include "store/key_index.h"
 #include "store/type_registry.h"
 
@@ -94,6 +95,7 @@ void FileBackend::load(const TypeRegistry& registry, const std::weak_ptr<detail:
   File& f = file();
   const std::uint64_t size = f.size();
   large::Bytes image(static_cast<std::size_t>(size));
+  large::populate(image.data(), image.size());  // read into whole
   const std::size_t read = f.readAt(0, {image.data(), static_cast<std::size_t>(size)});
   const RecoveryPoint recovery =
       framesFromBytes({image.data(), read}, index, registry, cipher_.get(), store);

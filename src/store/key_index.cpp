@@ -1,6 +1,7 @@
 #include "store/key_index.h"
 
 #include "store/box.h"
+#include "store/fresh_pages.h"
 #include "store/type_registry.h"
 #include "store/value_reader.h"
 #include "store/zorel_object.h"
@@ -15,17 +16,20 @@
 namespace hc::store {
 
 // Nodes are carved from blocks that grow from 4 KiB to 2 MiB (those of 1 MiB
-// and more mapped on their own, see large_memory.h). Sizes are rounded to 16 bytes; a freed node
+// and more mapped on their own, see large_memory.h). Sizes are rounded to 8 bytes; a freed node
 // goes to the free list of its size and is reused. Nodes above 4 KiB (which
 // only a large key with many levels could need) come from operator new.
 class KeyIndex::Arena {
  public:
-  static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kPooledMax = 4096;
+  static constexpr std::size_t roundUp(std::size_t bytes) noexcept {
+    return (bytes + kGranule - 1) / kGranule * kGranule;
+  }
 
-  void* allocate(std::size_t bytes, std::uint32_t& allocated) {
-    bytes = (bytes + kGranule - 1) / kGranule * kGranule;
-    allocated = static_cast<std::uint32_t>(bytes);
+  // `bytes` as given to release() again.
+  void* allocate(std::size_t bytes) {
+    bytes = roundUp(bytes);
     if (bytes > kPooledMax) return ::operator new(bytes);
     void*& head = free_[bytes / kGranule];
     if (head != nullptr) {
@@ -34,10 +38,18 @@ class KeyIndex::Arena {
       return p;
     }
     if (left_ < bytes) {
-      blocks_.emplace_back(std::max(nextBlock_, bytes));
+      const std::size_t size = std::max(nextBlock_, bytes);
+      blocks_.emplace_back(size);
       cursor_ = blocks_.back().data();
       left_ = blocks_.back().size();
+      present_ = size >= large::kMappedFrom ? cursor_ : cursor_ + left_;
       nextBlock_ = std::min(nextBlock_ * 4, large::kMaxBlock);
+    }
+    if (cursor_ + bytes > present_) {
+      // A mapped block is made present a step ahead of the nodes carved from it.
+      const std::size_t step = std::min(kPresentStep, left_ - (present_ - cursor_));
+      large::populatePart(present_, step);
+      present_ += step;
     }
     void* p = cursor_;
     cursor_ += bytes;
@@ -45,6 +57,7 @@ class KeyIndex::Arena {
     return p;
   }
   void release(void* p, std::size_t bytes) noexcept {
+    bytes = roundUp(bytes);
     if (bytes > kPooledMax) return ::operator delete(p);
     *static_cast<void**>(p) = free_[bytes / kGranule];
     free_[bytes / kGranule] = p;
@@ -52,14 +65,19 @@ class KeyIndex::Arena {
   void reset() noexcept {
     blocks_.clear();
     cursor_ = nullptr;
+    present_ = nullptr;
     left_ = 0;
     nextBlock_ = 4096;
     free_.fill(nullptr);
   }
 
  private:
+  // Pages of a mapped block are made present this many bytes at a time.
+  static constexpr std::size_t kPresentStep = std::size_t{256} << 10;
+
   std::vector<large::Bytes> blocks_;
   std::uint8_t* cursor_ = nullptr;
+  std::uint8_t* present_ = nullptr;  // the block's pages up to here are present
   std::size_t left_ = 0;
   std::size_t nextBlock_ = 4096;
   std::array<void*, kPooledMax / kGranule + 1> free_{};
@@ -123,9 +141,10 @@ void KeyIndex::clear() {
   last_ = nullptr;
   height_ = 1;
   count_ = 0;
-  slots_.clear();
-  slots_.shrink_to_fit();
-  shift_ = 64;
+  slotMemory_.reset();
+  slots_ = nullptr;
+  slotCount_ = 0;
+  shift_ = 32;
 }
 
 // --- values -------------------------------------------------------------------------------
@@ -147,8 +166,13 @@ Value KeyIndex::valueOf(const Node* node) const {
 }
 
 std::span<const std::uint8_t> KeyIndex::encodingOf(const Frame& frame,
-                                                   std::span<const std::uint8_t> given) {
+                                                   std::span<const std::uint8_t> given,
+                                                   bool adoptText) {
   if (frame.deleted || !isPlainValue(frame.value)) return {};
+  if (const std::string* text = frame.value.getIf<std::string>();
+      adoptText && text != nullptr && text->capacity() - text->size() <= text->size() / 4 + 16) {
+    return {};
+  }
   if (!given.empty()) return given;
   scratch_.clear(std::size_t{1} << 20);
   scratch_.write(frame.value);
@@ -164,20 +188,19 @@ void KeyIndex::storeValue(Node* node, Frame&& frame, std::span<const std::uint8_
     return;
   }
   std::uint8_t* target = node->area();
+  node->holds = Node::Holds::encoded;
   if (encoded.size() > node->areaCapacity) {
-    cold.outOfLine = new std::uint8_t[encoded.size()];
-    target = cold.outOfLine;
+    target = new std::uint8_t[encoded.size()];
+    node->outOfLine() = target;
+    node->holds = Node::Holds::outOfLine;
   }
   std::memcpy(target, encoded.data(), encoded.size());
   node->encodedSize = static_cast<std::uint32_t>(encoded.size());
-  node->holds = Node::Holds::encoded;
 }
 
 void KeyIndex::dropValue(Node* node) noexcept {
   if (node->holds == Node::Holds::live) node->live().~Value();
-  Node::Cold& cold = node->cold();
-  delete[] cold.outOfLine;
-  cold.outOfLine = nullptr;
+  if (node->holds == Node::Holds::outOfLine) delete[] node->outOfLine();
   node->encodedSize = 0;
   node->holds = Node::Holds::nothing;
 }
@@ -200,7 +223,7 @@ bool KeyIndex::containsKey(const Key& key) const {
 std::optional<Value> KeyIndex::get(const Key& key) const {
   const std::size_t slot = findSlot(key, hashOf(key));
   if (slot == std::size_t(-1)) return std::nullopt;
-  return valueOf(slots_[slot].node);
+  return valueOf(nodeIn(slots_[slot]));
 }
 
 std::vector<Key> KeyIndex::keys() const {
@@ -219,54 +242,64 @@ std::vector<FramePlacement*> KeyIndex::placements() {
 
 // --- lookups ------------------------------------------------------------------------
 
-std::size_t KeyIndex::hashOf(const Key& key) noexcept {
-  return KeyHash()(key) * kFibonacci;
+std::uint32_t KeyIndex::hashOf(const Key& key) noexcept {
+  return static_cast<std::uint32_t>((KeyHash()(key) * kFibonacci) >> 32);
 }
 
-std::size_t KeyIndex::findSlot(const Key& key, std::size_t hash) const noexcept {
-  if (slots_.empty()) return std::size_t(-1);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash >> shift_;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.node == nullptr) return std::size_t(-1);
-    if (slot.hash == hash && slot.node->key == key) return i;
+std::size_t KeyIndex::findSlot(const Key& key, std::uint32_t hash) const noexcept {
+  if (slotCount_ == 0) return std::size_t(-1);
+  const std::size_t mask = slotCount_ - 1;
+  const Slot tag = tagOf(hash);
+  for (std::size_t i = homeOf(hash);; i = (i + 1) & mask) {
+    const Slot slot = slots_[i];
+    if (slot == 0) return std::size_t(-1);
+    if ((slot & ~kAddressMask) == tag && nodeIn(slot)->key == key) return i;
   }
 }
 
 // --- hash table (linear probing, backward-shift deletion) -------------------------
 
 void KeyIndex::rehash(std::size_t capacity) {
-  auto old = std::move(slots_);
-  slots_.assign(capacity, Slot{0, nullptr});
-  shift_ = 64 - static_cast<std::size_t>(std::countr_zero(capacity));
-  const std::size_t mask = capacity - 1;
-  for (const Slot& s : old) {
-    if (s.node == nullptr) continue;
-    std::size_t i = s.hash >> shift_;
-    while (slots_[i].node != nullptr) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+  slotMemory_.reset();
+  slots_ = nullptr;
+  slotMemory_ = large::Bytes(capacity * sizeof(Slot));
+  large::populate(slotMemory_.data(), capacity * sizeof(Slot));
+  large::zeroFresh(slotMemory_.data(), capacity * sizeof(Slot));
+  slots_ = reinterpret_cast<Slot*>(slotMemory_.data());
+  slotCount_ = capacity;
+  shift_ = 32 - std::countr_zero(capacity);
+  // From the list rather than the old table: nodes in list order lie close
+  // together, and each carries its hash.
+  for (Node* n = head_[0]; n != nullptr; n = n->links()[0]) place(n);
 }
 
-void KeyIndex::addSlot(std::size_t hash, Node* node) {
-  if ((count_ + 1) * 4 > slots_.size() * 3) rehash(std::max<std::size_t>(16, slots_.size() * 2));
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash >> shift_;
-  while (slots_[i].node != nullptr) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, node};
+void KeyIndex::place(Node* node) noexcept {
+  const std::size_t mask = slotCount_ - 1;
+  std::size_t i = homeOf(node->hash);
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = tagOf(node->hash) | reinterpret_cast<Slot>(node);
+}
+
+void KeyIndex::addSlot(Node* node) {
+  // count_ already includes the node.
+  if ((count_ + 1) * 4 > slotCount_ * 3) {
+    rehash(std::max<std::size_t>(16, slotCount_ * 2));  // enters the node with the others
+    return;
+  }
+  place(node);
 }
 
 void KeyIndex::eraseSlot(std::size_t slot) noexcept {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotCount_ - 1;
   std::size_t i = slot;
-  for (std::size_t j = (i + 1) & mask; slots_[j].node != nullptr; j = (j + 1) & mask) {
-    const std::size_t home = slots_[j].hash >> shift_;
+  for (std::size_t j = (i + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+    const std::size_t home = homeOf(nodeIn(slots_[j])->hash);
     if (((j - home) & mask) >= ((j - i) & mask)) {
       slots_[i] = slots_[j];
       i = j;
     }
   }
-  slots_[i] = Slot{0, nullptr};
+  slots_[i] = 0;
 }
 
 // --- skip list ------------------------------------------------------------------------
@@ -281,7 +314,7 @@ int KeyIndex::randomHeight() {
 }
 
 KeyIndex::Node* KeyIndex::linkNew(Frame&& frame, std::span<const std::uint8_t> encoded,
-                                  std::uint64_t stamp) {
+                                  std::uint32_t hash, std::uint64_t stamp) {
   std::array<Node**, kMaxHeight> update{};
   if (last_ == nullptr || zorelKeyCompare(frame.key, last_->key) > 0) {
     // Appending after the last key (keys written in ascending order): no search.
@@ -305,11 +338,20 @@ KeyIndex::Node* KeyIndex::linkNew(Frame&& frame, std::span<const std::uint8_t> e
   // Room for the encoded value when it is small, and always for a live Value.
   std::size_t area = encoded.size() <= kInlineLimit ? encoded.size() : 0;
   area = (std::max(area, sizeof(Value)) + 7) / 8 * 8;
-  std::uint32_t allocated = 0;
-  void* memory = arena_->allocate(Node::bytesFor(area, height), allocated);
-  Node* node = new (memory) Node{std::move(frame.key), 0, static_cast<std::uint32_t>(area),
-                                 static_cast<std::uint8_t>(height), Node::Holds::nothing};
-  new (&node->cold()) Node::Cold{FramePlacement{}, stamp, nullptr, allocated};
+  void* memory = arena_->allocate(Node::bytesFor(area, height));
+  if (reinterpret_cast<Slot>(memory) > kAddressMask) {
+    // A slot could not hold the address (no system this runs on hands out
+    // such addresses to a process): refuse before anything changed.
+    arena_->release(memory, Node::bytesFor(area, height));
+    throw std::bad_alloc();
+  }
+  Node* node = new (memory) Node{std::move(frame.key),
+                                 0,
+                                 static_cast<std::uint32_t>(area),
+                                 hash,
+                                 static_cast<std::uint8_t>(height),
+                                 Node::Holds::nothing};
+  new (&node->cold()) Node::Cold{FramePlacement{}, stamp};
   storeValue(node, std::move(frame), encoded);
   Node** links = node->links();
   for (int level = 0; level < height; ++level) {
@@ -351,7 +393,7 @@ void KeyIndex::unlink(Node* node) {
 }
 
 void KeyIndex::destroy(Node* node) {
-  const std::uint32_t bytes = node->cold().allocatedBytes;
+  const std::size_t bytes = Node::bytesFor(node->areaCapacity, node->height);
   dropValue(node);
   node->~Node();
   arena_->release(node, bytes);
@@ -383,17 +425,17 @@ void KeyIndex::bind(ZorelObject& object, const Key& key) {
 // --- insert and transactions ----------------------------------------------------------------
 
 std::optional<Frame> KeyIndex::insertStamped(Frame&& frame, std::span<const std::uint8_t> given,
-                                             std::uint64_t stamp, bool keepReplaced,
+                                             std::uint64_t stamp, bool keepReplaced, bool adoptText,
                                              bool& replacedOwn) {
   replacedOwn = false;
   ZorelObject* object = frame.deleted ? nullptr : zorelObjectOf(frame.value);
   if (object != nullptr) checkBinding(*object, frame.key);
   const std::span<const std::uint8_t> encoded =
-      encodingOf(frame, given);  // may throw: nothing changed yet
+      encodingOf(frame, given, adoptText);  // may throw: nothing changed yet
 
-  const std::size_t hash = hashOf(frame.key);
+  const std::uint32_t hash = hashOf(frame.key);
   const std::size_t slot = findSlot(frame.key, hash);
-  Node* node = slot == std::size_t(-1) ? nullptr : slots_[slot].node;
+  Node* node = slot == std::size_t(-1) ? nullptr : nodeIn(slots_[slot]);
   std::optional<Frame> replaced;
   // Keeps a released object alive until it has been told.
   std::shared_ptr<CustomValue> oldObject;
@@ -412,7 +454,7 @@ std::optional<Frame> KeyIndex::insertStamped(Frame&& frame, std::span<const std:
       storeValue(node, std::move(frame), encoded);
       node->cold().stamp = stamp;
     } else {
-      addSlot(hash, linkNew(std::move(frame), encoded, stamp));
+      addSlot(linkNew(std::move(frame), encoded, hash, stamp));
     }
   } else if (node != nullptr) {
     eraseSlot(slot);
@@ -429,12 +471,12 @@ std::optional<Frame> KeyIndex::insertStamped(Frame&& frame, std::span<const std:
 
 std::optional<Frame> KeyIndex::insert(Frame frame, std::span<const std::uint8_t> encoded) {
   bool replacedOwn = false;
-  return insertStamped(std::move(frame), encoded, 0, true, replacedOwn);
+  return insertStamped(std::move(frame), encoded, 0, true, true, replacedOwn);
 }
 
 void KeyIndex::insertFromFile(Frame frame, std::span<const std::uint8_t> encoded) {
   bool replacedOwn = false;
-  insertStamped(std::move(frame), encoded, 0, false, replacedOwn);
+  insertStamped(std::move(frame), encoded, 0, false, false, replacedOwn);
 }
 
 bool KeyIndex::beginTransaction(FrameBatch frames) {
@@ -444,9 +486,9 @@ bool KeyIndex::beginTransaction(FrameBatch frames) {
 }
 
 void KeyIndex::reserve(std::size_t entries) {
-  std::size_t capacity = std::max<std::size_t>(16, slots_.size());
+  std::size_t capacity = std::max<std::size_t>(16, slotCount_);
   while (entries * 4 > capacity * 3) capacity *= 2;
-  if (capacity > slots_.size()) rehash(capacity);
+  if (capacity > slotCount_) rehash(capacity);
 }
 
 bool KeyIndex::beginTransaction(std::size_t count,
@@ -465,7 +507,7 @@ bool KeyIndex::beginTransaction(std::size_t count,
       addsAny = addsAny || !in.frame.deleted;
       bool replacedOwn = false;
       std::optional<Frame> replaced =
-          insertStamped(std::move(in.frame), in.encoded, stamp, true, replacedOwn);
+          insertStamped(std::move(in.frame), in.encoded, stamp, true, true, replacedOwn);
       // Only a frame from before the batch is restored when the batch is undone.
       if (replaced) {
         Key key = replaced->key;
@@ -503,14 +545,14 @@ void KeyIndex::cancelTransaction() {
 void KeyIndex::putBack(const Key& key, Frame frame) {
   ZorelObject* object = frame.deleted ? nullptr : zorelObjectOf(frame.value);
   if (object != nullptr) bind(*object, key);  // it belongs here again
-  const std::span<const std::uint8_t> encoded = encodingOf(frame, {});
-  const std::size_t hash = hashOf(key);
+  const std::span<const std::uint8_t> encoded = encodingOf(frame, {}, true);
+  const std::uint32_t hash = hashOf(key);
   const std::size_t slot = findSlot(key, hash);
   if (slot == std::size_t(-1)) {
-    addSlot(hash, linkNew(std::move(frame), encoded, 0));
+    addSlot(linkNew(std::move(frame), encoded, hash, 0));
     return;
   }
-  Node* node = slots_[slot].node;
+  Node* node = nodeIn(slots_[slot]);
   std::shared_ptr<CustomValue> oldObject = heldObject(node);
   dropValue(node);
   storeValue(node, std::move(frame), encoded);
@@ -521,7 +563,7 @@ void KeyIndex::putBack(const Key& key, Frame frame) {
 void KeyIndex::removeKey(const Key& key) {
   const std::size_t slot = findSlot(key, hashOf(key));
   if (slot == std::size_t(-1)) return;
-  Node* node = slots_[slot].node;
+  Node* node = nodeIn(slots_[slot]);
   std::shared_ptr<CustomValue> oldObject = heldObject(node);
   eraseSlot(slot);
   unlink(node);

@@ -3,12 +3,16 @@
 //
 // An ordered map from key to the latest frame of that key, kept as a skip
 // list (12 levels, fair-coin heights) with a hash table on the side for point
-// lookups. Nodes come from large blocks that are reused. A value that is
-// plain data (no record objects, no box-linked lists) is kept in its encoded
-// form right behind its node and decoded on each read, which keeps a box's
-// values in a few large blocks instead of one heap allocation each; record
-// objects and box-linked lists are kept as live objects, since they have an
-// identity.
+// lookups. Nodes come from large blocks that are reused. A value read from
+// the box file that is plain data (no record objects, no box-linked lists) is
+// kept in its encoded form right behind its node and decoded on each read,
+// which keeps a box's values in a few large blocks instead of one heap
+// allocation each. A text handed to a write is kept as the string it came in
+// (moved, not copied; unless that string holds much more room than its text):
+// its bytes were just allocated by the writer, and copying them would only
+// add as much fresh memory again. Other written plain values are kept
+// encoded; record objects and box-linked lists are kept as live objects,
+// since they have an identity.
 //
 // Each write batch is recorded as a pending transaction so that a batch whose
 // append fails can be taken back out, oldest first, with later pending
@@ -134,7 +138,7 @@ class KeyIndex {
   // Starts fetching the lookup-table slot of `key` into the cache, for a
   // batch that inserts it a few frames later (after reserve()).
   void prefetch(const Key& key) const noexcept {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hashOf(key) >> shift_]);
+    if (slotCount_ != 0) __builtin_prefetch(&slots_[homeOf(hashOf(key))]);
   }
 
   // Makes room for `entries` keys without growing the lookup table on the way.
@@ -144,21 +148,22 @@ class KeyIndex {
   void clear();
 
  private:
-  // A node: this header; the value area (the encoded value, or a live Value
-  // object); the cold part; then `height` links. What a lookup reads (the key
-  // and the value) lies together at the front.
+  // A node: this header; the value area (the encoded value, a pointer to it
+  // when it outgrew the area, or a live Value object); the cold part; then
+  // `height` links. What a lookup reads (the key and the value) lies together
+  // at the front.
   struct Node {
-    enum class Holds : std::uint8_t { nothing, encoded, live };
+    // outOfLine: the area holds an owned pointer to the encoded value.
+    enum class Holds : std::uint8_t { nothing, encoded, outOfLine, live };
     struct Cold {
       FramePlacement placement;
-      std::uint64_t stamp;      // the transaction that last wrote the node (0: none)
-      std::uint8_t* outOfLine;  // the encoded value when it outgrew the value area (owned)
-      std::uint32_t allocatedBytes;
+      std::uint64_t stamp;  // the transaction that last wrote the node (0: none)
     };
 
     Key key;
     std::uint32_t encodedSize;   // bytes of the encoded value
-    std::uint32_t areaCapacity;  // bytes of the value area (a multiple of 8)
+    std::uint32_t areaCapacity;  // bytes of the value area (a multiple of 8, at least a Value's)
+    std::uint32_t hash;          // hashOf(key), for growing and shifting the lookup table
     std::uint8_t height;
     Holds holds;
 
@@ -178,8 +183,9 @@ class KeyIndex {
     const Value& live() const noexcept {
       return *std::launder(reinterpret_cast<const Value*>(area()));
     }
+    std::uint8_t*& outOfLine() noexcept { return *reinterpret_cast<std::uint8_t**>(area()); }
     const std::uint8_t* encodedBytes() const noexcept {
-      return cold().outOfLine != nullptr ? cold().outOfLine : area();
+      return holds == Holds::outOfLine ? *reinterpret_cast<std::uint8_t* const*>(area()) : area();
     }
     static std::size_t bytesFor(std::size_t areaCapacity, int height) noexcept {
       return sizeof(Node) + areaCapacity + sizeof(Cold) +
@@ -187,15 +193,21 @@ class KeyIndex {
     }
   };
   static_assert(sizeof(Value) % 8 == 0 && alignof(Value) <= 8);
-  struct Slot {
-    std::size_t hash;
-    Node* node;  // nullptr: empty
-  };
+  // A slot of the lookup table: the node's address in the low 48 bits and 16
+  // bits of its hash above them (a probe compares keys only when those
+  // match); 0 when empty. Eight bytes a slot keeps the table half the size.
+  using Slot = std::uint64_t;
+  static constexpr int kAddressBits = 48;
+  static constexpr Slot kAddressMask = (Slot{1} << kAddressBits) - 1;
+  static Node* nodeIn(Slot slot) noexcept { return reinterpret_cast<Node*>(slot & kAddressMask); }
+  static Slot tagOf(std::uint32_t hash) noexcept { return Slot{hash & 0xFFFFu} << kAddressBits; }
   class Arena;
 
   Value valueOf(const Node* node) const;
-  // The bytes to keep for a value: none for a live one.
-  std::span<const std::uint8_t> encodingOf(const Frame& frame, std::span<const std::uint8_t> given);
+  // The bytes to keep for a value: none for a live one. With `adoptText`, a
+  // text is kept live when its string holds little more than the text.
+  std::span<const std::uint8_t> encodingOf(const Frame& frame, std::span<const std::uint8_t> given,
+                                           bool adoptText);
   // Sets the node's value and placement from `frame` (its key is left alone).
   void storeValue(Node* node, Frame&& frame, std::span<const std::uint8_t> encoded);
   void dropValue(Node* node) noexcept;
@@ -207,20 +219,26 @@ class KeyIndex {
   // As insert(); `replacedOwn` tells whether the replaced frame carried `stamp`,
   // and the replaced frame is only returned when `keepReplaced` is set.
   std::optional<Frame> insertStamped(Frame&& frame, std::span<const std::uint8_t> encoded,
-                                     std::uint64_t stamp, bool keepReplaced, bool& replacedOwn);
+                                     std::uint64_t stamp, bool keepReplaced, bool adoptText,
+                                     bool& replacedOwn);
   void checkBinding(const ZorelObject& object, const Key& key) const;
   void bind(ZorelObject& object, const Key& key);
 
   // skip list
   int randomHeight();
-  Node* linkNew(Frame&& frame, std::span<const std::uint8_t> encoded, std::uint64_t stamp);
+  Node* linkNew(Frame&& frame, std::span<const std::uint8_t> encoded, std::uint32_t hash,
+                std::uint64_t stamp);
   void unlink(Node* node);
   void destroy(Node* node);
   // hash table
-  static std::size_t hashOf(const Key& key) noexcept;
-  std::size_t findSlot(const Key& key, std::size_t hash) const noexcept;
-  void addSlot(std::size_t hash, Node* node);
+  static std::uint32_t hashOf(const Key& key) noexcept;
+  std::size_t homeOf(std::uint32_t hash) const noexcept { return hash >> shift_; }
+  std::size_t findSlot(const Key& key, std::uint32_t hash) const noexcept;
+  // Enters a node that linkNew() just linked into the list.
+  void addSlot(Node* node);
+  void place(Node* node) noexcept;
   void eraseSlot(std::size_t slot) noexcept;
+  // A table of `capacity` slots (a power of two) holding every linked node.
   void rehash(std::size_t capacity);
 
   void putBack(const Key& key, Frame frame);
@@ -237,8 +255,10 @@ class KeyIndex {
   int height_ = 1;
   std::size_t count_ = 0;
   std::uint64_t random_;
-  std::vector<Slot, large::Allocator<Slot>> slots_;
-  std::size_t shift_ = 64;
+  large::Bytes slotMemory_;
+  Slot* slots_ = nullptr;
+  std::size_t slotCount_ = 0;  // 0 or a power of two
+  int shift_ = 32;
   std::vector<KeyTransaction> transactions_;  // oldest first
   std::uint64_t nextStamp_ = 1;
   std::size_t deletedEntries_ = 0;

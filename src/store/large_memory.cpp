@@ -1,10 +1,13 @@
 #include "store/large_memory.h"
 
+#include "store/fresh_pages.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace hc::store::large {
@@ -39,6 +42,28 @@ void release(void* p, std::size_t bytes) noexcept {
   }
 #endif
   ::operator delete(p);
+}
+
+void populate(void* p, std::size_t bytes) noexcept {
+  if (p != nullptr && bytes >= kMappedFrom) populatePart(p, bytes);
+}
+
+void populatePart(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  // Best effort: an older kernel refuses the request, and the pages then come
+  // one fault at a time as before.
+  if (bytes > 0) madvise(p, roundUp(bytes, kPage), MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+void zeroFresh(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  if (bytes >= kMappedFrom) return;  // a fresh anonymous mapping reads as zeros
+#endif
+  std::memset(p, 0, bytes);
 }
 
 }  // namespace hc::store::large

@@ -113,9 +113,8 @@ class DemoScreenTest : public WidgetTest, public CacheBoxFixture {
                                           SessionManager::instance(), clock);
     });
     serviceLocator().registerLazySingleton<AuthRepository>([this] {
-      ServerAuthRepository::Dependencies deps{.client = *client,
-                                              .session = SessionManager::instance(),
-                                              .queueMutation = {}};
+      ServerAuthRepository::Dependencies deps{
+          .client = *client, .session = SessionManager::instance(), .queueMutation = {}};
       return std::make_shared<ServerAuthRepository>(std::move(deps));
     });
     serviceLocator().registerLazySingleton<PatientLocalRepository>([] {
@@ -197,6 +196,13 @@ class DemoScreenTest : public WidgetTest, public CacheBoxFixture {
     }
     const std::vector<TextFinding> findings = scanArabicScreen(screen, options);
     EXPECT_TRUE(findings.empty()) << what.toStdString() << "\n" << describe(findings);
+  }
+
+  // The same for an English screen (no Arabic text that is not data).
+  static void expectEnglishTexts(const QWidget& screen, const TextScanOptions& options,
+                                 const QString& what) {
+    const std::vector<TextFinding> findings = scanEnglishScreen(screen, options);
+    EXPECT_TRUE(findings.empty()) << what.toStdString() << " (English)\n" << describe(findings);
   }
 
   // Processes events until the development server has seen no request for a

@@ -154,22 +154,36 @@ TEST(KeyIndex, CancellingTheOldestBatchHandsItsFramesToYoungerOnes) {
 }
 
 // Plain values are kept encoded behind their node, or elsewhere when they
-// outgrow that room; record objects stay live.
+// outgrow that room; written texts and record objects stay live. Each kind
+// replaces each other one in the same node.
 TEST(KeyIndex, ValuesOfEverySizeSurviveOverwrites) {
   struct Record : CustomValue {};
   KeyIndex index;
   const auto object = std::make_shared<Record>();
+  std::string roomy(300, 'r');  // holds far more room than text: kept encoded
+  roomy.reserve(4000);
   const std::vector<Value> values{Value("short"),
                                   Value(std::string(3000, 'x')),
+                                  Value(IntList(100, 42)),
                                   Value(7),
+                                  Value(roomy),
                                   Value(Map{{"k", List{1, "two", Value()}}}),
                                   Value(object),
+                                  Value(IntList(200, -1)),
                                   Value(std::string(900, 'y')),
                                   Value(DateTime{5000, true, false}),
                                   Value(BigInt::parse("-99"))};
   for (const Value& v : values) {
     index.insert(Frame::valueFrame("k", v));
     EXPECT_EQ(valueAt(index, "k"), v) << v.toString();
+  }
+  // The same as read from a file: every value comes with its encoded bytes.
+  for (const Value& v : values) {
+    if (v.kind() == Value::Kind::custom) continue;
+    ValueWriter writer;
+    writer.write(v);
+    index.insertFromFile(Frame::valueFrame("f", v), writer.toBytes());
+    EXPECT_EQ(valueAt(index, "f"), v) << v.toString();
   }
   index.insert(Frame::valueFrame("o", Value(object)));
   EXPECT_EQ(index.get("o")->object<Record>(), object);  // the very object

@@ -206,6 +206,29 @@ bool hasDigit(const QString& word) {
   return false;
 }
 
+// The text without bidi marks, e-mail and web addresses (data whatever
+// their words).
+QString withoutMachineForms(const QString& shown) {
+  static const QRegularExpression addresses(u"\\S+@\\S+|https?://\\S+"_s);
+  return withoutBidiMarks(shown).remove(addresses);
+}
+
+// The rules of both languages: an ISO timestamp, a raw key not from the data.
+std::vector<QString> machineFormFaults(const QString& text, const TextScanOptions& options) {
+  static const QRegularExpression iso(u"\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}"_s);
+  static const QRegularExpression rawKey(
+      u"(?<![\\w-])(?:[a-z][a-z0-9]*(?:_[a-z0-9]+)+|[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)(?![\\w-])"_s);
+  std::vector<QString> faults;
+  if (iso.match(text).hasMatch()) faults.push_back(u"iso time"_s);
+  const QRegularExpressionMatch key = rawKey.match(text);
+  if (key.hasMatch()) {
+    bool fromData = false;
+    for (const QString& data : options.data) fromData = fromData || data.contains(key.captured());
+    if (!fromData) faults.push_back(u"raw key"_s);
+  }
+  return faults;
+}
+
 }  // namespace
 
 QString withoutBidiMarks(QString text) {
@@ -220,20 +243,8 @@ std::vector<VisibleText> visibleTexts(const QWidget& root) {
 }
 
 std::vector<QString> textFaults(const QString& shown, const TextScanOptions& options) {
-  static const QRegularExpression iso(u"\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}"_s);
-  static const QRegularExpression rawKey(
-      u"(?<![\\w-])(?:[a-z][a-z0-9]*(?:_[a-z0-9]+)+|[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)(?![\\w-])"_s);
-  // E-mail and web addresses are data whatever their words.
-  static const QRegularExpression addresses(u"\\S+@\\S+|https?://\\S+"_s);
-  const QString text = withoutBidiMarks(shown).remove(addresses);
-  std::vector<QString> faults;
-  if (iso.match(text).hasMatch()) faults.push_back(u"iso time"_s);
-  const QRegularExpressionMatch key = rawKey.match(text);
-  if (key.hasMatch()) {
-    bool fromData = false;
-    for (const QString& data : options.data) fromData = fromData || data.contains(key.captured());
-    if (!fromData) faults.push_back(u"raw key"_s);
-  }
+  const QString text = withoutMachineForms(shown);
+  std::vector<QString> faults = machineFormFaults(text, options);
   QSet<QString> allowed;
   for (const QString& data : options.data) {
     for (const QString& word : latinWords(data)) allowed.insert(word);
@@ -262,6 +273,24 @@ std::vector<TextFinding> scanArabicScreen(const QWidget& root, const TextScanOpt
   std::vector<TextFinding> findings;
   for (const VisibleText& shown : visibleTexts(root)) {
     for (const QString& rule : textFaults(shown.text, options)) {
+      findings.push_back({rule, shown.text, shown.where});
+    }
+  }
+  return findings;
+}
+
+std::vector<QString> englishTextFaults(const QString& shown, const TextScanOptions& options) {
+  QString text = withoutMachineForms(shown);
+  std::vector<QString> faults = machineFormFaults(text, options);
+  for (const QString& data : options.data) text.remove(data);
+  if (std::any_of(text.begin(), text.end(), isArabicLetter)) faults.push_back(u"arabic"_s);
+  return faults;
+}
+
+std::vector<TextFinding> scanEnglishScreen(const QWidget& root, const TextScanOptions& options) {
+  std::vector<TextFinding> findings;
+  for (const VisibleText& shown : visibleTexts(root)) {
+    for (const QString& rule : englishTextFaults(shown.text, options)) {
       findings.push_back({rule, shown.text, shown.where});
     }
   }

@@ -10,6 +10,7 @@
 //   - a raw key, a snake_case or UPPER_CASE word with an underscore
 //     ("consultation_fee", "IN_USE");
 //   - an ISO timestamp ("2026-12-17T08:00:00").
+// And on an English screen, an Arabic text that is not data.
 //
 //   const auto findings = test::scanArabicScreen(screen, {.data = {u"Amoxicillin"_s}});
 //   EXPECT_TRUE(findings.empty()) << test::describe(findings);
@@ -54,6 +55,13 @@ struct TextFinding {
 std::vector<QString> textFaults(const QString& text, const TextScanOptions& options = {});
 
 std::vector<TextFinding> scanArabicScreen(const QWidget& root, const TextScanOptions& options = {});
+
+// The English counterpart: a text holding an Arabic letter that no data text
+// holds ("حساسية" on an English screen), a raw key or an ISO timestamp.
+std::vector<QString> englishTextFaults(const QString& text, const TextScanOptions& options = {});
+
+std::vector<TextFinding> scanEnglishScreen(const QWidget& root,
+                                           const TextScanOptions& options = {});
 
 // `text` without the bidi marks and isolates that the display forms add
 // (core/i18n/display_text.h), for tests that compare shown texts.

@@ -1,6 +1,7 @@
 #include "dev_server.h"
 
 #include "areas/areas.h"
+#include "areas/demo_patients.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -349,6 +350,13 @@ ServerJson DevServer::bootstrapData() const {
                        {"role", u.role.toStdString()},
                        {"consultation_fee", u.profile.at("consultation_fee")}});
   }
+  // The facility's patients, every one that the areas' demo records name.
+  ServerJson patients = ServerJson::array();
+  for (const DemoPatientFacts& facts : demoPatientFacts()) {
+    ServerJson patient = demoPatientRecord(facts);
+    patient.erase("id");
+    patients.push_back(std::move(patient));
+  }
   return {
       {"status", "success"},
       {"catalogs",
@@ -372,17 +380,7 @@ ServerJson DevServer::bootstrapData() const {
           {{"id", 2}, {"ward_id", 1}, {"label", "A-2"}, {"is_occupied", true}},
           {{"id", 3}, {"ward_id", 2}, {"label", "B-1"}, {"is_occupied", false}}}},
         {"doctors", doctors}}},
-      {"patients",
-       {{{"patient_id", "demo-patient-1"},
-         {"full_name", "أحمد صالح"},
-         {"gender", "M"},
-         {"phone", "+967700100001"},
-         {"age", 46}},
-        {{"patient_id", "demo-patient-2"},
-         {"full_name", "Mona Hassan"},
-         {"gender", "F"},
-         {"phone", "+967700100002"},
-         {"age", 31}}}},
+      {"patients", patients},
   };
 }
 

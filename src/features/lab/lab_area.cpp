@@ -38,9 +38,10 @@ void registerLabRepositories(ServiceLocator& locator) {
 namespace {
 
 void registerLabScreens(ScreenRegistry& registry) {
-  registry.add(u"AccessionScreen"_s, [](const ScreenContext&) -> QWidget* {
+  registry.add(u"AccessionScreen"_s, [](const ScreenContext& context) -> QWidget* {
     return new AccessionScreen(
-        std::make_unique<AccessionController>(serviceLocator().get<AccessionRepository>()));
+        std::make_unique<AccessionController>(serviceLocator().get<AccessionRepository>()),
+        &context.router);
   });
   // The route reads "id" (0 when it is not a number) and starts the first
   // load at once; an id below 1 names no requisition and loads nothing.

@@ -30,16 +30,18 @@ std::vector<DrawerSection> drawerSectionsFor(const QString& role, bool hospitalC
   const QString key = normalizeRole(role);
   const bool doctor = key == u"SURGEON" || key == u"DOCTOR";
   if (doctor && !hospitalContext) {
-    return {{header(u"العيادة السريرية", u"Clinical Workspace"),
-             {item(u"/doctor/dashboard", u"لوحة الطبيب", u"Dashboard", u"dashboard", 0x0088FE),
-              item(u"/doctor/patients", u"سجل المرضى", u"Patients", u"people", 0x16C60C),
-              item(u"/reception/queue", u"طابور المواعيد", u"Queue", u"list_alt", 0xFF8F00),
-              item(u"/doctor/labs/review", u"نتائج المختبر", u"Lab Review", u"science", 0x9C27B0),
-              item(u"/doctor/rads/review", u"نتائج الأشعة", u"Radiology PACS", u"masks", 0x38BDF8),
-              item(u"/doctor/procedures", u"دليل الإجراءات", u"Procedures", u"medical_services",
-                   0xEF6C00),
-              item(u"/doctor/receptionists", u"فريق الاستقبال", u"Receptionists", u"groups",
-                   0x3F51B5)}}};
+    return {
+        {header(u"العيادة السريرية", u"Clinical Workspace"),
+         {item(u"/doctor/dashboard", u"لوحة الطبيب", u"Dashboard", u"dashboard", 0x0088FE),
+          item(u"/doctor/patients", u"سجل المرضى", u"Patients", u"people", 0x16C60C),
+          item(u"/reception/queue", u"طابور المواعيد", u"Queue", u"list_alt", 0xFF8F00),
+          item(u"/doctor/labs/review", u"نتائج المختبر", u"Lab Review", u"science", 0x9C27B0),
+          item(u"/doctor/rads/review", u"نتائج الأشعة", u"Radiology PACS", u"masks", 0x38BDF8),
+          item(u"/doctor/procedures", u"دليل الإجراءات", u"Procedures", u"medical_services",
+               0xEF6C00),
+          item(u"/doctor/surgeries", u"العمليات الجراحية", u"Surgical Cases", u"masks", 0xF44336),
+          item(u"/doctor/receptionists", u"فريق الاستقبال", u"Receptionists", u"groups",
+               0x3F51B5)}}};
   }
   if (key == u"HOSPITAL_ADMIN") {
     return {{header(u"إدارة المستشفى", u"Hospital Operations"),
@@ -66,6 +68,7 @@ std::vector<DrawerSection> drawerSectionsFor(const QString& role, bool hospitalC
           item(u"/hospital/interactive-map", u"خريطة الأسرة", u"Bed Map", u"map", 0x16C60C),
           item(u"/hospital/patients", u"المرضى المنومين", u"Inpatients", u"hotel", 0x7B1FA2),
           item(u"/hospital/ot-board", u"غرف العمليات", u"Operating Rooms", u"masks", 0xFF8F00),
+          item(u"/doctor/surgeries", u"العمليات الجراحية", u"Surgical Cases", u"masks", 0xF44336),
           item(u"/doctor/labs/review", u"نتائج المختبر", u"Lab Review", u"science", 0x9C27B0),
           item(u"/doctor/rads/review", u"نتائج الأشعة", u"Radiology PACS", u"masks", 0x38BDF8)}}};
   }
@@ -122,7 +125,11 @@ std::vector<DrawerSection> drawerSectionsFor(const QString& role, bool hospitalC
 }
 
 std::vector<DrawerItem> drawerCommonItems() {
-  return {item(u"/profile/edit", u"الملف الشخصي", u"Profile", u"manage_accounts", 0x0088FE),
+  // The role home first: its shortcuts (surgeries, the doctor's team, the
+  // waiting-room display ...) are reached from here by roles that start on
+  // a page of their own.
+  return {item(u"/home", u"الرئيسية", u"Home", u"home", 0x0088FE),
+          item(u"/profile/edit", u"الملف الشخصي", u"Profile", u"manage_accounts", 0x0088FE),
           item(u"/support/tickets", u"الدعم الفني", u"Support", u"headset_mic", 0x16C60C)};
 }
 

@@ -37,7 +37,7 @@ bool drawerHospitalContext(const std::optional<ShellUser>& user);
 // context and "Clinical Workspace" otherwise.
 std::vector<DrawerSection> drawerSectionsFor(const QString& role, bool hospitalContext);
 
-// Profile and Support, which every user gets below the role's sections.
+// Home, Profile and Support, which every user gets below the role's sections.
 std::vector<DrawerItem> drawerCommonItems();
 
 }  // namespace hc

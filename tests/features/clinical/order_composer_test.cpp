@@ -449,9 +449,9 @@ TEST_F(OrderComposerTest, TypedNumbersThatDoNotReadAreRefusedUnderTheirFields) {
 TEST_F(OrderComposerTest, PrnToggleAndThePrnFrequencyChipShowTheCondition) {
   open(u"prescription"_s, false);
   EXPECT_FALSE(shown(u"composerPrnBlock"_s));
-  EXPECT_EQ(presetChip(u"ألم شديد"_s)->isVisibleTo(composer), false);
+  EXPECT_EQ(presetChip(u"Severe pain"_s)->isVisibleTo(composer), false);
 
-  QTest::mouseClick(presetChip(u"عند اللزوم (PRN)"_s), Qt::LeftButton);
+  QTest::mouseClick(presetChip(u"As needed (PRN)"_s), Qt::LeftButton);
   EXPECT_TRUE(shown(u"composerPrnBlock"_s));
   EXPECT_TRUE(part<QCheckBox>(u"composerPrn"_s)->isChecked());
   EXPECT_EQ(lineText(u"composerFrequency"_s), u"PRN as needed / عند اللزوم"_s);
@@ -483,41 +483,44 @@ TEST_F(OrderComposerTest, EveryPresetChipWritesItsTextIntoItsField) {
     QString text;
   };
   const Expected table[] = {
-      {u"1 Tab (قرص)"_s, PresetField::dose, u"1 Tablet / قرص واحد"_s},
-      {u"2 Tabs (قرصين)"_s, PresetField::dose, u"2 Tablets / قرصين"_s},
-      {u"1 Cap (كبسولة)"_s, PresetField::dose, u"1 Capsule / كبسولة واحدة"_s},
-      {u"5 ml (ملعقة)"_s, PresetField::dose, u"5 ml (ملعقة صغيرة)"_s},
-      {u"10 ml"_s, PresetField::dose, u"10 ml (ملعقة كبيرة)"_s},
+      {u"1 Tab"_s, PresetField::dose, u"1 Tablet / قرص واحد"_s},
+      {u"2 Tabs"_s, PresetField::dose, u"2 Tablets / قرصين"_s},
+      {u"1 Cap"_s, PresetField::dose, u"1 Capsule / كبسولة واحدة"_s},
+      {u"5 ml (tsp)"_s, PresetField::dose, u"5 ml (ملعقة صغيرة)"_s},
+      {u"10 ml (tbsp)"_s, PresetField::dose, u"10 ml (ملعقة كبيرة)"_s},
       {u"1 Ampoule"_s, PresetField::dose, u"1 Ampoule / أمبولة واحدة"_s},
       {u"1 Vial"_s, PresetField::dose, u"1 Vial / فيال واحد"_s},
-      {u"2 Puffs (بختين)"_s, PresetField::dose, u"2 Puffs / بختين"_s},
-      {u"2 Drops (نقطتين)"_s, PresetField::dose, u"2 Drops / نقطتين"_s},
-      {u"مرة يومياً (OD)"_s, PresetField::frequency, u"Once daily / مرة يومياً"_s},
-      {u"مرتين يومياً (BID)"_s, PresetField::frequency, u"Twice daily (q12h) / كل 12 ساعة"_s},
-      {u"3 مرات يومياً (TID)"_s, PresetField::frequency, u"Three times daily (q8h) / كل 8 ساعات"_s},
-      {u"4 مرات يومياً (QID)"_s, PresetField::frequency, u"Four times daily (q6h) / كل 6 ساعات"_s},
-      {u"قبل النوم (HS)"_s, PresetField::frequency, u"At bedtime / قبل النوم"_s},
-      {u"عند اللزوم (PRN)"_s, PresetField::frequency, u"PRN as needed / عند اللزوم"_s},
-      {u"3 أيام"_s, PresetField::duration, u"3 Days / ثلاثة أيام"_s},
-      {u"5 أيام"_s, PresetField::duration, u"5 Days / خمسة أيام"_s},
-      {u"7 أيام (أسبوع)"_s, PresetField::duration, u"7 Days / أسبوع"_s},
-      {u"10 أيام"_s, PresetField::duration, u"10 Days / عشرة أيام"_s},
-      {u"14 يوم (أسبوعين)"_s, PresetField::duration, u"14 Days / أسبوعين"_s},
-      {u"شهر كامل"_s, PresetField::duration, u"1 Month / شهر كامل"_s},
-      {u"علاج مستمر"_s, PresetField::duration, u"Continuous / علاج مستمر"_s},
-      {u"ألم شديد"_s, PresetField::prnCondition, u"عند الشعور بالألم الشديد / For severe pain"_s},
-      {u"حرارة > 38.5°C"_s, PresetField::prnCondition,
+      {u"2 Puffs"_s, PresetField::dose, u"2 Puffs / بختين"_s},
+      {u"2 Drops"_s, PresetField::dose, u"2 Drops / نقطتين"_s},
+      {u"Once daily (OD)"_s, PresetField::frequency, u"Once daily / مرة يومياً"_s},
+      {u"Twice daily (BID)"_s, PresetField::frequency, u"Twice daily (q12h) / كل 12 ساعة"_s},
+      {u"3 times daily (TID)"_s, PresetField::frequency, u"Three times daily (q8h) / كل 8 ساعات"_s},
+      {u"4 times daily (QID)"_s, PresetField::frequency, u"Four times daily (q6h) / كل 6 ساعات"_s},
+      {u"At bedtime (HS)"_s, PresetField::frequency, u"At bedtime / قبل النوم"_s},
+      {u"As needed (PRN)"_s, PresetField::frequency, u"PRN as needed / عند اللزوم"_s},
+      {u"3 days"_s, PresetField::duration, u"3 Days / ثلاثة أيام"_s},
+      {u"5 days"_s, PresetField::duration, u"5 Days / خمسة أيام"_s},
+      {u"7 days (1 week)"_s, PresetField::duration, u"7 Days / أسبوع"_s},
+      {u"10 days"_s, PresetField::duration, u"10 Days / عشرة أيام"_s},
+      {u"14 days (2 weeks)"_s, PresetField::duration, u"14 Days / أسبوعين"_s},
+      {u"1 month"_s, PresetField::duration, u"1 Month / شهر كامل"_s},
+      {u"Continuous"_s, PresetField::duration, u"Continuous / علاج مستمر"_s},
+      {u"Severe pain"_s, PresetField::prnCondition,
+       u"عند الشعور بالألم الشديد / For severe pain"_s},
+      {u"Fever > 38.5°C"_s, PresetField::prnCondition,
        u"عند ارتفاع الحرارة فوق 38.5°C / Fever > 38.5C"_s},
-      {u"غثيان أو قيء"_s, PresetField::prnCondition,
+      {u"Nausea or vomiting"_s, PresetField::prnCondition,
        u"عند حدوث غثيان أو قيء / If nausea/vomiting occurs"_s},
-      {u"ضيق تنفس"_s, PresetField::prnCondition, u"عند نوبات ضيق التنفس / In acute dyspnea"_s},
-      {u"صداع"_s, PresetField::prnCondition, u"عند الصداع / For headache"_s},
-      {u"شرب ماء كافٍ"_s, PresetField::instructions, u"Take with a full glass of water."_s},
-      {u"إكمال الكورس كاملاً"_s, PresetField::instructions,
+      {u"Shortness of breath"_s, PresetField::prnCondition,
+       u"عند نوبات ضيق التنفس / In acute dyspnea"_s},
+      {u"Headache"_s, PresetField::prnCondition, u"عند الصداع / For headache"_s},
+      {u"Plenty of water"_s, PresetField::instructions, u"Take with a full glass of water."_s},
+      {u"Complete the course"_s, PresetField::instructions,
        u"Complete the full course as prescribed."_s},
-      {u"يمنع السحق أو المضغ"_s, PresetField::instructions, u"Do not crush or chew."_s},
-      {u"يسبب النعاس"_s, PresetField::instructions, u"May cause drowsiness. Avoid driving."_s},
-      {u"رج العبوة جيداً"_s, PresetField::instructions, u"Shake well before use."_s},
+      {u"Do not crush or chew"_s, PresetField::instructions, u"Do not crush or chew."_s},
+      {u"Causes drowsiness"_s, PresetField::instructions,
+       u"May cause drowsiness. Avoid driving."_s},
+      {u"Shake well"_s, PresetField::instructions, u"Shake well before use."_s},
   };
   open(u"prescription"_s, false);
   part<QCheckBox>(u"composerPrn"_s)->click();
@@ -543,11 +546,11 @@ TEST_F(OrderComposerTest, EveryPresetChipWritesItsTextIntoItsField) {
 TEST_F(OrderComposerTest, CounsellingChipsAppendInTheComposersLanguage) {
   open(u"prescription"_s, false);
   auto* notes = part<QPlainTextEdit>(u"composerNotes"_s);
-  QTest::mouseClick(presetChip(u"شرب ماء كافٍ"_s), Qt::LeftButton);
-  QTest::mouseClick(presetChip(u"رج العبوة جيداً"_s), Qt::LeftButton);
+  QTest::mouseClick(presetChip(u"Plenty of water"_s), Qt::LeftButton);
+  QTest::mouseClick(presetChip(u"Shake well"_s), Qt::LeftButton);
   EXPECT_EQ(notes->toPlainText(), u"Take with a full glass of water. Shake well before use."_s);
   notes->setPlainText(u"  after food  "_s);
-  QTest::mouseClick(presetChip(u"يسبب النعاس"_s), Qt::LeftButton);
+  QTest::mouseClick(presetChip(u"Causes drowsiness"_s), Qt::LeftButton);
   EXPECT_EQ(notes->toPlainText(), u"after food. May cause drowsiness. Avoid driving."_s);
 
   open(u"prescription"_s, true);

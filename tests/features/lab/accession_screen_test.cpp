@@ -11,6 +11,7 @@
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/await.h"
 #include "support/fake_barcode_scanner.h"
+#include "support/visible_text_scan.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,8 @@ class AccessionScreenTest : public test::LabTest {
               Reply::json(200, ServerJson::array({test::tubeJson(5, "ABC")})));
     server.on("POST", u"/api/lis/accessions/5/receive-tube/"_s,
               Reply::json(200, test::tubeJson(5, "ABC", "received")));
-    screen = new AccessionScreen(std::make_unique<AccessionController>(accessions()), &window);
+    screen =
+        new AccessionScreen(std::make_unique<AccessionController>(accessions()), nullptr, &window);
     screen->setGeometry(window.rect());
     screen->show();
   }
@@ -86,10 +88,12 @@ TEST_F(AccessionScreenTest, ATypedBarcodeIsTrimmedLookedUpAndTheFieldCleared) {
   EXPECT_EQ(haptics->played, std::vector<HapticKind>{HapticKind::selectionClick});
   EXPECT_EQ(pulsesAtRequest.front(), 1u);
 
-  EXPECT_EQ(child<QLabel>("tubeBarcode")->text(), u"ABC"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>("tubeBarcode")->text()), u"ABC"_s);
   EXPECT_EQ(child<QLabel>("tubeStatusChip")->text(), u"RECEIVED"_s);
-  EXPECT_EQ(child<QLabel>("tubeProfile")->text(), u"Tube Profile: Lavender"_s);
-  EXPECT_EQ(child<QLabel>("tubeHil")->text(), u"HIL Photometrics: H(0) • I(0) • L(0)"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>("tubeProfile")->text()),
+            u"Tube Profile: Lavender"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>("tubeHil")->text()),
+            u"HIL Photometrics: H(0) • I(0) • L(0)"_s);
 }
 
 TEST_F(AccessionScreenTest, TheCameraReportsEveryQuarterSecondAndOnlyAFirstReadableCodeCounts) {
@@ -176,7 +180,8 @@ TEST_F(AccessionScreenTest, HilDialogStartsAtZeroAndSavesTheSliderValues) {
   EXPECT_EQ(posted(u"/api/lis/accessions/5/record-hil/"_s).front(),
             (ServerJson{{"hemolysis_index", 0}, {"icterus_index", 0}, {"lipemia_index", 0}}));
   flushDeletes();  // the card shown before the reply must be gone before its label is read
-  EXPECT_EQ(child<QLabel>("tubeHil")->text(), u"HIL Photometrics: H(40) • I(0) • L(0)"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>("tubeHil")->text()),
+            u"HIL Photometrics: H(40) • I(0) • L(0)"_s);
 
   // The sliders stop at multiples of their step; the labels follow them.
   QTest::mouseClick(child<QPushButton>("recordHilButton"), Qt::LeftButton);
@@ -224,7 +229,8 @@ TEST_F(AccessionScreenTest, ReprintOutcomesCloseOrKeepTheSheet) {
     QTest::mouseClick(child<QPushButton>("reprintButton"), Qt::LeftButton);
     QPointer<TubeLabelReprintSheet> sheet = window.findChild<TubeLabelReprintSheet*>();
     ASSERT_TRUE(sheet) << c.name;
-    EXPECT_EQ(sheet->findChild<QLabel*>(u"reprintBarcode"_s)->text(), u"Barcode: ABC"_s);
+    EXPECT_EQ(test::withoutBidiMarks(sheet->findChild<QLabel*>(u"reprintBarcode"_s)->text()),
+              u"Barcode: ABC"_s);
     auto* print = sheet->findChild<QPushButton*>(u"printLabelButton"_s);
     QTest::mouseClick(print, Qt::LeftButton);
     EXPECT_EQ(print->text(), u"SENDING TO PRINTER..."_s);
@@ -247,7 +253,7 @@ TEST_F(AccessionScreenTest, ReprintOutcomesCloseOrKeepTheSheet) {
     }
   }
   // The card still shows the same tube.
-  EXPECT_EQ(child<QLabel>("tubeBarcode")->text(), u"ABC"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>("tubeBarcode")->text()), u"ABC"_s);
 }
 
 TEST_F(AccessionScreenTest, TheCardsRejectOpensTheSheetForTheTube) {
@@ -255,7 +261,7 @@ TEST_F(AccessionScreenTest, TheCardsRejectOpensTheSheetForTheTube) {
   QTest::mouseClick(child<QPushButton>("rejectTubeButton"), Qt::LeftButton);
   auto* barcode = window.findChild<QLabel*>(u"rejectBarcode"_s);
   ASSERT_NE(barcode, nullptr);
-  EXPECT_EQ(barcode->text(), u"Barcode: ABC"_s);
+  EXPECT_EQ(test::withoutBidiMarks(barcode->text()), u"Barcode: ABC"_s);
 }
 
 TEST_F(AccessionScreenTest, LeavingTheScreenDropsAScanStillRunning) {

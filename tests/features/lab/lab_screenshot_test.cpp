@@ -76,7 +76,7 @@ TEST_F(LabScreenshotTest, StationAndDialogsInBothLanguages) {
     setLanguage(language);
     const bool arabic = std::string_view(language) == "ar";
     auto* screen =
-        new AccessionScreen(std::make_unique<AccessionController>(accessions()), &window);
+        new AccessionScreen(std::make_unique<AccessionController>(accessions()), nullptr, &window);
     screen->setGeometry(window.rect());
     screen->show();
     save(u"station_placeholder"_s, language);

@@ -17,6 +17,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/lazy_list_view.h"
 #include "support/await.h"
+#include "support/visible_text_scan.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -106,11 +107,12 @@ TEST_F(LisDossierScreenTest, HeaderAndResultCardsFollowTheDossier) {
   EXPECT_EQ(child<QLabel>(screen, "labAppBarTitle")->text(), u"Requisition Analytical Dossier"_s);
   EXPECT_EQ(child<QLabel>(screen, "patientName")->text(), u"Amal Saleh"_s);
   auto* chip = child<QLabel>(screen, "priorityChip");
-  EXPECT_EQ(chip->text(), u"stat"_s);  // as received, on the red chip
+  EXPECT_EQ(chip->text(), u"STAT"_s);  // "stat" as received, on the red chip
   EXPECT_EQ(chip->property("chipColor").value<QColor>(), QColor(0xF4, 0x43, 0x36));
-  EXPECT_EQ(child<QLabel>(screen, "requisitionLine")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(screen, "requisitionLine")->text()),
             u"Req: REQ-7 • Doctor: Dr. Omar (Nephrology)"_s);
-  EXPECT_EQ(child<QLabel>(screen, "statusLine")->text(), u"Phone: 777123 • Status: IN_PROGRESS"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(screen, "statusLine")->text()),
+            u"Phone: 777123 • Status: IN PROGRESS"_s);
 
   const QColor red(0xD6, 0x3B, 0x3B);
   const QColor orange(0xF4, 0x92, 0x0A);
@@ -137,8 +139,8 @@ TEST_F(LisDossierScreenTest, HeaderAndResultCardsFollowTheDossier) {
     auto* value = child<QLabel>(cards[i], "resultValue");
     EXPECT_EQ(value->text(), e.value);
     EXPECT_EQ(value->palette().color(QPalette::WindowText) == red, e.redValue);
-    EXPECT_TRUE(
-        child<QLabel>(cards[i], "resultSubtitle")->text().endsWith(u"Analyzer: "_s + e.analyzer));
+    EXPECT_TRUE(test::withoutBidiMarks(child<QLabel>(cards[i], "resultSubtitle")->text())
+                    .endsWith(u"Analyzer: "_s + e.analyzer));
     EXPECT_EQ(child<ResultFlagBadge>(cards[i], "resultFlagBadge")->text(), e.badge);
     const AppCard::Look look = cards[i]->lookAt(0);
     if (e.frame) {

@@ -13,6 +13,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/await.h"
+#include "support/visible_text_scan.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -276,7 +277,8 @@ TEST_F(LisQuickDialogsTest, HubOpenersRefuseARequisitionAndOpenWithTheirOwnIdent
   runAreaOpener(&window, u"openRejectSpecimenSheet"_s, u"RejectSpecimenSheet"_s,
                 {{{u"specimenId"_s, 9}, {u"label"_s, u"ABC-1"_s}, {u"arabic"_s, false}}});
   ASSERT_NE(shown<RejectSpecimenSheet>(), nullptr);
-  EXPECT_EQ(shown<RejectSpecimenSheet>()->findChild<QLabel*>(u"rejectBarcode"_s)->text(),
+  EXPECT_EQ(test::withoutBidiMarks(
+                shown<RejectSpecimenSheet>()->findChild<QLabel*>(u"rejectBarcode"_s)->text()),
             u"Barcode: ABC-1"_s);
   runAreaOpener(&window, u"openKirbyBauerSheet"_s, u"KirbyBauerSheet"_s,
                 {{{u"cultureId"_s, 4}, {u"arabic"_s, false}}});

@@ -193,6 +193,8 @@ TEST(ResultFlagRules, FramesFollowTheExactFlagBadgesTheUpperCase) {
     EXPECT_EQ(flagBadgeLook(c.flag).label, c.badge) << name;
     EXPECT_EQ(flagBadgeLook(c.flag).text, c.text) << name;
   }
+  EXPECT_EQ(flagBadgeLook(u"HH"_s, true).label, u"🚨 حرج مرتفع"_s);
+  EXPECT_EQ(flagBadgeLook(u"N"_s, true).label, u"طبيعي"_s);
 }
 
 }  // namespace

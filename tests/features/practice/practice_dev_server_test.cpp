@@ -130,7 +130,8 @@ TEST_F(PracticeDevServerTest, TheDemoDoctorFindsAPatientAndOpensTheDossier) {
   const ApiReply summary =
       test::await(client->get(u"patients/"_s + found[0].patientId + u"/summary-ajax/"_s));
   EXPECT_EQ(summary.body["status"], "success");
-  EXPECT_EQ(summary.body["data"]["total_visits"], 1);
+  // Today's visit and one later in the week.
+  EXPECT_EQ(summary.body["data"]["total_visits"], 2);
 }
 
 TEST_F(PracticeDevServerTest, TheDemoDoctorSeesTheClinicsDoctorsAndRepricesAProcedure) {

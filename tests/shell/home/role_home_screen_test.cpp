@@ -141,6 +141,24 @@ TEST_F(RoleHomeScreenTest, TilesPushTheirRoutesOverTheHome) {
   router->pop();
   find<QToolButton>(u"editProfileButton"_s)->click();
   EXPECT_EQ(router->location(), u"/profile/edit"_s);
+  page.reset();
+
+  // The screens that only the home's shortcuts lead to: the surgeon's cases,
+  // the doctor's team and the waiting-room display.
+  const struct {
+    const char* role;
+    QString route;
+  } shortcuts[] = {{"SURGEON", u"/doctor/surgeries"_s},
+                   {"DOCTOR", u"/doctor/receptionists"_s},
+                   {"RECEPTIONIST", u"/reception/tv"_s}};
+  for (const auto& shortcut : shortcuts) {
+    SCOPED_TRACE(shortcut.role);
+    show(QString::fromLatin1(shortcut.role));
+    router->go(u"/home"_s);
+    QTest::mouseClick(find<AppCard>(u"routeTile:"_s + shortcut.route), Qt::LeftButton);
+    EXPECT_EQ(router->location(), shortcut.route);
+    page.reset();
+  }
 }
 
 TEST_F(RoleHomeScreenTest, PortalTilesOpenTheBrowserAndCopyButtonsOnlyCopy) {

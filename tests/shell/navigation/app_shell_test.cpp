@@ -296,9 +296,9 @@ TEST_F(AppShellTest, DrawerSectionsPerRoleAndContext) {
   shell()->openDrawer();
   EXPECT_TRUE(shell()->isDrawerOpen());
   EXPECT_EQ(shell()->drawer()->sectionHeaders(), QStringList{u"Clinical Workspace"_s});
-  EXPECT_EQ(shell()->drawer()->itemRoutes().size(), 9);
-  EXPECT_EQ(shell()->drawer()->itemRoutes().mid(7),
-            (QStringList{u"/profile/edit"_s, u"/support/tickets"_s}));
+  EXPECT_EQ(shell()->drawer()->itemRoutes().size(), 11);
+  EXPECT_EQ(shell()->drawer()->itemRoutes().mid(8),
+            (QStringList{u"/home"_s, u"/profile/edit"_s, u"/support/tickets"_s}));
 
   session.setUser(userWithRole(u"DOCTOR"_s, u"hospital"_s));
   EXPECT_EQ(shell()->drawer()->sectionHeaders(), QStringList{u"Clinical Suite"_s});
@@ -310,7 +310,7 @@ TEST_F(AppShellTest, DrawerSectionsPerRoleAndContext) {
   session.setUser(userWithRole(u"SUPERUSER"_s));
   EXPECT_TRUE(shell()->drawer()->sectionHeaders().isEmpty());
   EXPECT_EQ(shell()->drawer()->itemRoutes(),
-            (QStringList{u"/profile/edit"_s, u"/support/tickets"_s}));
+            (QStringList{u"/home"_s, u"/profile/edit"_s, u"/support/tickets"_s}));
 
   setLanguage("ar");
   session.setUser(userWithRole(u"HOSPITAL_ADMIN"_s));
@@ -353,6 +353,41 @@ TEST_F(AppShellTest, DrawerItemClosesTheDrawerAndPushesItsRoute) {
   ASSERT_TRUE(router->canPop());
   router->pop();
   EXPECT_EQ(router->location(), u"/lis/accession"_s);
+}
+
+TEST_F(AppShellTest, TheDrawerLeadsToEveryBuiltScreenOfTheDoctorAndTheDesk) {
+  setLanguage("en");
+  const struct {
+    const char* role;
+    const char* facility;
+    QString item;
+    QString route;
+  } paths[] = {
+      {"SURGEON", "hospital", u"Surgical Cases"_s, u"/doctor/surgeries"_s},
+      {"DOCTOR", "clinic", u"Surgical Cases"_s, u"/doctor/surgeries"_s},
+      {"DOCTOR", "clinic", u"Procedures"_s, u"/doctor/procedures"_s},
+      {"DOCTOR", "clinic", u"Receptionists"_s, u"/doctor/receptionists"_s},
+      // The role home's shortcuts: the team of a hospital doctor, the
+      // waiting-room display.
+      {"DOCTOR", "hospital", u"Home"_s, u"/home"_s},
+      {"RECEPTIONIST", "clinic", u"Home"_s, u"/home"_s},
+      {"LAB_TECH", "hospital", u"Home"_s, u"/home"_s},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.item.toStdString() + " as " + path.role);
+    start(userWithRole(QString::fromLatin1(path.role), QString::fromLatin1(path.facility)),
+          u"/profile/edit"_s);
+    shell()->openDrawer();
+    DrawerItemButton* entry = nullptr;
+    for (auto* item : shell()->drawer()->findChildren<DrawerItemButton*>()) {
+      if (item->text() == path.item) entry = item;
+    }
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(router->location(), path.route);
+    host.reset();
+    router.reset();
+  }
 }
 
 class SignOutTest : public test::ShellTest {

@@ -103,9 +103,9 @@ QStringList routesOf(const std::vector<DrawerSection>& sections) {
 
 TEST(DrawerSectionsTest, SectionsPerRoleAndHospitalContext) {
   EXPECT_EQ(headersOf(drawerSectionsFor(u"doctor"_s, false)), QStringList{u"Clinical Workspace"_s});
-  EXPECT_EQ(routesOf(drawerSectionsFor(u"DOCTOR"_s, false)).size(), 7);
+  EXPECT_EQ(routesOf(drawerSectionsFor(u"DOCTOR"_s, false)).size(), 8);
   EXPECT_EQ(headersOf(drawerSectionsFor(u"SURGEON"_s, true)), QStringList{u"Clinical Suite"_s});
-  EXPECT_EQ(routesOf(drawerSectionsFor(u"SURGEON"_s, true)).size(), 6);
+  EXPECT_EQ(routesOf(drawerSectionsFor(u"SURGEON"_s, true)).size(), 7);
   EXPECT_EQ(headersOf(drawerSectionsFor(u"HOSPITAL_ADMIN"_s, false)),
             (QStringList{u"Hospital Operations"_s, u"Finance & Tariffs"_s}));
   EXPECT_EQ(headersOf(drawerSectionsFor(u"GOV_QUALITY ASSURANCE"_s, false)),

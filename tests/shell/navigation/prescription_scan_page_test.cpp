@@ -40,6 +40,8 @@ TEST_F(PrescriptionScanPageTest, FirstReadableDetectionClosesWithItsCodeOnce) {
   EXPECT_EQ(page->geometry(), window.rect());
   EXPECT_FALSE(page->showsTypedEntry());
   EXPECT_EQ(page->findChild<QLabel*>(u"scanTitle"_s)->text(), u"ماسح الباركود للوصفات الطبية"_s);
+  setLanguage("en");
+  EXPECT_EQ(page->findChild<QLabel*>(u"scanTitle"_s)->text(), u"Prescription Barcode Scanner"_s);
   auto* scanner = scanners.last();
   EXPECT_TRUE(scanner->running);
 

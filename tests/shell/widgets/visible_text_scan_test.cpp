@@ -50,6 +50,24 @@ TEST(VisibleTextScan, ReportsWhatDoesNotBelongOnAnArabicScreen) {
   }
 }
 
+TEST(VisibleTextScan, ReportsWhatDoesNotBelongOnAnEnglishScreen) {
+  const test::TextScanOptions data{.data = {u"أحمد صالح"_s}};
+  const struct {
+    QString text;
+    std::vector<QString> faults;
+  } cases[] = {
+      {u"Allergies: Penicillin"_s, {}},
+      {u"حساسية"_s, {u"arabic"_s}},
+      {u"Patient: \u2068أحمد صالح\u2069"_s, {}},  // a name of the data
+      {u"أحمد صالح / ذكر"_s, {u"arabic"_s}},
+      {u"Status: IN_USE"_s, {u"raw key"_s}},
+      {u"Due 2026-12-17T08:00:00"_s, {u"iso time"_s}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::englishTextFaults(c.text, data), c.faults) << c.text.toStdString();
+  }
+}
+
 TEST(VisibleTextScan, ReadsTheVisibleWidgetsOnly) {
   QWidget screen;
   auto* layout = new QVBoxLayout(&screen);

@@ -11,6 +11,8 @@
 // run, and a visit the demo does not know answers 404.
 
 #include "areas/areas.h"
+#include "areas/demo_patients.h"
+#include "areas/practice_day.h"
 #include "dev_server.h"
 
 #include <QDateTime>
@@ -30,17 +32,10 @@ namespace {
 using test::ReceivedRequest;
 using test::Reply;
 
-ServerJson demoPatient(const char* id, const char* name, const char* phone, const char* allergies,
-                       const char* chronic) {
-  return {{"id", id},
-          {"patient_id", id},
-          {"full_name", name},
-          {"phone", phone},
-          {"gender", "M"},
-          {"date_of_birth", "1988-04-12"},
-          {"allergies", allergies},
-          {"chronic_conditions", chronic},
-          {"special_notes", ""}};
+ServerJson workspacePatient(const char* id) {
+  ServerJson patient = demoPatientRecord(demoPatient(id));
+  patient.erase("age");
+  return patient;
 }
 
 ServerJson emptyRecord(long long id) {
@@ -92,14 +87,12 @@ using Workspaces = std::map<long long, DemoWorkspace>;
 
 std::shared_ptr<Workspaces> demoWorkspaces() {
   auto workspaces = std::make_shared<Workspaces>();
-  const ServerJson ahmed = demoPatient("demo-patient-1", "أحمد صالح", "777100200", "", "");
-  const ServerJson mona =
-      demoPatient("demo-patient-2", "Mona Hassan", "777300400", "Penicillin", "Hypertension");
-  const ServerJson khaled = demoPatient("demo-patient-3", "Khaled Yahya", "733555666", "", "");
-  const ServerJson huda =
-      demoPatient("demo-patient-4", "Huda Saleh", "711222333", "Sulfa drugs", "");
-  const ServerJson saeed = demoPatient("demo-patient-5", "سعيد علي", "770987654", "", "Diabetes");
-  const ServerJson amal = demoPatient("demo-patient-6", "Amal Nasser", "777888999", "", "");
+  const ServerJson ahmed = workspacePatient("demo-patient-1");
+  const ServerJson mona = workspacePatient("demo-patient-2");
+  const ServerJson khaled = workspacePatient("demo-patient-3");
+  const ServerJson huda = workspacePatient("demo-patient-4");
+  const ServerJson saeed = workspacePatient("demo-patient-5");
+  const ServerJson amal = workspacePatient("demo-patient-6");
 
   ServerJson done = emptyRecord(501);
   done["history_of_present_illness"] = "صداع وحمى منذ يومين.";
@@ -634,10 +627,11 @@ void addReferralNetworkAndReportDemo(DevServer& server,
         if (!workspace) return Reply::error(404, QStringLiteral("Procedure not found."));
         const auto it = reports->find(id);
         const ServerJson report = it == reports->end() ? ServerJson::object() : it->second;
-        const ServerJson& patient = workspace->patient;
+        const DemoPatientFacts& patient =
+            demoPatient(workspace->patient.value("patient_id", std::string()));
         return Reply::success(
             {{"metrics", report.value("structured_metrics", ServerJson::object())},
-             {"patient", {{"name", patient.value("full_name", "")}, {"age", 37}, {"gender", "M"}}},
+             {"patient", {{"name", patient.name}, {"age", patient.age}, {"gender", patient.sex}}},
              {"doctor",
               {{"name", user.profile.value("full_name", user.username.toStdString())},
                {"specialty", "Cardiology"}}},
@@ -789,6 +783,20 @@ void addOrderCommitDemo(DevServer& server, const std::shared_ptr<Workspaces>& wo
 
 // --- end of order additions, drug-safety audit, pharmacy offers -------------------
 
+// Gives every visit of the demo day (the week's and those booked during the
+// run) its workspace, with the visit's patient and an empty record.
+void openDayWorkspaces(DevServer& server, Workspaces& workspaces) {
+  for (const DemoVisit& visit : practiceRecords(server)->visits) {
+    if (workspaces.count(visit.id)) continue;
+    const std::string patientId = visit.patient.value("patient_id", std::string());
+    ServerJson patient = visit.patient;
+    for (const DemoPatientFacts& facts : demoPatientFacts()) {
+      if (patientId == facts.id) patient = workspacePatient(facts.id);
+    }
+    workspaces[visit.id] = {emptyRecord(visit.id), patient, {{"appointment_id", visit.id}}};
+  }
+}
+
 }  // namespace
 
 void addClinicalDemo(DevServer& server) {
@@ -796,7 +804,9 @@ void addClinicalDemo(DevServer& server) {
 
   server.serveSignedIn(
       "GET", QStringLiteral("/api/doctor/workspace/:id/"),
-      [workspaces](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+      [&server, workspaces](const ReceivedRequest&, const DevServer::RouteParams& params,
+                            const DemoUser&) {
+        openDayWorkspaces(server, *workspaces);
         const auto it = workspaces->find(visitId(params));
         if (it == workspaces->end()) return Reply::error(404, QStringLiteral("Visit not found."));
         return Reply::success(workspaceData(it->second));
@@ -804,8 +814,9 @@ void addClinicalDemo(DevServer& server) {
 
   server.serveSignedIn(
       "POST", QStringLiteral("/api/doctor/workspace/:id/"),
-      [workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
-                   const DemoUser&) {
+      [&server, workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
+                            const DemoUser&) {
+        openDayWorkspaces(server, *workspaces);
         if (!mergeSave(*workspaces, visitId(params), r.json()))
           return Reply::error(404, QStringLiteral("Visit not found."));
         return Reply::success({{"id", visitId(params)}}, QStringLiteral("Consultation saved."));

@@ -5,12 +5,13 @@
 // demo patient's dossier and clinical summary, and the procedures of the
 // master catalogues.
 //
-// Every doctor sees the same demo clinic: five visits today, two tomorrow and
-// one yesterday, each with a patient, a time slot and (for those who checked
-// in) their vitals. A status change or a counter-report changes the records
-// for the rest of the run.
+// Every doctor sees the same demo clinic: five visits today, two tomorrow,
+// one yesterday and a few on the other days of the week around today, each
+// with a patient, a time slot and (for those who checked in) their vitals. A status change or a
+// counter-report changes the records for the rest of the run.
 
 #include "areas/areas.h"
+#include "areas/demo_patients.h"
 #include "areas/practice_day.h"
 #include "dev_server.h"
 
@@ -37,10 +38,13 @@ struct PracticeTeam {
   long long nextMemberId = 900;
 };
 
-ServerJson patient(const char* id, const char* name, const char* phone, const char* allergies) {
-  return {{"patient_id", id},    {"full_name", name},      {"phone", phone},
-          {"gender", "M"},       {"allergies", allergies}, {"chronic_conditions", ""},
-          {"special_notes", ""}, {"governorate", "Sana'a"}};
+// A visit's patient, from the facility's facts.
+ServerJson patient(const char* id) {
+  const DemoPatientFacts& facts = demoPatient(id);
+  return {{"patient_id", facts.id},       {"full_name", facts.name},
+          {"phone", facts.phone},         {"gender", facts.sex},
+          {"allergies", facts.allergies}, {"chronic_conditions", facts.chronic},
+          {"special_notes", ""},          {"governorate", "Sana'a"}};
 }
 
 std::shared_ptr<PracticeRecords> newPracticeRecords() {
@@ -51,7 +55,7 @@ std::shared_ptr<PracticeRecords> newPracticeRecords() {
        1,
        "09:00",
        "completed",
-       patient("demo-patient-1", "أحمد صالح", "777100200", ""),
+       patient("demo-patient-1"),
        {{"vitals_systolic_bp", 118},
         {"vitals_diastolic_bp", 76},
         {"vitals_pulse_rate", 72},
@@ -63,7 +67,7 @@ std::shared_ptr<PracticeRecords> newPracticeRecords() {
        2,
        "09:30",
        "with_doctor",
-       patient("demo-patient-2", "Mona Hassan", "777300400", "Penicillin"),
+       patient("demo-patient-2"),
        {{"vitals_systolic_bp", 135},
         {"vitals_diastolic_bp", 88},
         {"vitals_pulse_rate", 90},
@@ -76,20 +80,23 @@ std::shared_ptr<PracticeRecords> newPracticeRecords() {
        3,
        "10:00",
        "waiting",
-       patient("demo-patient-3", "Khaled Yahya", "733555666", ""),
+       patient("demo-patient-3"),
        {{"vitals_pulse_rate", 84}, {"vitals_temperature", 37.1}},
        false},
-      {504, 0, 4, "10:30", "scheduled",
-       patient("demo-patient-4", "Huda Saleh", "711222333", "Sulfa drugs"), ServerJson::object(),
-       false},
-      {505, 0, 5, "11:00", "scheduled", patient("demo-patient-5", "سعيد علي", "770987654", ""),
-       ServerJson::object(), false},
-      {506, 1, 1, "09:00", "scheduled", patient("demo-patient-6", "Amal Nasser", "777888999", ""),
-       ServerJson::object(), false},
-      {507, 1, 2, "09:30", "scheduled", patient("demo-patient-1", "أحمد صالح", "777100200", ""),
-       ServerJson::object(), false},
-      {500, -1, 1, "12:00", "completed", patient("demo-patient-3", "Khaled Yahya", "733555666", ""),
-       ServerJson::object(), true},
+      {504, 0, 4, "10:30", "scheduled", patient("demo-patient-4"), ServerJson::object(), false},
+      {505, 0, 5, "11:00", "scheduled", patient("demo-patient-5"), ServerJson::object(), false},
+      {506, 1, 1, "09:00", "scheduled", patient("demo-patient-6"), ServerJson::object(), false},
+      {507, 1, 2, "09:30", "scheduled", patient("demo-patient-1"), ServerJson::object(), false},
+      {500, -1, 1, "12:00", "completed", patient("demo-patient-3"), ServerJson::object(), true},
+      // The rest of the week around today.
+      {508, -3, 1, "10:00", "completed", patient("demo-patient-4"), ServerJson::object(), true},
+      {509, -2, 1, "09:30", "completed", patient("demo-patient-6"), ServerJson::object(), true},
+      {510, -2, 2, "11:00", "no_show", patient("demo-patient-5"), ServerJson::object(), false},
+      {511, 2, 1, "09:00", "scheduled", patient("demo-patient-2"), ServerJson::object(), false},
+      {512, 2, 2, "10:30", "scheduled", patient("demo-patient-3"), ServerJson::object(), false},
+      {513, 3, 1, "09:30", "scheduled", patient("demo-patient-5"), ServerJson::object(), false},
+      {514, 4, 1, "10:00", "scheduled", patient("demo-patient-4"), ServerJson::object(), false},
+      {515, 5, 1, "11:30", "scheduled", patient("demo-patient-6"), ServerJson::object(), false},
   };
   records->referrals = {
       {71,
@@ -268,17 +275,18 @@ ServerJson demoDossier(const PracticeRecords& records, const ServerJson& patient
                           {"status", v.status}});
   }
   const bool rich = id == u"demo-patient-1" || id == u"demo-patient-2";
+  const DemoPatientFacts& facts = demoPatient(id.toStdString());
   ServerJson dossier{{"patient_id", patient["patient_id"]},
                      {"full_name", patient["full_name"]},
                      {"phone", patient["phone"]},
-                     {"age", rich ? ServerJson(id == u"demo-patient-1" ? 46 : 31) : ServerJson()},
-                     {"gender_display", patient.value("gender", "M") == "F" ? "Female" : "Male"},
-                     {"date_of_birth", rich ? ServerJson("1980-04-12") : ServerJson()},
+                     {"age", facts.age},
+                     {"gender_display", demoSexWord(facts)},
+                     {"date_of_birth", demoBirthDate(facts)},
                      {"national_id", rich ? ServerJson("01-2233-4455") : ServerJson()},
                      {"address", rich ? ServerJson("Hadda Street") : ServerJson()},
                      {"governorate", patient.value("governorate", "")},
                      {"allergies", patient.value("allergies", "")},
-                     {"chronic_conditions", rich ? "Type 2 diabetes" : ""},
+                     {"chronic_conditions", facts.chronic},
                      {"special_notes", ""},
                      {"insurances", ServerJson::array()},
                      {"appointments", encounters},
@@ -328,8 +336,8 @@ ServerJson demoSummary(const PracticeRecords& records, const ServerJson& patient
           {"patient_id", id.toStdString()},
           {"patient_id_short", id.left(8).toUpper().toStdString()},
           {"phone", patient["phone"]},
-          {"age", id == u"demo-patient-1" ? 46 : 31},
-          {"gender", patient.value("gender", "M") == "F" ? "Female" : "Male"},
+          {"age", demoPatient(id.toStdString()).age},
+          {"gender", demoSexWord(demoPatient(id.toStdString()))},
           {"total_visits", visits},
           {"chronic_conditions", patient.value("chronic_conditions", "")},
           {"allergies", patient.value("allergies", "")},

@@ -1,6 +1,6 @@
 #pragma once
 // The ready-made texts above the prescription's fields: five rows of chips,
-// each chip a fixed label and the text it writes into one field.
+// each chip a label in both languages and the text it writes into one field.
 //
 // Dose, frequency, duration and PRN-condition chips replace their field's
 // text (one text that holds both languages); the last frequency chip also
@@ -18,9 +18,9 @@ namespace hc {
 enum class PresetField { dose, frequency, duration, prnCondition, instructions };
 
 struct PrescriptionPreset {
-  QString label;   // shown as it is in both languages
-  QString text;    // written (the English advice for counselling)
-  QString textAr;  // counselling only: the Arabic advice
+  Bilingual label;  // the chip's own words, in the composer's language
+  QString text;     // written (the English advice for counselling)
+  QString textAr;   // counselling only: the Arabic advice
   bool turnsPrnOn = false;
 };
 

@@ -47,7 +47,7 @@ QWidget* buildPresetRow(const PrescriptionPresetRow& row, bool arabic, const QCo
   flow->setContentsMargins(0, 0, 0, 0);
   for (const PrescriptionPreset& preset : row.chips) {
     flow->addWidget(buildPresetChip(
-        preset.label, [tapped, &preset] { tapped(preset); }, accent, chips));
+        preset.label.pick(arabic), [tapped, &preset] { tapped(preset); }, accent, chips));
   }
   column->addWidget(chips);
   return box;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/print/a4_document_printer.h"
@@ -178,8 +179,13 @@ WorkspacePatientPanel::WorkspacePatientPanel(Json patient, qint64 appointmentId,
     row->addWidget(label);
     detailsFlow->addWidget(item);
   };
-  if (!facts_.phone.isEmpty()) detail(u"phone"_s, facts_.phone, u"patientPhone"_s);
-  if (facts_.dateOfBirth) detail(u"cake"_s, *facts_.dateOfBirth, u"patientBirthDate"_s);
+  // The number and the date kept whole in an Arabic line.
+  if (!facts_.phone.isEmpty()) {
+    detail(u"phone"_s, leftToRightIsolated(facts_.phone), u"patientPhone"_s);
+  }
+  if (facts_.dateOfBirth) {
+    detail(u"cake"_s, formatServerDateText(*facts_.dateOfBirth), u"patientBirthDate"_s);
+  }
   details->setVisible(detailsFlow->count() > 0);
   who->addWidget(details);
   header->addLayout(who, 1);

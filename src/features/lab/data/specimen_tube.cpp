@@ -35,6 +35,7 @@ SpecimenTube SpecimenTube::fromJson(const Json& json) {
   tube.lipemiaIndex = serumIndex(json, "lipemia_index");
   const Json& rejected = member(json, "is_rejected");
   tube.isRejected = rejected.is_boolean() && rejected.get<bool>();
+  tube.requisitionId = labIdentifier(json, "requisition");
   return tube;
 }
 

@@ -26,12 +26,14 @@ struct SpecimenTube {
   qint64 icterusIndex = 0;
   qint64 lipemiaIndex = 0;
   bool isRejected = false;
+  // The requisition the tube belongs to; 0 when the server names none.
+  qint64 requisitionId = 0;
 
-  // Reads "id" (labIdentifier), "accession_barcode" (text form, "" when
-  // missing), "tube_color" ("SST"), "status" ("pending"), the three
-  // "*_index" values (a JSON number truncated towards zero, 0 when missing
-  // or null) and "is_rejected" (true only for the JSON true). Other keys of
-  // the server's tube are not kept. Throws FormatError when `json` is not an
+  // Reads "id" and "requisition" (labIdentifier), "accession_barcode" (text
+  // form, "" when missing), "tube_color" ("SST"), "status" ("pending"), the
+  // three "*_index" values (a JSON number truncated towards zero, 0 when
+  // missing or null) and "is_rejected" (true only for the JSON true). Other
+  // keys of the server's tube are not kept. Throws FormatError when `json` is not an
   // object or an index is anything but a number (a text included).
   static SpecimenTube fromJson(const Json& json);
 

@@ -1,7 +1,9 @@
 #include "features/lab/ui/accession_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/network/path_segment.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -11,6 +13,7 @@
 #include "features/lab/ui/lab_widgets.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 #include "shell/navigation/barcode_scanner.h"
+#include "shell/navigation/router.h"
 #include "shell/navigation/ui/barcode_live_view.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/haptics.h"
@@ -49,6 +52,20 @@ const Bilingual kNoCamera{u"لم يتم العثور على كاميرا. أدخ
 const Bilingual kRejectTube{u"رفض العينة"_s, u"Reject Tube"_s};
 const Bilingual kReprint{u"طباعة"_s, u"Reprint"_s};
 const Bilingual kRecordHil{u"تقييم HIL"_s, u"Record HIL"_s};
+const Bilingual kTubeProfile{u"نوع الأنبوب: "_s, u"Tube Profile: "_s};
+const Bilingual kHilPhotometrics{u"مؤشرات HIL الضوئية: "_s, u"HIL Photometrics: "_s};
+const Bilingual kOpenDossier{u"ملف الطلب التحليلي"_s, u"Requisition Dossier"_s};
+
+// The tube statuses the server sends, shown upper-cased in English.
+constexpr KeyLabel kTubeStatuses[] = {
+    {u"pending", u"بانتظار السحب", u"Pending"},
+    {u"collected", u"تم السحب", u"Collected"},
+    {u"received", u"مستلمة في المختبر", u"Received"},
+    {u"in_progress", u"قيد التحليل", u"In progress"},
+    {u"verified", u"معتمدة", u"Verified"},
+    {u"completed", u"مكتملة", u"Completed"},
+    {u"rejected", u"مرفوضة", u"Rejected"},
+};
 
 }  // namespace
 
@@ -63,8 +80,12 @@ const Bilingual& AccessionScreen::placeholderText() {
   return text;
 }
 
-AccessionScreen::AccessionScreen(std::unique_ptr<AccessionController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), scanner_(createBarcodeScanner()) {
+AccessionScreen::AccessionScreen(std::unique_ptr<AccessionController> controller, Router* router,
+                                 QWidget* parent)
+    : QWidget(parent),
+      controller_(std::move(controller)),
+      scanner_(createBarcodeScanner()),
+      router_(router) {
   setObjectName(u"accessionScreen"_s);
   const Theme& theme = currentTheme();
   scanner_->setFacing(CameraFacing::back);
@@ -298,15 +319,17 @@ QWidget* AccessionScreen::buildTubeCard(const SpecimenTube& tube) {
   column->setContentsMargins(18, 16, 18, 16);
   column->setSpacing(10);
 
-  // The barcode reads left to right in both languages.
+  // The barcode reads left to right in both languages and starts at the
+  // card's leading edge.
   auto* head = new QHBoxLayout();
-  auto* barcode = new QLabel(tube.accessionBarcode, card);
+  auto* barcode = new QLabel(lineText(tube.accessionBarcode, code), card);
   barcode->setObjectName(u"tubeBarcode"_s);
   barcode->setFont(figuresFont(24, QFont::Bold));
   barcode->setTextInteractionFlags(Qt::TextSelectableByMouse);
   head->addWidget(barcode, 1);
   const QColor chipColor = tube.isRejected ? kRejectedRed : kStatusSky;
-  auto* chip = new QLabel(tube.status.toUpper(), card);
+  const QString status = keyLabel(kTubeStatuses, tube.status, code);
+  auto* chip = new QLabel(isArabicUi() ? status : status.toUpper(), card);
   chip->setObjectName(u"tubeStatusChip"_s);
   chip->setFont(interfaceFont(12, QFont::Bold));
   chip->setStyleSheet(
@@ -321,13 +344,14 @@ QWidget* AccessionScreen::buildTubeCard(const SpecimenTube& tube) {
   divider->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(currentTheme().colors.faintOutline)));
   column->addWidget(divider);
 
-  auto* profile = new QLabel(u"Tube Profile: "_s + tube.tubeColor, card);
+  auto* profile = new QLabel(kTubeProfile.pick(code) + isolated(tube.tubeColor), card);
   profile->setObjectName(u"tubeProfile"_s);
   applyTextStyle(profile, TextRole::bodyLarge);
   column->addWidget(profile);
-  auto* hil = new QLabel(u"HIL Photometrics: H(%1) • I(%2) • L(%3)"_s.arg(tube.hemolysisIndex)
-                             .arg(tube.icterusIndex)
-                             .arg(tube.lipemiaIndex),
+  auto* hil = new QLabel(kHilPhotometrics.pick(code) +
+                             leftToRightIsolated(u"H(%1) • I(%2) • L(%3)"_s.arg(tube.hemolysisIndex)
+                                                     .arg(tube.icterusIndex)
+                                                     .arg(tube.lipemiaIndex)),
                          card);
   hil->setObjectName(u"tubeHil"_s);
   applyTextStyle(hil, TextRole::bodyLarge);
@@ -346,6 +370,16 @@ QWidget* AccessionScreen::buildTubeCard(const SpecimenTube& tube) {
   buttons->addWidget(record, 1);
   column->addSpacing(4);
   column->addLayout(buttons);
+  if (router_ && tube.requisitionId > 0) {
+    auto* dossier = labActionButton(u"openDossierButton"_s, kStationBlue, false, card);
+    dossier->setText(kOpenDossier.pick(code));
+    dossier->setIcon(materialIcon(u"biotech", kStationBlue));
+    column->addWidget(dossier);
+    const qint64 requisition = tube.requisitionId;
+    connect(dossier, &QPushButton::clicked, this, [this, requisition] {
+      router_->push(u"/lis/dossier/"_s + pathSegment(QString::number(requisition)));
+    });
+  }
 
   const qint64 id = tube.id;
   const QString label = tube.accessionBarcode;

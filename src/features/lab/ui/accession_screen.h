@@ -5,6 +5,8 @@
 // a card from which it is rejected, its label printed again or its serum
 // indices recorded.
 //
+// A tube of a requisition leads on to that requisition's dossier.
+//
 // The camera reports a code in view every 250 ms, and every report starts a
 // lookup: a tube held in front of the camera for a second is received about
 // four times, as the server expects. The lower half follows the
@@ -28,14 +30,16 @@ namespace hc {
 
 class BarcodeLiveView;
 class BarcodeScanner;
+class Router;
 struct BarcodeDetection;
 
 class AccessionScreen : public QWidget {
   Q_OBJECT
  public:
-  // The screen owns `controller` and closes it when it goes.
+  // The screen owns `controller` and closes it when it goes. `router`, when
+  // given, outlives the screen and opens a tube's requisition dossier.
   explicit AccessionScreen(std::unique_ptr<AccessionController> controller,
-                           QWidget* parent = nullptr);
+                           Router* router = nullptr, QWidget* parent = nullptr);
   ~AccessionScreen() override;
 
   AccessionController& controller() const { return *controller_; }
@@ -64,6 +68,7 @@ class AccessionScreen : public QWidget {
 
   std::unique_ptr<AccessionController> controller_;
   std::unique_ptr<BarcodeScanner> scanner_;
+  Router* router_;
   QLabel* title_;
   QToolButton* torch_;
   QToolButton* switchCamera_;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/edition_profile.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -43,6 +44,18 @@ const Bilingual kBloodTypeLabel{u"فصيلة الدم:"_s, u"Blood Type:"_s};
 const Bilingual kResultsHeading{u"النتائج المخبرية المفصلة حسب الأقسام:"_s,
                                 u"Analytical Results by Department:"_s};
 const Bilingual kReferencePrefix{u"المرجع: "_s, u"Ref: "_s};
+
+// The result flags the report marks; in English the server's own words
+// ("flag_display") are shown when it sends them.
+constexpr KeyLabel kReportFlags[] = {
+    {u"N", u"طبيعي", u"Normal"},
+    {u"H", u"مرتفع", u"High"},
+    {u"L", u"منخفض", u"Low"},
+    {u"HH", u"حرج مرتفع", u"Panic High"},
+    {u"LL", u"حرج منخفض", u"Panic Low"},
+    {u"D", u"فشل فحص الدلتا", u"Delta"},
+    {u"A", u"غير طبيعي", u"Abnormal"},
+};
 
 QLabel* reportLabel(const QString& objectName, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -224,9 +237,10 @@ QWidget* CumulativeReportScreen::buildReport(const Json& report) {
   auto* patientLine = half("patientLine", kPatientLabel, textOr(patient, "full_name"));
   patientLine->setFont(interfaceFont(14, QFont::Bold));
   firstRow->addWidget(patientLine, 1);
-  firstRow->addWidget(half("genderAgeLine", kGenderAgeLabel,
-                           textOr(patient, "gender") + u" / "_s + textOr(patient, "age")),
-                      1);
+  firstRow->addWidget(
+      half("genderAgeLine", kGenderAgeLabel,
+           genderLabel(textOr(patient, "gender"), code) + u" / "_s + textOr(patient, "age")),
+      1);
   demoColumn->addLayout(firstRow);
   auto* secondRow = new QHBoxLayout();
   secondRow->addWidget(half("doctorLine", kDoctorLabel, textOr(physician, "name")), 1);
@@ -309,8 +323,12 @@ QWidget* CumulativeReportScreen::buildResultLine(const Json& row, QWidget* paren
   auto* badgeRow = new QHBoxLayout(badgeCell);
   badgeRow->setContentsMargins(0, 0, 0, 0);
   badgeRow->addStretch(1);
-  badgeRow->addWidget(reportBadge(u"lineFlag"_s, textOr(row, "flag_display"),
-                                  flagged ? kReportRed : kReportGreen, badgeCell));
+  const QString flagKey = textOr(row, "flag");
+  const QString display = textOr(row, "flag_display");
+  const QString flagText =
+      code == u"ar"_s || display.isEmpty() ? keyLabel(kReportFlags, flagKey, code) : display;
+  badgeRow->addWidget(
+      reportBadge(u"lineFlag"_s, flagText, flagged ? kReportRed : kReportGreen, badgeCell));
   cells->addWidget(badgeCell, 0, Qt::AlignVCenter);
   return line;
 }

@@ -27,6 +27,7 @@ const Bilingual kDilutionExplanation{
     u"automatically."_s};
 const Bilingual kFactorLabel{u"معامل التخفيف *"_s, u"Dilution Factor *"_s};
 const Bilingual kDilutionCancel{u"إلغاء"_s, u"Cancel"_s};
+const Bilingual kFactorHint{u"مثال: 10 أو 50"_s, u"e.g. 10 or 50"_s};
 const Bilingual kApplyDilution{u"تطبيق وإعادة الحساب"_s, u"APPLY DILUTION"_s};
 
 }  // namespace
@@ -74,7 +75,7 @@ DilutionDialog::DilutionDialog(std::shared_ptr<LisRepository> repository, qint64
   prefix->setFont(figuresFont(15, QFont::Bold));
   factorBoxRow->addWidget(prefix);
   factor_ = lineField(u"factorField"_s, u"10"_s);
-  factor_->setPlaceholderText(u"e.g. 10 or 50"_s);
+  factor_->setPlaceholderText(kFactorHint.pick(arabic));
   factor_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   factorBoxRow->addWidget(factor_, 1);
   factorRow->addWidget(factorBox, 1);

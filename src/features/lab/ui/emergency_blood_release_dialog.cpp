@@ -21,8 +21,19 @@ namespace {
 const QColor kReleaseRed(0xD6, 0x3B, 0x3B);
 const QColor kReleaseNavy(0x07, 0x1B, 0x36);
 
-// The ordering doctor's field is the only one of the dialog in both languages.
+const Bilingual kEmergencyTitle{u"🚨 صرف دم طارئ (بروتوكول النقل الكثيف)"_s,
+                                u"🚨 EMERGENCY MTP BLOOD RELEASE"_s};
+const Bilingual kReleasePatientLabel{u"رقم ملف المريض *"_s, u"Patient MRN/UUID *"_s};
+const Bilingual kReleaseBloodUnitLabel{u"رقم وحدة الدم غير المطابقة (O- / O+) *"_s,
+                                       u"Uncrossed Blood Unit ID (O- / O+) *"_s};
 const Bilingual kOrderingDoctorLabel{u"رقم الطبيب الطالب *"_s, u"Ordering Doctor ID *"_s};
+const Bilingual kReleaseJustificationLabel{u"المبرر السريري للإصابة *"_s,
+                                           u"Trauma Clinical Justification *"_s};
+const Bilingual kReleaseJustification{u"تفعيل بروتوكول النقل الكثيف - إصابة من المستوى الأول"_s,
+                                      u"Massive Transfusion Protocol Triggered - Level 1 Trauma"_s};
+const Bilingual kReleaseCancel{u"إلغاء"_s, u"Cancel"_s};
+const Bilingual kOverrideRelease{u"تجاوز وصرف الدم الطارئ"_s,
+                                 u"OVERRIDE & ISSUE EMERGENCY BLOOD"_s};
 
 }  // namespace
 
@@ -30,8 +41,6 @@ EmergencyBloodReleaseDialog::EmergencyBloodReleaseDialog(std::shared_ptr<LisRepo
                                                          bool arabic, QWidget* parent)
     : LisQuickDialog(std::move(repository), arabic, Frame::emergency, parent) {
   setObjectName(u"emergencyBloodReleaseDialog"_s);
-  // Its texts are English in both languages, and read as such.
-  setLayoutDirection(Qt::LeftToRight);
   setMinimumWidth(420);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 22, 24, 18);
@@ -42,7 +51,7 @@ EmergencyBloodReleaseDialog::EmergencyBloodReleaseDialog(std::shared_ptr<LisRepo
   auto* icon = new QLabel(this);
   icon->setPixmap(materialIconPixmap(u"emergency", kReleaseRed, 26, devicePixelRatioF()));
   titleRow->addWidget(icon);
-  auto* title = new QLabel(u"🚨 EMERGENCY MTP BLOOD RELEASE"_s, this);
+  auto* title = new QLabel(kEmergencyTitle.pick(arabic), this);
   title->setObjectName(u"emergencyTitle"_s);
   title->setFont(interfaceFont(17, QFont::Black));
   title->setStyleSheet(u"color: #D63B3B;"_s);
@@ -61,18 +70,18 @@ EmergencyBloodReleaseDialog::EmergencyBloodReleaseDialog(std::shared_ptr<LisRepo
     column->addWidget(field);
     return field;
   };
-  patient_ = addField(u"Patient MRN/UUID *"_s, u"patientField"_s, u"PAT-TRAUMA-01"_s);
-  bloodUnit_ = addField(u"Uncrossed Blood Unit ID (O- / O+) *"_s, u"bloodUnitField"_s, u"1"_s);
+  patient_ = addField(kReleasePatientLabel.pick(arabic), u"patientField"_s, u"PAT-TRAUMA-01"_s);
+  bloodUnit_ = addField(kReleaseBloodUnitLabel.pick(arabic), u"bloodUnitField"_s, u"1"_s);
   bloodUnit_->setInputMethodHints(Qt::ImhDigitsOnly);
   doctor_ = addField(kOrderingDoctorLabel.pick(arabic), u"doctorField"_s, u"1"_s);
   doctor_->setInputMethodHints(Qt::ImhDigitsOnly);
-  justification_ = addField(u"Trauma Clinical Justification *"_s, u"justificationField"_s,
-                            u"Massive Transfusion Protocol Triggered - Level 1 Trauma"_s);
+  justification_ = addField(kReleaseJustificationLabel.pick(arabic), u"justificationField"_s,
+                            kReleaseJustification.pick(arabic));
 
   column->addSpacing(6);
   auto* actions = new QHBoxLayout();
   actions->setSpacing(10);
-  auto* cancel = new QPushButton(u"Cancel"_s, this);
+  auto* cancel = new QPushButton(kReleaseCancel.pick(arabic), this);
   cancel->setObjectName(u"emergencyCancelButton"_s);
   cancel->setAutoDefault(false);
   cancel->setFlat(true);
@@ -81,9 +90,9 @@ EmergencyBloodReleaseDialog::EmergencyBloodReleaseDialog(std::shared_ptr<LisRepo
       u"QPushButton { color: white; background: transparent; border: none;"
       u" padding: 8px 14px; }"_s);
   actions->addWidget(cancel);
-  override_ = confirmButton(u"overrideReleaseButton"_s, kReleaseRed,
-                            u"OVERRIDE & ISSUE EMERGENCY BLOOD"_s, {}, 18,
-                            /*keepLabelWhileBusy=*/true);
+  override_ =
+      confirmButton(u"overrideReleaseButton"_s, kReleaseRed, kOverrideRelease.pick(arabic), {}, 18,
+                    /*keepLabelWhileBusy=*/true);
   actions->addWidget(override_, 1);
   column->addLayout(actions);
 

@@ -5,8 +5,7 @@
 //
 //   openEmergencyBloodReleaseDialog(screen, isArabicUi());
 //
-// Its own texts are English in both languages; its error messages follow
-// the language flag.
+// Its texts and error messages follow the language flag.
 
 #include "features/lab/ui/lis_quick_dialog.h"
 

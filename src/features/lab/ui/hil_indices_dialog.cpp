@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -38,9 +39,9 @@ QColor sliderColor(int index) {
 
 const std::array<HilIndicesDialog::Scale, 3>& HilIndicesDialog::scales() {
   static const std::array<Scale, 3> list{{
-      {u"Hemolysis (H): ", 500, 20},
-      {u"Icterus (I): ", 40, 2},
-      {u"Lipemia (L): ", 1000, 40},
+      {u"انحلال الدم (H): ", u"Hemolysis (H): ", 500, 20},
+      {u"اليرقان (I): ", u"Icterus (I): ", 40, 2},
+      {u"الشحوم (L): ", u"Lipemia (L): ", 1000, 40},
   }};
   return list;
 }
@@ -71,14 +72,11 @@ HilIndicesDialog::HilIndicesDialog(AccessionController& controller, qint64 tubeI
     const Scale& scale = scales()[static_cast<size_t>(i)];
     auto* label = new QLabel(this);
     label->setFont(interfaceFont(14, QFont::DemiBold));
-    // The labels are English in both languages.
-    label->setLayoutDirection(Qt::LeftToRight);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labels_[static_cast<size_t>(i)] = label;
     column->addWidget(label);
     // The slider moves in divisions; its value is the division's index.
     auto* slider = new QSlider(Qt::Horizontal, this);
-    // A scale from 0 on the left, like its English label.
+    // A scale from 0 on the left, as the analyzers print it.
     slider->setLayoutDirection(Qt::LeftToRight);
     slider->setObjectName(u"hilSlider%1"_s.arg(i));
     slider->setRange(0, scale.maximum / scale.step);
@@ -132,8 +130,10 @@ std::array<int, 3> HilIndicesDialog::values() const {
 
 void HilIndicesDialog::showValue(int index) {
   const auto i = static_cast<size_t>(index);
-  labels_[i]->setText(QString::fromUtf16(scales()[i].label) +
-                      QString::number(sliders_[i]->value() * scales()[i].step));
+  const Scale& scale = scales()[i];
+  const QString value = QString::number(sliders_[i]->value() * scale.step);
+  labels_[i]->setText(isArabicUi() ? QString::fromUtf16(scale.labelAr) + leftToRightIsolated(value)
+                                   : QString::fromUtf16(scale.labelEn) + value);
 }
 
 void HilIndicesDialog::save() {

@@ -22,7 +22,8 @@ class HilIndicesDialog : public QWidget {
   Q_OBJECT
  public:
   struct Scale {
-    const char16_t* label;  // "Hemolysis (H): " (English in both languages)
+    const char16_t* labelAr;  // "انحلال الدم (H): "
+    const char16_t* labelEn;  // "Hemolysis (H): "
     int maximum;
     int step;  // the slider stops at multiples of it
   };

@@ -1,6 +1,7 @@
 #include "features/lab/ui/lis_dossier_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/network/path_segment.h"
@@ -58,6 +59,32 @@ const Bilingual kReceiveAll{u"استلام كافة العينات"_s, u"Receive
 const Bilingual kParametersTitle{u"النتائج التحليلية والمؤشرات:"_s,
                                  u"Analytical Test Parameters:"_s};
 const Bilingual kApplyDilutionTip{u"تطبيق تخفيف"_s, u"Apply Dilution"_s};
+const Bilingual kDossierCodeLabel{u"الرمز: "_s, u"Code: "_s};
+const Bilingual kDossierUnitLabel{u"الوحدة: "_s, u"Unit: "_s};
+const Bilingual kDossierAnalyzerLabel{u"الجهاز: "_s, u"Analyzer: "_s};
+const Bilingual kDossierAutoAnalyzer{u"تلقائي"_s, u"Auto"_s};
+const Bilingual kDossierRequisitionLabel{u"الطلب: "_s, u"Req: "_s};
+const Bilingual kDossierDoctorLabel{u"الطبيب: "_s, u"Doctor: "_s};
+const Bilingual kDossierPhoneLabel{u"الهاتف: "_s, u"Phone: "_s};
+const Bilingual kDossierStatusLabel{u"الحالة: "_s, u"Status: "_s};
+const QString kDossierDetailSeparator = u" • "_s;
+
+// The requisition's statuses and priorities as the server sends them; the
+// English labels upper-cased as the chip and the status line show them.
+constexpr KeyLabel kRequisitionStatuses[] = {
+    {u"pending", u"بانتظار السحب", u"PENDING"},
+    {u"collected", u"تم السحب", u"COLLECTED"},
+    {u"received", u"مستلم في المختبر", u"RECEIVED"},
+    {u"in_progress", u"قيد التحليل", u"IN PROGRESS"},
+    {u"verified", u"معتمد", u"VERIFIED"},
+    {u"completed", u"مكتمل", u"COMPLETED"},
+    {u"cancelled", u"ملغى", u"CANCELLED"},
+};
+constexpr KeyLabel kRequisitionPriorities[] = {
+    {u"stat", u"طارئ STAT", u"STAT"},
+    {u"urgent", u"عاجل", u"URGENT"},
+    {u"routine", u"روتيني", u"ROUTINE"},
+};
 
 QLabel* dossierLabel(const QString& objectName, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -105,8 +132,12 @@ class ResultCard final : public AppCard {
   void bind(const RequisitionResult& shown) {
     result = shown;
     title->setText(shown.analyteName);
-    subtitle->setText(u"Code: %1 • Unit: %2 • Analyzer: %3"_s.arg(
-        shown.analyteCode, shown.unit, shown.analyzerName.value_or(u"Auto"_s)));
+    const QString code = currentLanguageCode();
+    subtitle->setText(kDossierCodeLabel.pick(code) + isolated(shown.analyteCode) +
+                      kDossierDetailSeparator + kDossierUnitLabel.pick(code) +
+                      isolated(shown.unit) + kDossierDetailSeparator +
+                      kDossierAnalyzerLabel.pick(code) +
+                      isolated(shown.analyzerName.value_or(kDossierAutoAnalyzer.pick(code))));
     for (QLabel* label : {title, subtitle}) alignToStart(label);
     LabAppBar::setActionTip(dilution, kApplyDilutionTip.pick(currentLanguageCode()));
     const bool critical = isCriticalFlag(shown);
@@ -312,6 +343,7 @@ QWidget* LisDossierScreen::buildDossier(const RequisitionDossier& dossier) {
 }
 
 QWidget* LisDossierScreen::buildHeader(const RequisitionDossier& dossier, QWidget* parent) {
+  const QString code = currentLanguageCode();
   auto* card = new QWidget(parent);
   card->setObjectName(u"dossierHeader"_s);
   card->setAttribute(Qt::WA_StyledBackground, true);
@@ -325,7 +357,7 @@ QWidget* LisDossierScreen::buildHeader(const RequisitionDossier& dossier, QWidge
   name->setFont(interfaceFont(18, QFont::Bold));
   head->addWidget(name, 1);
   const QColor chipColor = dossier.priority.toUpper() == u"STAT"_s ? kStatRed : kDossierSky;
-  auto* chip = new QLabel(dossier.priority, card);
+  auto* chip = new QLabel(keyLabel(kRequisitionPriorities, dossier.priority, code), card);
   chip->setObjectName(u"priorityChip"_s);
   chip->setFont(interfaceFont(12, QFont::Bold));
   chip->setProperty("chipColor", chipColor);
@@ -335,17 +367,20 @@ QWidget* LisDossierScreen::buildHeader(const RequisitionDossier& dossier, QWidge
   head->addWidget(chip, 0, Qt::AlignVCenter);
   column->addLayout(head);
 
-  // The same words in both languages.
-  auto* requisition =
-      dossierLabel(u"requisitionLine"_s,
-                   u"Req: %1 • Doctor: %2 (%3)"_s.arg(dossier.requisitionNumber, dossier.doctorName,
-                                                      dossier.doctorSpecialty),
-                   card);
+  auto* requisition = dossierLabel(
+      u"requisitionLine"_s,
+      kDossierRequisitionLabel.pick(code) + leftToRightIsolated(dossier.requisitionNumber) +
+          kDossierDetailSeparator + kDossierDoctorLabel.pick(code) + isolated(dossier.doctorName) +
+          u" ("_s + isolated(dossier.doctorSpecialty) + u')',
+      card);
   applyTextStyle(requisition, TextRole::bodyMedium, ColorRole::subdued);
   column->addWidget(requisition);
-  auto* phone = dossierLabel(
-      u"statusLine"_s,
-      u"Phone: %1 • Status: %2"_s.arg(dossier.patientPhone, dossier.status.toUpper()), card);
+  auto* phone =
+      dossierLabel(u"statusLine"_s,
+                   kDossierPhoneLabel.pick(code) + leftToRightIsolated(dossier.patientPhone) +
+                       kDossierDetailSeparator + kDossierStatusLabel.pick(code) +
+                       keyLabel(kRequisitionStatuses, dossier.status, code),
+                   card);
   applyTextStyle(phone, TextRole::bodyMedium, ColorRole::subdued);
   column->addWidget(phone);
   return card;

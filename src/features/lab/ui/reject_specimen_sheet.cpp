@@ -1,5 +1,6 @@
 #include "features/lab/ui/reject_specimen_sheet.h"
 
+#include "core/i18n/display_text.h"
 #include "core/service_locator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -27,6 +28,8 @@ const Bilingual kRedrawTitle{u"إصدار طلب إعادة سحب فوري (STA
                              u"Trigger Immediate STAT Recollection"_s};
 const Bilingual kRedrawSubtitle{u"ينشئ أنبوباً بديلاً لنفس الطلب ويرسل إشعاراً لفريق التمريض"_s,
                                 u"Spools replacement tube on same requisition and notifies ward"_s};
+const Bilingual kRejectBarcode{u"الباركود: "_s, u"Barcode: "_s};
+const Bilingual kDefaultReason{u"انحلال الدم (H-Index > 300)"_s, u"Hemolyzed (H-Index > 300)"_s};
 const Bilingual kRejectButton{u"تأكيد رفض العينة وتسجيل الحادثة"_s,
                               u"CONFIRM SPECIMEN REJECTION"_s};
 
@@ -55,14 +58,14 @@ RejectSpecimenSheet::RejectSpecimenSheet(std::shared_ptr<LisRepository> reposito
   title->setStyleSheet(u"color: #D63B3B;"_s);
   title->setWordWrap(true);
   column->addWidget(title);
-  auto* subtitle = new QLabel(u"Barcode: "_s + label, this);
+  auto* subtitle = new QLabel(kRejectBarcode.pick(arabic) + leftToRightIsolated(label), this);
   subtitle->setObjectName(u"rejectBarcode"_s);
   subtitle->setFont(figuresFont(13));
   subtitle->setStyleSheet(u"color: palette(placeholder-text);"_s);
   column->addWidget(subtitle);
 
   column->addWidget(fieldLabel(kReasonLabel.pick(arabic), theme.colors.onSurface));
-  reason_ = new QPlainTextEdit(u"Hemolyzed (H-Index > 300)"_s, this);
+  reason_ = new QPlainTextEdit(kDefaultReason.pick(arabic), this);
   reason_->setObjectName(u"reasonField"_s);
   reason_->setTabChangesFocus(true);
   // Two lines of text, scrolling beyond.

@@ -1,5 +1,6 @@
 #include "features/lab/ui/result_flag_badge.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme.h"
 
@@ -20,19 +21,27 @@ const QColor kBadgeGrey(0x8A, 0x8F, 0x98);
 
 }  // namespace
 
-FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag) {
+FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag, bool arabic) {
   if (!flag) return {u"--"_s, kBadgeGrey, withOpacity(kBadgeGrey, 0.15)};
+  const auto label = [arabic](const char16_t* ar, const char16_t* en) {
+    return QString::fromUtf16(arabic ? ar : en);
+  };
   const QString f = flag->toUpper();
   if (f == u"HH"_s || f == u"CRITICAL_HIGH"_s) {
-    return {u"🚨 PANIC HIGH"_s, kBadgeRed, withOpacity(kBadgeRed, 0.2)};
+    return {label(u"🚨 حرج مرتفع", u"🚨 PANIC HIGH"), kBadgeRed, withOpacity(kBadgeRed, 0.2)};
   }
   if (f == u"LL"_s || f == u"CRITICAL_LOW"_s) {
-    return {u"🚨 PANIC LOW"_s, kBadgeRed, withOpacity(kBadgeRed, 0.2)};
+    return {label(u"🚨 حرج منخفض", u"🚨 PANIC LOW"), kBadgeRed, withOpacity(kBadgeRed, 0.2)};
   }
-  if (f == u"H"_s) return {u"HIGH ▲"_s, kBadgeOrange, withOpacity(kBadgeOrange, 0.2)};
-  if (f == u"L"_s) return {u"LOW ▼"_s, kBadgeSky, withOpacity(kBadgeBlue, 0.2)};
-  if (f == u"D"_s) return {u"⚡ DELTA FAIL"_s, kBadgeViolet, withOpacity(kBadgePurple, 0.2)};
-  return {u"NORMAL"_s, kBadgeGreen, withOpacity(kBadgeGreen, 0.15)};
+  if (f == u"H"_s) {
+    return {label(u"مرتفع ▲", u"HIGH ▲"), kBadgeOrange, withOpacity(kBadgeOrange, 0.2)};
+  }
+  if (f == u"L"_s) return {label(u"منخفض ▼", u"LOW ▼"), kBadgeSky, withOpacity(kBadgeBlue, 0.2)};
+  if (f == u"D"_s) {
+    return {label(u"⚡ فشل فحص الدلتا", u"⚡ DELTA FAIL"), kBadgeViolet,
+            withOpacity(kBadgePurple, 0.2)};
+  }
+  return {label(u"طبيعي", u"NORMAL"), kBadgeGreen, withOpacity(kBadgeGreen, 0.15)};
 }
 
 ResultFlagBadge::ResultFlagBadge(const std::optional<QString>& flag, QWidget* parent)
@@ -45,7 +54,7 @@ ResultFlagBadge::ResultFlagBadge(const std::optional<QString>& flag, QWidget* pa
 }
 
 void ResultFlagBadge::setFlag(const std::optional<QString>& flag) {
-  look_ = flagBadgeLook(flag);
+  look_ = flagBadgeLook(flag, isArabicUi());
   setText(look_.label);
   setColours(look_.text, look_.background, withOpacity(look_.text, 0.5));
 }

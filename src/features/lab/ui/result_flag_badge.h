@@ -6,8 +6,8 @@
 // (red), "H" "HIGH ▲" (orange), "L" "LOW ▼" (sky blue on blue), "D"
 // "⚡ DELTA FAIL" (violet on purple), any other flag "NORMAL" (green). A
 // result without a flag gets a neutral grey "--": no verdict was given, so
-// none is shown. The labels read the same in both languages; the border is
-// the text colour at 50 %.
+// none is shown. In Arabic the labels are the same verdicts in Arabic; the
+// border is the text colour at 50 %.
 
 #include "shell/widgets/ui/pill_label.h"
 
@@ -26,7 +26,8 @@ struct FlagBadgeLook {
   bool operator==(const FlagBadgeLook&) const = default;
 };
 
-FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag);
+// The look of `flag`, labelled in Arabic when `arabic`.
+FlagBadgeLook flagBadgeLook(const std::optional<QString>& flag, bool arabic = false);
 
 class ResultFlagBadge : public PillLabel {
   Q_OBJECT

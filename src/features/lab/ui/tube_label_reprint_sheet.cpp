@@ -1,6 +1,7 @@
 #include "features/lab/ui/tube_label_reprint_sheet.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -25,11 +26,19 @@ namespace {
 
 const QColor kLabelPurple(0x9C, 0x27, 0xB0);
 const QColor kPrinterRed(0xF4, 0x43, 0x36);
+const Bilingual kReprintTitle{u"إعادة طباعة ملصق أنبوب العينة"_s,
+                              u"Reprint Accession Tube Label"_s};
+const Bilingual kReprintBarcode{u"الباركود: "_s, u"Barcode: "_s};
+const Bilingual kPrintLabel{u"طباعة ملصق الباركود"_s, u"PRINT BARCODE LABEL"_s};
+const Bilingual kSendingToPrinter{u"جارٍ الإرسال إلى الطابعة..."_s, u"SENDING TO PRINTER..."_s};
+const Bilingual kPrintFailed{u"تعذرت الطباعة: "_s, u"Print failed: "_s};
 
 }  // namespace
 
-QString TubeLabelReprintSheet::printedText() {
-  return u"✅ Tube Barcode Label Printed!"_s;
+const Bilingual& TubeLabelReprintSheet::printedText() {
+  static const Bilingual text{u"✅ تمت طباعة ملصق باركود الأنبوب!"_s,
+                              u"✅ Tube Barcode Label Printed!"_s};
+  return text;
 }
 
 const Bilingual& TubeLabelReprintSheet::connectPrinterText() {
@@ -61,12 +70,13 @@ TubeLabelReprintSheet::TubeLabelReprintSheet(std::shared_ptr<AccessionRepository
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(materialIconPixmap(u"print", kLabelPurple, 56, devicePixelRatioF()));
   column->addWidget(icon);
-  auto* title = new QLabel(u"Reprint Accession Tube Label"_s, this);
+  auto* title = new QLabel(kReprintTitle.pick(currentLanguageCode()), this);
   title->setObjectName(u"reprintTitle"_s);
   title->setAlignment(Qt::AlignCenter);
   title->setFont(interfaceFont(18, QFont::Bold));
   column->addWidget(title);
-  auto* line = new QLabel(u"Barcode: "_s + barcode, this);
+  auto* line =
+      new QLabel(kReprintBarcode.pick(currentLanguageCode()) + leftToRightIsolated(barcode), this);
   line->setObjectName(u"reprintBarcode"_s);
   line->setAlignment(Qt::AlignCenter);
   applyTextStyle(line, TextRole::bodyMedium, ColorRole::subdued);
@@ -102,7 +112,7 @@ void TubeLabelReprintSheet::paintEvent(QPaintEvent*) {
 void TubeLabelReprintSheet::setPrinting(bool printing) {
   printing_ = printing;
   printButton_->setEnabled(!printing);
-  printButton_->setText(printing ? u"SENDING TO PRINTER..."_s : u"PRINT BARCODE LABEL"_s);
+  printButton_->setText((printing ? kSendingToPrinter : kPrintLabel).pick(currentLanguageCode()));
   printButton_->setIcon(printing ? QIcon() : materialIcon(u"refresh", Qt::white));
 }
 
@@ -122,7 +132,7 @@ void TubeLabelReprintSheet::print() {
     switch (result.outcome) {
       case LabelPrintOutcome::printed:
         BottomSheet::closeWith(self);
-        showMessage(window, successMessage(printedText()));
+        showMessage(window, successMessage(printedText().pick(currentLanguageCode())));
         break;
       case LabelPrintOutcome::printerRefused:
         BottomSheet::closeWith(self);
@@ -132,7 +142,7 @@ void TubeLabelReprintSheet::print() {
       case LabelPrintOutcome::notAccepted: self->setPrinting(false); break;
       case LabelPrintOutcome::failed:
         self->setPrinting(false);
-        showErrorMessage(self, u"Print failed: "_s + result.failure);
+        showErrorMessage(self, kPrintFailed.pick(currentLanguageCode()) + result.failure);
         break;
     }
   });

@@ -31,7 +31,7 @@ class TubeLabelReprintSheet : public QWidget {
 
   bool isPrinting() const { return printing_; }
 
-  static QString printedText();
+  static const Bilingual& printedText();
   static const Bilingual& connectPrinterText();
   // The refusal shown when the hub names no specimen.
   static const Bilingual& noSpecimenText();

@@ -20,7 +20,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kTitle = u"ماسح الباركود للوصفات الطبية"_s;
+const Bilingual kTitle{u"ماسح الباركود للوصفات الطبية"_s, u"Prescription Barcode Scanner"_s};
 const Bilingual kNoCamera{u"لا توجد كاميرا متاحة. اكتب رمز الوصفة:"_s,
                           u"No camera is available. Type the prescription code:"_s};
 const Bilingual kUseCode{u"تأكيد الرمز"_s, u"Use Code"_s};
@@ -75,7 +75,7 @@ PrescriptionScanPage::PrescriptionScanPage(QWidget* window, ResultCallback onClo
   back_->setIconSize(QSize(24, 24));
   back_->setFixedSize(48, 48);
   back_->setStyleSheet(u"QPushButton { background: transparent; border: none; }"_s);
-  title_ = new QLabel(kTitle, bar);
+  title_ = new QLabel(bar);
   title_->setObjectName(u"scanTitle"_s);
   QFont titleFont(u"Cairo"_s);
   titleFont.setBold(true);
@@ -138,6 +138,7 @@ PrescriptionScanPage::~PrescriptionScanPage() {
 void PrescriptionScanPage::retranslate() {
   const QString code = currentLanguageCode();
   back_->setIcon(materialIcon(isRightToLeft() ? u"arrow_forward" : u"arrow_back", Qt::white));
+  title_->setText(kTitle.pick(code));
   back_->setToolTip(kScanBack.pick(code));
   back_->setAccessibleName(kScanBack.pick(code));
   typedPrompt_->setText(kNoCamera.pick(code));
