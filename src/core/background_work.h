@@ -22,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -92,6 +93,38 @@ QCoro::Task<std::invoke_result_t<F&>> offMainThread(F work) {
     co_return;
   } else {
     T result = std::move(*outcome->value);
+    co_return result;
+  }
+}
+
+// A list at least this long is read or sorted off the main thread; a
+// shorter one is done in place, which takes less than a frame.
+inline constexpr std::size_t kManyRows = 1'000;
+
+// offMainThread when `heavy`; otherwise runs `work` here and now, and the
+// co_await answers at once (no wait for the event loop):
+//
+//   rows = co_await offMainThreadIf(list.size() >= kManyRows, [&list] { return rowsOf(list); });
+//
+// A callable that captures by reference must keep what it reads alive across
+// the co_await, as a local of the awaiting coroutine does.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> offMainThreadIf(bool heavy, F work) {
+  using T = std::invoke_result_t<F&>;
+  if (heavy) {
+    if constexpr (std::is_void_v<T>) {
+      co_await offMainThread(std::move(work));
+      co_return;
+    } else {
+      T result = co_await offMainThread(std::move(work));
+      co_return result;
+    }
+  }
+  if constexpr (std::is_void_v<T>) {
+    work();
+    co_return;
+  } else {
+    T result = work();
     co_return result;
   }
 }

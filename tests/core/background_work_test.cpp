@@ -60,5 +60,27 @@ TEST(BackgroundWork, AFailureComesBackFromTheAwait) {
   EXPECT_TRUE(ran);
 }
 
+TEST(BackgroundWork, OnlyAHeavyJobLeavesTheMainThread) {
+  QThread* const main = QThread::currentThread();
+  // A light job runs in place: its answer is there before the event loop
+  // runs again.
+  QThread* lightOn = nullptr;
+  auto light = offMainThreadIf(false, [&lightOn] {
+    lightOn = QThread::currentThread();
+    return 7;
+  });
+  EXPECT_TRUE(light.isReady());
+  EXPECT_EQ(lightOn, main);
+  EXPECT_EQ(test::await(std::move(light)), 7);
+
+  std::atomic<QThread*> heavyOn{nullptr};
+  const int answer = test::await(offMainThreadIf(true, [&heavyOn] {
+    heavyOn = QThread::currentThread();
+    return 8;
+  }));
+  EXPECT_NE(heavyOn.load(), main);
+  EXPECT_EQ(answer, 8);
+}
+
 }  // namespace
 }  // namespace hc

@@ -1,5 +1,6 @@
 #include "core/network/http_transport.h"
 
+#include "core/background_work.h"
 #include "core/errors.h"
 #include "core/network/api_client_error.h"
 
@@ -111,6 +112,9 @@ struct HttpExchange {
 };
 
 namespace {
+
+// A reply body at least this long is decoded off the main thread.
+constexpr qsizetype kLargeReplyBytes = 256 * 1024;
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
@@ -241,7 +245,13 @@ QCoro::Task<ApiReply> HttpTransport::perform(PreparedRequest request) {
   if (status != 0 && !isNetworkLayerError(error)) {
     HeaderList headers;
     for (const auto& pair : raw->rawHeaderPairs()) headers.emplace_back(pair.first, pair.second);
-    Json body = decodeReplyBody(raw->readAll());
+    // A large body is read on the thread pool: the screen goes on painting.
+    QByteArray bytes = raw->readAll();
+    const bool large = bytes.size() >= kLargeReplyBytes;
+    // Named: GCC 12 destroys a temporary with a non-trivial destructor twice
+    // when it is made inside a co_await expression.
+    auto decode = [bytes = std::move(bytes)] { return decodeReplyBody(bytes); };
+    Json body = co_await offMainThreadIf(large, std::move(decode));
     if (status >= 200 && status < 300)
       co_return ApiReply{status, std::move(body), std::move(headers)};
     throw ApiClientError(ClientFailureKind::badResponse, request.method, request.path, status,

@@ -134,6 +134,10 @@ TEST_F(OtBoardTest, ChipsFollowTheRecordedMilestones) {
              {{"id", 2}, {"anesthesia_start", "2026-03-04T07:05:00Z"}},
              {{"id", 3}, {"anesthesia_start", "2026-03-04T07:05:00Z"}, {"incision_time", ""}},
              {{"id", 4}, {"closure_time", "2026-03-04T09:40:00Z"}}}));
+  // The cases are built as they come into view: make room for all four.
+  window.resize(720, 1600);
+  screen->resize(720, 1600);
+  EXPECT_TRUE(test::waitUntil([&] { return screen->caseCards().size() == 4; }));
   using L = OtChipLook;
   struct Expected {
     L chips[3];

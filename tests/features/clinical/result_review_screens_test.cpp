@@ -18,8 +18,9 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/debounced_search_field.h"
-#include "shell/widgets/ui/separated_list_view.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/fake_url_launcher.h"
 
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -75,10 +77,13 @@ class ResultReviewScreensTest : public test::WidgetTest, public test::ResultRevi
     return *shown;
   }
 
-  SeparatedListView* list() const { return screen->findChild<SeparatedListView*>(u"reviewList"_s); }
-  template <typename Card>
+  LazyListView* list() const { return screen->findChild<LazyListView*>(); }
+  QScrollArea* page() const { return screen->findChild<QScrollArea*>(u"reviewList"_s); }
+  // The card of row `index` when it is built.
+  template <typename Card = QWidget>
   Card* card(int index) const {
-    return qobject_cast<Card*>(list()->itemWidget(index));
+    auto* slot = qobject_cast<CardSlot*>(list()->rowWidget(index));
+    return slot ? qobject_cast<Card*>(slot->card()) : nullptr;
   }
   static QString labelText(QWidget* card, const QString& name) {
     if (auto* label = card->findChild<QLabel*>(name)) return label->text();
@@ -88,7 +93,7 @@ class ResultReviewScreensTest : public test::WidgetTest, public test::ResultRevi
   static bool has(QWidget* card, const QString& name) { return card->findChild<QWidget*>(name); }
   QString shownBody() const {
     QWidget* current = screen->findChild<QStackedWidget*>()->currentWidget();
-    return current->objectName().isEmpty() ? list()->objectName() : current->objectName();
+    return current->objectName().isEmpty() ? page()->objectName() : current->objectName();
   }
   QString kpi(const char* key) const {
     return screen->findChild<ReviewKpiCard*>(u"kpi_"_s + QLatin1String(key))->value();
@@ -130,7 +135,7 @@ TEST_F(ResultReviewScreensTest, LabCardsFollowTheRowRules) {
             })));
   setLanguage("en");
   open<LabResultsReviewScreen>(kScreenLab);
-  ASSERT_EQ(list()->itemCount(), 5);
+  ASSERT_EQ(list()->rowCount(), 5);
 
   // "Completed" with a capital is not completed.
   auto* capital = card<LabResultReviewCard>(0);
@@ -202,7 +207,7 @@ TEST_F(ResultReviewScreensTest, RadiologyCardsFollowTheRowRules) {
                                    {{"pending", 4}, {"completed_today", 2}}));
   setLanguage("en");
   open<RadiologyReviewScreen>(kScreenRad);
-  ASSERT_EQ(list()->itemCount(), 3);
+  ASSERT_EQ(list()->rowCount(), 3);
   EXPECT_EQ(kpi("pending"), u"4"_s);
   EXPECT_EQ(kpi("completed_today"), u"2"_s);
   EXPECT_EQ(screen->findChild<QComboBox*>(u"abnormalFilter"_s), nullptr);
@@ -275,20 +280,21 @@ TEST_F(ResultReviewScreensTest, ScrollingNearTheEndAppendsTheNextPage) {
     return Reply::success(reviewPage(rows, ServerJson::object(), page < 2));
   });
   open<LabResultsReviewScreen>(kScreenLab);
-  ASSERT_EQ(list()->itemCount(), 12);
-  QWidget* firstCard = list()->itemWidget(0);
+  ASSERT_EQ(list()->rowCount(), 12);
 
-  QScrollBar* bar = list()->verticalScrollBar();
+  QScrollBar* bar = page()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), ResultReviewScreen::kNextPageDistance) << "the list must scroll";
   bar->setValue(bar->maximum() - ResultReviewScreen::kNextPageDistance - 50);
   QApplication::processEvents();
   EXPECT_EQ(listRequests(kScreenLab).size(), 1) << "not near enough to the end yet";
 
   bar->setValue(bar->maximum() - ResultReviewScreen::kNextPageDistance);
+  QWidget* lastCard = card(11);
+  ASSERT_NE(lastCard, nullptr);
   settle(kScreenLab, 2);
   EXPECT_EQ(listRequests(kScreenLab).last().queryItem(u"page"_s), u"2"_s);
-  EXPECT_EQ(list()->itemCount(), 24);
-  EXPECT_EQ(list()->itemWidget(0), firstCard) << "the cards above the new page stay";
+  EXPECT_EQ(list()->rowCount(), 24);
+  EXPECT_EQ(card(11), lastCard) << "the cards above the new page stay";
 
   bar->setValue(bar->maximum());
   QApplication::processEvents();

@@ -9,7 +9,6 @@
 #include "result_review_fixture.h"
 #include "shell/navigation/route_table.h"
 #include "shell/navigation/router.h"
-#include "shell/widgets/ui/separated_list_view.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/test_output.h"
 
@@ -73,7 +72,6 @@ class ResultReviewScreenshotTest : public test::WidgetTest, public test::ResultR
   void render(ResultReviewKind kind, const QString& name) {
     auto notifier = makeNotifier(kind);
     Screen screen(*router, notifier.get());
-    screen.template findChild<SeparatedListView*>()->setEntryAnimationEnabled(false);
     screen.resize(760, 980);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));

@@ -26,15 +26,22 @@ using test::Reply;
 
 class WardMapScreenTest : public test::WardMapFixture {
  protected:
-  AppCard* card(qint64 bedId) const {
+  // The bed cards shown (the matrix keeps spare rows out of sight).
+  QList<AppCard*> cards() const {
+    QList<AppCard*> shown;
     for (AppCard* c : screen->findChildren<AppCard*>(u"bedCard"_s))
+      if (c->isVisible()) shown << c;
+    return shown;
+  }
+  AppCard* card(qint64 bedId) const {
+    for (AppCard* c : cards())
       if (c->property("bedId").toLongLong() == bedId) return c;
     ADD_FAILURE() << "no card of bed " << bedId;
     return nullptr;
   }
   std::set<int> cardColumns() const {
     std::set<int> xs;
-    for (AppCard* c : screen->findChildren<AppCard*>(u"bedCard"_s)) xs.insert(c->x());
+    for (AppCard* c : cards()) xs.insert(c->x());
     return xs;
   }
   // Selects the bed and waits until its telemetry request has ended.
@@ -82,7 +89,7 @@ TEST_F(WardMapScreenTest, StatisticsIgnoreFiltersAndChipsFollowTheBoard) {
 
   click(screen->findChildren<QPushButton*>(u"wardChip"_s).first());
   EXPECT_EQ(screen->filters().wardFilter, u"ICU East"_s);
-  EXPECT_EQ(screen->findChildren<AppCard*>(u"bedCard"_s).size(), 1);
+  EXPECT_EQ(cards().size(), 1);
   EXPECT_EQ((QStringList{stat(0), stat(1), stat(2), stat(3), stat(4)}), before);
 
   QTest::keyClicks(child<QLineEdit>(screen, "wardMapSearch"), u"zzz"_s);

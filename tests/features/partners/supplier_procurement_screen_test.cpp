@@ -146,6 +146,38 @@ TEST_F(SupplierProcurementScreenTest, RowsShowEachOrderAndItsActions) {
   EXPECT_EQ(done->findChild<QToolButton*>(), nullptr);
 }
 
+TEST_F(SupplierProcurementScreenTest, OnlyTheRowsNearTheViewHoldActionCells) {
+  Json orders = Json::array();
+  for (int i = 1; i <= 2'000; ++i)
+    orders.push_back(Json{{"id", i}, {"po_number", "PO-" + std::to_string(i)}});
+  server.on("GET", "/api/partners/supplier/dashboard/",
+            Reply::success({{"pending_purchase_orders", orders}}));
+  auto screen = showScreen(2'000);
+  QApplication::processEvents();
+  const auto built = [&] {
+    return screen->table()->findChildren<QWidget*>(u"procurementActions"_s).size();
+  };
+  EXPECT_NE(screen->actionsCell(0), nullptr);
+  EXPECT_EQ(screen->actionsCell(1'999), nullptr);
+  EXPECT_LT(built(), 100);
+
+  // Scrolled to the end: the last rows get theirs, the first give theirs up;
+  // a row's button that holds the focus keeps its cell.
+  auto* focused = screen->actionsCell(0)->findChild<QPushButton*>(u"fulfillOrderButton"_s);
+  focused->setFocus();
+  screen->table()->scrollToBottom();
+  QApplication::processEvents();
+  ASSERT_NE(screen->actionsCell(1'999), nullptr);
+  EXPECT_EQ(screen->actionsCell(1'999)->findChild<QPushButton*>()->property("orderId").toLongLong(),
+            2'000);
+  EXPECT_EQ(screen->actionsCell(0), focused->parentWidget());
+  EXPECT_EQ(screen->actionsCell(1), nullptr);
+  EXPECT_LT(built(), 100);
+  QTest::keyClick(focused, Qt::Key_Space);
+  EXPECT_TRUE(waitUntil(
+      [&] { return !server.received("POST", "/api/partners/supplier/po/1/fulfill/").isEmpty(); }));
+}
+
 TEST_F(SupplierProcurementScreenTest, FilterRowNarrowsTheRowsAndKeepsTheirActions) {
   auto screen = showScreen();
   ColumnFilterHeader* header = screen->filterHeader();

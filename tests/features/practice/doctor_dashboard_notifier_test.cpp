@@ -200,6 +200,25 @@ TEST_F(DashboardNotifierTest, ALateReplyForADayNoLongerSelectedIsDropped) {
   EXPECT_EQ(notifier->state().appointments[0].id, 20);
 }
 
+TEST_F(DashboardNotifierTest, ALongDayReadOffTheMainThreadGivesWayToADayChosenMeanwhile) {
+  Json rows = Json::array();
+  for (int id = 1; id <= 3'000; ++id) rows.push_back(appointment(id, "waiting"));
+  repo->days[kClockDay] = Json{{"appointments", rows}, {"kpis", {{"total_for_day", 3'000}}}};
+  repo->days[u"2026-01-20"_s] = dayReply({appointment(20, "scheduled")}, {{"total_for_day", 1}});
+  auto notifier = make();
+
+  test::await(notifier->loadDashboard());
+  ASSERT_EQ(notifier->state().appointments.size(), 3'000u);
+  EXPECT_EQ(notifier->state().appointments.back().id, 3'000);
+
+  auto first = notifier->loadDashboard(QDate(2026, 1, 15));  // read on the pool
+  test::await(notifier->loadDashboard(QDate(2026, 1, 20)));  // the doctor moved on
+  test::await(std::move(first));
+  EXPECT_EQ(notifier->state().selectedDate, QDate(2026, 1, 20));
+  ASSERT_EQ(notifier->state().appointments.size(), 1u);
+  EXPECT_EQ(notifier->state().appointments[0].id, 20);
+}
+
 // --- the poll ----------------------------------------------------------------------
 
 TEST_F(DashboardNotifierTest, ATickReplacesRowsAndTotalsOnlyAsTheReplyHasThem) {

@@ -568,6 +568,28 @@ TEST_F(EmrRepositoryTest, ReplyRowsGoFirstInReverseOrderReplacingOlderCopies) {
   EXPECT_EQ(cached[2]["full_name"], "Badr");
 }
 
+TEST_F(EmrRepositoryTest, ALongReplyIsMergedAsAShortOne) {
+  cache().put(u"patients"_s, Json::array({searchRow("B", "Badr (old)"), searchRow("X", "Xena")}));
+  ServerJson reply = ServerJson::array();
+  for (int i = 1; i <= 3'000; ++i) {
+    const std::string id = "P-" + std::to_string(i);
+    reply.push_back(searchRow(id.c_str(), "Patient"));
+  }
+  reply.push_back(searchRow("B", "Badr"));
+  server.once("GET", kSearchPath, Reply::success(reply));
+
+  const auto found = test::await(repo->searchPatients(u""_s, {}));
+
+  ASSERT_EQ(found.size(), 3'001u);
+  EXPECT_EQ(found.front().patientId, u"P-1"_s);
+  const Json cached = stored(u"patients"_s);
+  ASSERT_EQ(cached.size(), 3'002u);
+  EXPECT_EQ(cached[0]["full_name"], "Badr");
+  EXPECT_EQ(cached[1]["patient_id"], "P-3000");
+  EXPECT_EQ(cached[3'000]["patient_id"], "P-1");
+  EXPECT_EQ(cached[3'001]["patient_id"], "X");
+}
+
 TEST_F(EmrRepositoryTest, WithoutTheServerTheCachedListIsSearched) {
   cache().put(u"patients"_s,
               Json::array({searchRow("p-1", "mona hassan", "777123456", "F"),

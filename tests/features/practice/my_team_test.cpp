@@ -179,7 +179,10 @@ class TeamScreensTest : public test::WidgetTest {
     QCoreApplication::processEvents();
     return *dialog;
   }
+  // The names on the cards of `tab`, shown (a list builds the cards in view).
   QStringList names(int tab) const {
+    screen->tabs()->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
     QStringList shown;
     for (QLabel* label : screen->tabs()->widget(tab)->findChildren<QLabel*>(u"memberName"_s))
       shown << label->text();
@@ -210,6 +213,8 @@ TEST_F(TeamScreensTest, TheTabsSplitActiveAndSuspendedStaff) {
   openScreen();
   EXPECT_EQ(names(0), (QStringList{u"Sara"_s, u"Huda"_s}));
   EXPECT_EQ(names(1), QStringList{u"Nada"_s});
+  screen->tabs()->setCurrentIndex(0);
+  QCoreApplication::processEvents();
   EXPECT_EQ(screen->tabs()->tabText(0), u"Active Staff"_s);
   const QList<QCheckBox*> switches =
       screen->tabs()->widget(0)->findChildren<QCheckBox*>(u"memberSwitch"_s);

@@ -296,11 +296,14 @@ TEST_F(PatientRecordsTest, TheScreenShowsTheDossierInItsFourTabs) {
 
   // Timeline: the encounter opens by its row id, not its appointment id.
   screen.tabBar()->setCurrentIndex(1);
+  QCoreApplication::processEvents();
   screen.findChild<QPushButton*>(u"openRecordButton"_s)->click();
   EXPECT_EQ(router->location(), u"/doctor/workspace/501"_s);
   router->pop();
 
   // Diagnostics: counts, the report and the viewer.
+  screen.tabBar()->setCurrentIndex(2);
+  QCoreApplication::processEvents();
   auto* labs = screen.findChild<IconLabelBadge*>(u"labBadge"_s);
   auto* scans = screen.findChild<IconLabelBadge*>(u"radiologyBadge"_s);
   EXPECT_EQ(labs->countChip()->text(), u"2"_s);
@@ -337,6 +340,11 @@ TEST_F(PatientRecordsTest, TheScreenFallsBackForMissingParts) {
     EXPECT_EQ(screen.findChild<QWidget*>(u"safetyAlertsCard"_s) != nullptr, c.alerts);
     EXPECT_EQ(labelText(screen, u"demographicAgeGender"_s), QString::fromUtf8(c.ageGender));
     EXPECT_EQ(screen.findChild<InsuranceCard*>(), nullptr);
+    // Each list tab's lines are built once it shows.
+    for (int tab : {1, 2, 3}) {
+      screen.tabBar()->setCurrentIndex(tab);
+      QCoreApplication::processEvents();
+    }
     EXPECT_EQ(screen.findChild<IconLabelBadge*>(u"labBadge"_s)->countChip()->text(), u"0"_s);
     EXPECT_NE(screen.findChild<QLabel*>(u"noEncountersText"_s), nullptr);
     EXPECT_NE(screen.findChild<QLabel*>(u"noMedsText"_s), nullptr);

@@ -55,7 +55,10 @@ class ReferralsUiTest : public test::WidgetTest {
     test::await(notifier->loadReferrals());
   }
 
+  // The rows of `tab`, shown (a list builds the rows in view).
   QList<QFrame*> rows(int tab) const {
+    card->tabs()->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
     return card->tabs()->widget(tab)->findChildren<QFrame*>(u"referralRow"_s);
   }
   static QPushButton* replyOf(QFrame* row) {

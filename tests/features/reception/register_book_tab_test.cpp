@@ -10,6 +10,7 @@
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "front_desk_widgets_fixture.h"
 #include "shell/widgets/ui/dial_code_picker.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "support/fake_date_time_picker.h"
 #include "support/visible_text_scan.h"
 
@@ -171,7 +172,14 @@ class RegisterBookTabTest : public test::FrontDeskWidgetsFixture {
     QTest::keyClicks(field, text);
     settle();
   }
-  QList<QWidget*> rows() const { return tab->findChildren<QWidget*>(u"searchResultRow"_s); }
+  // The result lines built, in the list's order.
+  QList<QWidget*> rows() const {
+    QList<QWidget*> lines;
+    for (QWidget* row : tab->findChild<LazyListView*>()->rowWidgets()) {
+      if (QWidget* line = static_cast<CardSlot*>(row)->card()) lines << line;
+    }
+    return lines;
+  }
 
   std::shared_ptr<test::FakeDoctorEmrRepository> practice =
       std::make_shared<test::FakeDoctorEmrRepository>();

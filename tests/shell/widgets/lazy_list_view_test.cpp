@@ -9,6 +9,7 @@
 #include "widget_test_fixture.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -301,6 +302,40 @@ TEST_F(LazyListViewTest, NestedInAScrollingPageItBuildsWhatThePageShows) {
   ASSERT_NE(list->rowWidget(4'999), nullptr);
   EXPECT_EQ(list->rowWidget(0), nullptr);
   EXPECT_LT(list->boundCount(), 25);
+}
+
+TEST(CardSlotTest, KeepsTheCardOfItsStampAndHidesAReplacedOneFromSearchesUntilItGoes) {
+  QWidget window;
+  auto* slot = new CardSlot(&window);
+  int built = 0;
+  const auto card = [&built](const QString& text) {
+    return [&built, text] {
+      ++built;
+      auto* label = new QLabel(text);
+      label->setObjectName(u"visitCard"_s);
+      auto* inner = new QPushButton(u"Open"_s, label);
+      inner->setObjectName(u"openButton"_s);
+      return label;
+    };
+  };
+  slot->show(1, card(u"Amal"_s));
+  QWidget* first = slot->card();
+  slot->show(1, card(u"Amal again"_s));
+  EXPECT_EQ(slot->card(), first) << "the same stamp keeps the card";
+  EXPECT_EQ(built, 1);
+
+  // The card held before may be the sender of the click that changed its
+  // record: it goes later, out of sight and out of a search by name.
+  QPointer<QWidget> old = first;
+  slot->show(2, card(u"Badr"_s));
+  ASSERT_NE(slot->card(), first);
+  EXPECT_EQ(static_cast<QLabel*>(slot->card())->text(), u"Badr"_s);
+  ASSERT_TRUE(old);
+  EXPECT_TRUE(old->isHidden());
+  EXPECT_EQ(window.findChildren<QLabel*>(u"visitCard"_s).size(), 1);
+  EXPECT_EQ(window.findChildren<QPushButton*>(u"openButton"_s).size(), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(old);
 }
 
 }  // namespace

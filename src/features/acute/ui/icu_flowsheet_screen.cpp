@@ -16,8 +16,10 @@
 #include "features/acute/ui/specialty_widgets.h"
 #include "features/acute/ui/theatre_widgets.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -66,6 +68,8 @@ IcuFlowsheetScreen::IcuFlowsheetScreen(Router& router, qint64 admissionId,
       client_(client ? std::move(client) : serviceLocator().get<ApiClient>()),
       arabic_(isArabicUi()) {
   setObjectName(u"icuFlowsheetScreen"_s);
+  shownRows_ = new RowListModel<IcuFlowsheetEntry>(
+      [](const IcuFlowsheetEntry& row) { return QString::number(row.id); }, this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -125,6 +129,10 @@ void IcuFlowsheetScreen::render() {
     body_->setCurrentWidget(loadingPage_);
     return;
   }
+  // The list of the content shown before goes first: it would build rows
+  // for the new hours too.
+  delete static_cast<QScrollArea*>(contentPage_)->takeWidget();
+  shownRows_->setRows(std::vector<IcuFlowsheetEntry>(rows_.begin(), rows_.end()));
   auto* content = new QWidget();
   content->setObjectName(u"icuFlowsheetContent"_s);
   auto* column = new QVBoxLayout(content);
@@ -141,10 +149,20 @@ void IcuFlowsheetScreen::render() {
     column->addWidget(empty);
     column->addStretch(2);
   } else {
-    for (const IcuFlowsheetEntry& row : rows_) column->addWidget(icuRowCard(row, content));
+    // The hours are built as they scroll into view.
+    auto* list = new LazyListView(content);
+    list->setObjectName(u"icuFlowsheetRows"_s);
+    list->setModel(
+        shownRows_, [] { return new CardSlot; },
+        [this](QWidget* slot, int index) {
+          const IcuFlowsheetEntry& row = shownRows_->at(index);
+          static_cast<CardSlot*>(slot)->show(++rowBinds_,
+                                             [&row] { return icuRowCard(row, nullptr); });
+        });
+    column->addWidget(list);
     column->addStretch(1);
   }
-  static_cast<QScrollArea*>(contentPage_)->setWidget(content);  // deletes the previous one
+  static_cast<QScrollArea*>(contentPage_)->setWidget(content);
   body_->setCurrentWidget(contentPage_);
 }
 

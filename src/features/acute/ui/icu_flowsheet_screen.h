@@ -27,6 +27,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <memory>
 
 class QLabel;
@@ -40,6 +41,8 @@ class ApiClient;
 class BottomSheet;
 class IcuFlowsheetEntrySheet;
 class Router;
+template <typename T>
+class RowListModel;
 
 class IcuFlowsheetScreen : public QWidget {
   Q_OBJECT
@@ -86,6 +89,9 @@ class IcuFlowsheetScreen : public QWidget {
   bool loading_ = true;
   bool committing_ = false;
   QList<IcuFlowsheetEntry> rows_;
+  // The hours shown: a lazily built list on the content page.
+  RowListModel<IcuFlowsheetEntry>* shownRows_;
+  std::size_t rowBinds_ = 0;  // each row widget is built anew when bound
   IcuFlowsheetForm form_;
   QPointer<BottomSheet> sheet_;
 

@@ -15,7 +15,9 @@
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -145,9 +147,14 @@ OtBoardScreen::OtBoardScreen(Router& router, HospitalOperationsNotifier* notifie
   applyTextStyle(noCasesText_, TextRole::titleSmall, ColorRole::subdued);
   noCasesColumn->addWidget(noCasesText_);
   column->addWidget(noCases_);
-  caseColumn_ = new QVBoxLayout;
-  caseColumn_->setSpacing(12);
-  column->addLayout(caseColumn_);
+  caseRows_ = new RowListModel<CaseRow>(
+      [](const CaseRow& row) { return QString::number(row.surgery.id); }, this);
+  caseList_ = new LazyListView(page);
+  caseList_->setObjectName(u"otCaseList"_s);
+  caseList_->setModel(
+      caseRows_, [] { return new CardSlot; },
+      [this](QWidget* row, int index) { bindCase(row, index); });
+  column->addWidget(caseList_);
   column->addStretch(1);
   scroll->setWidget(page);
   pull_ = new PullToRefresh(
@@ -245,20 +252,32 @@ void OtBoardScreen::renderBoard(const HospitalOperationsState& state) {
   rooms_->setVisible(!rooms.empty());
   rooms_->setRooms(rooms);
 
-  for (OtActiveCaseCard* card : cards_) {
-    caseColumn_->removeWidget(card);
-    card->hide();
-    card->deleteLater();
-  }
-  cards_.clear();
   noCases_->setVisible(cases.empty());
-  const bool arabic = isArabicCode(code);
-  QPointer<HospitalOperationsNotifier> notifier = notifier_;
+  std::vector<CaseRow> rows;
+  rows.reserve(cases.size());
   for (const OtActiveCase& surgery : cases) {
-    const qint64 id = surgery.id;
-    auto* card = new OtActiveCaseCard(surgery, arabic, [notifier, id](const QString& key) {
-      return notifier && notifier->isRecordingMilestone(id, key);
-    });
+    CaseRow row{.surgery = surgery, .language = code, .writing = {}};
+    for (const auto& [id, key] : writing) {
+      if (id == surgery.id) row.writing.push_back(key);
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows == caseRows_->rows()) return;
+  // Cards of unchanged cases stay; the others are built for this board.
+  ++caseEpoch_;
+  caseRows_->setRows(std::move(rows));
+}
+
+void OtBoardScreen::bindCase(QWidget* row, int index) {
+  const CaseRow& shown = caseRows_->at(index);
+  const std::size_t stamp = qHash(caseRows_->rowKey(index)) ^ (caseEpoch_ * 0x9E3779B97F4A7C15ULL);
+  static_cast<CardSlot*>(row)->show(stamp, [this, &shown]() -> QWidget* {
+    QPointer<HospitalOperationsNotifier> notifier = notifier_;
+    const qint64 id = shown.surgery.id;
+    auto* card = new OtActiveCaseCard(shown.surgery, isArabicCode(shown.language),
+                                      [notifier, id](const QString& key) {
+                                        return notifier && notifier->isRecordingMilestone(id, key);
+                                      });
     connect(card, &OtActiveCaseCard::milestoneTapped, this, &OtBoardScreen::tapMilestone);
     connect(card, &OtActiveCaseCard::reportRequested, this,
             [this](qint64 caseId, const QString& name) {
@@ -267,9 +286,17 @@ void OtBoardScreen::renderBoard(const HospitalOperationsState& state) {
                               QVariantMap{{u"caseName"_s, name}});
               }
             });
-    caseColumn_->addWidget(card);
-    cards_.push_back(card);
+    return card;
+  });
+}
+
+std::vector<OtActiveCaseCard*> OtBoardScreen::caseCards() const {
+  std::vector<OtActiveCaseCard*> cards;
+  for (QWidget* row : caseList_->rowWidgets()) {
+    if (auto* card = qobject_cast<OtActiveCaseCard*>(static_cast<CardSlot*>(row)->card()))
+      cards.push_back(card);
   }
+  return cards;
 }
 
 void OtBoardScreen::showOtMessages(const HospitalOperationsState& state) {

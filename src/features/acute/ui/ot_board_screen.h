@@ -15,11 +15,13 @@
 // Each new message of the notifier is shown once in green (showOtMessages)
 // and then cleared.
 
+#include "features/acute/data/theatre_board.h"
 #include "features/finance/state/hospital_operations_state.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <vector>
 
 class QLabel;
@@ -31,11 +33,14 @@ class QVBoxLayout;
 namespace hc {
 
 class HospitalOperationsNotifier;
+class LazyListView;
 class OtActiveCaseCard;
 class OtRoomGrid;
 class OtRoomTile;
 class PullToRefresh;
 class Router;
+template <typename T>
+class RowListModel;
 
 class OtBoardScreen : public QWidget {
   Q_OBJECT
@@ -47,7 +52,8 @@ class OtBoardScreen : public QWidget {
 
   HospitalOperationsNotifier& notifier() const;
   const std::vector<OtRoomTile*>& roomTiles() const;
-  const std::vector<OtActiveCaseCard*>& caseCards() const { return cards_; }
+  // The case cards built (those in view and near it), in the cases' order.
+  std::vector<OtActiveCaseCard*> caseCards() const;
   bool showsProgress() const;
   PullToRefresh* pullToRefresh() const { return pull_; }
   QPushButton* scheduleButton() const { return schedule_; }
@@ -62,6 +68,7 @@ class OtBoardScreen : public QWidget {
  private:
   void render(const HospitalOperationsState& state);
   void renderBoard(const HospitalOperationsState& state);
+  void bindCase(QWidget* row, int index);
   void showOtMessages(const HospitalOperationsState& state);
   void tapMilestone(qint64 caseId, const QString& milestone);
   void recordFromBoard(qint64 caseId, const QString& milestone);
@@ -87,8 +94,17 @@ class OtBoardScreen : public QWidget {
   QLabel* casesHeading_;
   QWidget* noCases_;
   QLabel* noCasesText_;
-  QVBoxLayout* caseColumn_;
-  std::vector<OtActiveCaseCard*> cards_;
+  // The active cases, in a lazily built list below the rooms.
+  struct CaseRow {
+    OtActiveCase surgery;
+    QString language;
+    std::vector<QString> writing;  // the milestones being recorded
+    bool operator==(const CaseRow&) const = default;
+  };
+  RowListModel<CaseRow>* caseRows_;
+  LazyListView* caseList_;
+  // Counts the boards drawn: a case's card is built for one of them.
+  std::size_t caseEpoch_ = 0;
   QPushButton* schedule_;
 };
 

@@ -11,8 +11,10 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/open_consultations.h"
 #include "shell/navigation/router.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/floating_corner.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
@@ -158,8 +160,11 @@ void SpecialtyPatientScreen::addListPages(const QString& prefix, const char16_t*
   empty_ = addMessagePage(prefix + u"Empty"_s, emptyIcon, currentTheme().colors.subdued,
                           &emptyTitle_, &emptyText_);
 
+  listRows_ =
+      new RowListModel<std::size_t>([](std::size_t place) { return QString::number(place); }, this);
   scroll_ = new QScrollArea();
   scroll_->setObjectName(prefix + u"ListScroll"_s);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   auto* pull = new PullToRefresh(
@@ -176,9 +181,9 @@ void SpecialtyPatientScreen::addListPages(const QString& prefix, const char16_t*
   pages_->addWidget(pull);
 }
 
-void SpecialtyPatientScreen::showListPhase(
-    AsyncPhase phase, const std::exception_ptr& error, std::size_t count,
-    const std::function<QWidget*(std::size_t, QWidget*)>& card) {
+void SpecialtyPatientScreen::showListPhase(AsyncPhase phase, const std::exception_ptr& error,
+                                           std::size_t count,
+                                           std::function<QWidget*(std::size_t, QWidget*)> card) {
   switch (phase) {
     case AsyncPhase::loading: pages_->setCurrentWidget(loading_); break;
     case AsyncPhase::error:
@@ -190,13 +195,22 @@ void SpecialtyPatientScreen::showListPhase(
         pages_->setCurrentWidget(empty_);
         break;
       }
-      auto* content = new QWidget();
-      auto* column = new QVBoxLayout(content);
-      column->setContentsMargins(16, 16, 16, 88);
-      column->setSpacing(12);
-      for (std::size_t i = 0; i < count; ++i) column->addWidget(card(i, content));
-      column->addStretch(1);
-      scroll_->setWidget(content);  // deletes the previous content
+      // A new list every time: its cards are built for these rows.
+      listCard_ = std::move(card);
+      std::vector<std::size_t> places(count);
+      for (std::size_t i = 0; i < count; ++i) places[i] = i;
+      delete scroll_->takeWidget();
+      listRows_->setRows(std::move(places));
+      auto* list = new LazyListView;
+      list->setPadding({16, 16, 16, 88});
+      list->setModel(
+          listRows_, [] { return new CardSlot; },
+          [this](QWidget* slot, int index) {
+            const std::size_t place = listRows_->at(index);
+            static_cast<CardSlot*>(slot)->show(++cardBinds_,
+                                               [this, place] { return listCard_(place, nullptr); });
+          });
+      scroll_->setWidget(list);
       pages_->setCurrentWidget(listPage_);
       break;
     }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,9 @@ class QStackedWidget;
 class QToolButton;
 
 namespace hc {
+
+template <typename T>
+class RowListModel;
 
 class Router;
 
@@ -81,10 +85,12 @@ class SpecialtyPatientScreen : public QWidget {
   // failure's message, the empty page, or the list with one `card` a row.
   template <typename Row, typename Card>
   void showList(const AsyncValue<std::vector<Row>>& list, Card card) {
-    const std::vector<Row>* rows = list.value ? &*list.value : nullptr;
-    showListPhase(
-        list.phase(), list.error, rows ? rows->size() : 0,
-        [&](std::size_t i, QWidget* parent) -> QWidget* { return card((*rows)[i], parent); });
+    // The list keeps its rows: cards are built as they scroll into view.
+    auto rows = std::make_shared<const std::vector<Row>>(list.value.value_or(std::vector<Row>{}));
+    showListPhase(list.phase(), list.error, rows->size(),
+                  [rows, card](std::size_t i, QWidget* parent) -> QWidget* {
+                    return card((*rows)[i], parent);
+                  });
   }
 
   Router& router_;
@@ -107,13 +113,17 @@ class SpecialtyPatientScreen : public QWidget {
  private:
   void placeFloatingButton();
   void showListPhase(AsyncPhase phase, const std::exception_ptr& error, std::size_t count,
-                     const std::function<QWidget*(std::size_t, QWidget*)>& card);
+                     std::function<QWidget*(std::size_t, QWidget*)> card);
 
   QColor accent_;
   QWidget* loading_ = nullptr;
   QLabel* errorText_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* listPage_ = nullptr;
+  // The rows of the list shown (by place) and what builds the card of one.
+  RowListModel<std::size_t>* listRows_ = nullptr;
+  std::function<QWidget*(std::size_t, QWidget*)> listCard_;
+  std::size_t cardBinds_ = 0;  // each card is built anew when bound
 
   QWidget* unknownVisit_;
   QLabel* unknownVisitTitle_;

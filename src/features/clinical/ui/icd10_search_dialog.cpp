@@ -11,8 +11,10 @@
 #include "features/clinical/state/diagnosis_templates.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
 #include <QFrame>
@@ -118,16 +120,37 @@ Icd10SearchDialog::Icd10SearchDialog(bool arabic, Pick onPick, Search search, Cl
   hint_->setWordWrap(true);
   hint_->setStyleSheet(u"QLabel { color: %1; }"_s.arg(kIcdHintGrey.name()));
   body_->addWidget(hint_);
-  auto* rows = new QWidget;
+  rows_ = new RowListModel<Json>(
+      [](const Json& row) { return textOr(row, "icd_10_code") + u'\u001f' + textOr(row, "id"); },
+      this);
+  auto* rows = new LazyListView;
   rows->setObjectName(u"icd10Results"_s);
-  rowsColumn_ = new QVBoxLayout(rows);
-  rowsColumn_->setContentsMargins(0, 0, 0, 0);
-  rowsColumn_->setSpacing(0);
-  list_ = new QScrollArea(body_);
-  list_->setWidgetResizable(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setWidget(rows);
+  rows->setSpacing(0);
+  rows->setModel(
+      rows_, [] { return new CardSlot; },
+      [this](QWidget* slot, int index) {
+        static_cast<CardSlot*>(slot)->show(++rowBinds_, [this, index]() -> QWidget* {
+          const Json& row = rows_->at(index);
+          auto* line = new QWidget;
+          auto* lineColumn = new QVBoxLayout(line);
+          lineColumn->setContentsMargins(0, 0, 0, 0);
+          lineColumn->setSpacing(0);
+          if (index > 0) {
+            auto* divider = new QFrame(line);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(u"QFrame { background: #EEEEEE; border: none; }"_s);
+            lineColumn->addWidget(divider);
+          }
+          auto* button = new DiagnosisRowButton(diagnosisDisplayName(row, arabic_),
+                                                textOr(row, "icd_10_code"), line);
+          const auto picked = static_cast<std::size_t>(index);
+          connect(button, &QPushButton::clicked, this, [this, picked] { pick(picked); });
+          lineColumn->addWidget(button);
+          return line;
+        });
+      });
+  list_ = lazyListPage(rows, u"icd10ResultsPage"_s);
   body_->addWidget(list_);
   column->addWidget(body_, 1);
   render();
@@ -181,34 +204,12 @@ void Icd10SearchDialog::setState(Icd10SearchDialogState next) {
 }
 
 void Icd10SearchDialog::render() {
-  while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  rows_->setRows(state_.loading ? std::vector<Json>{} : state_.rows);
   if (state_.loading) {
     body_->setCurrentIndex(0);
     return;
   }
-  if (state_.rows.empty()) {
-    body_->setCurrentIndex(1);
-    return;
-  }
-  for (std::size_t i = 0; i < state_.rows.size(); ++i) {
-    if (i > 0) {
-      auto* divider = new QFrame(rowsColumn_->parentWidget());
-      divider->setFrameShape(QFrame::HLine);
-      divider->setFixedHeight(1);
-      divider->setStyleSheet(u"QFrame { background: #EEEEEE; border: none; }"_s);
-      rowsColumn_->addWidget(divider);
-    }
-    const Json& row = state_.rows[i];
-    auto* button = new DiagnosisRowButton(diagnosisDisplayName(row, arabic_),
-                                          textOr(row, "icd_10_code"), rowsColumn_->parentWidget());
-    connect(button, &QPushButton::clicked, this, [this, i] { pick(i); });
-    rowsColumn_->addWidget(button);
-  }
-  rowsColumn_->addStretch(1);
-  body_->setCurrentIndex(2);
+  body_->setCurrentIndex(state_.rows.empty() ? 1 : 2);
 }
 
 }  // namespace hc

@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,6 +36,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace hc {
+
+template <typename T>
+class RowListModel;
 
 class DebouncedSearchField;
 class ProgressSpinner;
@@ -84,7 +88,9 @@ class Icd10SearchDialog : public QWidget {
   ProgressSpinner* spinner_;
   QLabel* hint_;
   QScrollArea* list_;
-  QVBoxLayout* rowsColumn_;
+  // The diagnoses found, built as they scroll into view.
+  RowListModel<Json>* rows_;
+  std::size_t rowBinds_ = 0;  // each row is built anew when bound
 };
 
 }  // namespace hc

@@ -16,22 +16,25 @@
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/debounced_search_field.h"
 #include "shell/widgets/ui/empty_state_page.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
-#include "shell/widgets/ui/separated_list_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace hc {
 
@@ -143,10 +146,18 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   empty_ = empty;
   body_->addWidget(empty_);
 
-  list_ = new SeparatedListView();
-  list_->setObjectName(u"reviewList"_s);
+  rows_ = new RowListModel<ListRow>(
+      [](const ListRow& row) {
+        return row.loadingMore ? u"\u001fmore"_s : textFormQ(member(row.result, "id"));
+      },
+      this);
+  list_ = new LazyListView();
+  list_->setPadding({16, 16, 16, 16});
+  list_->setModel(
+      rows_, [] { return new CardSlot; }, [this](QWidget* row, int index) { bindRow(row, index); });
+  page_ = lazyListPage(list_, u"reviewList"_s);
   pull_ = new PullToRefresh(
-      list_,
+      page_,
       [notifier = notifier_]() -> QCoro::Task<> {
         if (notifier) co_await notifier->load();
       },
@@ -155,13 +166,14 @@ ResultReviewScreen::ResultReviewScreen(Design design, Router& router,
   pull_->setIndicatorColor(accent);
   body_->addWidget(pull_);
   column->addWidget(body_, 1);
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+  connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &ResultReviewScreen::askForNextPageNearEnd);
 
   connect(notifier_, &ResultReviewsNotifier::stateChanged, this,
           [this](const ResultReviewsState& state) { render(state); });
   connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
-    shownRows_.clear();
+    ++cardEpoch_;
+    list_->rebindAll();
     if (notifier_) render(notifier_->state());
   });
   followLanguage(this, [this] { retranslate(); });
@@ -207,7 +219,8 @@ void ResultReviewScreen::retranslate() {
   label(status_, design_.statusChoices);
   if (abnormal_) label(abnormal_, design_.abnormalChoices);
   emptyText_->setText(design_.emptyText.pick(code));
-  shownRows_.clear();  // the cards' texts are in the language they were built in
+  ++cardEpoch_;  // the cards' texts are in the language they were built in
+  list_->rebindAll();
   if (notifier_) render(notifier_->state());
 }
 
@@ -232,9 +245,7 @@ void ResultReviewScreen::render(const ResultReviewsState& state) {
   setTextColor(emptyText_, theme.colors.subdued);
 
   if (state.results.empty()) {
-    shownRows_.clear();
-    shownLoadingMore_ = false;
-    list_->setItems(0, {});
+    rows_->setRows({});
     body_->setCurrentWidget(state.isLoading ? loading_ : empty_);
     return;
   }
@@ -243,38 +254,35 @@ void ResultReviewScreen::render(const ResultReviewsState& state) {
 }
 
 void ResultReviewScreen::renderList(const ResultReviewsState& state) {
-  // Cards of rows that stay in place keep their widgets (a next page only
-  // adds cards below them); the rest are built anew.
-  std::size_t same = 0;
-  const std::size_t limit = std::min(shownRows_.size(), state.results.size());
-  while (same < limit && shownRows_[same] == state.results[same]) ++same;
-  if (same == shownRows_.size() && same == state.results.size() &&
-      shownLoadingMore_ == state.isLoadingMore) {
-    return;
-  }
-  shownRows_ = state.results;
-  shownLoadingMore_ = state.isLoadingMore;
-  const int rowCount = static_cast<int>(shownRows_.size());
-  const QColor accent = design_.barColor;
-  list_->updateItems(
-      rowCount + (state.isLoadingMore ? 1 : 0),
-      [this, rowCount, accent](int index) -> QWidget* {
-        if (index >= rowCount) {
-          auto* holder = new QWidget;
-          holder->setObjectName(u"reviewLoadingMore"_s);
-          auto* row = new QHBoxLayout(holder);
-          row->setContentsMargins(0, 8, 0, 8);
-          row->addWidget(reviewProgress(accent, 28, holder), 0, Qt::AlignCenter);
-          return holder;
-        }
-        return design_.buildCard(shownRows_[static_cast<std::size_t>(index)], *this);
-      },
-      static_cast<int>(same));
+  // Cards whose row stays keep their widgets (a next page only adds cards
+  // below them); only the cards in view are built.
+  std::vector<ListRow> rows;
+  rows.reserve(state.results.size() + 1);
+  for (const Json& result : state.results) rows.push_back({result, false});
+  if (state.isLoadingMore) rows.push_back({Json(), true});
+  rows_->setRows(std::move(rows));
+}
+
+void ResultReviewScreen::bindRow(QWidget* row, int index) {
+  const ListRow& shown = rows_->at(index);
+  const std::size_t stamp =
+      shown.loadingMore ? cardEpoch_ : std::hash<Json>{}(shown.result) ^ (cardEpoch_ << 1);
+  static_cast<CardSlot*>(row)->show(stamp, [this, &shown]() -> QWidget* {
+    if (shown.loadingMore) {
+      auto* holder = new QWidget;
+      holder->setObjectName(u"reviewLoadingMore"_s);
+      auto* line = new QHBoxLayout(holder);
+      line->setContentsMargins(0, 8, 0, 8);
+      line->addWidget(reviewProgress(design_.barColor, 28, holder), 0, Qt::AlignCenter);
+      return holder;
+    }
+    return design_.buildCard(shown.result, *this);
+  });
 }
 
 void ResultReviewScreen::askForNextPageNearEnd() {
-  if (!notifier_ || list_->builtCount() < list_->itemCount()) return;
-  const QScrollBar* bar = list_->verticalScrollBar();
+  if (!notifier_) return;
+  const QScrollBar* bar = page_->verticalScrollBar();
   if (bar->value() >= bar->maximum() - kNextPageDistance) fireAndForget(notifier_->load(true));
 }
 

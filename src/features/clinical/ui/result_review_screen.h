@@ -2,8 +2,8 @@
 // What both result review screens share: the coloured title bar with the
 // offline badge and Refresh, the filter panel (counter tiles, search, time
 // frame, status and, for the laboratory, the abnormal filter), and the result
-// area (progress, empty message, or the list of cards with pull to refresh and
-// the next page asked for 200 px before the end).
+// area (progress, empty message, or the lazily built list of cards with pull
+// to refresh and the next page asked for 200 px before the end).
 //
 // The screen watches the notifier of its kind (resultReviewNotifiers(), or the
 // one it is given) and starts it after its first frame; every control calls
@@ -25,16 +25,19 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
 namespace hc {
 
 class DebouncedSearchField;
+class LazyListView;
 class PullToRefresh;
 class ReviewKpiCard;
 class Router;
-class SeparatedListView;
+template <typename T>
+class RowListModel;
 
 class ResultReviewScreen : public QWidget {
   Q_OBJECT
@@ -63,6 +66,12 @@ class ResultReviewScreen : public QWidget {
     QColor color;  // invalid: the usual text colour
   };
   using CardBuilder = std::function<QWidget*(const Json& row, ResultReviewScreen& screen)>;
+  // A row of the list: a result, or the next page's progress at the end.
+  struct ListRow {
+    Json result;
+    bool loadingMore = false;
+    bool operator==(const ListRow&) const = default;
+  };
   struct Design {
     ResultReviewKind kind;
     QColor barColor;
@@ -88,6 +97,7 @@ class ResultReviewScreen : public QWidget {
   void retranslate();
   void render(const ResultReviewsState& state);
   void renderList(const ResultReviewsState& state);
+  void bindRow(QWidget* row, int index);
   void askForNextPageNearEnd();
 
   Design design_;
@@ -107,12 +117,12 @@ class ResultReviewScreen : public QWidget {
   QWidget* empty_;
   QLabel* emptyIcon_;
   QLabel* emptyText_;
-  SeparatedListView* list_;
+  RowListModel<ListRow>* rows_;
+  LazyListView* list_;
+  QScrollArea* page_;
   PullToRefresh* pull_;
-  // The rows the list's cards show, and whether its last entry is the
-  // next-page progress.
-  std::vector<Json> shownRows_;
-  bool shownLoadingMore_ = false;
+  // Mixed into each card's stamp: a new language or theme builds new cards.
+  std::size_t cardEpoch_ = 0;
 };
 
 }  // namespace hc

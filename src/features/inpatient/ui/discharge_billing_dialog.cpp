@@ -16,7 +16,9 @@
 #include "features/inpatient/ui/ipd_busy_button.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -205,9 +207,25 @@ DischargeBillingDialog::DischargeBillingDialog(Dependencies deps, DischargeStay 
   ledgerBox->setAttribute(Qt::WA_StyledBackground);
   ledgerBox->setStyleSheet(u"#billingLedger { border: 1px solid %1; border-radius: 12px; }"_s.arg(
       theme.colors.faintOutline.name()));
-  ledger_ = new QVBoxLayout(ledgerBox);
-  ledger_->setContentsMargins(12, 8, 12, 8);
-  ledger_->setSpacing(6);
+  auto* ledger = new QVBoxLayout(ledgerBox);
+  ledger->setContentsMargins(12, 8, 12, 8);
+  ledger->setSpacing(6);
+  noItems_ = billLabel(ledgerBox, u"billingNoItems"_s, 13, QFont::Normal, theme.colors.subdued);
+  noItems_->setWordWrap(true);
+  ledger->addWidget(noItems_);
+  ledgerLines_ = new RowListModel<LedgerLine>(
+      [](const LedgerLine& line) { return line.item.name + u'\u001f' + line.item.category; }, this);
+  auto* lines = new LazyListView(ledgerBox);
+  lines->setObjectName(u"billingItems"_s);
+  lines->setSpacing(6);
+  lines->setModel(
+      ledgerLines_, [] { return new CardSlot; },
+      [this](QWidget* slot, int index) {
+        const LedgerLine& line = ledgerLines_->at(index);
+        static_cast<CardSlot*>(slot)->show(
+            ++ledgerBinds_, [this, &line] { return ledgerLine(line.item, line.ruled); });
+      });
+  ledger->addWidget(lines);
   chargesColumn->addWidget(ledgerBox);
   body_->addWidget(chargesPage_);
 
@@ -338,51 +356,47 @@ void DischargeBillingDialog::renderCharges() {
   grossValue_->setText(yerAmountText(summary.gross));
   insuranceValue_->setText(u"- "_s + yerAmountText(summary.insuranceShare));
   netValue_->setText(yerAmountText(summary.patientShare));
-  while (QLayoutItem* item = ledger_->takeAt(0)) {
-    delete item->widget();
-    delete item;
+  noItems_->setText(kBillNoItems.pick(code));
+  noItems_->setVisible(summary.items.empty());
+  std::vector<LedgerLine> lines;
+  lines.reserve(summary.items.size());
+  for (const ChargeItem& item : summary.items) lines.push_back({item, !lines.empty()});
+  ledgerLines_->setRows(std::move(lines));
+}
+
+QWidget* DischargeBillingDialog::ledgerLine(const ChargeItem& item, bool ruled) {
+  auto* row = new QWidget;
+  row->setObjectName(u"billingItem"_s);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  if (ruled) {
+    auto* line = new QFrame(row);
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: %1;"_s.arg(currentTheme().colors.faintOutline.name()));
+    column->addWidget(line);
   }
-  QWidget* box = ledger_->parentWidget();
-  if (summary.items.empty()) {
-    auto* none =
-        billLabel(box, u"billingNoItems"_s, 13, QFont::Normal, currentTheme().colors.subdued);
-    none->setText(kBillNoItems.pick(code));
-    none->setWordWrap(true);
-    ledger_->addWidget(none);
-    return;
-  }
-  bool first = true;
-  for (const ChargeItem& item : summary.items) {
-    if (!first) {
-      auto* line = new QFrame(box);
-      line->setFixedHeight(1);
-      line->setStyleSheet(u"background: %1;"_s.arg(currentTheme().colors.faintOutline.name()));
-      ledger_->addWidget(line);
-    }
-    first = false;
-    auto* row = new QWidget(box);
-    row->setObjectName(u"billingItem"_s);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 4, 0, 4);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name =
-        billLabel(row, u"billingItemName"_s, 14, QFont::Bold, currentTheme().colors.onSurface);
-    name->setText(item.name);
-    name->setWordWrap(true);
-    texts->addWidget(name);
-    auto* detail =
-        billLabel(row, u"billingItemDetail"_s, 12, QFont::Normal, currentTheme().colors.subdued);
-    detail->setText(u"Category: "_s + (item.category.isEmpty() ? u"--"_s : item.category) +
-                    u" • Qty: "_s + item.quantity);
-    texts->addWidget(detail);
-    rowLayout->addLayout(texts, 1);
-    auto* amount = billLabel(row, u"billingItemAmount"_s, 14, QFont::Bold, kBillGreen);
-    amount->setLayoutDirection(Qt::LeftToRight);
-    amount->setText(yerAmountText(item.amount));
-    rowLayout->addWidget(amount);
-    ledger_->addWidget(row);
-  }
+  auto* rowLayout = new QHBoxLayout;
+  column->addLayout(rowLayout);
+  rowLayout->setContentsMargins(0, 4, 0, 4);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name =
+      billLabel(row, u"billingItemName"_s, 14, QFont::Bold, currentTheme().colors.onSurface);
+  name->setText(item.name);
+  name->setWordWrap(true);
+  texts->addWidget(name);
+  auto* detail =
+      billLabel(row, u"billingItemDetail"_s, 12, QFont::Normal, currentTheme().colors.subdued);
+  detail->setText(u"Category: "_s + (item.category.isEmpty() ? u"--"_s : item.category) +
+                  u" • Qty: "_s + item.quantity);
+  texts->addWidget(detail);
+  rowLayout->addLayout(texts, 1);
+  auto* amount = billLabel(row, u"billingItemAmount"_s, 14, QFont::Bold, kBillGreen);
+  amount->setLayoutDirection(Qt::LeftToRight);
+  amount->setText(yerAmountText(item.amount));
+  rowLayout->addWidget(amount);
+  return row;
 }
 
 bool DischargeBillingDialog::stillShown() const {

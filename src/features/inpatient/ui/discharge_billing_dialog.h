@@ -30,6 +30,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace hc {
+
+template <typename T>
+class RowListModel;
 
 class BedActionsRepository;
 class IpdBusyButton;
@@ -92,6 +96,7 @@ class DischargeBillingDialog : public QWidget {
   void setPhase(Phase phase);
   void setSubmitting(bool submitting);
   void renderCharges();
+  QWidget* ledgerLine(const ChargeItem& item, bool ruled);
   void retranslate();
   bool stillShown() const;
 
@@ -123,7 +128,16 @@ class DischargeBillingDialog : public QWidget {
   QLabel* netLabel_;
   QLabel* netValue_;
   QLabel* ledgerTitle_;
-  QVBoxLayout* ledger_;
+  // The stay's charges, a lazily built list (or the text that there are
+  // none).
+  struct LedgerLine {
+    ChargeItem item;
+    bool ruled = false;  // a rule parts it from the line above
+    bool operator==(const LedgerLine&) const = default;
+  };
+  RowListModel<LedgerLine>* ledgerLines_;
+  QLabel* noItems_;
+  std::size_t ledgerBinds_ = 0;  // each line is built anew when bound
   QLabel* summaryLabel_;
   QPlainTextEdit* summary_;
   QLabel* warning_;

@@ -23,8 +23,10 @@
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/haptics.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/empty_state_page.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -32,7 +34,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,12 +340,20 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   matrixScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   matrixScroll_->setStyleSheet(
       u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-  matrix_ = new QWidget;
+  bands_ = new RowListModel<BedBand>(
+      [](const BedBand& band) {
+        QString key;
+        for (const Bed& bed : band.beds) key += QString::number(bed.id) + u',';
+        return key;
+      },
+      this);
+  matrix_ = new LazyListView;
   matrix_->setObjectName(u"wardMapMatrix"_s);
-  grid_ = new QGridLayout(matrix_);
-  grid_->setContentsMargins(kMapPadding, kMapPadding, kMapPadding, kMapPadding);
-  grid_->setSpacing(kMapGap);
-  grid_->setAlignment(Qt::AlignTop);
+  matrix_->setPadding({kMapPadding, kMapPadding, kMapPadding, kMapPadding});
+  matrix_->setSpacing(kMapGap);
+  matrix_->setModel(
+      bands_, [] { return new CardSlot; },
+      [this](QWidget* row, int index) { bindBand(row, index); });
   matrixScroll_->setWidget(matrix_);
   pull_ = new PullToRefresh(
       matrixScroll_, [this]() -> QCoro::Task<> { return reloadBoard(); }, content_);
@@ -665,32 +674,51 @@ void WardMapScreen::renderContent() {
 void WardMapScreen::renderMatrix(const std::vector<Bed>& beds) {
   const QString code = currentLanguageCode();
   const int columns = matrixColumns();
-  if (beds == drawnBeds_ && columns == drawnColumns_ && code == drawnLanguage_ &&
-      sanitizing_ == drawnSanitizing_) {
-    return;
+  const int cellHeight = matrixCellHeight(columns);
+  std::vector<BedBand> bands;
+  bands.reserve(beds.size() / static_cast<std::size_t>(columns) + 1);
+  for (std::size_t first = 0; first < beds.size(); first += static_cast<std::size_t>(columns)) {
+    BedBand band{.language = code, .columns = columns, .cellHeight = cellHeight};
+    const std::size_t end = std::min(beds.size(), first + static_cast<std::size_t>(columns));
+    for (std::size_t i = first; i < end; ++i) {
+      band.beds.push_back(beds[i]);
+      band.sanitizing.push_back(sanitizing_.count(beds[i].id) > 0);
+    }
+    bands.push_back(std::move(band));
   }
-  drawnBeds_ = beds;
-  drawnColumns_ = columns;
-  drawnLanguage_ = code;
-  drawnSanitizing_ = sanitizing_;
-  clearMapLayout(grid_);
-  const bool arabic = isArabicCode(code);
-  for (std::size_t i = 0; i < beds.size(); ++i) {
-    const int index = static_cast<int>(i);
-    grid_->addWidget(bedCard(beds[i], arabic), index / columns, index % columns);
-  }
-  for (int c = 0; c < 4; ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
-  sizeMatrixCells();
+  if (bands == bands_->rows()) return;
+  ++matrixEpoch_;
+  bands_->setRows(std::move(bands));
 }
 
-void WardMapScreen::sizeMatrixCells() {
-  const int columns = drawnColumns_ > 0 ? drawnColumns_ : matrixColumns();
+int WardMapScreen::matrixCellHeight(int columns) const {
   const int available = width() - 2 * kMapPadding - (columns - 1) * kMapGap;
   const int cellWidth = std::max(80, available / columns);
-  const int cellHeight = static_cast<int>(cellWidth / 1.35);
-  for (int i = 0; i < grid_->count(); ++i) {
-    if (QWidget* cell = grid_->itemAt(i)->widget()) cell->setFixedHeight(cellHeight);
-  }
+  return static_cast<int>(cellWidth / 1.35);
+}
+
+void WardMapScreen::bindBand(QWidget* row, int index) {
+  const BedBand& band = bands_->at(index);
+  const std::size_t stamp = qHash(bands_->rowKey(index)) ^ (matrixEpoch_ * 0x9E3779B97F4A7C15ULL);
+  static_cast<CardSlot*>(row)->show(stamp, [this, &band]() -> QWidget* {
+    auto* strip = new QWidget;
+    auto* line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kMapGap);
+    const bool arabic = isArabicCode(band.language);
+    for (const Bed& bed : band.beds) {
+      QWidget* card = bedCard(bed, arabic);
+      card->setFixedHeight(band.cellHeight);
+      line->addWidget(card, 1);
+    }
+    // A short last band keeps the columns of the others.
+    for (auto i = static_cast<int>(band.beds.size()); i < band.columns; ++i) {
+      auto* gap = new QWidget(strip);
+      gap->setFixedHeight(band.cellHeight);
+      line->addWidget(gap, 1);
+    }
+    return strip;
+  });
 }
 
 QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
@@ -787,10 +815,7 @@ void WardMapScreen::placePanel() {
 void WardMapScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placePanel();
-  if (content_->currentWidget() == pull_) {
-    renderContent();
-    sizeMatrixCells();
-  }
+  if (content_->currentWidget() == pull_) renderContent();
 }
 
 void WardMapScreen::changeEvent(QEvent* event) {

@@ -17,8 +17,10 @@
 // asked for is still the selection, so one bed's panel never shows another
 // bed's patient.
 //
-// Each new board keeps the reader's place: the matrix keeps its scroll
-// position, and the open panel takes the selected bed's new record without
+// The matrix is a lazily built list of bands of beds (two or four a band by
+// the width): only the bands in view have cards. Each new board keeps the
+// reader's place: the matrix keeps its scroll position (cards whose beds
+// did not change stay as they are), and the open panel takes the selected bed's new record without
 // losing its own scroll position. When the patient it showed has left the
 // bed (discharged or moved), their telemetry goes and the panel says so above
 // the bed's new state; a bed no longer on the board closes its panel with a
@@ -38,13 +40,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 class QComboBox;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -58,6 +60,9 @@ namespace hc {
 class BedActionsRepository;
 class BedDetailPanel;
 class ClockTimer;
+class LazyListView;
+template <typename T>
+class RowListModel;
 class IpdNotifier;
 class PullToRefresh;
 class Router;
@@ -113,7 +118,8 @@ class WardMapScreen : public QWidget {
   void renderMatrix(const std::vector<Bed>& beds);
   void renderPanel();
   void placePanel();
-  void sizeMatrixCells();
+  int matrixCellHeight(int columns) const;
+  void bindBand(QWidget* row, int index);
   void retranslate();
   void refreshTick();
   QWidget* bedCard(const Bed& bed, bool arabic);
@@ -131,10 +137,19 @@ class WardMapScreen : public QWidget {
   quint64 selection_ = 0;     // counts selections and closings
   std::set<qint64> toggling_;
   std::set<qint64> sanitizing_;
-  std::vector<Bed> drawnBeds_;
-  int drawnColumns_ = 0;
-  QString drawnLanguage_;
-  std::set<qint64> drawnSanitizing_;
+  // A row of the matrix: its beds side by side, and what else their cards
+  // show.
+  struct BedBand {
+    std::vector<Bed> beds;
+    std::vector<bool> sanitizing;
+    QString language;
+    int columns = 0;
+    int cellHeight = 0;
+    bool operator==(const BedBand&) const = default;
+  };
+  RowListModel<BedBand>* bands_ = nullptr;
+  // Counts the matrices drawn: a band's cards are built for one of them.
+  std::size_t matrixEpoch_ = 0;
 
   ClockTimer* refreshTimer_ = nullptr;
   QToolButton* menu_;
@@ -155,8 +170,7 @@ class WardMapScreen : public QWidget {
   QWidget* empty_;
   QLabel* emptyText_;
   QScrollArea* matrixScroll_;
-  QWidget* matrix_;
-  QGridLayout* grid_;
+  LazyListView* matrix_;
   PullToRefresh* pull_;
   BedDetailPanel* panel_;
 };

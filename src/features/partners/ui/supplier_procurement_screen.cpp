@@ -29,12 +29,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hc {
@@ -165,6 +167,10 @@ SupplierProcurementScreen::SupplierProcurementScreen(Router& router,
           &SupplierProcurementScreen::placeActionCells);
   connect(proxy_, &QAbstractItemModel::modelReset, this,
           &SupplierProcurementScreen::placeActionCells);
+  // Only the rows in view hold action cells: they follow the scrolling.
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &SupplierProcurementScreen::placeActionCells);
+  table_->viewport()->installEventFilter(this);
 
   pull_ = new PullToRefresh(
       table_,
@@ -235,13 +241,42 @@ void SupplierProcurementScreen::fillRows() {
   placeActionCells();
 }
 
+bool SupplierProcurementScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) placeActionCells();
+  return QWidget::eventFilter(watched, event);
+}
+
 void SupplierProcurementScreen::placeActionCells() {
-  for (int row = 0; row < proxy_->rowCount(); ++row) {
+  const int rows = proxy_->rowCount();
+  // The rows in view and a margin of a view's rows above and below (the
+  // rows that fit the view before the grid is laid out).
+  const int viewRows = std::max(1, table_->viewport()->height() / kRowHeight + 1);
+  const int top = std::max(0, table_->rowAt(0));
+  const int first = std::max(0, top - viewRows);
+  const int last = std::min(rows - 1, top + 2 * viewRows);
+  // Cells that left the range go, unless they hold the focus.
+  const QWidget* focus = window()->focusWidget();
+  for (auto it = actionCells_.begin(); it != actionCells_.end();) {
+    const QPersistentModelIndex& cell = *it;
+    QWidget* widget = cell.isValid() ? table_->indexWidget(cell) : nullptr;
+    const bool inRange = cell.isValid() && cell.row() >= first && cell.row() <= last;
+    if (widget && !inRange && !(focus && widget->isAncestorOf(focus))) {
+      table_->setIndexWidget(cell, nullptr);
+      widget = nullptr;
+    }
+    if (widget) {
+      ++it;
+    } else {
+      it = actionCells_.erase(it);
+    }
+  }
+  for (int row = first; row <= last; ++row) {
     const QModelIndex cell = proxy_->index(row, actions);
     if (table_->indexWidget(cell)) continue;
     const int index = proxy_->index(row, poNumber).data(kOrderIndexRole).toInt();
     if (index < 0 || index >= static_cast<int>(orders_.size())) continue;
     table_->setIndexWidget(cell, buildActionCell(orders_[static_cast<std::size_t>(index)]));
+    actionCells_.push_back(QPersistentModelIndex(cell));
   }
 }
 

@@ -13,10 +13,12 @@
 
 #include "features/partners/state/partner_portal_notifier.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
 #include <set>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -51,11 +53,15 @@ class SupplierProcurementScreen : public QWidget {
   // The actions cell of the grid's `row` as shown (after filtering).
   QWidget* actionsCell(int row) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void retranslate();
   void render(const PartnerPortalState& state);
   void fillRows();
-  // Puts the actions cell into every shown row that has none.
+  // Puts the actions cell into the rows in view and near it that have none,
+  // and takes it from the rows far from the view.
   void placeActionCells();
   QWidget* buildActionCell(const PurchaseOrder& order);
   void fulfil(long long orderId);
@@ -73,6 +79,8 @@ class SupplierProcurementScreen : public QWidget {
   ColumnFilterProxyModel* proxy_ = nullptr;
   std::vector<PurchaseOrder> orders_;  // the rows shown, in the state's order
   std::set<long long> fulfilling_;     // orders whose fulfilment runs
+  // The cells that hold an actions widget.
+  std::vector<QPersistentModelIndex> actionCells_;
 };
 
 }  // namespace hc

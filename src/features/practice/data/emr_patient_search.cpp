@@ -2,11 +2,14 @@
 // of "emr_offline_cache" when the server cannot answer.
 
 #include "core/app_logger.h"
+#include "core/background_work.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "features/practice/data/offline_doctor_emr_repository.h"
 
 #include <chrono>
+#include <string>
+#include <unordered_set>
 
 namespace hc {
 
@@ -69,6 +72,48 @@ std::vector<PatientRecord> searchCachedPatients(const Json& patients, const QStr
   return found;
 }
 
+// The patients of a search reply and the cached list with them: the reply's
+// rows first, newest (last) first, each in place of the cached rows with its
+// key; nothing to store when the reply holds no patient. Touches nothing but
+// its arguments (it may run on a pool thread).
+struct SearchAnswer {
+  std::vector<PatientRecord> found;
+  std::optional<Json> cache;
+};
+
+SearchAnswer answerOf(const Json& body, Json cached) {
+  SearchAnswer answer;
+  const Json rows = searchRowsOf(body);
+  answer.found.reserve(rows.size());
+  for (const Json& row : rows) {
+    if (row.is_object()) answer.found.push_back(patientFromJson(row));
+  }
+  if (answer.found.empty()) return answer;
+  // The reply's keys as text: one pass over the cached list, however long
+  // both are.
+  std::unordered_set<std::string> keys;
+  Json merged = Json::array();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (!row->is_object()) continue;
+    const Json& key = searchKeyOf(*row);
+    if (!key.is_null() && !keys.insert(key.dump()).second) continue;
+    merged.push_back(*row);
+  }
+  for (Json& entry : cached) {
+    const Json& key = searchKeyOf(entry);
+    if (key.is_null() || !keys.contains(key.dump())) merged.push_back(std::move(entry));
+  }
+  answer.cache = std::move(merged);
+  return answer;
+}
+
+std::size_t searchRowCount(const Json& body) {
+  const Json& data = member(body, "data");
+  if (data.is_array()) return data.size();
+  const Json& results = member(data, "results");
+  return results.is_array() ? results.size() : 0;
+}
+
 }  // namespace
 
 QCoro::Task<std::vector<PatientRecord>> OfflineDoctorEmrRepository::searchPatients(
@@ -86,31 +131,25 @@ QCoro::Task<std::vector<PatientRecord>> OfflineDoctorEmrRepository::searchPatien
     const std::shared_ptr<ApiClient> client = deps_.channel.client;
     const ApiReply reply =
         co_await client->get(kPatientSearchPath, std::move(params), std::move(options));
-    std::vector<PatientRecord> results;
-    Json rows = Json::array();
-    for (const Json& row : searchRowsOf(reply.body)) {
-      if (!row.is_object()) continue;
-      results.push_back(patientFromJson(row));
-      rows.push_back(row);
-    }
-    if (!rows.empty() && search == patientSearches_) {
-      Json patients = cachedPatients(box);
-      for (const Json& row : rows) {
-        const Json& key = searchKeyOf(row);
-        Json merged = Json::array({row});
-        for (Json& entry : patients) {
-          if (key.is_null() || searchKeyOf(entry) != key) merged.push_back(std::move(entry));
-        }
-        patients = std::move(merged);
-      }
-      box.put(kCachedPatientsKey, patients);
-    }
+    // A long reply is read on the thread pool, so the screen goes on painting.
+    const std::size_t rows = searchRowCount(reply.body);
+    Json cached = Json::array();
+    if (rows > 0) cached = cachedPatients(box);
+    SearchAnswer answer = co_await offMainThreadIf(
+        rows >= kManyRows, [&reply, &cached] { return answerOf(reply.body, std::move(cached)); });
+    // Only the newest search writes the list: an older answer is older news.
+    if (answer.cache && search == patientSearches_) box.put(kCachedPatientsKey, *answer.cache);
+    std::vector<PatientRecord> results = std::move(answer.found);
     co_return results;
   } catch (...) {
     logInfo(u"Patient search answered from the cached list: "_s +
             QString::fromStdString(errorText(std::current_exception())));
   }
-  co_return searchCachedPatients(cachedPatients(box), query, filters.gender);
+  Json cached = cachedPatients(box);
+  std::vector<PatientRecord> found = co_await offMainThreadIf(
+      cached.size() >= kManyRows,
+      [&cached, &query, &filters] { return searchCachedPatients(cached, query, filters.gender); });
+  co_return found;
 }
 
 }  // namespace hc

@@ -2,6 +2,7 @@
 
 #include "core/app_logger.h"
 #include "core/async.h"
+#include "core/background_work.h"
 #include "core/error_reporter.h"
 #include "core/errors.h"
 #include "core/i18n/locale_notifier.h"
@@ -25,22 +26,40 @@ using namespace Qt::StringLiterals;
 
 const QString kDayFormat = u"yyyy-MM-dd"_s;
 
-// The map rows of a day reply's "appointments", in order; anything else
-// gives no rows.
-std::vector<QueueEntry> worklistOf(const Json& day) {
+// The map rows of a day reply's "appointments", in order, and the failure of
+// each row left out as unreadable; anything else gives no rows. Touches
+// nothing but its argument (it may run on a pool thread).
+struct DayWorklist {
   std::vector<QueueEntry> rows;
+  std::vector<std::exception_ptr> skipped;
+};
+
+DayWorklist worklistOf(const Json& day) {
+  DayWorklist worklist;
   const Json& list = member(day, "appointments");
-  if (!list.is_array()) return rows;
+  if (!list.is_array()) return worklist;
+  worklist.rows.reserve(list.size());
   for (const Json& row : list) {
     if (!row.is_object()) continue;
     try {
-      rows.push_back(queueEntryFromJson(row));
+      worklist.rows.push_back(queueEntryFromJson(row));
     } catch (...) {
-      logWarning(u"[DoctorDashboardNotifier] Skipped an unreadable appointment row"_s,
-                 std::current_exception());
+      worklist.skipped.push_back(std::current_exception());
     }
   }
-  return rows;
+  return worklist;
+}
+
+// The worklist of a day reply: a long one is read on the thread pool, so the
+// screen goes on painting.
+QCoro::Task<std::vector<QueueEntry>> readWorklist(Json day) {
+  const Json& list = member(day, "appointments");
+  const bool heavy = list.is_array() && list.size() >= kManyRows;
+  DayWorklist worklist = co_await offMainThreadIf(heavy, [&day] { return worklistOf(day); });
+  for (const std::exception_ptr& failure : worklist.skipped) {
+    logWarning(u"[DoctorDashboardNotifier] Skipped an unreadable appointment row"_s, failure);
+  }
+  co_return std::move(worklist.rows);
 }
 
 // The totals of a day reply ("kpis", else "metrics"), or `fallback` when
@@ -147,11 +166,13 @@ QCoro::Task<> DoctorDashboardNotifier::loadDashboard(std::optional<QDate> date) 
   const quint64 generation = generation_;
   setState(state_.copyWith({.isLoading = true, .selectedDate = day, .clearError = true}));
   try {
-    const Json reply = co_await deps_.repository->fetchTodayAppointments(day.toString(kDayFormat));
+    Json reply = co_await deps_.repository->fetchTodayAppointments(day.toString(kDayFormat));
     if (!self || !accepts(day, generation)) co_return;
-    setState(state_.copyWith({.isLoading = false,
-                              .appointments = worklistOf(reply),
-                              .dayStats = totalsOf(reply, DoctorDayStats{})}));
+    const DoctorDayStats totals = totalsOf(reply, DoctorDayStats{});
+    std::vector<QueueEntry> rows = co_await readWorklist(std::move(reply));
+    if (!self || !accepts(day, generation)) co_return;
+    setState(
+        state_.copyWith({.isLoading = false, .appointments = std::move(rows), .dayStats = totals}));
   } catch (...) {
     logWarning(u"[DoctorDashboardNotifier] loadDashboard failed"_s, std::current_exception());
     if (self && !disposed_ && generation == generation_) {
@@ -190,10 +211,12 @@ QCoro::Task<> DoctorDashboardNotifier::autoRefreshTick() {
     }
     const QDate day = state_.selectedDate;
     const quint64 generation = generation_;
-    const Json reply = co_await deps_.repository->fetchTodayAppointments(day.toString(kDayFormat));
+    Json reply = co_await deps_.repository->fetchTodayAppointments(day.toString(kDayFormat));
     if (!self || !accepts(day, generation)) co_return;
-    setState(state_.copyWith(
-        {.appointments = worklistOf(reply), .dayStats = totalsOf(reply, state_.dayStats)}));
+    const DoctorDayStats totals = totalsOf(reply, state_.dayStats);
+    std::vector<QueueEntry> rows = co_await readWorklist(std::move(reply));
+    if (!self || !accepts(day, generation)) co_return;
+    setState(state_.copyWith({.appointments = std::move(rows), .dayStats = totals}));
   } catch (...) {
     logWarning(u"[DoctorDashboardNotifier] Auto-refresh tick failed"_s, std::current_exception());
   }

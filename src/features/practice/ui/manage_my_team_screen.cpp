@@ -10,10 +10,11 @@
 #include "features/practice/state/my_team_notifier.h"
 #include "shell/auth/auth_repository.h"
 #include "shell/navigation/ui/app_shell.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/floating_corner.h"
-#include "shell/widgets/ui/list_page.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -53,10 +54,6 @@ const Bilingual email{u"البريد الإلكتروني"_s, u"Email Address"_s
 const Bilingual username{u"اسم المستخدم (رقم الجوال)"_s, u"Username (Mobile Phone)"_s};
 const Bilingual create{u"إنشاء حساب الاستقبال"_s, u"CREATE RECEPTIONIST ACCOUNT"_s};
 }  // namespace team_text
-
-QScrollArea* teamListPage(QVBoxLayout*& list, const QString& name) {
-  return scrollingListPage(list, name, {16, 12, 16, 80}, 10);
-}
 
 QLineEdit* hireField(const QString& name, QWidget* parent) {
   auto* field = new QLineEdit(parent);
@@ -114,8 +111,10 @@ ManageMyTeamScreen::ManageMyTeamScreen(MyTeamNotifier* notifier, QWidget* parent
   tabs_ = new QTabWidget(body_);
   tabs_->setObjectName(u"teamTabs"_s);
   tabs_->setDocumentMode(true);
-  tabs_->addTab(teamListPage(activeList_, u"activeStaff"_s), QString());
-  tabs_->addTab(teamListPage(suspendedList_, u"suspendedStaff"_s), QString());
+  active_ = teamTab(u"activeStaff"_s);
+  suspended_ = teamTab(u"suspendedStaff"_s);
+  tabs_->addTab(active_.page, QString());
+  tabs_->addTab(suspended_.page, QString());
   body_->addWidget(tabs_);
   column->addWidget(body_, 1);
 
@@ -154,22 +153,50 @@ void ManageMyTeamScreen::render(const MyTeamState& state) {
   std::vector<TeamMember> suspended;
   for (const TeamMember& member : state.staff)
     (member.isActive ? active : suspended).push_back(member);
-  fillTab(activeList_, active);
-  fillTab(suspendedList_, suspended);
+  const QString code = currentLanguageCode();
+  if (code != cardLanguage_) {
+    cardLanguage_ = code;
+    for (const TeamTab* tab : {&active_, &suspended_}) {
+      auto* empty = tab->page->findChild<QLabel*>(u"teamEmpty"_s);
+      empty->setText(emptyText().pick(code));
+      tab->page->findChild<LazyListView*>()->rebindAll();
+    }
+  }
+  fillTab(active_, std::move(active));
+  fillTab(suspended_, std::move(suspended));
 }
 
-void ManageMyTeamScreen::fillTab(QVBoxLayout* list, const std::vector<TeamMember>& members) {
-  clearLayout(list);
-  if (members.empty()) {
-    auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
-    empty->setObjectName(u"teamEmpty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    setTextColor(empty, kTeamSuspended);
-    list->addWidget(empty, 1);
-    return;
-  }
-  for (const TeamMember& member : members) list->addWidget(memberCard(member));
-  list->addStretch(1);
+ManageMyTeamScreen::TeamTab ManageMyTeamScreen::teamTab(const QString& name) {
+  TeamTab tab;
+  tab.members = new RowListModel<TeamMember>(
+      [](const TeamMember& member) { return QString::number(member.id); }, this);
+  tab.page = new QStackedWidget;
+  auto* list = new LazyListView;
+  list->setPadding({16, 12, 16, 80});
+  list->setSpacing(10);
+  RowListModel<TeamMember>* members = tab.members;
+  list->setModel(
+      members, [] { return new CardSlot; },
+      [this, members](QWidget* row, int index) {
+        const TeamMember& member = members->at(index);
+        static_cast<CardSlot*>(row)->show(
+            qHash(member.fullName + member.username + member.email + cardLanguage_) ^
+                (member.isActive ? 0x1ULL : 0) ^ (member.isOfflineMock ? 0x2ULL : 0) ^
+                (static_cast<std::size_t>(member.id) << 2),
+            [this, &member] { return memberCard(member); });
+      });
+  tab.page->addWidget(lazyListPage(list, name));
+  auto* empty = new QLabel;
+  empty->setObjectName(u"teamEmpty"_s);
+  empty->setAlignment(Qt::AlignCenter);
+  setTextColor(empty, kTeamSuspended);
+  tab.page->addWidget(empty);
+  return tab;
+}
+
+void ManageMyTeamScreen::fillTab(const TeamTab& tab, std::vector<TeamMember> members) {
+  tab.page->setCurrentIndex(members.empty() ? 1 : 0);
+  tab.members->setRows(std::move(members));
 }
 
 QWidget* ManageMyTeamScreen::memberCard(const TeamMember& member) {
@@ -215,19 +242,23 @@ QWidget* ManageMyTeamScreen::memberCard(const TeamMember& member) {
   toggle->setCursor(Qt::PointingHandCursor);
   toggle->setAccessibleName(member.fullName);
   if (member.isOfflineMock) toggle->setToolTip(team_text::pendingSync.pick(code));
-  connect(toggle, &QCheckBox::clicked, this, [this, id = member.id] {
+  connect(toggle, &QCheckBox::clicked, this, [this, toggle, id = member.id] {
     if (!notifier_) return;
-    launch(
-        [self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_, id]() -> QCoro::Task<> {
-          if (!notifier) co_return;
-          const bool toggled = co_await notifier->toggleStaffStatus(id);
-          if (!self || !notifier) co_return;
-          // The switch shows the roster's flag again (a failed toggle changed
-          // nothing), and a refusal says why in red.
-          self->render(notifier->state());
-          const std::optional<QString> error = notifier->state().errorText;
-          if (!toggled && error) showErrorMessage(self, *error);
-        });
+    launch([self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_,
+            box = QPointer<QCheckBox>(toggle), id]() -> QCoro::Task<> {
+      if (!notifier) co_return;
+      const bool toggled = co_await notifier->toggleStaffStatus(id);
+      if (!self || !notifier) co_return;
+      // The switch shows the roster's flag again (a failed toggle changed
+      // nothing, so its card is not built again), and a refusal says why
+      // in red.
+      self->render(notifier->state());
+      for (const TeamMember& now : notifier->state().staff) {
+        if (box && now.id == id) box->setChecked(now.isActive);
+      }
+      const std::optional<QString> error = notifier->state().errorText;
+      if (!toggled && error) showErrorMessage(self, *error);
+    });
   });
   row->addWidget(toggle);
   return card;

@@ -28,6 +28,8 @@ class QVBoxLayout;
 namespace hc {
 
 class MyTeamNotifier;
+template <typename T>
+class RowListModel;
 
 class ManageMyTeamScreen : public QWidget {
   Q_OBJECT
@@ -44,7 +46,13 @@ class ManageMyTeamScreen : public QWidget {
  private:
   void retranslate();
   void render(const MyTeamState& state);
-  void fillTab(QVBoxLayout* list, const std::vector<TeamMember>& members);
+  // A tab's page: the lazily built list of its members, or the empty text.
+  struct TeamTab {
+    RowListModel<TeamMember>* members;
+    QStackedWidget* page;
+  };
+  TeamTab teamTab(const QString& name);
+  void fillTab(const TeamTab& tab, std::vector<TeamMember> members);
   QWidget* memberCard(const TeamMember& member);
 
   QPointer<MyTeamNotifier> notifier_;
@@ -52,8 +60,9 @@ class ManageMyTeamScreen : public QWidget {
   QToolButton* refresh_;
   QStackedWidget* body_;
   QTabWidget* tabs_;
-  QVBoxLayout* activeList_;
-  QVBoxLayout* suspendedList_;
+  TeamTab active_;
+  TeamTab suspended_;
+  QString cardLanguage_;  // the language the cards were built in
   QPushButton* hire_;
 };
 

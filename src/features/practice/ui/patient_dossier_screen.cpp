@@ -11,9 +11,11 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/launchers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
 #include "shell/widgets/ui/icon_label_badge.h"
 #include "shell/widgets/ui/insurance_card.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
@@ -274,9 +276,9 @@ PatientDossierScreen::PatientDossierScreen(QString patientId, Router* router,
   tabs_ = new QStackedWidget(page);
   tabs_->setObjectName(u"dossierTabViews"_s);
   tabs_->addWidget(dossierTabPage(overview_, u"overviewTab"_s));
-  tabs_->addWidget(dossierTabPage(timeline_, u"timelineTab"_s));
-  tabs_->addWidget(dossierTabPage(diagnostics_, u"diagnosticsTab"_s));
-  tabs_->addWidget(dossierTabPage(meds_, u"medsTab"_s));
+  timeline_ = lineTab(u"timelineTab"_s);
+  diagnostics_ = lineTab(u"diagnosticsTab"_s);
+  meds_ = lineTab(u"medsTab"_s);
   pageColumn->addWidget(tabs_, 1);
   connect(tabBar_, &QTabBar::currentChanged, tabs_, &QStackedWidget::setCurrentIndex);
   body_->addWidget(page);
@@ -328,9 +330,7 @@ void PatientDossierScreen::render() {
   name_->setText(dossier.fullName);
   phone_->setText(dossier_text::phone.pick(code) + dossier.phone);
   fillOverview(dossier);
-  fillTimeline(dossier);
-  fillDiagnostics(dossier);
-  fillMeds(dossier);
+  fillLists(dossier);
   body_->setCurrentIndex(2);
 }
 
@@ -409,89 +409,132 @@ void PatientDossierScreen::fillOverview(const PatientDossier& dossier) {
   overview_->addStretch(1);
 }
 
-void PatientDossierScreen::fillTimeline(const PatientDossier& dossier) {
-  const QString code = currentLanguageCode();
-  clearLayout(timeline_);
-  if (dossier.appointments.empty()) {
-    timeline_->addWidget(
-        dossierEmptyText(dossier_text::noEncounters.pick(code), u"noEncountersText"_s), 1);
-    return;
-  }
-  for (const DossierAppointmentRow& row : dossier.appointments) {
-    auto* open = new QPushButton(materialIcon(u"folder_open", kDossierBlue),
-                                 dossier_text::openRecord.pick(code));
-    open->setObjectName(u"openRecordButton"_s);
-    open->setCursor(Qt::PointingHandCursor);
-    styleAsOutlinedButton(open);
-    const qint64 id = row.id;
-    connect(open, &QPushButton::clicked, this,
-            [this, id] { push(u"/doctor/workspace/"_s + pathSegment(QString::number(id))); });
-    timeline_->addWidget(dossierRowCard(u"encounterCard"_s, u"event_note"_s, kDossierBlue,
-                                        dossier_text::doctor.pick(code) + row.doctorName,
-                                        row.date + u" • "_s + row.status, open));
-  }
-  timeline_->addStretch(1);
+PatientDossierScreen::LineModel* PatientDossierScreen::lineTab(const QString& name) {
+  auto* lines = new LineModel(
+      [](const DossierLine& line) {
+        return QString::number(static_cast<int>(line.kind)) + u':' + QString::number(line.index);
+      },
+      this);
+  auto* list = new LazyListView;
+  list->setPadding({16, 16, 16, 24});
+  list->setModel(
+      lines, [] { return new CardSlot; },
+      [this, lines](QWidget* row, int index) {
+        const DossierLine& line = lines->at(index);
+        const std::size_t stamp =
+            qHash(lines->rowKey(index)) ^ (dossierEpoch_ * 0x9E3779B97F4A7C15ULL);
+        static_cast<CardSlot*>(row)->show(stamp, [this, &line] { return buildLine(line); });
+      });
+  tabs_->addWidget(lazyListPage(list, name));
+  return lines;
 }
 
-void PatientDossierScreen::fillDiagnostics(const PatientDossier& dossier) {
+void PatientDossierScreen::fillLists(const PatientDossier& dossier) {
   const QString code = currentLanguageCode();
-  clearLayout(diagnostics_);
-  auto* labBadge = new IconLabelBadge(dossier_text::labReports.pick(code), u"science"_s,
-                                      kDossierPurple, static_cast<int>(dossier.labOrders.size()));
-  labBadge->setObjectName(u"labBadge"_s);
-  diagnostics_->addWidget(labBadge);
-  if (dossier.labOrders.empty()) {
-    diagnostics_->addWidget(dossierEmptyText(dossier_text::noLabs.pick(code), u"noLabsText"_s));
-  }
-  for (const DossierLabRow& lab : dossier.labOrders) {
-    QToolButton* pdf = nullptr;
-    if (lab.reportFile) {
-      pdf = dossierIconButton(u"labReportButton"_s, u"picture_as_pdf"_s, kDossierPurple,
-                              dossier_text::openReport.pick(code));
-      const QString address = *lab.reportFile;
-      connect(pdf, &QToolButton::clicked, this,
-              [this, address] { push(u"/lab/viewer"_s, address); });
-    }
-    diagnostics_->addWidget(dossierRowCard(u"labCard"_s, {}, {}, lab.serviceName,
-                                           dossier_text::status.pick(code) + lab.status, pdf));
-  }
-  auto* scanBadge =
-      new IconLabelBadge(dossier_text::radiology.pick(code), u"document_scanner"_s,
-                         kDossierScanOrange, static_cast<int>(dossier.radiologyOrders.size()));
-  scanBadge->setObjectName(u"radiologyBadge"_s);
-  diagnostics_->addSpacing(8);
-  diagnostics_->addWidget(scanBadge);
-  if (dossier.radiologyOrders.empty()) {
-    diagnostics_->addWidget(dossierEmptyText(dossier_text::noScans.pick(code), u"noScansText"_s));
-  }
-  for (const DossierRadiologyRow& scan : dossier.radiologyOrders) {
-    QToolButton* view = nullptr;
-    if (scan.status.toLower() == u"completed") {
-      view = dossierIconButton(u"radiologyViewerButton"_s, u"visibility"_s, kDossierScanOrange,
-                               dossier_text::openScan.pick(code));
-      const qint64 id = scan.id;
-      connect(view, &QToolButton::clicked, this,
-              [this, id] { push(u"/radiology/viewer/"_s + pathSegment(QString::number(id))); });
-    }
-    diagnostics_->addWidget(dossierRowCard(u"radiologyCard"_s, {}, {}, scan.serviceName,
-                                           dossier_text::status.pick(code) + scan.status, view));
-  }
-  diagnostics_->addStretch(1);
+  if (dossier == shownDossier_ && code == shownLanguage_ && dossierEpoch_ > 0) return;
+  shownDossier_ = dossier;
+  shownLanguage_ = code;
+  ++dossierEpoch_;
+  const auto linesOf = [](LineKind kind, std::size_t count) {
+    std::vector<DossierLine> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) lines.push_back({kind, static_cast<int>(i)});
+    return lines;
+  };
+  std::vector<DossierLine> timeline = linesOf(LineKind::encounter, dossier.appointments.size());
+  if (timeline.empty()) timeline.push_back({LineKind::noEncounters});
+  std::vector<DossierLine> diagnostics{{LineKind::labBadge}};
+  for (const DossierLine& line : linesOf(LineKind::lab, dossier.labOrders.size()))
+    diagnostics.push_back(line);
+  if (dossier.labOrders.empty()) diagnostics.push_back({LineKind::noLabs});
+  diagnostics.push_back({LineKind::scanBadge});
+  for (const DossierLine& line : linesOf(LineKind::scan, dossier.radiologyOrders.size()))
+    diagnostics.push_back(line);
+  if (dossier.radiologyOrders.empty()) diagnostics.push_back({LineKind::noScans});
+  std::vector<DossierLine> meds = linesOf(LineKind::medication, dossier.prescriptions.size());
+  if (meds.empty()) meds.push_back({LineKind::noMedications});
+  // Lines that stay in place are built again for the new dossier.
+  timeline_->setRows(std::move(timeline));
+  diagnostics_->setRows(std::move(diagnostics));
+  meds_->setRows(std::move(meds));
+  for (LazyListView* list : tabs_->findChildren<LazyListView*>()) list->rebindAll();
 }
 
-void PatientDossierScreen::fillMeds(const PatientDossier& dossier) {
+QWidget* PatientDossierScreen::buildLine(const DossierLine& line) {
   const QString code = currentLanguageCode();
-  clearLayout(meds_);
-  if (dossier.prescriptions.empty()) {
-    meds_->addWidget(dossierEmptyText(dossier_text::noMeds.pick(code), u"noMedsText"_s), 1);
-    return;
+  const PatientDossier& dossier = shownDossier_;
+  const auto at = [&line](const auto& rows) -> const auto& {
+    return rows[static_cast<std::size_t>(line.index)];
+  };
+  switch (line.kind) {
+    case LineKind::encounter: {
+      const DossierAppointmentRow& row = at(dossier.appointments);
+      auto* open = new QPushButton(materialIcon(u"folder_open", kDossierBlue),
+                                   dossier_text::openRecord.pick(code));
+      open->setObjectName(u"openRecordButton"_s);
+      open->setCursor(Qt::PointingHandCursor);
+      styleAsOutlinedButton(open);
+      const qint64 id = row.id;
+      connect(open, &QPushButton::clicked, this,
+              [this, id] { push(u"/doctor/workspace/"_s + pathSegment(QString::number(id))); });
+      return dossierRowCard(u"encounterCard"_s, u"event_note"_s, kDossierBlue,
+                            dossier_text::doctor.pick(code) + row.doctorName,
+                            row.date + u" • "_s + row.status, open);
+    }
+    case LineKind::noEncounters:
+      return dossierEmptyText(dossier_text::noEncounters.pick(code), u"noEncountersText"_s);
+    case LineKind::labBadge: {
+      auto* badge = new IconLabelBadge(dossier_text::labReports.pick(code), u"science"_s,
+                                       kDossierPurple, static_cast<int>(dossier.labOrders.size()));
+      badge->setObjectName(u"labBadge"_s);
+      return badge;
+    }
+    case LineKind::lab: {
+      const DossierLabRow& lab = at(dossier.labOrders);
+      QToolButton* pdf = nullptr;
+      if (lab.reportFile) {
+        pdf = dossierIconButton(u"labReportButton"_s, u"picture_as_pdf"_s, kDossierPurple,
+                                dossier_text::openReport.pick(code));
+        const QString address = *lab.reportFile;
+        connect(pdf, &QToolButton::clicked, this,
+                [this, address] { push(u"/lab/viewer"_s, address); });
+      }
+      return dossierRowCard(u"labCard"_s, {}, {}, lab.serviceName,
+                            dossier_text::status.pick(code) + lab.status, pdf);
+    }
+    case LineKind::noLabs:
+      return dossierEmptyText(dossier_text::noLabs.pick(code), u"noLabsText"_s);
+    case LineKind::scanBadge: {
+      auto* badge =
+          new IconLabelBadge(dossier_text::radiology.pick(code), u"document_scanner"_s,
+                             kDossierScanOrange, static_cast<int>(dossier.radiologyOrders.size()));
+      badge->setObjectName(u"radiologyBadge"_s);
+      return badge;
+    }
+    case LineKind::scan: {
+      const DossierRadiologyRow& scan = at(dossier.radiologyOrders);
+      QToolButton* view = nullptr;
+      if (scan.status.toLower() == u"completed") {
+        view = dossierIconButton(u"radiologyViewerButton"_s, u"visibility"_s, kDossierScanOrange,
+                                 dossier_text::openScan.pick(code));
+        const qint64 id = scan.id;
+        connect(view, &QToolButton::clicked, this,
+                [this, id] { push(u"/radiology/viewer/"_s + pathSegment(QString::number(id))); });
+      }
+      return dossierRowCard(u"radiologyCard"_s, {}, {}, scan.serviceName,
+                            dossier_text::status.pick(code) + scan.status, view);
+    }
+    case LineKind::noScans:
+      return dossierEmptyText(dossier_text::noScans.pick(code), u"noScansText"_s);
+    case LineKind::medication: {
+      const DossierMedicationRow& med = at(dossier.prescriptions);
+      return dossierRowCard(u"medicationCard"_s, u"medication"_s, kDossierGreen, med.medicationName,
+                            dossier_text::dose.pick(code) + med.dose, nullptr);
+    }
+    case LineKind::noMedications:
+      return dossierEmptyText(dossier_text::noMeds.pick(code), u"noMedsText"_s);
   }
-  for (const DossierMedicationRow& med : dossier.prescriptions) {
-    meds_->addWidget(dossierRowCard(u"medicationCard"_s, u"medication"_s, kDossierGreen,
-                                    med.medicationName, dossier_text::dose.pick(code) + med.dose,
-                                    nullptr));
-  }
-  meds_->addStretch(1);
+  return nullptr;
 }
 
 void PatientDossierScreen::push(const QString& location, const QVariant& extra) {

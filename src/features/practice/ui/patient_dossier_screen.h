@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
+
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -30,6 +32,8 @@ namespace hc {
 
 class RoundIconAction;
 class Router;
+template <typename T>
+class RowListModel;
 
 class PatientDossierScreen : public QWidget {
   Q_OBJECT
@@ -48,9 +52,29 @@ class PatientDossierScreen : public QWidget {
   void retranslate();
   void render();
   void fillOverview(const PatientDossier& dossier);
-  void fillTimeline(const PatientDossier& dossier);
-  void fillDiagnostics(const PatientDossier& dossier);
-  void fillMeds(const PatientDossier& dossier);
+  // The lines of the list tabs (the encounters, the diagnostics, the
+  // medications), built from shownDossier_ as they come into view.
+  enum class LineKind {
+    encounter,
+    noEncounters,
+    labBadge,
+    lab,
+    noLabs,
+    scanBadge,
+    scan,
+    noScans,
+    medication,
+    noMedications
+  };
+  struct DossierLine {
+    LineKind kind;
+    int index = 0;  // in the dossier's list of its kind
+    bool operator==(const DossierLine&) const = default;
+  };
+  using LineModel = RowListModel<DossierLine>;
+  LineModel* lineTab(const QString& name);
+  void fillLists(const PatientDossier& dossier);
+  QWidget* buildLine(const DossierLine& line);
   void push(const QString& location, const QVariant& extra = {});
   void runReset();
 
@@ -71,9 +95,13 @@ class PatientDossierScreen : public QWidget {
   RoundIconAction* reset_;
   QStackedWidget* tabs_;
   QVBoxLayout* overview_;
-  QVBoxLayout* timeline_;
-  QVBoxLayout* diagnostics_;
-  QVBoxLayout* meds_;
+  LineModel* timeline_;
+  LineModel* diagnostics_;
+  LineModel* meds_;
+  PatientDossier shownDossier_;
+  QString shownLanguage_;
+  // Counts the dossiers shown: a line's widget is built for one of them.
+  std::size_t dossierEpoch_ = 0;
 };
 
 }  // namespace hc

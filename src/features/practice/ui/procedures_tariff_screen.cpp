@@ -11,8 +11,10 @@
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/widgets/haptics.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
@@ -420,17 +422,21 @@ ProceduresTariffScreen::ProceduresTariffScreen(Dependencies deps, QWidget* paren
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch();
   pages_->addWidget(empty);
-  auto* scroll = new QScrollArea(pages_);
-  scroll->setObjectName(u"tariffList"_s);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* list = new QWidget;
-  cards_ = new QVBoxLayout(list);
-  cards_->setContentsMargins(16, 4, 16, 16);
+  cardRows_ = new RowListModel<CardRow>(
+      [](const CardRow& row) { return textFormQ(member(row.procedure, "id")); }, this);
+  cards_ = new LazyListView;
+  cards_->setPadding({16, 4, 16, 16});
   cards_->setSpacing(10);
-  scroll->setWidget(list);
-  pages_->addWidget(scroll);
+  cards_->setModel(
+      cardRows_, [] { return new CardSlot; },
+      [this](QWidget* slot, int index) {
+        const CardRow& row = cardRows_->at(index);
+        const std::size_t stamp =
+            std::hash<Json>{}(row.procedure) ^ qHash(row.language) ^ (row.editable ? 0x5AULL : 0);
+        static_cast<CardSlot*>(slot)->show(
+            stamp, [this, &row] { return procedureCard(row.procedure, row.editable); });
+      });
+  pages_->addWidget(lazyListPage(cards_, u"tariffList"_s));
   column->addWidget(pages_, 1);
 
   connect(notifier_, &DoctorDashboardNotifier::stateChanged, this, [this] { render(); });
@@ -474,24 +480,18 @@ void ProceduresTariffScreen::render() {
   count_->setText(tariff_text::count.pick(code) + u' ' + QString::number(shown_.size()) + u" / "_s +
                   QString::number(state.procedures.size()));
   badge_->setVisible(canEdit);
-  while (QLayoutItem* item = cards_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
+  std::vector<CardRow> rows;
+  if (!(state.isLoading && state.procedures.empty())) {
+    rows.reserve(shown_.size());
+    for (const Json& row : shown_) rows.push_back({row, canEdit, code});
   }
+  // Cards whose procedure is unchanged stay as they are (and keep the focus).
+  cardRows_->setRows(std::move(rows));
   if (state.isLoading && state.procedures.empty()) {
     pages_->setCurrentIndex(0);
     return;
   }
-  if (shown_.empty()) {
-    pages_->setCurrentIndex(1);
-    return;
-  }
-  for (const Json& row : shown_) cards_->addWidget(procedureCard(row, canEdit));
-  cards_->addStretch();
-  pages_->setCurrentIndex(2);
+  pages_->setCurrentIndex(shown_.empty() ? 1 : 2);
 }
 
 QWidget* ProceduresTariffScreen::procedureCard(const Json& row, bool canEdit) {

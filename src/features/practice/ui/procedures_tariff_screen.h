@@ -33,6 +33,10 @@ class QVBoxLayout;
 
 namespace hc {
 
+class LazyListView;
+template <typename T>
+class RowListModel;
+
 class AuthNotifier;
 class DoctorDashboardNotifier;
 struct DoctorDashboardState;
@@ -141,7 +145,15 @@ class ProceduresTariffScreen : public QWidget {
   QLabel* badge_;
   QStackedWidget* pages_;
   QLabel* emptyText_;
-  QVBoxLayout* cards_;
+  // The cards of the procedures shown, built as they scroll into view.
+  struct CardRow {
+    Json procedure;
+    bool editable = false;
+    QString language;
+    bool operator==(const CardRow&) const = default;
+  };
+  RowListModel<CardRow>* cardRows_;
+  LazyListView* cards_;
 };
 
 }  // namespace hc

@@ -12,8 +12,10 @@
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/navigator_host.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/debounced_search_field.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/progress_spinner.h"
 
@@ -108,17 +110,21 @@ QuickPatientSearchDialog::QuickPatientSearchDialog(DoctorDashboardNotifier& noti
   prompt_->setWordWrap(true);
   prompt_->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(kQuickSearchGrey)));
   body_->addWidget(prompt_);
-  auto* list = new QWidget;
+  results_ = new RowListModel<ResultLine>(
+      [](const ResultLine& line) { return line.patient.patientId; }, this);
+  auto* list = new LazyListView;
   list->setObjectName(u"quickSearchResults"_s);
-  results_ = new QVBoxLayout(list);
-  results_->setContentsMargins(0, 0, 0, 0);
-  results_->setSpacing(0);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(list);
-  body_->addWidget(scroll);
+  list->setSpacing(0);
+  list->setModel(
+      results_, [] { return new CardSlot; },
+      [this](QWidget* row, int index) {
+        const ResultLine& line = results_->at(index);
+        const std::size_t stamp =
+            qHash(results_->rowKey(index)) ^ (resultEpoch_ * 0x9E3779B97F4A7C15ULL);
+        static_cast<CardSlot*>(row)->show(
+            stamp, [this, &line] { return resultRow(line.patient, line.ruled); });
+      });
+  body_->addWidget(lazyListPage(list, u"quickSearchScroll"_s));
   column->addWidget(body_, 1);
 
   connect(notifier_, &DoctorDashboardNotifier::stateChanged, this,
@@ -141,69 +147,75 @@ void QuickPatientSearchDialog::retranslate() {
 }
 
 void QuickPatientSearchDialog::render(const DoctorDashboardState& state) {
-  clearLayout(results_);
   if (state.isSearching) {
     body_->setCurrentIndex(0);
     return;
   }
-  if (state.patientSearchResults.empty()) {
-    body_->setCurrentIndex(1);
-    return;
+  const QString code = currentLanguageCode();
+  std::vector<ResultLine> lines;
+  lines.reserve(state.patientSearchResults.size());
+  for (const PatientRecord& patient : state.patientSearchResults)
+    lines.push_back({patient, !lines.empty(), code});
+  if (lines != results_->rows()) {
+    // Lines of patients that stay in place keep their widgets.
+    ++resultEpoch_;
+    results_->setRows(std::move(lines));
   }
+  body_->setCurrentIndex(results_->isEmpty() ? 1 : 2);
+}
+
+QWidget* QuickPatientSearchDialog::resultRow(const PatientRecord& patient, bool ruled) {
   const QString code = currentLanguageCode();
   const Theme& theme = currentTheme();
-  bool first = true;
-  for (const PatientRecord& patient : state.patientSearchResults) {
-    if (!first) {
-      auto* rule = new QFrame;
-      rule->setFrameShape(QFrame::HLine);
-      rule->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.faintOutline)));
-      results_->addWidget(rule);
-    }
-    first = false;
-    auto* row = new QWidget;
-    row->setObjectName(u"quickSearchRow"_s);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 8, 4, 8);
-    line->setSpacing(12);
-    auto* avatar = new QLabel(row);
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setPixmap(materialIconPixmap(u"person", kQuickSearchBlue, 22, devicePixelRatioF()));
-    avatar->setStyleSheet(u"QLabel { background: %1; border-radius: 20px; }"_s.arg(
-        styleSheetColor(withOpacity(kQuickSearchBlue, 0.12))));
-    line->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new QLabel(patient.fullName, row);
-    name->setObjectName(u"quickSearchName"_s);
-    name->setFont(interfaceFont(14, QFont::Bold));
-    texts->addWidget(name);
-    // Names start on the reading side, Latin ones in Arabic too.
-    const Qt::Alignment reading =
-        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-        Qt::AlignAbsolute | Qt::AlignVCenter;
-    name->setAlignment(reading);
-    auto* detail =
-        new QLabel(lineText(patient.phone + u" • "_s +
-                                genderLabel(patient.genderDisplay, currentLanguageCode()),
-                            currentLanguageCode()),
-                   row);
-    detail->setObjectName(u"quickSearchDetail"_s);
-    detail->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(theme.colors.subdued)));
-    detail->setAlignment(reading);
-    texts->addWidget(detail);
-    line->addLayout(texts, 1);
-    auto* open = new QPushButton(quick_search_text::dossier.pick(code), row);
-    open->setObjectName(u"dossierButton"_s);
-    open->setCursor(Qt::PointingHandCursor);
-    const QString patientId = patient.patientId;
-    connect(open, &QPushButton::clicked, this, [this, patientId] { openDossier(patientId); });
-    line->addWidget(open);
-    results_->addWidget(row);
+  auto* row = new QWidget;
+  row->setObjectName(u"quickSearchRow"_s);
+  auto* rowColumn = new QVBoxLayout(row);
+  rowColumn->setContentsMargins(0, 0, 0, 0);
+  rowColumn->setSpacing(0);
+  if (ruled) {
+    auto* rule = new QFrame(row);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.faintOutline)));
+    rowColumn->addWidget(rule);
   }
-  results_->addStretch(1);
-  body_->setCurrentIndex(2);
+  auto* line = new QHBoxLayout;
+  rowColumn->addLayout(line);
+  line->setContentsMargins(4, 8, 4, 8);
+  line->setSpacing(12);
+  auto* avatar = new QLabel(row);
+  avatar->setFixedSize(40, 40);
+  avatar->setAlignment(Qt::AlignCenter);
+  avatar->setPixmap(materialIconPixmap(u"person", kQuickSearchBlue, 22, devicePixelRatioF()));
+  avatar->setStyleSheet(u"QLabel { background: %1; border-radius: 20px; }"_s.arg(
+      styleSheetColor(withOpacity(kQuickSearchBlue, 0.12))));
+  line->addWidget(avatar);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name = new QLabel(patient.fullName, row);
+  name->setObjectName(u"quickSearchName"_s);
+  name->setFont(interfaceFont(14, QFont::Bold));
+  texts->addWidget(name);
+  // Names start on the reading side, Latin ones in Arabic too.
+  const Qt::Alignment reading =
+      (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+      Qt::AlignAbsolute | Qt::AlignVCenter;
+  name->setAlignment(reading);
+  auto* detail = new QLabel(
+      lineText(patient.phone + u" • "_s + genderLabel(patient.genderDisplay, currentLanguageCode()),
+               currentLanguageCode()),
+      row);
+  detail->setObjectName(u"quickSearchDetail"_s);
+  detail->setStyleSheet(u"QLabel { color: %1; }"_s.arg(styleSheetColor(theme.colors.subdued)));
+  detail->setAlignment(reading);
+  texts->addWidget(detail);
+  line->addLayout(texts, 1);
+  auto* open = new QPushButton(quick_search_text::dossier.pick(code), row);
+  open->setObjectName(u"dossierButton"_s);
+  open->setCursor(Qt::PointingHandCursor);
+  const QString patientId = patient.patientId;
+  connect(open, &QPushButton::clicked, this, [this, patientId] { openDossier(patientId); });
+  line->addWidget(open);
+  return row;
 }
 
 void QuickPatientSearchDialog::openDossier(const QString& patientId) {

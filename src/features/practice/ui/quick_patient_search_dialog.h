@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 
 class QLabel;
@@ -24,6 +25,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace hc {
+
+template <typename T>
+class RowListModel;
 
 class DebouncedSearchField;
 
@@ -49,6 +53,8 @@ class QuickPatientSearchDialog : public QWidget {
   void retranslate();
   void render(const DoctorDashboardState& state);
   void openDossier(const QString& patientId);
+  // A result line; `ruled`: with the rule that parts it from the line above.
+  QWidget* resultRow(const PatientRecord& patient, bool ruled);
 
   QPointer<DoctorDashboardNotifier> notifier_;
   OpenLocation openLocation_;
@@ -57,7 +63,16 @@ class QuickPatientSearchDialog : public QWidget {
   DebouncedSearchField* search_;
   QStackedWidget* body_;
   QLabel* prompt_;
-  QVBoxLayout* results_;
+  // The results, built as they scroll into view.
+  struct ResultLine {
+    PatientRecord patient;
+    bool ruled = false;
+    QString language;
+    bool operator==(const ResultLine&) const = default;
+  };
+  RowListModel<ResultLine>* results_;
+  // Counts the result lists shown: a line is built for one of them.
+  std::size_t resultEpoch_ = 0;
 };
 
 }  // namespace hc

@@ -8,12 +8,14 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/ui/counter_report_dialog.h"
-#include "shell/widgets/ui/list_page.h"
+#include "shell/widgets/lazy_list_model.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -28,12 +30,6 @@ QColor tintOf(const QColor& accent) {
   QColor tint = accent;
   tint.setAlphaF(0.06);
   return tint;
-}
-
-QScrollArea* listPage(QVBoxLayout*& list, const QString& name) {
-  QScrollArea* scroll = scrollingListPage(list, name, {0, 8, 0, 8}, 8);
-  scroll->setFixedHeight(ReferralsCard::kListHeight);
-  return scroll;
 }
 
 }  // namespace
@@ -78,8 +74,10 @@ ReferralsCard::ReferralsCard(DoctorDashboardNotifier& notifier, QWidget* parent)
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(u"referralsTabs"_s);
   tabs_->setDocumentMode(true);
-  tabs_->addTab(listPage(incomingList_, u"incomingReferrals"_s), QString());
-  tabs_->addTab(listPage(outgoingList_, u"outgoingReferrals"_s), QString());
+  incoming_ = referralTab(u"incomingReferrals"_s, Direction::incoming);
+  outgoing_ = referralTab(u"outgoingReferrals"_s, Direction::outgoing);
+  tabs_->addTab(incoming_.page, QString());
+  tabs_->addTab(outgoing_.page, QString());
   column->addWidget(tabs_);
 
   connect(&notifier, &DoctorDashboardNotifier::stateChanged, this, &ReferralsCard::render);
@@ -94,23 +92,52 @@ void ReferralsCard::retranslate() {
 }
 
 void ReferralsCard::render(const DoctorDashboardState& state) {
-  fillList(incomingList_, state.incomingReferrals, Direction::incoming);
-  fillList(outgoingList_, state.outgoingReferrals, Direction::outgoing);
+  const QString code = currentLanguageCode();
+  const bool newLanguage = code != rowLanguage_;
+  if (newLanguage || state.incomingReferrals != incoming_.rows->rows() ||
+      state.outgoingReferrals != outgoing_.rows->rows()) {
+    ++rowEpoch_;
+  }
+  rowLanguage_ = code;
+  fillList(incoming_, state.incomingReferrals);
+  fillList(outgoing_, state.outgoingReferrals);
+  if (!newLanguage) return;
+  for (const ReferralTab* tab : {&incoming_, &outgoing_}) {
+    tab->page->findChild<QLabel*>(u"referralsEmpty"_s)->setText(emptyText().pick(code));
+    tab->page->findChild<LazyListView*>()->rebindAll();
+  }
 }
 
-void ReferralsCard::fillList(QVBoxLayout* list, const std::vector<ReferralRow>& rows,
-                             Direction direction) {
-  clearLayout(list);
-  if (rows.empty()) {
-    auto* empty = new QLabel(emptyText().pick(currentLanguageCode()));
-    empty->setObjectName(u"referralsEmpty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    applyTextStyle(empty, TextRole::bodyMedium, ColorRole::subdued);
-    list->addWidget(empty, 1);
-    return;
-  }
-  for (const ReferralRow& row : rows) list->addWidget(rowWidget(row, direction));
-  list->addStretch(1);
+ReferralsCard::ReferralTab ReferralsCard::referralTab(const QString& name, Direction direction) {
+  ReferralTab tab;
+  tab.rows = new RowListModel<ReferralRow>(
+      [](const ReferralRow& row) { return QString::number(row.id); }, this);
+  tab.page = new QStackedWidget;
+  tab.page->setFixedHeight(kListHeight);
+  auto* list = new LazyListView;
+  list->setPadding({0, 8, 0, 8});
+  list->setSpacing(8);
+  RowListModel<ReferralRow>* rows = tab.rows;
+  list->setModel(
+      rows, [] { return new CardSlot; },
+      [this, rows, direction](QWidget* slot, int index) {
+        const ReferralRow& row = rows->at(index);
+        const std::size_t stamp = qHash(rows->rowKey(index)) ^ (rowEpoch_ * 0x9E3779B97F4A7C15ULL);
+        static_cast<CardSlot*>(slot)->show(
+            stamp, [this, &row, direction] { return rowWidget(row, direction); });
+      });
+  tab.page->addWidget(lazyListPage(list, name));
+  auto* empty = new QLabel;
+  empty->setObjectName(u"referralsEmpty"_s);
+  empty->setAlignment(Qt::AlignCenter);
+  applyTextStyle(empty, TextRole::bodyMedium, ColorRole::subdued);
+  tab.page->addWidget(empty);
+  return tab;
+}
+
+void ReferralsCard::fillList(const ReferralTab& tab, const std::vector<ReferralRow>& rows) {
+  tab.page->setCurrentIndex(rows.empty() ? 1 : 0);
+  tab.rows->setRows(rows);
 }
 
 QWidget* ReferralsCard::rowWidget(const ReferralRow& row, Direction direction) {

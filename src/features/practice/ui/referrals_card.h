@@ -16,12 +16,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
+
 #include <vector>
 
+class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
 
 namespace hc {
+
+template <typename T>
+class RowListModel;
 
 class DoctorDashboardNotifier;
 struct DoctorDashboardState;
@@ -48,14 +54,23 @@ class ReferralsCard : public QWidget {
   enum class Direction { incoming, outgoing };
 
   void render(const DoctorDashboardState& state);
-  void fillList(QVBoxLayout* list, const std::vector<ReferralRow>& rows, Direction direction);
+  // A tab: the lazily built list of its referrals, or the empty text.
+  struct ReferralTab {
+    RowListModel<ReferralRow>* rows;
+    QStackedWidget* page;
+  };
+  ReferralTab referralTab(const QString& name, Direction direction);
+  void fillList(const ReferralTab& tab, const std::vector<ReferralRow>& rows);
   QWidget* rowWidget(const ReferralRow& row, Direction direction);
   void retranslate();
 
   QPointer<DoctorDashboardNotifier> notifier_;
   QTabWidget* tabs_;
-  QVBoxLayout* incomingList_;
-  QVBoxLayout* outgoingList_;
+  ReferralTab incoming_;
+  ReferralTab outgoing_;
+  QString rowLanguage_;  // the language the rows were built in
+  // Counts the renders that changed a list: a row is built for one of them.
+  std::size_t rowEpoch_ = 0;
 };
 
 }  // namespace hc

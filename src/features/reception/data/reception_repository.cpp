@@ -1,6 +1,7 @@
 #include "features/reception/data/reception_repository.h"
 
 #include "core/app_logger.h"
+#include "core/background_work.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/hub/local_hub_token.h"
@@ -51,6 +52,24 @@ LiveQueue queueOfData(const Json& data, LiveQueueSource source) {
   queue.total = total.is_null() ? Json(0) : total;
   queue.source = source;
   return queue;
+}
+
+// queueOfData; a long queue is read on the thread pool, so the screen goes
+// on painting. `data` must stay as it is until the answer comes.
+std::size_t queueLength(const Json& data) {
+  std::size_t rows = 0;
+  for (const char* key : {"current", "waiting"}) {
+    const Json& list = member(data, key);
+    if (list.is_array()) rows += list.size();
+  }
+  return rows;
+}
+
+QCoro::Task<LiveQueue> readQueue(const Json& data, LiveQueueSource source) {
+  const bool heavy = queueLength(data) >= kManyRows;
+  LiveQueue queue =
+      co_await offMainThreadIf(heavy, [&data, source] { return queueOfData(data, source); });
+  co_return queue;
 }
 
 // The queue of the cached appointments.
@@ -187,7 +206,7 @@ QCoro::Task<std::optional<LiveQueue>> ReceptionRepository::hubQueue() {
   try {
     const std::optional<Json> data = co_await fetchHubQueueData(
         *hubTransport_, *hub, deps_.hub.httpPort, localHubToken(clock), deps_.hubTimeouts);
-    if (data) co_return queueOfData(*data, LiveQueueSource::hub);
+    if (data) co_return co_await readQueue(*data, LiveQueueSource::hub);
   } catch (...) {
     logWarning(u"Local queue fetch error: "_s + errorTextQ(std::current_exception()));
   }
@@ -202,7 +221,7 @@ QCoro::Task<std::optional<LiveQueue>> ReceptionRepository::serverQueue(
     if (doctorId) query.emplace_back(u"doctor_id"_s, QString::number(*doctorId));
     const ApiReply reply = co_await client->get(kLiveQueuePath, std::move(query));
     checkFrontDeskReply(reply.body);
-    co_return queueOfData(member(reply.body, "data"), LiveQueueSource::server);
+    co_return co_await readQueue(member(reply.body, "data"), LiveQueueSource::server);
   } catch (...) {
     logInfo(u"[ReceptionRepository] Live queue from the cache: "_s +
             errorTextQ(std::current_exception()));

@@ -13,8 +13,10 @@
 #include "core/typed_entry.h"
 #include "features/reception/state/reception_notifier.h"
 #include "shell/quick_actions/ui/feature_openers.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 
 #include <QDoubleValidator>
@@ -152,25 +154,28 @@ PosCollectionsTab::PosCollectionsTab(ReceptionNotifier& notifier, QWidget* paren
   column_->addStretch(1);
   scroll->setWidget(page);
   outer->addWidget(scroll);
+  tasks_ = new RowListModel<Json>([](const Json& task) { return textOr(task, "id"); }, this);
 }
 
 void PosCollectionsTab::render(const ReceptionState& state) {
   const QString code = currentLanguageCode();
-  const std::vector<Json> tasks = state.activeShift ? state.pendingTasks : std::vector<Json>{};
-  if (built_ && builtShift_ == state.activeShift && builtTasks_ == tasks && builtLanguage_ == code)
-    return;
-  // Keep what the cashier typed as the float while the till stays closed.
-  const bool keepFloat = built_ && !builtShift_ && !state.activeShift && floatField_;
-  const QString typedFloat = keepFloat ? floatField_->text() : QString();
-  built_ = true;
-  builtShift_ = state.activeShift;
-  builtTasks_ = tasks;
-  builtLanguage_ = code;
-  delete content_;
-  floatField_ = nullptr;
-  content_ = buildPosTab(state);
-  if (keepFloat && floatField_) floatField_->setText(typedFloat);
-  column_->insertWidget(0, content_);
+  if (!built_ || builtShift_ != state.activeShift || builtLanguage_ != code) {
+    // Keep what the cashier typed as the float while the till stays closed.
+    const bool keepFloat = built_ && !builtShift_ && !state.activeShift && floatField_;
+    const QString typedFloat = keepFloat ? floatField_->text() : QString();
+    built_ = true;
+    builtShift_ = state.activeShift;
+    builtLanguage_ = code;
+    delete content_;
+    floatField_ = nullptr;
+    content_ = buildPosTab(state);
+    if (keepFloat && floatField_) floatField_->setText(typedFloat);
+    column_->insertWidget(0, content_);
+  }
+  // Tasks that changed are bound again in place; the rest stay.
+  tasks_->setRows(state.activeShift ? state.pendingTasks : std::vector<Json>{});
+  if (taskList_) taskList_->setVisible(!tasks_->isEmpty());
+  if (noTasks_) noTasks_->setVisible(tasks_->isEmpty());
 }
 
 QWidget* PosCollectionsTab::buildPosTab(const ReceptionState& state) {
@@ -197,15 +202,25 @@ QWidget* PosCollectionsTab::buildPosTab(const ReceptionState& state) {
       tillText(u"pendingHeading"_s, kTillPending.pick(code), TextRole::titleMedium, content), 1);
   column->addSpacing(8);
   column->addLayout(heading);
-  if (state.pendingTasks.empty()) {
-    auto* none = tillText(u"noPendingTasks"_s, kTillNoPending.pick(code), TextRole::bodyMedium,
-                          content, ColorRole::subdued);
-    none->setAlignment(Qt::AlignCenter);
-    column->addSpacing(16);
-    column->addWidget(none);
-  } else {
-    for (const Json& task : state.pendingTasks) column->addWidget(buildPendingTaskCard(task));
-  }
+  auto* none = tillText(u"noPendingTasks"_s, kTillNoPending.pick(code), TextRole::bodyMedium,
+                        content, ColorRole::subdued);
+  none->setAlignment(Qt::AlignCenter);
+  none->setContentsMargins(0, 16, 0, 0);
+  none->setVisible(state.pendingTasks.empty());
+  column->addWidget(none);
+  noTasks_ = none;
+  auto* list = new LazyListView(content);
+  list->setObjectName(u"pendingTaskList"_s);
+  list->setModel(
+      tasks_, [] { return new CardSlot; },
+      [this](QWidget* row, int index) {
+        const Json& task = tasks_->at(index);
+        static_cast<CardSlot*>(row)->show(std::hash<Json>{}(task),
+                                          [this, &task] { return buildPendingTaskCard(task); });
+      });
+  list->setVisible(!state.pendingTasks.empty());
+  column->addWidget(list);
+  taskList_ = list;
   return content;
 }
 

@@ -34,6 +34,8 @@ class QVBoxLayout;
 namespace hc {
 
 class ReceptionNotifier;
+template <typename T>
+class RowListModel;
 
 // A typed amount of cash (core/typed_entry.h: "1,500.25"); none for text
 // that is not one (the empty text included) and for a negative amount.
@@ -47,7 +49,7 @@ class PosCollectionsTab : public QWidget {
   void render(const ReceptionState& state);
 
   // The tab's content for `state`: the till card, then (shift open only) the
-  // collections section.
+  // collections section, whose list shows the pending tasks of render().
   QWidget* buildPosTab(const ReceptionState& state);
   QWidget* buildOpenTillCard();
   QWidget* buildActiveShiftCard(const Json& shift);
@@ -66,9 +68,13 @@ class PosCollectionsTab : public QWidget {
   QLineEdit* floatField_ = nullptr;
   QPointer<QPushButton> openButton_;
   bool opening_ = false;
+  // The pending tasks, shown in a lazily built list of the content (or, with
+  // none, its message).
+  RowListModel<Json>* tasks_;
+  QPointer<QWidget> taskList_;
+  QPointer<QWidget> noTasks_;
   // What the content was built for.
   std::optional<Json> builtShift_;
-  std::vector<Json> builtTasks_;
   QString builtLanguage_;
   bool built_ = false;
 };

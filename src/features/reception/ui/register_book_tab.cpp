@@ -15,7 +15,9 @@
 #include "features/reception/ui/extended_registration_form.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "shell/widgets/date_time_picker.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 
 #include <QComboBox>
@@ -119,9 +121,24 @@ RegisterBookTab::RegisterBookTab(ReceptionNotifier& desk, DoctorDashboardNotifie
   results_->setObjectName(u"searchResults"_s);
   results_->setStyleSheet(u"#searchResults { border: 1px solid %1; border-radius: 12px; }"_s.arg(
       theme.colors.outline.name()));
-  resultRows_ = new QVBoxLayout(results_);
-  resultRows_->setContentsMargins(8, 4, 8, 4);
-  resultRows_->setSpacing(0);
+  auto* resultRows = new QVBoxLayout(results_);
+  resultRows->setContentsMargins(8, 4, 8, 4);
+  resultRows->setSpacing(0);
+  resultLines_ = new RowListModel<ResultLine>(
+      [](const ResultLine& line) { return textOr(line.row, "patient_id", textOr(line.row, "id")); },
+      this);
+  resultList_ = new LazyListView(results_);
+  resultList_->setSpacing(0);
+  resultList_->setModel(
+      resultLines_, [] { return new CardSlot; },
+      [this](QWidget* slot, int index) {
+        const ResultLine& line = resultLines_->at(index);
+        const std::size_t stamp = std::hash<Json>{}(line.row) ^ qHash(line.language) ^
+                                  (line.awaitingSync ? 0x51ULL : 0) ^ (line.ruled ? 0xA2ULL : 0);
+        static_cast<CardSlot*>(slot)->show(
+            stamp, [&] { return resultRow(line.row, line.awaitingSync, line.ruled); });
+      });
+  resultRows->addWidget(resultList_);
   results_->hide();
   column->addWidget(results_);
 
@@ -155,37 +172,33 @@ void RegisterBookTab::render(const ReceptionState& state) {
 
 void RegisterBookTab::renderResults(const ReceptionState& state) {
   const QString code = currentLanguageCode();
-  if (state.searchResults == shownRows_ && state.queuedPatientIds == shownPending_ &&
-      code == shownLanguage_)
-    return;
-  shownRows_ = state.searchResults;
-  shownPending_ = state.queuedPatientIds;
-  shownLanguage_ = code;
-  while (QLayoutItem* item = resultRows_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  for (std::size_t i = 0; i < shownRows_.size(); ++i) {
-    if (i > 0) {
-      auto* rule = new QFrame(results_);
-      rule->setFrameShape(QFrame::HLine);
-      rule->setStyleSheet(u"color: %1;"_s.arg(currentTheme().colors.faintOutline.name()));
-      resultRows_->addWidget(rule);
-    }
-    const Json& row = shownRows_[i];
+  std::vector<ResultLine> lines;
+  lines.reserve(state.searchResults.size());
+  for (const Json& row : state.searchResults) {
     const QString id = textOr(row, "patient_id", textOr(row, "id"));
-    const bool awaiting =
-        std::find(shownPending_.begin(), shownPending_.end(), id) != shownPending_.end();
-    resultRows_->addWidget(resultRow(row, awaiting));
+    const bool awaiting = std::find(state.queuedPatientIds.begin(), state.queuedPatientIds.end(),
+                                    id) != state.queuedPatientIds.end();
+    lines.push_back({row, awaiting, !lines.empty(), code});
   }
-  results_->setVisible(!shownRows_.empty());
+  resultLines_->setRows(std::move(lines));
+  results_->setVisible(!resultLines_->isEmpty());
 }
 
-QWidget* RegisterBookTab::resultRow(const Json& row, bool awaitingSync) {
+QWidget* RegisterBookTab::resultRow(const Json& row, bool awaitingSync, bool ruled) {
   const QString code = currentLanguageCode();
-  auto* line = new QWidget(results_);
+  auto* line = new QWidget;
   line->setObjectName(u"searchResultRow"_s);
-  auto* layout = new QHBoxLayout(line);
+  auto* lineColumn = new QVBoxLayout(line);
+  lineColumn->setContentsMargins(0, 0, 0, 0);
+  lineColumn->setSpacing(0);
+  if (ruled) {
+    auto* rule = new QFrame(line);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(u"color: %1;"_s.arg(currentTheme().colors.faintOutline.name()));
+    lineColumn->addWidget(rule);
+  }
+  auto* layout = new QHBoxLayout;
+  lineColumn->addLayout(layout);
   layout->setContentsMargins(4, 8, 4, 8);
   layout->setSpacing(10);
   auto* icon = new QLabel(line);

@@ -40,7 +40,10 @@ namespace hc {
 
 class DoctorDashboardNotifier;
 class ExtendedRegistrationForm;
+class LazyListView;
 class ReceptionNotifier;
+template <typename T>
+class RowListModel;
 
 class RegisterBookTab : public QWidget {
   Q_OBJECT
@@ -60,19 +63,27 @@ class RegisterBookTab : public QWidget {
  private:
   void retranslate();
   void renderResults(const ReceptionState& state);
-  QWidget* resultRow(const Json& row, bool awaitingSync);
+  // The line of a search result; `ruled`: with the rule above it that
+  // parts it from the line before.
+  QWidget* resultRow(const Json& row, bool awaitingSync, bool ruled);
 
   QPointer<ReceptionNotifier> desk_;
   QPointer<DoctorDashboardNotifier> dashboard_;
   QLabel* searchHeading_;
   QLineEdit* search_;
   QWidget* results_;
-  QVBoxLayout* resultRows_;
+  // A line of the search results and what it shows.
+  struct ResultLine {
+    Json row;
+    bool awaitingSync = false;
+    bool ruled = false;
+    QString language;
+    bool operator==(const ResultLine&) const = default;
+  };
+  RowListModel<ResultLine>* resultLines_;
+  LazyListView* resultList_;
   QLabel* registerHeading_;
   ExtendedRegistrationForm* form_;
-  std::vector<Json> shownRows_;
-  std::vector<QString> shownPending_;
-  QString shownLanguage_;
 };
 
 // The tab of FrontDeskScreen.

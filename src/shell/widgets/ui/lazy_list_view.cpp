@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -563,6 +564,31 @@ QAbstractScrollArea* LazyListView::scrollingAncestor() const {
     if (area && area->viewport() == widget) return area;
   }
   return nullptr;
+}
+
+CardSlot::CardSlot(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+}
+
+void CardSlot::show(std::size_t stamp, const CardBuilder& build) {
+  if (card_ && stamp == stamp_) return;
+  if (card_) {
+    // Out of sight, and out of a search by name, until it goes.
+    card_->hide();
+    card_->setObjectName(QString());
+    for (QObject* part : card_->findChildren<QObject*>()) part->setObjectName(QString());
+    layout()->removeWidget(card_);
+    card_->deleteLater();
+  }
+  stamp_ = stamp;
+  card_ = build();
+  if (card_) {
+    card_->setParent(this);
+    layout()->addWidget(card_);
+    card_->show();
+  }
 }
 
 QScrollArea* lazyListPage(LazyListView* list, const QString& objectName) {

@@ -51,6 +51,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -192,5 +193,37 @@ class LazyListView : public QWidget {
 // A frameless scroll area (no horizontal bar) around `list`, named
 // `objectName`: the page of a list that scrolls on its own.
 QScrollArea* lazyListPage(LazyListView* list, const QString& objectName);
+
+// The row widget of a list whose cards are built whole from their record
+// (cards with many parts that show or hide by the record): the binder has it
+// hold a card built for the record, and the pool keeps the slots.
+//
+//   list_->setModel(rows_, [] { return new CardSlot; }, [this](QWidget* row, int index) {
+//     const Json& record = rows_->at(index);
+//     static_cast<CardSlot*>(row)->show(cardStamp(record), [&] { return buildCard(record); });
+//   });
+//
+// Only the slots in view hold cards, so however long the list, a few dozen
+// cards exist. A slot bound again to what it shows (the same stamp: a hash of
+// the record and of whatever else the card shows, such as the language)
+// keeps its card; otherwise it gets a new card, and a button in the old one
+// loses the focus.
+class CardSlot : public QWidget {
+  Q_OBJECT
+ public:
+  using CardBuilder = std::function<QWidget*()>;
+
+  explicit CardSlot(QWidget* parent = nullptr);
+
+  // Holds the card `build` makes unless the card held was built for `stamp`.
+  // The card held before goes later: it may be the sender of the click that
+  // changed its record.
+  void show(std::size_t stamp, const CardBuilder& build);
+  QWidget* card() const { return card_; }
+
+ private:
+  QPointer<QWidget> card_;
+  std::size_t stamp_ = 0;
+};
 
 }  // namespace hc
