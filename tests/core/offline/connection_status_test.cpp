@@ -64,18 +64,7 @@ TEST(ConnectionStatusValues, StateAndTextFromTheDeliveredListAndTheWaitingWrites
 class ConnectionStatusTest : public test::SyncFixture {
  protected:
   ConnectionStatusTest() {
-    server.on("GET", "/api/sync/pull/",
-              Reply::json(200, {{"status", "success"},
-                                {"delta", ServerJson::object()},
-                                {"tombstones", ServerJson::object()},
-                                {"server_timestamp", "t"}}));
-    server.on("POST", "/api/sync/push/", [](const test::ReceivedRequest& r) {
-      ServerJson results = ServerJson::array();
-      const ServerJson body = r.json();
-      for (const auto& m : body["mutations"])
-        results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
-      return Reply::json(200, {{"status", "success"}, {"results", results}});
-    });
+    answerEmptyPullsAndCommitPushes();
     ConnectionStatus::attachSyncEngine(engine);
   }
   ~ConnectionStatusTest() override { ConnectionStatus::attachSyncEngine(nullptr); }

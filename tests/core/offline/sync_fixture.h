@@ -47,6 +47,21 @@ class SyncFixture : public ClientFixture {
         std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}), outboxBoxesOf(*boxes), session,
         clock, [this] { return QStringLiteral("uuid-%1").arg(++uuidCount); });
   }
+  // A server with nothing new to pull that commits every pushed mutation.
+  void answerEmptyPullsAndCommitPushes() {
+    server.on("GET", "/api/sync/pull/",
+              test::Reply::json(200, {{"status", "success"},
+                                      {"delta", test::ServerJson::object()},
+                                      {"tombstones", test::ServerJson::object()},
+                                      {"server_timestamp", "t"}}));
+    server.on("POST", "/api/sync/push/", [](const test::ReceivedRequest& r) {
+      test::ServerJson results = test::ServerJson::array();
+      const test::ServerJson body = r.json();
+      for (const auto& m : body["mutations"])
+        results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
+      return test::Reply::json(200, {{"status", "success"}, {"results", results}});
+    });
+  }
   ~SyncFixture() override {
     engine.reset();
     testing::installConnectivitySource(nullptr);

@@ -14,20 +14,7 @@ const QString kRestored =
 
 class SyncTriggers : public test::SyncFixture {
  protected:
-  SyncTriggers() {
-    server.on("GET", "/api/sync/pull/",
-              Reply::json(200, {{"status", "success"},
-                                {"delta", ServerJson::object()},
-                                {"tombstones", ServerJson::object()},
-                                {"server_timestamp", "t"}}));
-    server.on("POST", "/api/sync/push/", [](const test::ReceivedRequest& r) {
-      ServerJson results = ServerJson::array();
-      const auto body = r.json();
-      for (const auto& m : body["mutations"])
-        results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
-      return Reply::json(200, {{"status", "success"}, {"results", results}});
-    });
-  }
+  SyncTriggers() { answerEmptyPullsAndCommitPushes(); }
 
   // "GET pull", "POST push" ... in arrival order.
   QStringList requests() const {

@@ -14,20 +14,7 @@ using test::ServerJson;
 
 class TenantIsolationTest : public test::SyncFixture {
  protected:
-  TenantIsolationTest() {
-    server.on("GET", "/api/sync/pull/",
-              Reply::json(200, {{"status", "success"},
-                                {"delta", ServerJson::object()},
-                                {"tombstones", ServerJson::object()},
-                                {"server_timestamp", "t"}}));
-    server.on("POST", "/api/sync/push/", [](const test::ReceivedRequest& r) {
-      ServerJson results = ServerJson::array();
-      const ServerJson body = r.json();
-      for (const auto& m : body["mutations"])
-        results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
-      return Reply::json(200, {{"status", "success"}, {"results", results}});
-    });
-  }
+  TenantIsolationTest() { answerEmptyPullsAndCommitPushes(); }
 
   void signInTo(const QString& tenant, const QString& user) {
     signIn(QStringLiteral("access-") + tenant, QStringLiteral("refresh-") + tenant);
