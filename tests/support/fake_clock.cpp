@@ -14,7 +14,17 @@ Clock::TimerId FakeClock::schedule(std::chrono::milliseconds delay, const QObjec
   return id;
 }
 
-void FakeClock::cancel(TimerId id) { pending_.erase(id); }
+void FakeClock::cancel(TimerId id) {
+  pending_.erase(id);
+}
+
+bool FakeClock::hasPendingIn(std::chrono::milliseconds delay) const {
+  const QDateTime due = now_.addMSecs(delay.count());
+  for (const auto& [id, call] : pending_) {
+    if (call.due == due) return true;
+  }
+  return false;
+}
 
 void FakeClock::advance(std::chrono::milliseconds span) {
   const QDateTime end = now_.addMSecs(span.count());

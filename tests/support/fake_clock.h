@@ -25,6 +25,8 @@ class FakeClock final : public Clock {
   void advance(std::chrono::milliseconds span);
   void setNow(const QDateTime& now) { now_ = now; }
   std::size_t pendingCount() const { return pending_.size(); }
+  // Whether a call is waiting to fire exactly `delay` from now.
+  bool hasPendingIn(std::chrono::milliseconds delay) const;
 
  private:
   struct Pending {

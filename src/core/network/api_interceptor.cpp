@@ -40,6 +40,14 @@ bool carriesOfflineToken(const PreparedRequest& request) {
   return authorization && authorization->startsWith(QByteArray("Bearer ") + kOfflineTokenPrefix);
 }
 
+// The bearer token `request` went with; empty when it went without one.
+QByteArray sentToken(const PreparedRequest& request) {
+  const std::optional<QByteArray> authorization = findHeader(request.headers, "Authorization");
+  const QByteArray prefix = "Bearer ";
+  if (!authorization || !authorization->startsWith(prefix)) return {};
+  return authorization->mid(prefix.size());
+}
+
 }  // namespace
 
 QByteArray requestSignature(const QByteArray& key, const QByteArray& text) {
@@ -128,6 +136,10 @@ QCoro::Task<ErrorOutcome> ApiInterceptor::onError(PreparedRequest request,
     // server: the refusal goes to the caller (a read falls back to its cache)
     // and the session stays.
     if (carriesOfflineToken(request)) co_return passOn(failure);
+    // A request that went while no one was signed in (a push or pull begun
+    // before a sign-out) says nothing of the session held now: its refusal
+    // must not end a session made since.
+    if (sentToken(request).isEmpty()) co_return passOn(failure);
     co_return co_await refreshAndResend(std::move(request), std::move(failure));
   }
   co_return passOn(failure);

@@ -297,22 +297,33 @@ QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
 
 QCoro::Task<> SyncEngine::flushOutbox() {
   Q_EMIT outboxActivity();
-  // While backing off, the push that ends the wait is scheduled already.
-  if (syncing_ || isBackingOff()) co_return;
-  syncing_ = true;
-  setAside_ = 0;
-  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
-  std::exception_ptr failure;
-  std::string stackTrace;
-  try {
-    co_await pushOutbox();
-  } catch (...) {
-    failure = std::current_exception();
-    stackTrace = currentStackTrace();
+  // A push asked for while one runs goes once that one ends: the running push
+  // may have read its records or its session before the reason for this one
+  // (a new write, a sign-in) came.
+  if (syncing_) {
+    flushAgain_ = true;
+    co_return;
   }
-  if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
+  // While backing off, the push that ends the wait is scheduled already.
+  if (isBackingOff()) co_return;
+  syncing_ = true;
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  do {
+    flushAgain_ = false;
+    setAside_ = 0;
+    std::exception_ptr failure;
+    std::string stackTrace;
+    try {
+      co_await pushOutbox();
+    } catch (...) {
+      failure = std::current_exception();
+      stackTrace = currentStackTrace();
+    }
+    if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
+    if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
+  } while (flushAgain_ && !isBackingOff());
+  flushAgain_ = false;
   syncing_ = false;
-  if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
   Q_EMIT outboxActivity();
 }
 

@@ -286,6 +286,7 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   UuidGenerator uuids_;
   OfflineCheck offline_;
   bool syncing_ = false;
+  bool flushAgain_ = false;  // a push was asked for while one ran
   bool started_ = false;
   int setAside_ = 0;  // records set aside during the running push
   int backoffStep_ = 0;

@@ -148,6 +148,28 @@ TEST_F(TokenRefreshTest, A401ToAnOfflineSignInsSessionStartsNoRefreshAndKeepsThe
   EXPECT_EQ(stored(session_keys::refreshToken), offline);
 }
 
+// A request that left while no one was signed in is refused after a sign-in:
+// the refusal is of no session, and the one made since stays.
+TEST_F(TokenRefreshTest, A401ToARequestSentWithoutASessionLeavesTheSessionMadeSince) {
+  storage->values.clear();
+  refreshAnswers(Reply::error(401, QStringLiteral("Token is invalid")));
+  server.on("GET", "/api/sync/pull/",
+            Reply::error(401, QStringLiteral("Authentication credentials were not provided"))
+                .after(std::chrono::milliseconds(100)));
+
+  auto pull = client->get(QStringLiteral("sync/pull/"));
+  ASSERT_TRUE(server.waitForRequests(1));
+  signIn(kNewAccess, kNewRefresh);
+  const ApiClientError e = failureOf(std::move(pull));
+
+  EXPECT_EQ(e.status(), 401);
+  EXPECT_TRUE(server.received("POST", "/api/token/refresh/").isEmpty());
+  EXPECT_EQ(signedOut.count(), 0);
+  EXPECT_FALSE(session.endedByServer());
+  EXPECT_EQ(stored(session_keys::accessToken), kNewAccess);
+  EXPECT_EQ(stored(session_keys::refreshToken), kNewRefresh);
+}
+
 TEST_F(TokenRefreshTest, NoRefreshTokenClearsTheSessionOnce) {
   storage->values.remove(session_keys::refreshToken);
   ordersAccept(kNewAccess);

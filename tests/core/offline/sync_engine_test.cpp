@@ -730,7 +730,10 @@ TEST_F(Push, AWithdrawnWriteIsSetAsideAndAPushUnderWayLeavesItThere) {
   EXPECT_EQ(announced.count(), 0);
 }
 
-TEST_F(Push, OnlyOnePushRunsAtATime) {
+// A push asked for while one runs does not start beside it; it runs once the
+// first ends (the first may have read its records before the reason for the
+// second came): here it finds nothing left to send and only pulls.
+TEST_F(Push, OnlyOnePushRunsAtATimeAndOneAskedMeanwhileFollowsIt) {
   const auto q = queueQuietly("appointments/", "POST", Json::object());
   server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
     return Reply::json(200, {{"status", "success"},
@@ -745,7 +748,7 @@ TEST_F(Push, OnlyOnePushRunsAtATime) {
   await(std::move(first));
   EXPECT_FALSE(engine->isSyncing());
   EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
-  EXPECT_EQ(engine->pulls, 1);
+  EXPECT_EQ(engine->pulls, 2);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace hc {
@@ -55,19 +56,27 @@ class EmrRepositoryTest : public ::testing::Test, protected test::CacheBoxFixtur
   JsonBox cache() { return storage().coreBox(core_boxes::emrOfflineCache); }
   Json stored(const QString& key) { return cache().get(key); }
 
-  // Runs a write whose reply never comes, moving the clock until it ends.
+  // Runs a request whose reply never comes, moving the clock until it ends.
+  // The clock moves only once the request waits for its answer: the server
+  // may hold the request before the client has armed its answer's time-out.
+  // The result is shared with the runner, which may outlive this call when
+  // the request does not end.
   template <typename T>
   T awaitStalled(QCoro::Task<T> task, std::chrono::milliseconds wait) {
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-    auto running = runner();
+    auto result = std::make_shared<std::optional<T>>();
+    auto runner = [](QCoro::Task<T> inner, std::shared_ptr<std::optional<T>> out) -> QCoro::Task<> {
+      *out = co_await std::move(inner);
+    };
+    auto running = runner(std::move(task), result);
     EXPECT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(test::waitUntil([&] { return clock.hasPendingIn(wait); }))
+        << "the answer's time-out was never armed";
     clock.advance(wait - 100ms);
     test::waitUntil([] { return false; }, 100ms);
-    EXPECT_FALSE(result.has_value()) << "ended before its receive time-out";
+    EXPECT_FALSE(result->has_value()) << "ended before its receive time-out";
     clock.advance(200ms);
-    EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
-    return result.value_or(T{});
+    EXPECT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    return result->value_or(T{});
   }
 
   test::LogCapture log;
