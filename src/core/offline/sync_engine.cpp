@@ -325,7 +325,6 @@ QCoro::Task<> SyncEngine::flushOutbox() {
   flushAgain_ = false;
   syncing_ = false;
   Q_EMIT outboxActivity();
-  if (std::exchange(pushAgainAfter_, false)) co_await flushOutbox();
 }
 
 QCoro::Task<WaitingWrites> SyncEngine::waitingWrites() {
@@ -721,11 +720,8 @@ QCoro::Task<bool> SyncEngine::settleHeldMutation(QString mutationId, HeldWriteEn
   if (!held_.remove(mutationId)) co_return false;
   if (end == HeldWriteEnd::unanswered) {
     logInfo(QStringLiteral("Outbox Action Released: %1").arg(mutationId));
-    if (syncing_) {
-      pushAgainAfter_ = true;  // the running push listed the outbox without it
-    } else {
-      fireAndForget(flushOutbox());
-    }
+    // A push running now listed the outbox without it: this one follows it.
+    fireAndForget(flushOutbox());
     co_return true;
   }
   // The server answered the direct request: it has decided about the write.

@@ -323,8 +323,7 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   int backoffStep_ = 0;
   std::optional<std::int64_t> backoffUntilMs_;
   std::optional<Clock::TimerId> backoffTimer_;
-  QSet<QString> held_;           // mutation ids held while their direct request runs
-  bool pushAgainAfter_ = false;  // a held write was released while a push ran
+  QSet<QString> held_;  // mutation ids held while their direct request runs
 };
 
 // The endpoint of account registrations, and whether `endpoint` is it.
