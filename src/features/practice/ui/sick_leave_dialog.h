@@ -12,7 +12,9 @@
 // has the open consultation load again (openConsultations().requestReload),
 // closes the sheet and shows the green confirmation. A blank reason is
 // refused before anything is sent; a failure shows the shared error text
-// and keeps the sheet. A reply after the sheet closed changes nothing.
+// and keeps the sheet. A reply after the sheet closed changes nothing. In a
+// window shorter than the whole sheet the form ("sickLeaveForm") scrolls
+// inside the card and the two actions stay below it, in view.
 
 #include "core/bilingual.h"
 #include "shell/widgets/ui/sheet_card.h"
