@@ -295,6 +295,15 @@ SickLeaveDialog::SickLeaveDialog(const DialogArguments& arguments, QWidget* pare
   refresh();
 }
 
+int SickLeaveDialog::heightForWidth(int width) const {
+  // The whole form where the window has room; else the window's height, and
+  // the form scrolls inside the card.
+  const int whole = SheetCard::heightForWidth(width);
+  const QWidget* top = window();
+  if (top == this) return whole;
+  return std::min(whole, std::max(top->height(), minimumSizeHint().height()));
+}
+
 void SickLeaveDialog::setRestDays(int days) {
   restDays_ = std::clamp(days, kSickLeaveMinDays, kSickLeaveMaxDays);
   refresh();

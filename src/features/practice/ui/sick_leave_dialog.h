@@ -42,6 +42,9 @@ class SickLeaveDialog : public SheetCard {
   // "✅ Sick leave certificate (<days> days) approved & sealed!" and its Arabic.
   static QString issuedText(int restDays, bool arabic);
 
+  // At most the window's height (the form scrolls inside).
+  int heightForWidth(int width) const override;
+
   int restDays() const { return restDays_; }
   QDate startDate() const { return start_; }
   bool isSubmitting() const { return submitting_; }
