@@ -5,9 +5,27 @@
 // DevServer::serve or serveSignedIn, keeps its demo records in the file, and
 // applies its writes that arrive through "sync/push/" with onPushedMutation.
 
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace hc::devserver {
 
 class DevServer;
+
+// A patient admitted to a ward bed of the inpatient demo from another area
+// (the emergency room), so that the bed shows the patient on the ward map.
+struct WardAdmission {
+  long long bedId = 0;
+  std::string patientId;
+  std::string patientName;
+  std::string reason;
+};
+// Admits as the ward's own admission does: the refusal's message when the
+// bed is missing or not free, else none.
+using AdmitToWard = std::function<std::optional<QString>(const WardAdmission&)>;
 
 void addPracticeDemo(DevServer& server);
 // The sick-leave certificate and the visit summary (areas/practice_documents.cpp),
@@ -20,8 +38,10 @@ void addFinanceDemo(DevServer& server);
 void addFinanceLedgerDemo(DevServer& server);
 // The finance area's price list and claims (finance_pricing.cpp), called by addFinanceDemo.
 void addFinancePricingDemo(DevServer& server);
-void addInpatientDemo(DevServer& server);
-void addAcuteDemo(DevServer& server);
+// Answers the admission to a ward bed that other areas' demos use.
+AdmitToWard addInpatientDemo(DevServer& server);
+// Emergency admissions take their bed through `admitToWard`.
+void addAcuteDemo(DevServer& server, const AdmitToWard& admitToWard);
 // The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
 void addAcuteTheatreDemo(DevServer& server);
 // Specialty care of the acute area (areas/acute_specialty_care.cpp), called by addAcuteDemo.
