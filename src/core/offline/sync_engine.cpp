@@ -120,6 +120,10 @@ Json mutationObject(const SyncQueueRecord& record, const Json& payload) {
     m["payload"] = payload;
   }
   m["client_timestamp"] = toStd(isoUtc(record.createdAtUs));
+  // Where the direct request would have gone, so that the server applies the
+  // write to the record its path names ("appointments/5/status/").
+  m["endpoint"] = toStd(pushedEndpoint(record));
+  m["method"] = toStd(record.method.toUpper());
   return m;
 }
 

@@ -20,7 +20,9 @@
 // Each queued write is one SyncQueueRecord in "sync_queue_records", stamped
 // with the session's tenant and user. flushOutbox() sends the JSON writes in
 // one batch to "sync/push/" and each write with files on its own to its own
-// endpoint, and settles each by the server's answer: delivered (removed),
+// endpoint. Each mutation of the batch names the endpoint and method of its
+// direct request ("endpoint", "method"), so that the server applies it to the
+// record its path names; a patient insert names "sync/push/". It settles each by the server's answer: delivered (removed),
 // retried later, logged as a conflict, or set aside in "dead_letter_queue".
 // A record leaves the outbox only once it is delivered or its audit entries
 // are stored.

@@ -1,7 +1,10 @@
 #include "core/offline/sync_queue_record.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
+
+#include <vector>
 
 namespace hc {
 
@@ -120,12 +123,56 @@ void SyncQueueRecordAdapter::write(store::ValueWriter& writer, const SyncQueueRe
 
 // --- shared tables -------------------------------------------------------------------
 
+namespace {
+
+// The path segments of an endpoint (the query left out) and the words of
+// each segment ("adhoc-charge" -> "adhoc", "charge"; "lab_orders" -> "lab",
+// "orders").
+struct EndpointWords {
+  QStringList segments;
+  std::vector<QStringList> words;  // per segment
+
+  explicit EndpointWords(const QString& endpoint) {
+    const QString path = endpoint.section(u'?', 0, 0);
+    segments = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& segment : segments) {
+      QStringList parts;
+      for (const QString& part : segment.split(u'-', Qt::SkipEmptyParts))
+        parts += part.split(u'_', Qt::SkipEmptyParts);
+      words.push_back(std::move(parts));
+    }
+  }
+
+  // A needle of one word names a whole word, or its plural with "s" ("lab"
+  // holds for "labs" and "lab_orders", not for "laboratory"); one with a "/"
+  // names whole consecutive segments ("er/triage").
+  bool has(QLatin1String needle) const {
+    if (needle.contains(u'/')) {
+      const QStringList wanted = QString(needle).split(u'/');
+      for (qsizetype i = 0; i + wanted.size() <= segments.size(); ++i) {
+        if (segments.mid(i, wanted.size()) == wanted) return true;
+      }
+      return false;
+    }
+    for (const QStringList& segmentWords : words) {
+      for (const QString& word : segmentWords) {
+        if (word == needle || (word.size() == needle.size() + 1 && word.startsWith(needle) &&
+                               word.endsWith(u's')))
+          return true;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 QString entityForEndpoint(const QString& endpoint) {
   struct Rule {
     std::initializer_list<const char*> needles;
     const char* entity;
   };
-  // Order matters: "chargemaster/update/procedure/" is a procedure, not revenue.
+  // Order matters: "chargemaster/update/procedure/" is a procedure.
   static const Rule rules[] = {
       {{"patients"}, "patient"},
       {{"appointments"}, "appointment"},
@@ -138,10 +185,10 @@ QString entityForEndpoint(const QString& endpoint) {
       {{"revenue", "charge", "pos"}, "revenue"},
       {{"expense"}, "expense"},
   };
+  const EndpointWords words(endpoint);
   for (const Rule& rule : rules) {
     for (const char* needle : rule.needles) {
-      if (endpoint.contains(QLatin1String(needle), Qt::CaseSensitive))
-        return QString::fromLatin1(rule.entity);
+      if (words.has(QLatin1String(needle))) return QString::fromLatin1(rule.entity);
     }
   }
   return QStringLiteral("general");
@@ -174,6 +221,12 @@ QString pushedEntityName(const SyncQueueRecord& record) {
 
 QString pushedRecordId(const SyncQueueRecord& record) {
   return record.recordId.isEmpty() ? record.id : record.recordId;
+}
+
+QString pushedEndpoint(const SyncQueueRecord& record) {
+  QString endpoint = record.endpoint;
+  while (endpoint.startsWith(u'/')) endpoint.remove(0, 1);
+  return endpoint;
 }
 
 QString isoUtc(std::int64_t us) {

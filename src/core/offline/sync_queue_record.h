@@ -91,9 +91,12 @@ class SyncQueueRecordAdapter final : public store::TypeAdapter<SyncQueueRecord> 
 
 // --- shared tables ---------------------------------------------------------------
 
-// The entity name of an endpoint: the first case-sensitive substring rule that
-// holds ("patients" -> "patient", ..., "revenue"/"charge"/"pos" -> "revenue",
-// "expense" -> "expense"), else "general".
+// The entity name of an endpoint: the first rule that holds ("patients" ->
+// "patient", ..., "revenue"/"charge"/"pos" -> "revenue", "expense" ->
+// "expense"), else "general". A rule's word must be a whole word of the path
+// (segments split at "/", words at "-" and "_"), or that word with a plural
+// "s"; case-sensitive. So "reception/pos/adhoc-charge/" is revenue and
+// "ipd/5/discharge/" is not.
 QString entityForEndpoint(const QString& endpoint);
 
 // "POST" -> "INSERT"; "PUT", "PATCH" -> "UPDATE"; "DELETE" -> "DELETE"; any
@@ -110,6 +113,10 @@ bool compareOutboxRecords(const SyncQueueRecord& a, const SyncQueueRecord& b);
 // ones, else derived from what is stored.
 QString pushedEntityName(const SyncQueueRecord& record);
 QString pushedRecordId(const SyncQueueRecord& record);
+// The endpoint of the direct request relative to the API base, as the
+// mutation object carries it: the stored endpoint without leading "/" (the
+// server client drops them too).
+QString pushedEndpoint(const SyncQueueRecord& record);
 
 // ISO-8601 in UTC with milliseconds ("2026-01-31T08:05:09.042Z"), and three
 // more fraction digits when the instant carries microseconds.

@@ -56,8 +56,11 @@ TEST_F(Push, TheBatchCarriesEachRecordsMutationObjectInPushOrder) {
                         {"record_id", toStd(oldClinical.offlineId)},
                         {"operation", "UPDATE"},
                         {"payload", {{"n", 2}, {"offline_id", toStd(oldClinical.offlineId)}}},
-                        {"client_timestamp", "2026-01-15T09:00:00.001Z"}}));
+                        {"client_timestamp", "2026-01-15T09:00:00.001Z"},
+                        {"endpoint", "appointments/"},
+                        {"method", "PUT"}}));
   EXPECT_EQ(m[3]["entity_name"], "patient");
+  EXPECT_EQ(m[3]["endpoint"], "sync/push/");
   EXPECT_EQ(m[3]["record_id"], "pat-1");
   EXPECT_EQ(m[3]["payload"], (Json{{"full_name", "Ali"}}));
   const auto request = server.received("POST", "/api/sync/push/").first();
@@ -80,6 +83,8 @@ TEST_F(Push, AfterARestartTheEntityComesFromTheEndpointAndTheRecordIdFromTheMuta
   EXPECT_EQ(m[0]["entity_name"], "appointment");
   EXPECT_EQ(m[0]["record_id"], toStd(put.mutationId));
   EXPECT_EQ(m[0]["operation"], "UPDATE");
+  EXPECT_EQ(m[0]["endpoint"], "appointments/7/");
+  EXPECT_EQ(m[0]["method"], "PUT");
   EXPECT_EQ(m[1]["entity_name"], "general");
   EXPECT_EQ(m[1]["record_id"], toStd(patient));
 }
