@@ -274,13 +274,28 @@ void SyncEngine::backOff(const QString& what) {
   ++backoffStep_;
   backoffUntilMs_ = clock_.nowMs() + delay.count();
   if (backoffTimer_) clock_.cancel(*backoffTimer_);
-  backoffTimer_ = clock_.schedule(delay, this, [this] {
-    backoffTimer_.reset();
-    fireAndForget(flushOutbox());
-  });
+  scheduleBackoffEnd(delay, false);
   logWarning(QStringLiteral("Outbox push got no answer (%1); next try in %2 s")
                  .arg(what)
                  .arg(delay.count() / 1000));
+}
+
+void SyncEngine::scheduleBackoffEnd(std::chrono::milliseconds delay, bool last) {
+  backoffTimer_ = clock_.schedule(delay, this, [this, last] {
+    backoffTimer_.reset();
+    // A timer may fire a little before its time (a coarse system timer by up
+    // to 5 %): wait out the rest once, and then push whatever the clock says,
+    // so that the push that ends the wait is never skipped.
+    if (!last && backoffUntilMs_) {
+      const std::int64_t rest = *backoffUntilMs_ - clock_.nowMs();
+      if (rest > 0) {
+        scheduleBackoffEnd(std::chrono::milliseconds(rest), true);
+        return;
+      }
+    }
+    backoffUntilMs_.reset();  // the wait is over; the next failure waits longer
+    fireAndForget(flushOutbox());
+  });
 }
 
 void SyncEngine::start() {
@@ -302,21 +317,31 @@ QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
 QCoro::Task<> SyncEngine::flushOutbox() {
   Q_EMIT outboxActivity();
   // While backing off, the push that ends the wait is scheduled already.
-  if (syncing_ || isBackingOff()) co_return;
-  syncing_ = true;
-  setAside_ = 0;
-  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
-  std::exception_ptr failure;
-  std::string stackTrace;
-  try {
-    co_await pushOutbox();
-  } catch (...) {
-    failure = std::current_exception();
-    stackTrace = currentStackTrace();
+  if (isBackingOff()) co_return;
+  // A push asked for while one runs goes again once it ends: what was queued
+  // after the running push listed the outbox is not left for a later trigger.
+  if (syncing_) {
+    flushAgain_ = true;
+    co_return;
   }
-  if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
+  syncing_ = true;
+  const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
+  do {
+    flushAgain_ = false;
+    setAside_ = 0;
+    std::exception_ptr failure;
+    std::string stackTrace;
+    try {
+      co_await pushOutbox();
+    } catch (...) {
+      failure = std::current_exception();
+      stackTrace = currentStackTrace();
+    }
+    if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
+    if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
+  } while (flushAgain_ && !isBackingOff());
+  flushAgain_ = false;
   syncing_ = false;
-  if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
   Q_EMIT outboxActivity();
 }
 
@@ -364,10 +389,7 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   for (const store::Value& value : box->values()) {
     if (auto record = value.object<SyncQueueRecord>()) records.push_back(std::move(record));
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
-                     return compareOutboxRecords(*a, *b);
-                   });
+  records = inPushOrder(std::move(records));
 
   const Json confirmed = co_await confirmedAccounts();
   restampConfirmed(records, confirmed);

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace hc {
 
@@ -108,6 +109,19 @@ QString conflictPolicyFor(const QString& entityName);
 
 // Push order: higher priority first; equal priorities older first.
 bool compareOutboxRecords(const SyncQueueRecord& a, const SyncQueueRecord& b);
+
+// The order a push sends `records` in: compareOutboxRecords, except that a
+// write never goes before
+//   - an older write to the same endpoint, or with the same offline id, and
+//   - the write of a record it names: a record created offline is named by
+//     its offline id (a patient insert also by its payload's "patient_id"),
+//     and a write names it when the id is a text value of its payload or a
+//     segment of its endpoint (an admission for a patient registered
+//     offline goes after the patient, whatever their priorities).
+// Where these rules contradict each other (two writes that name each other)
+// compareOutboxRecords decides. The records themselves are not changed.
+std::vector<std::shared_ptr<SyncQueueRecord>> inPushOrder(
+    std::vector<std::shared_ptr<SyncQueueRecord>> records);
 
 // The names the push and the audit entries use for a record: the in-memory
 // ones, else derived from what is stored.

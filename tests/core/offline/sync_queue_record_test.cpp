@@ -249,5 +249,25 @@ TEST(OutboxTables, HigherPriorityFirstThenOlderFirst) {
   EXPECT_FALSE(compareOutboxRecords(a, a));
 }
 
+// Two writes that name each other (or a longer ring) cannot both wait: the
+// priorities decide, and every record is listed once.
+TEST(OutboxTables, WritesThatNameEachOtherKeepThePriorityOrder) {
+  const auto write = [](const char* id, int priority, const char* names) {
+    auto r = std::make_shared<SyncQueueRecord>();
+    r->id = QString::fromLatin1(id);
+    r->endpoint = QStringLiteral("items/%1/").arg(QString::fromLatin1(id));
+    r->offlineId = QStringLiteral("off-") + r->id;
+    r->priority = priority;
+    r->payload = QString::fromStdString(
+        dumpCompact(Json{{"data", {{"ref", names}, {"offline_id", toStd(*r->offlineId)}}}}));
+    return r;
+  };
+  const std::vector<SyncQueueRecordPtr> records = {write("a", 50, "off-b"), write("b", 90, "off-a"),
+                                                   write("c", 70, "off-b")};
+  std::vector<QString> order;
+  for (const SyncQueueRecordPtr& r : inPushOrder(records)) order.push_back(r->id);
+  EXPECT_EQ(order, (std::vector<QString>{"b", "c", "a"}));
+}
+
 }  // namespace
 }  // namespace hc
