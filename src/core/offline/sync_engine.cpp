@@ -317,31 +317,21 @@ QCoro::Task<> SyncEngine::onNetworkRestored(QStringList kinds) {
 QCoro::Task<> SyncEngine::flushOutbox() {
   Q_EMIT outboxActivity();
   // While backing off, the push that ends the wait is scheduled already.
-  if (isBackingOff()) co_return;
-  // A push asked for while one runs goes again once it ends: what was queued
-  // after the running push listed the outbox is not left for a later trigger.
-  if (syncing_) {
-    flushAgain_ = true;
-    co_return;
-  }
+  if (syncing_ || isBackingOff()) co_return;
   syncing_ = true;
+  setAside_ = 0;
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
-  do {
-    flushAgain_ = false;
-    setAside_ = 0;
-    std::exception_ptr failure;
-    std::string stackTrace;
-    try {
-      co_await pushOutbox();
-    } catch (...) {
-      failure = std::current_exception();
-      stackTrace = currentStackTrace();
-    }
-    if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
-    if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
-  } while (flushAgain_ && !isBackingOff());
-  flushAgain_ = false;
+  std::exception_ptr failure;
+  std::string stackTrace;
+  try {
+    co_await pushOutbox();
+  } catch (...) {
+    failure = std::current_exception();
+    stackTrace = currentStackTrace();
+  }
+  if (failure) co_await reportError(QStringLiteral("Sync flush exception"), failure, stackTrace);
   syncing_ = false;
+  if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
   Q_EMIT outboxActivity();
 }
 

@@ -67,10 +67,9 @@
 // Records set aside during a push are announced once per push
 // (changesSetAside); the dead-letter box keeps them.
 //
-// One push at a time: a flush requested while one runs returns at once, and
-// the running push goes once more when it ends (unless it ended backing off),
-// so a write queued after it listed the outbox does not wait for a later
-// trigger.
+// One push at a time: a flush requested while one runs returns at once; a
+// write queued after the running push listed the outbox waits for the next
+// trigger (the next enqueue, the network coming back, the background task).
 //
 // The engine is held by std::shared_ptr (the service locator holds the
 // application's); a running push keeps it alive. Main thread only.
@@ -295,7 +294,6 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   UuidGenerator uuids_;
   OfflineCheck offline_;
   bool syncing_ = false;
-  bool flushAgain_ = false;  // a push was asked for while one ran
   bool started_ = false;
   int setAside_ = 0;  // records set aside during the running push
   int backoffStep_ = 0;
