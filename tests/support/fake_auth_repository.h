@@ -93,7 +93,7 @@ class FakeAuthRepository final : public AuthRepository {
     std::vector<TeamMember> members = roster;
     co_return members;
   }
-  QCoro::Task<bool> toggleStaffStatus(qint64 memberId) override {
+  QCoro::Task<WriteStatus> toggleStaffStatus(qint64 memberId) override {
     calls << QStringLiteral("toggleStaffStatus:%1").arg(memberId);
     co_return toggleAnswer.get();
   }
@@ -114,7 +114,7 @@ class FakeAuthRepository final : public AuthRepository {
   std::exception_ptr rosterFailure;
   Gate rosterGate;
   Gate writeGate;
-  Answer<bool> toggleAnswer;
+  Answer<WriteStatus> toggleAnswer;
   Answer<TeamMember> hireAnswer;
   Answer<Json> quickCreateAnswer;
   std::vector<HireRequest> hires;

@@ -7,10 +7,15 @@
 //   ASSERT_EQ(outbox->writes.size(), 1u);
 //   EXPECT_EQ(outbox->writes[0].payload["offline_id"], "uuid-1");
 //   outbox->fails = true;   // the next writes throw OutboxWriteError
-//   EXPECT_TRUE(outbox->writes[0].withdrawn);   // taken back through withdraw()
+//
+// A write held while its direct request runs (queueHeld) is in `writes`,
+// marked `held`, until it is settled: posted or refused, it leaves `writes`
+// for `dropped`; unanswered, it stays, released. So `writes` holds what the
+// real outbox would push.
 
 #include "core/offline/write_outcome.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace hc::test {
@@ -24,19 +29,20 @@ class RecordingOutbox final : public WriteOutbox {
     FormFiles files;
     int priority = 0;
     bool multipart = false;
-    bool withdrawn = false;  // taken back through withdraw()
+    bool held = false;  // queued through queueHeld and not settled yet
+    QString mutationId = {};
   };
 
-  struct Withdrawal {
-    QString mutationId;
-    QString reason;
+  struct Settled {
+    Write write;
+    HeldWriteEnd end = HeldWriteEnd::posted;
   };
 
   std::vector<Write> writes;
+  // Held writes settled as posted or refused (dropped from the outbox).
+  std::vector<Settled> dropped;
   // Every write throws OutboxWriteError and nothing is recorded.
   bool fails = false;
-  // What withdraw() was asked (a withdrawn write stays in `writes`, marked).
-  std::vector<Withdrawal> withdrawals;
 
   QCoro::Task<QueuedMutation> queue(QString endpoint, QString method, Json& payload,
                                     int priority) override {
@@ -46,13 +52,21 @@ class RecordingOutbox final : public WriteOutbox {
                                              FormFiles files, int priority) override {
     co_return record({endpoint, method, fields, std::move(files), priority, true, false}, fields);
   }
-  QCoro::Task<bool> withdraw(QString mutationId, QString reason) override {
-    withdrawals.push_back({mutationId, reason});
-    const int index = mutationId.mid(QStringLiteral("mutation-").size()).toInt() - 1;
-    if (index < 0 || index >= static_cast<int>(writes.size()) || writes[index].withdrawn) {
-      co_return false;
+  QCoro::Task<QueuedMutation> queueHeld(QString endpoint, QString method, Json& payload,
+                                        int priority) override {
+    co_return record({endpoint, method, payload, {}, priority, false, true}, payload);
+  }
+  QCoro::Task<bool> settleHeld(QString mutationId, HeldWriteEnd end) override {
+    const auto it = std::find_if(writes.begin(), writes.end(), [&](const Write& w) {
+      return w.mutationId == mutationId && w.held;
+    });
+    if (it == writes.end()) co_return false;
+    if (end == HeldWriteEnd::unanswered) {
+      it->held = false;
+    } else {
+      dropped.push_back({*it, end});
+      writes.erase(it);
     }
-    writes[index].withdrawn = true;
     co_return true;
   }
 
@@ -65,9 +79,12 @@ class RecordingOutbox final : public WriteOutbox {
     // Like the engine: the payload keeps (or gets) its "offline_id".
     if (!payload.contains("offline_id")) payload["offline_id"] = "outbox-id";
     write.payload = payload;
+    write.mutationId = QStringLiteral("mutation-%1").arg(++count_);
+    const QueuedMutation queued{write.mutationId, textFormQ(payload["offline_id"])};
     writes.push_back(std::move(write));
-    return {QStringLiteral("mutation-%1").arg(writes.size()), textFormQ(payload["offline_id"])};
+    return queued;
   }
+  int count_ = 0;
 };
 
 }  // namespace hc::test

@@ -119,6 +119,16 @@ SyncQueueRecordPtr SyncEngine::newRecord(QString id, const QString& endpoint, co
 
 QCoro::Task<QueuedMutation> SyncEngine::queueOfflineMutation(QString endpoint, QString method,
                                                              Json& payload, int priority) {
+  return storeMutation(std::move(endpoint), std::move(method), payload, priority, false);
+}
+
+QCoro::Task<QueuedMutation> SyncEngine::queueHeldMutation(QString endpoint, QString method,
+                                                          Json& payload, int priority) {
+  return storeMutation(std::move(endpoint), std::move(method), payload, priority, true);
+}
+
+QCoro::Task<QueuedMutation> SyncEngine::storeMutation(QString endpoint, QString method,
+                                                      Json& payload, int priority, bool held) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
   QueuedMutation queued;
   Json body;
@@ -143,8 +153,19 @@ QCoro::Task<QueuedMutation> SyncEngine::queueOfflineMutation(QString endpoint, Q
       SyncQueueRecordPtr record =
           newRecord(queued.mutationId, endpoint, method, fromStd(dumpCompact(envelope)), priority,
                     tenant, user, queued.offlineId);
-      box->put(queued.mutationId.toStdString(), store::Value(record));
-      logWarning(QStringLiteral("⏳ Outbox Action Queued [P%1]: %2").arg(priority).arg(endpoint));
+      // Held before it is stored: no push started meanwhile may send it.
+      if (held) held_.insert(queued.mutationId);
+      try {
+        box->put(queued.mutationId.toStdString(), store::Value(record));
+      } catch (...) {
+        held_.remove(queued.mutationId);
+        throw;
+      }
+      if (held) {
+        logInfo(QStringLiteral("Outbox Action Held [P%1]: %2").arg(priority).arg(endpoint));
+      } else {
+        logWarning(QStringLiteral("⏳ Outbox Action Queued [P%1]: %2").arg(priority).arg(endpoint));
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -153,6 +174,7 @@ QCoro::Task<QueuedMutation> SyncEngine::queueOfflineMutation(QString endpoint, Q
     co_await reportError(QStringLiteral("Failed to queue offline action"), failure);
     throwNotSaved(failure);
   }
+  if (held) co_return queued;
   co_await applyOptimisticLocalCopy(endpoint, method, std::move(body));
   fireAndForget(flushOutbox());
   co_return queued;

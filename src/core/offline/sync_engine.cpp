@@ -333,6 +333,7 @@ QCoro::Task<> SyncEngine::flushOutbox() {
   syncing_ = false;
   if (setAside_ > 0) Q_EMIT changesSetAside(std::exchange(setAside_, 0));
   Q_EMIT outboxActivity();
+  if (std::exchange(pushAgainAfter_, false)) co_await flushOutbox();
 }
 
 QCoro::Task<WaitingWrites> SyncEngine::waitingWrites() {
@@ -343,7 +344,7 @@ QCoro::Task<WaitingWrites> SyncEngine::waitingWrites() {
   WaitingWrites waiting;
   for (const store::Value& value : box->values()) {
     const SyncQueueRecordPtr record = value.object<SyncQueueRecord>();
-    if (!record) continue;
+    if (!record || held_.contains(record->mutationKey())) continue;
     if (isQueuedRegistration(*record)) {
       ++waiting.own;
       continue;
@@ -390,6 +391,8 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   Json mutations = Json::array();
   for (const SyncQueueRecordPtr& record : records) {
     if (record->id.isEmpty()) record->id = record->mutationKey();
+    // Its direct request is still out: the answer decides (settleHeldMutation).
+    if (held_.contains(record->mutationKey())) continue;
     if (isQueuedRegistration(*record)) {
       registrations.push_back(record);  // of no session and no tenant
       continue;
@@ -492,7 +495,7 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushBatch(std::vector<SyncQueueReco
 
 QCoro::Task<> SyncEngine::settleResult(const SyncQueueRecordPtr& record, const Json& result,
                                        std::vector<SyncQueueRecordPtr>& delivered) {
-  // Withdrawn by its writer while the push ran: it has left the outbox.
+  // Removed meanwhile (a dead-letter move of this push): nothing to settle.
   if (!record->isInBox()) co_return;
   const QString status = textOr(result, "status");
   if (status == u"COMMITTED" || status == u"IGNORED_IDEMPOTENT" ||
@@ -515,7 +518,7 @@ QCoro::Task<> SyncEngine::settleBatchFailure(const std::vector<SyncQueueRecordPt
   const int status = error.status();
   const QString message = QString::fromUtf8(error.what());
   for (const SyncQueueRecordPtr& record : batch) {
-    if (!record->isInBox()) continue;  // withdrawn by its writer meanwhile
+    if (!record->isInBox()) continue;  // removed meanwhile
     if (status == 409) {
       const bool logged = co_await logConflict(record, error.body());
       if (logged) delivered.push_back(record);
@@ -620,7 +623,7 @@ QCoro::Task<SyncEngine::Outcome> SyncEngine::pushMultipart(SyncQueueRecordPtr re
   } else if (error && isPermanent(error->status())) {
     QString reason = QStringLiteral("Permanent Multipart HTTP %1").arg(error->status());
     co_await quarantineMutation(record, std::move(reason));
-  } else if (record->isInBox()) {  // not withdrawn by its writer meanwhile
+  } else if (record->isInBox()) {  // not removed meanwhile
     record->retryCount += 1;
     record->save();
   }
@@ -718,24 +721,31 @@ QCoro::Task<bool> SyncEngine::quarantineMutation(SyncQueueRecordPtr record, QStr
   co_return moved;
 }
 
-QCoro::Task<bool> SyncEngine::withdrawMutation(QString mutationId, QString reason) {
+QCoro::Task<bool> SyncEngine::settleHeldMutation(QString mutationId, HeldWriteEnd end) {
   const std::shared_ptr<SyncEngine> keepAlive = weak_from_this().lock();
-  SyncQueueRecordPtr record;
+  if (!held_.remove(mutationId)) co_return false;
+  if (end == HeldWriteEnd::unanswered) {
+    logInfo(QStringLiteral("Outbox Action Released: %1").arg(mutationId));
+    if (syncing_) {
+      pushAgainAfter_ = true;  // the running push listed the outbox without it
+    } else {
+      fireAndForget(flushOutbox());
+    }
+    co_return true;
+  }
+  // The server answered the direct request: it has decided about the write.
   std::exception_ptr failure;
   try {
     OutboxBox records = co_await recordsBox();
-    if (std::optional<store::Value> value = records->find(mutationId.toStdString())) {
-      record = value->object<SyncQueueRecord>();
-    }
+    records->deleteKey(mutationId.toStdString());
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    co_await reportError(QStringLiteral("Failed to withdraw a queued mutation"), failure);
+    co_await reportError(QStringLiteral("Failed to drop a held mutation"), failure);
     co_return false;
   }
-  if (!record) co_return false;
-  co_return co_await moveToDeadLetters(std::move(record), std::move(reason));
+  co_return true;
 }
 
 QCoro::Task<bool> SyncEngine::moveToDeadLetters(SyncQueueRecordPtr record, QString reason) {

@@ -71,6 +71,16 @@
 // write queued after the running push listed the outbox waits for the next
 // trigger (the next enqueue, the network coming back, the background task).
 //
+// Held writes: a write that is also being sent directly is queued held
+// (queueHeldMutation) before its request leaves, so that it is kept should
+// the request go unanswered or the application end meanwhile. No push sends
+// it while it is held; settleHeldMutation tells how the request ended:
+// answered (posted or refused), the record is dropped, since the server has
+// decided about the write; unanswered, it is released and pushed like any
+// other. The hold lasts only in this process: after a restart the record goes
+// with the next push (the server may or may not have it; the write's
+// "offline_id" makes a second copy harmless). So one write goes one way.
+//
 // The engine is held by std::shared_ptr (the service locator holds the
 // application's); a running push keeps it alive. Main thread only.
 
@@ -113,6 +123,13 @@ class OutboxWriteError : public UserFacingError {
 struct QueuedMutation {
   QString mutationId;
   QString offlineId;
+};
+
+// How the direct request of a held write ended (SyncEngine::settleHeldMutation).
+enum class HeldWriteEnd {
+  posted,      // the server took it
+  refused,     // the server turned it down
+  unanswered,  // no answer, or "try later": the outbox delivers it
 };
 
 // Form field name -> local file path, in order.
@@ -158,6 +175,25 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   QCoro::Task<QueuedMutation> queueOfflineMutation(QString endpoint, QString method, Json& payload,
                                                    int priority);
 
+  // Queues a JSON write that is about to be sent directly, held back from
+  // pushes until settleHeldMutation (see above). Stored as
+  // queueOfflineMutation stores it, but no optimistic local copy is written
+  // (the caller keeps its own) and no push is started. Failures as
+  // queueOfflineMutation's.
+  QCoro::Task<QueuedMutation> queueHeldMutation(QString endpoint, QString method, Json& payload,
+                                                int priority);
+
+  // Ends the hold of `mutationId`: posted or refused, the record leaves the
+  // outbox (no dead-letter entry, nothing announced); unanswered, it is
+  // released and a push starts (after the running one, if one runs). False
+  // when it was not held or the record could not be removed (reported; it is
+  // then released, and its "offline_id" keeps a second delivery harmless).
+  // Never throws.
+  QCoro::Task<bool> settleHeldMutation(QString mutationId, HeldWriteEnd end);
+
+  // Whether `mutationId` is held now.
+  bool isHeld(const QString& mutationId) const { return held_.contains(mutationId); }
+
   // Queues a write with files: each file is copied into the buffer folder and
   // the record names the copies; the copies and their folder entries are on
   // disk before the record is stored (OutboxBoxes::keepBufferedCopy), so a
@@ -198,15 +234,6 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   // dead-letter entry is stored and the record removed from the outbox.
   QCoro::Task<bool> quarantineMutation(SyncQueueRecordPtr record, QString reason);
 
-  // Sets aside the queued write `mutationId` that its writer takes back: the
-  // server refused the same write sent directly, so pushing it again would
-  // only be refused again. It moves into "dead_letter_queue" with `reason`
-  // like any quarantined record, but is not announced (changesSetAside): the
-  // writer has told the user already. A push running meanwhile leaves it
-  // alone. False when the outbox no longer holds the write (delivered or set
-  // aside already) or it could not be moved (reported). Never throws.
-  QCoro::Task<bool> withdrawMutation(QString mutationId, QString reason);
-
   // Pulls the server's changes since the last watermark into the local record
   // boxes (core/offline/delta_pull.h); the end of every push. Never fails.
   virtual QCoro::Task<> pullDelta();
@@ -237,8 +264,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   bool isSyncing() const { return syncing_; }
   OutboxBoxes& boxes() const { return *boxes_; }
 
-  // The writes waiting in the outbox now (not those set aside), counted for
-  // the signed-in session (WaitingWrites). Store failures reach the caller.
+  // The writes waiting in the outbox now (not those set aside, nor those
+  // held while their request runs), counted for the signed-in session
+  // (WaitingWrites). Store failures reach the caller.
   QCoro::Task<WaitingWrites> waitingWrites();
 
  Q_SIGNALS:
@@ -284,6 +312,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
                                QString payloadText, int priority,
                                const std::optional<QString>& tenant,
                                const std::optional<QString>& user, QString offlineId) const;
+  // The record stored by queueOfflineMutation and queueHeldMutation.
+  QCoro::Task<QueuedMutation> storeMutation(QString endpoint, QString method, Json& payload,
+                                            int priority, bool held);
   void deleteDelivered(const OutboxBox& box, const std::vector<SyncQueueRecordPtr>& delivered);
   std::int64_t nowUs() const;
 
@@ -299,6 +330,8 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   int backoffStep_ = 0;
   std::optional<std::int64_t> backoffUntilMs_;
   std::optional<Clock::TimerId> backoffTimer_;
+  QSet<QString> held_;           // mutation ids held while their direct request runs
+  bool pushAgainAfter_ = false;  // a held write was released while a push ran
 };
 
 // The endpoint of account registrations, and whether `endpoint` is it.

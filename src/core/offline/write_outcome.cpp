@@ -32,8 +32,12 @@ class SyncEngineOutbox final : public WriteOutbox {
     return engine_->queueOfflineMultipartMutation(std::move(endpoint), std::move(method), fields,
                                                   std::move(files), priority);
   }
-  QCoro::Task<bool> withdraw(QString mutationId, QString reason) override {
-    return engine_->withdrawMutation(std::move(mutationId), std::move(reason));
+  QCoro::Task<QueuedMutation> queueHeld(QString endpoint, QString method, Json& payload,
+                                        int priority) override {
+    return engine_->queueHeldMutation(std::move(endpoint), std::move(method), payload, priority);
+  }
+  QCoro::Task<bool> settleHeld(QString mutationId, HeldWriteEnd end) override {
+    return engine_->settleHeldMutation(std::move(mutationId), end);
   }
 
  private:
@@ -146,6 +150,7 @@ QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request
   outcome.offlineId = takeWriteOfflineId(payload, channel.uuids);
 
   std::exception_ptr attemptFailure;
+  std::optional<QueuedMutation> held;  // the outbox's copy while the request runs
   const bool offline = channel.offline ? channel.offline() : isOffline();
   if (!offline) {
     try {
@@ -153,6 +158,16 @@ QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request
       // the session): such a session queues without asking the server.
       const std::optional<QString> token = co_await session.readAccessToken();
       if (!isOfflineSessionToken(token)) {
+        if (!request.multipart && request.files.empty()) {
+          // Kept before it leaves; the answer settles it (below).
+          try {
+            held = co_await channel.outbox->queueHeld(request.endpoint, request.method, payload,
+                                                      request.priority);
+          } catch (...) {
+            logWarning(u"Write to "_s + request.endpoint + u" not kept before it was sent"_s,
+                       std::current_exception());
+          }
+        }
         ApiReply reply;
         if (request.multipart || !request.files.empty()) {
           MultipartForm form = multipartFormOf(payload, request.files);
@@ -169,15 +184,24 @@ QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request
         checkReply(reply.body, request.check, request.refusalFallback);
         outcome.status = WriteStatus::posted;
         outcome.reply = std::move(reply.body);
-        co_return outcome;
       }
     } catch (...) {
       attemptFailure = std::current_exception();
     }
   }
 
+  if (outcome.isPosted()) {
+    if (held) co_await channel.outbox->settleHeld(held->mutationId, HeldWriteEnd::posted);
+    co_return outcome;
+  }
   if (attemptFailure) {
-    switch (verdictOf(attemptFailure)) {
+    const Verdict verdict = verdictOf(attemptFailure);
+    if (held) {
+      const HeldWriteEnd end =
+          verdict == Verdict::queue ? HeldWriteEnd::unanswered : HeldWriteEnd::refused;
+      co_await channel.outbox->settleHeld(held->mutationId, end);
+    }
+    switch (verdict) {
       case Verdict::queue: break;
       case Verdict::refuse:
         runRollback(request.rollback, request.endpoint);
@@ -190,6 +214,13 @@ QCoro::Task<WriteOutcome> sendOrQueue(WriteChannel channel, WriteRequest request
     }
     logWarning(u"Write to "_s + request.endpoint + u" not delivered; queued for sync"_s,
                attemptFailure);
+    if (held) {
+      // Released to the push by the settling above.
+      outcome.status = WriteStatus::queued;
+      outcome.queued = *held;
+      outcome.failure = attemptFailure;
+      co_return outcome;
+    }
   }
 
   std::exception_ptr queueFailure;

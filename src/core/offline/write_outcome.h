@@ -19,7 +19,13 @@
 //     server can tell a repeat of a write whose reply was lost.
 //  2. Offline (the channel's check): queued at once, nothing is sent.
 //  3. Otherwise the request is sent once (JSON, or a multipart form when
-//     `multipart` is set or files are given).
+//     `multipart` is set or files are given). A JSON write is first stored
+//     in the outbox held (WriteOutbox::queueHeld), so that it is kept should
+//     the application end before the answer; the answer settles it (dropped
+//     when posted or refused, released to the push when unanswered). One
+//     write thus goes one way: by its request or by the outbox, never both.
+//     When the held copy cannot be stored, the request is sent all the same
+//     and the write is queued after it as in step 4.
 //  4. Queued when the server gave no answer or said "try later": no
 //     connection, a time-out, a TLS failure, a cancelled exchange, a reply
 //     too large to read, any 5xx, 429. A session of an offline sign-in
@@ -72,10 +78,15 @@ class WriteOutbox {
   // SyncEngine::queueOfflineMultipartMutation: the same with files.
   virtual QCoro::Task<QueuedMutation> queueMultipart(QString endpoint, QString method, Json& fields,
                                                      FormFiles files, int priority) = 0;
-  // SyncEngine::withdrawMutation: sets aside a queued write that the server
-  // refused when it was also sent directly. False when the write has left
-  // the outbox already. Never throws.
-  virtual QCoro::Task<bool> withdraw(QString mutationId, QString reason) = 0;
+  // SyncEngine::queueHeldMutation: stores the JSON write that is about to be
+  // sent directly, held back from pushes until settleHeld. Throws
+  // OutboxWriteError when nothing was kept.
+  virtual QCoro::Task<QueuedMutation> queueHeld(QString endpoint, QString method, Json& payload,
+                                                int priority) = 0;
+  // SyncEngine::settleHeldMutation: the direct request ended; posted or
+  // refused drops the held write, unanswered releases it to the push. Never
+  // throws.
+  virtual QCoro::Task<bool> settleHeld(QString mutationId, HeldWriteEnd end) = 0;
 };
 
 // The outbox of `engine`.

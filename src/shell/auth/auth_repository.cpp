@@ -485,6 +485,31 @@ void removeLocalRosterRow(JsonBox box, qint64 id) {
   box.put(team_roster::cacheKey, kept);
 }
 
+// The cached row of `memberId` (matched by its number) with "is_active" set to
+// `active`; false when no row has that id.
+bool setCachedActive(JsonBox box, qint64 memberId, bool active) {
+  Json list = cachedRosterList(box);
+  for (Json& row : list) {
+    if (!row.is_object() || readIntegerText(member(row, "id")) != memberId) continue;
+    row["is_active"] = active;
+    box.put(team_roster::cacheKey, list);
+    return true;
+  }
+  return false;
+}
+
+// Flips the cached "is_active" of `memberId` (absent counts as active) and
+// answers what it was; nullopt when the roster holds no such row.
+std::optional<bool> flipCachedMember(JsonBox box, qint64 memberId) {
+  for (const Json& row : cachedRosterList(box)) {
+    if (!row.is_object() || readIntegerText(member(row, "id")) != memberId) continue;
+    const bool active = flagOr(row, "is_active", true);
+    if (!setCachedActive(box, memberId, !active)) return std::nullopt;
+    return active;
+  }
+  return std::nullopt;
+}
+
 [[noreturn]] void rethrowRefusal(const WriteOutcome& outcome) {
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   throw StateError("the server refused the write");
@@ -540,20 +565,22 @@ QCoro::Task<std::vector<TeamMember>> ServerAuthRepository::loadMyTeamRoster() {
   co_return teamMembersOf(rows);
 }
 
-QCoro::Task<bool> ServerAuthRepository::toggleStaffStatus(qint64 memberId) {
+QCoro::Task<WriteStatus> ServerAuthRepository::toggleStaffStatus(qint64 memberId) {
   const QString path =
       kTeamRosterPath + pathSegment(QString::number(memberId)) + u"/toggle-status/"_s;
-  const WriteChannel channel = teamChannel();
-  if (teamChannelOffline(channel)) {
-    Json payload = Json::object();
-    co_await channel.outbox->queue(path, u"POST"_s, payload, team_roster::togglePriority);
-    co_return true;
-  }
-  const ApiReply reply = co_await channel.client->post(path);
+  // The cached row shows the switch as the user set it until the server's
+  // roster comes; a refusal sets it back.
+  JsonBox box = teamCache();
+  const std::optional<bool> before = flipCachedMember(box, memberId);
+  WriteRequest write{.endpoint = path,
+                     .priority = team_roster::togglePriority,
+                     .refusalFallback = team_roster::toggleRefused.pick(isArabicUi())};
+  if (before) write.rollback = [box, memberId, before] { setCachedActive(box, memberId, *before); };
+  const WriteOutcome outcome = co_await sendOrQueue(teamChannel(), std::move(write));
   // A refusal is told in the server's words, so the screen can say why the
   // switch did not move.
-  checkApiReply(reply.body, team_roster::toggleRefused.pick(isArabicUi()));
-  co_return true;
+  if (outcome.isRefused()) rethrowRefusal(outcome);
+  co_return outcome.status;
 }
 
 QCoro::Task<TeamMember> ServerAuthRepository::hireReceptionist(HireRequest request) {

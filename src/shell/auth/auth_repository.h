@@ -155,12 +155,12 @@ class AuthRepository {
   // reply or a failed request answers the cached roster. Rows that do not
   // read as members are skipped. Throws only when the cache cannot be used.
   virtual QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() = 0;
-  // POST "doctor/receptionists/<id>/toggle-status/": the server flips the
-  // account. Offline: queued (priority 50), true, the cache unchanged.
-  // Online: true when the reply says "success"; a refusal throws
-  // ApiReplyError with the reply's "message" (else toggleRefused), a failed
-  // request its failure, and nothing is queued.
-  virtual QCoro::Task<bool> toggleStaffStatus(qint64 memberId) = 0;
+  // POST "doctor/receptionists/<id>/toggle-status/" through sendOrQueue
+  // (priority 50): the server flips the account. The cached row's
+  // "is_active" flips first. Answers posted or queued (offline, no answer);
+  // a refusal sets the cached flag back and throws ApiReplyError with the
+  // reply's "message" (else toggleRefused).
+  virtual QCoro::Task<WriteStatus> toggleStaffStatus(qint64 memberId) = 0;
   // Appends a local row (id from the clock, "_is_offline_mock") to the cached
   // roster, then posts "doctor/receptionists/" or queues it (priority 90).
   // Posted: the member of the reply's "data". Queued: the local member.
@@ -215,7 +215,7 @@ class ServerAuthRepository final : public AuthRepository {
   QCoro::Task<std::optional<UserProfile>> verifyOfflineCredentials(QString password,
                                                                    QString loginName) override;
   QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() override;
-  QCoro::Task<bool> toggleStaffStatus(qint64 memberId) override;
+  QCoro::Task<WriteStatus> toggleStaffStatus(qint64 memberId) override;
   QCoro::Task<TeamMember> hireReceptionist(HireRequest request) override;
   QCoro::Task<Json> quickCreateReceptionist(QuickReceptionistRequest request) override;
 

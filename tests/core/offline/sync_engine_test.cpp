@@ -706,33 +706,82 @@ TEST_F(MultipartPush, AnUploadWhoseBufferedFileIsGoneIsSetAsideNotSent) {
             toStd(QStringLiteral("Buffered file missing: %1").arg(copy)));
 }
 
-// A writer that learns the server refuses its write takes the queued copy
-// back: set aside without a push, and not announced as set aside by one.
-TEST_F(Push, AWithdrawnWriteIsSetAsideAndAPushUnderWayLeavesItThere) {
+// A write held while its direct request runs goes one way: no push sends it
+// meanwhile; the request's answer drops it (posted, refused: nothing set
+// aside or announced), its silence releases it to a push.
+TEST_F(Push, AHeldWriteIsPushedOnlyWhenItsDirectRequestGetsNoAnswer) {
+  answerEach("COMMITTED");
   QSignalSpy announced(engine.get(), &SyncEngine::changesSetAside);
-  const auto idle = queueQuietly("appointments/", "POST", {{"n", 1}});
-  EXPECT_TRUE(await(engine->withdrawMutation(idle.mutationId, "Refused: slot taken")));
-  EXPECT_FALSE(record(idle.mutationId));
-  EXPECT_EQ(entry(outbox_box::deadLetters, idle.mutationId)["error_reason"], "Refused: slot taken");
-  EXPECT_FALSE(await(engine->withdrawMutation(idle.mutationId, "again")));  // gone already
+  const auto held = [this](int n) {
+    Json payload{{"n", n}};
+    return await(engine->queueHeldMutation("appointments/", "POST", payload, 90));
+  };
+  const auto posted = held(1);
+  const auto refused = held(2);
+  const auto unanswered = held(3);
+  const auto other = queueQuietly("appointments/", "POST", {{"n", 4}});
+  EXPECT_TRUE(server.received().isEmpty()) << "holding starts no push";
+  EXPECT_EQ(await(engine->waitingWrites()).own, 1) << "held writes are not waiting";
 
-  // Withdrawn while its push waits for the answer, which asks for a retry:
-  // the record is not written back into the outbox.
-  const auto busy = queueQuietly("appointments/", "POST", {{"n", 2}});
-  server.on("POST", "/api/sync/push/", [&](const ReceivedRequest&) {
-    return Reply::json(200, {{"status", "success"},
-                             {"results",
-                              {{{"mutation_id", toStd(busy.mutationId)}, {"status", "FAILED"}}}}})
+  flush();
+  ASSERT_EQ(pushed(0).size(), 1u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(other.mutationId));
+  EXPECT_EQ(records().size(), 3u);
+
+  EXPECT_TRUE(await(engine->settleHeldMutation(posted.mutationId, HeldWriteEnd::posted)));
+  EXPECT_TRUE(await(engine->settleHeldMutation(refused.mutationId, HeldWriteEnd::refused)));
+  EXPECT_FALSE(record(posted.mutationId));
+  EXPECT_FALSE(record(refused.mutationId));
+  EXPECT_TRUE(entry(outbox_box::deadLetters, refused.mutationId).is_null());
+  EXPECT_FALSE(await(engine->settleHeldMutation(posted.mutationId, HeldWriteEnd::unanswered)))
+      << "settled once";
+  EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
+
+  // Released: the push it starts delivers it.
+  EXPECT_TRUE(await(engine->settleHeldMutation(unanswered.mutationId, HeldWriteEnd::unanswered)));
+  ASSERT_TRUE(waitUntil([&] { return records().empty() && !engine->isSyncing(); }));
+  ASSERT_EQ(pushed(1).size(), 1u);
+  EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(unanswered.mutationId));
+  EXPECT_EQ(announced.count(), 0);
+}
+
+TEST_F(Push, AHeldWriteReleasedWhileAPushRunsGoesWithTheNextOne) {
+  Json payload{{"n", 1}};
+  const auto held = await(engine->queueHeldMutation("appointments/", "POST", payload, 90));
+  const auto other = queueQuietly("appointments/", "POST", {{"n", 2}});
+  server.on("POST", "/api/sync/push/", [](const ReceivedRequest& r) {
+    ServerJson results = ServerJson::array();
+    const ServerJson body = r.json();
+    for (const auto& m : body["mutations"])
+      results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
+    return Reply::json(200, {{"status", "success"}, {"results", results}})
         .after(std::chrono::milliseconds(50));
   });
   auto push = engine->flushOutbox();
   ASSERT_TRUE(server.waitForRequests(1));
-  EXPECT_TRUE(await(engine->withdrawMutation(busy.mutationId, "Refused")));
-  await(std::move(push));
-  EXPECT_FALSE(record(busy.mutationId));
+  EXPECT_TRUE(await(engine->settleHeldMutation(held.mutationId, HeldWriteEnd::unanswered)));
+  await(std::move(push));  // ends with the push that sends the released write
+  ASSERT_EQ(pushed(1).size(), 1u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(other.mutationId));
+  EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(held.mutationId));
   EXPECT_TRUE(records().empty());
-  EXPECT_EQ(entry(outbox_box::deadLetters, busy.mutationId)["error_reason"], "Refused");
-  EXPECT_EQ(announced.count(), 0);
+}
+
+// The application ended while the request ran: whether the server has the
+// write is unknown, so the next process pushes it (its "offline_id" lets the
+// server ignore a second copy).
+TEST_F(Push, AHeldWriteIsPushedAfterARestart) {
+  answerEach("COMMITTED");
+  Json payload{{"n", 1}};
+  const auto held = await(engine->queueHeldMutation("appointments/", "POST", payload, 90));
+  flush();
+  EXPECT_TRUE(server.received("POST", "/api/sync/push/").isEmpty());
+  restart();
+  flush();
+  ASSERT_EQ(pushed(0).size(), 1u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(held.mutationId));
+  EXPECT_EQ(pushed(0)[0]["payload"]["offline_id"], toStd(held.offlineId));
+  EXPECT_TRUE(records().empty());
 }
 
 TEST_F(Push, OnlyOnePushRunsAtATime) {

@@ -85,6 +85,7 @@ TEST_F(WriteOutcomeTest, ServerAnswersDecidePostedQueuedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     outbox->writes.clear();
+    outbox->dropped.clear();
     rollbacks = 0;
     server.once("POST", "/api/finance/expenses/", c.reply);
     WriteRequest request = expense();
@@ -93,7 +94,17 @@ TEST_F(WriteOutcomeTest, ServerAnswersDecidePostedQueuedOrRefused) {
     const WriteOutcome outcome = send(std::move(request));
 
     EXPECT_EQ(outcome.status, c.expected);
+    // Held while the request ran; the answer dropped it, silence released it.
     EXPECT_EQ(outbox->writes.size(), c.expected == WriteStatus::queued ? 1u : 0u);
+    EXPECT_EQ(outbox->dropped.size(), c.expected == WriteStatus::queued ? 0u : 1u);
+    if (!outbox->writes.empty()) {
+      EXPECT_FALSE(outbox->writes[0].held);
+      EXPECT_EQ(outbox->writes[0].mutationId, outcome.queued.mutationId);
+    }
+    if (!outbox->dropped.empty()) {
+      EXPECT_EQ(outbox->dropped[0].end,
+                c.expected == WriteStatus::posted ? HeldWriteEnd::posted : HeldWriteEnd::refused);
+    }
     EXPECT_EQ(rollbacks, c.expected == WriteStatus::refused ? 1 : 0);
     EXPECT_EQ(outcome.message().isEmpty(), c.expected != WriteStatus::refused);
   }
@@ -118,6 +129,24 @@ TEST_F(WriteOutcomeTest, PostedAndQueuedCopiesCarryTheSameOfflineId) {
   EXPECT_EQ(outbox->writes.front().priority, 50);
   EXPECT_EQ(outbox->writes.front().method, u"POST"_s);
   EXPECT_TRUE(queued.failure) << "the reason it waits";
+}
+
+// Kept before it leaves: an application that ends while the request runs
+// still has the write in its outbox.
+TEST_F(WriteOutcomeTest, AJsonWriteIsHeldInTheOutboxWhileItsRequestRuns) {
+  std::vector<bool> heldWhileSent;
+  server.on("POST", "/api/finance/expenses/", [&](const test::ReceivedRequest&) {
+    for (const auto& w : outbox->writes) heldWhileSent.push_back(w.held);
+    return Reply::success({{"id", 9}});
+  });
+  EXPECT_TRUE(send(expense()).isPosted());
+  EXPECT_EQ(heldWhileSent, std::vector<bool>{true});
+  EXPECT_TRUE(outbox->writes.empty());
+
+  // An outbox that cannot hold it does not stop the request.
+  outbox->fails = true;
+  server.on("POST", "/api/finance/expenses/", Reply::success({{"id", 10}}));
+  EXPECT_TRUE(send(expense()).isPosted());
 }
 
 TEST_F(WriteOutcomeTest, RefusalsCarryTheServersMessageThroughTheMapper) {

@@ -121,11 +121,11 @@ TEST_F(MacrosBuilderDialogTest, FailedAndRefusedSavesSayWhyAndKeepTheSnippets) {
   type(dialog, u"راحة"_s, u"Rest"_s);
   saveButton(dialog)->click();
   ASSERT_TRUE(test::waitUntil([&] { return !dialog->isSaving(); }));
-  EXPECT_EQ(messages->texts(), QStringList{u"Error: Duplicate macro."_s});
+  EXPECT_EQ(messages->texts(), QStringList{u"خطأ: Duplicate macro."_s});
   EXPECT_EQ(messages->last().background, errorMessageColor());
   EXPECT_EQ(snippets(dialog), u"راحة|Rest"_s);
 
-  // A server error: "Error: " and the mapper's Arabic text, as for any failure.
+  // A server error: "خطأ: " and the mapper's text, in the sheet's language.
   messages->clear();
   server.once("POST", kManage, Reply::error(500, u"boom"_s));
   saveButton(dialog)->click();
@@ -133,7 +133,7 @@ TEST_F(MacrosBuilderDialogTest, FailedAndRefusedSavesSayWhyAndKeepTheSnippets) {
   const ApiClientError failure(ClientFailureKind::badResponse, "POST", u"doctor/macros/manage/"_s,
                                500, Json{{"status", "error"}, {"message", "boom"}});
   EXPECT_EQ(messages->texts(),
-            QStringList{u"Error: "_s + netErrorMessage(std::make_exception_ptr(failure))});
+            QStringList{u"خطأ: "_s + netErrorMessage(std::make_exception_ptr(failure), true)});
   EXPECT_TRUE(saveButton(dialog)->isEnabled());
   EXPECT_EQ(workspaceLoads(kMacroVisit), 1);
 }
@@ -154,11 +154,12 @@ TEST_F(MacrosBuilderDialogTest, TheSavedListFollowsTheWorkspace) {
        {{"treatment_notes",
          Json::array({Json{{"id", 3}, {"en", "Rest."}, {"ar", "راحة."}}, Json{{"en", "Ice."}}})},
         {"special_tests", Json::array({Json{{"id", 9}}})}}}});
+  // Each macro in the sheet's language, its field by its label.
   EXPECT_EQ(cardTexts(dialog, u"macroCardTitle"_s),
-            (QStringList{u"راحة."_s, u"Ice."_s, QString()}));
+            (QStringList{u"Rest."_s, u"Ice."_s, QString()}));
   EXPECT_EQ(cardTexts(dialog, u"macroCardSubtitle"_s),
-            (QStringList{u"Field: treatment_notes"_s, u"Field: treatment_notes"_s,
-                         u"Field: special_tests"_s}));
+            (QStringList{u"Field: Treatment Plan & Prescriptions"_s,
+                         u"Field: Treatment Plan & Prescriptions"_s, u"Field: Special Tests"_s}));
   QList<qint64> deletable;
   for (auto* button : dialog->findChildren<QPushButton*>(u"macroDeleteButton"_s)) {
     deletable << button->property("macroId").toLongLong();

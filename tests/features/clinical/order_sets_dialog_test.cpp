@@ -100,24 +100,24 @@ TEST_F(OrderSetsDialogTest, TickingChipsAndTheFooter) {
   EXPECT_EQ(dialog->selectedSlug(), u"pre_op"_s);
   EXPECT_TRUE(chip(dialog, u"pre_op"_s)->isChecked());
   EXPECT_EQ(label(dialog, u"orderSetsCount"_s), u"Bundle Total (9 items):"_s);
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"34000 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u206634,000 YER\u2069"_s);
 
   // A tap anywhere on a row unticks it, and again ticks it.
   tap(row(dialog, u"lab_Hepatitis & HIV Serology"_s));
   EXPECT_EQ(label(dialog, u"orderSetsCount"_s), u"Bundle Total (8 items):"_s);
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"28000 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u206628,000 YER\u2069"_s);
   EXPECT_FALSE(
       row(dialog, u"lab_Hepatitis & HIV Serology"_s)->findChild<QCheckBox*>()->isChecked());
 
   // The chosen chip again changes nothing.
   chip(dialog, u"pre_op"_s)->click();
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"28000 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u206628,000 YER\u2069"_s);
   EXPECT_TRUE(chip(dialog, u"pre_op"_s)->isChecked());
 
   // Another bundle, and back: everything ticked again.
   chip(dialog, u"diabetic_annual"_s)->click();
   EXPECT_EQ(label(dialog, u"orderSetsCount"_s), u"Bundle Total (7 items):"_s);
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"19800 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u206619,800 YER\u2069"_s);
   EXPECT_EQ(row(dialog, u"rad_Pre-Op Chest X-Ray (PA View)"_s), nullptr);
   // The radiology section is not shown at all.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -128,7 +128,7 @@ TEST_F(OrderSetsDialogTest, TickingChipsAndTheFooter) {
             (QStringList{u"Included Laboratory Tests:"_s, u"Included Regimens & Medications:"_s,
                          u"Included Clinical Procedures:"_s}));
   chip(dialog, u"pre_op"_s)->click();
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"34000 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u206634,000 YER\u2069"_s);
 
   // Nothing ticked: 0 and no deploying; one ticked enables it again.
   for (std::string_view list : kOrderSetLists) {
@@ -137,21 +137,21 @@ TEST_F(OrderSetsDialogTest, TickingChipsAndTheFooter) {
     }
   }
   EXPECT_EQ(label(dialog, u"orderSetsCount"_s), u"Bundle Total (0 items):"_s);
-  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"0 YER"_s);
+  EXPECT_EQ(label(dialog, u"orderSetsTotal"_s), u"\u20660 YER\u2069"_s);
   EXPECT_FALSE(deploy(dialog)->isEnabled());
   tap(row(dialog, u"med_Cefazolin 1g IV"_s));
   EXPECT_TRUE(deploy(dialog)->isEnabled());
 }
 
-TEST_F(OrderSetsDialogTest, ArabicTextsKeepTheCodeAndModalityLines) {
+TEST_F(OrderSetsDialogTest, ArabicTextsNameTheKindAndModalityOfEachLine) {
   OrderSetsDialog* dialog = open(true);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(label(dialog, u"orderSetsCount"_s), u"إجمالي الباقة المحددة (9 عناصر):"_s);
   QStringList subtitles;
   for (auto* sub : dialog->findChildren<QLabel*>(u"orderSetItemSubtitle"_s))
     subtitles << sub->text();
-  EXPECT_EQ(subtitles.front(), u"Code: CBC"_s);
-  EXPECT_TRUE(subtitles.contains(u"Modality: X-Ray"_s));
+  EXPECT_EQ(subtitles.front(), u"تحليل مخبري"_s);
+  EXPECT_TRUE(subtitles.contains(u"نوع التصوير: أشعة سينية"_s));
   // The medication row shows its duration too.
   EXPECT_TRUE(
       subtitles.contains(u"1g IV Infusion • جرعة وحيدة قبل الشق الجراحي بـ 30 دقيقة • STAT"_s));

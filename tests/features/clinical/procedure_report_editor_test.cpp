@@ -27,15 +27,16 @@ constexpr qint64 kReportVisit = 7;
 const QString kReportUrl = u"/api/doctor/procedures/55/report/"_s;
 const QString kPrintDataUrl = u"/api/doctor/procedures/55/print-data/"_s;
 
-ReportTexts startingTexts() {
+// The normal study's texts of a sheet (Arabic unless said).
+ReportTexts startingTexts(bool arabic = true) {
   ReportTexts texts;
   for (std::size_t i = 0; i < kReportFieldCount; ++i)
-    texts[i] = reportFieldStartingText(static_cast<ReportField>(i));
+    texts[i] = reportFieldStartingText(static_cast<ReportField>(i), arabic);
   return texts;
 }
 
 TEST(ReportPayloadTest, UnitsAreAddedOnSaveAndTakenOffOnLoad) {
-  ReportTexts texts = startingTexts();
+  ReportTexts texts = startingTexts(false);
   texts[0] = QString();           // LVEF emptied
   texts[5] = QString();           // LA emptied
   texts[7] = u"  Mild LVH.  "_s;  // findings

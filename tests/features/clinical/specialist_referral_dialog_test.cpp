@@ -167,8 +167,9 @@ TEST_F(SpecialistReferralTest, DoctorPickerOffersIntegerIdsOnlyAndWaitsForTheCat
   ASSERT_TRUE(test::waitUntil([this] { return !dialog->doctorsLoading(); }));
   EXPECT_TRUE(doctors()->isEnabled());
   EXPECT_EQ(entries(doctors()),
-            (QStringList{u"Any Available Specialist"_s, u"Dr. Sami Haddad (Cardiology)"_s,
-                         u"Dr. Lina Omar ()"_s}));
+            (QStringList{u"Any Available Specialist"_s,
+                         u"Dr. \u2068Sami Haddad\u2069 (\u2068Cardiology\u2069)"_s,
+                         u"Dr. \u2068Lina Omar\u2069"_s}));
   EXPECT_EQ(server.received("GET", kDoctorsPath).size(), 1);
 }
 
@@ -218,7 +219,7 @@ TEST_F(SpecialistReferralTest, ChangingTheSpecialtyKeepsTheDoctorAndUrgentTurnsT
   pick(doctors(), 1);
   auto* specialty = child<QComboBox>("specialistReferralSpecialty");
   ASSERT_EQ(specialty->count(), 8);
-  EXPECT_EQ(specialty->itemText(6), u"النساء والولادة / OB-GYN"_s);
+  EXPECT_EQ(specialty->itemText(6), u"OB-GYN"_s) << "one language at a time";
   pick(specialty, 3);
   EXPECT_EQ(dialog->targetDoctor(), std::optional<qint64>(11));
   EXPECT_EQ(doctors()->currentIndex(), 1);
@@ -274,7 +275,8 @@ TEST_F(SpecialistReferralTest, HubTileTakesThePatientAndRecordOfTheOpenVisit) {
         dialog = made;
         return made;
       });
-  const auto runTile = [this] {
+  // The sheet names the open visit's patient, else the one it was given.
+  const auto runTile = [this](const QString& patientName) {
     for (const HubAction& tile : hubActionsFor(7, u"/doctor/workspace/7"_s, false, u"DOCTOR"_s)) {
       if (tile.label == u"Specialist Referral"_s) tile.run(HubTileContext{&host, {}});
     }
@@ -282,11 +284,11 @@ TEST_F(SpecialistReferralTest, HubTileTakesThePatientAndRecordOfTheOpenVisit) {
     sheet = BottomSheet::of(dialog);
     ASSERT_TRUE(test::waitUntil([this] { return !dialog->doctorsLoading(); }));
     EXPECT_EQ(child<QLabel>("specialistReferralPatient")->text(),
-              u"Patient: "_s + QChar(0x2068) + u"Patient File"_s + QChar(0x2069));
+              u"Patient: "_s + QChar(0x2068) + patientName + QChar(0x2069));
   };
 
   // Visit 7 is not open: nothing goes out.
-  runTile();
+  runTile(u"Patient File"_s);
   typeReason(u"angina"_s);
   dispatch();
   EXPECT_TRUE(referrals().isEmpty());
@@ -307,7 +309,7 @@ TEST_F(SpecialistReferralTest, HubTileTakesThePatientAndRecordOfTheOpenVisit) {
                                    .recordId = c.recordId,
                                    .patientId = u"P-55"_s,
                                    .patientName = u"Amal"_s});
-    runTile();
+    runTile(u"Amal"_s);
     typeReason(u"angina"_s);
     const qsizetype sent = referrals().size();
     dispatch();

@@ -17,36 +17,44 @@ TEST(WorkspaceItemTileTest, EachKindTitlesItsRowsAndFallsBackToItsDefaults) {
   const struct {
     const char* kind;
     const char* row;
+    bool arabic;
     QString title;
     QString subtitle;
   } cases[] = {
       {"prescription",
        R"({"medication_name": "Amoxicillin", "dose": "500 mg", "frequency": "TID",
            "status": "dispensed"})",
-       u"Amoxicillin"_s, u"500 mg • TID •  • ✅ Dispensed"_s},
-      {"prescription", R"({"dose": 5})", u"Medication"_s, u"5 •  • "_s},
-      {"radiology", R"({"service_name": "Chest X-Ray", "status": "pending"})", u"Chest X-Ray"_s,
-       u"pending"_s},
-      {"radiology", R"({})", u"X-Ray"_s, u"Pending"_s},
-      {"lab", R"({"service_name": null})", u"Lab Test"_s, u"Pending"_s},
-      {"procedure", R"({"name": "Suturing", "category": "Minor"})", u"Suturing"_s, u"Minor"_s},
-      {"procedure", R"({})", u"Procedure"_s, u""_s},
-      {"device", R"({"device_name": "Knee brace", "instructions": "Day and night"})",
+       false, u"Amoxicillin"_s, u"500 mg • TID • ✅ Dispensed"_s},
+      {"prescription", R"({"dose": 5})", false, u"Medication"_s, u"5"_s},
+      {"prescription", R"({"dose": "1 tab", "status": "dispensed"})", true, u"دواء"_s,
+       u"1 tab • ✅ تم الصرف"_s},
+      {"radiology", R"({"service_name": "Chest X-Ray", "status": "pending"})", false,
+       u"Chest X-Ray"_s, u"Pending"_s},
+      {"radiology", R"({"status": "in_progress"})", true, u"أشعة"_s, u"قيد التنفيذ"_s},
+      {"radiology", R"({})", false, u"X-Ray"_s, u"Pending"_s},
+      {"lab", R"({"service_name": null})", false, u"Lab Test"_s, u"Pending"_s},
+      {"lab", R"({"service_name": "CBC", "status": "pending"})", true, u"CBC"_s, u"قيد الانتظار"_s},
+      {"procedure", R"({"name": "Suturing", "category": "Minor"})", false, u"Suturing"_s,
+       u"Minor"_s},
+      {"procedure", R"({})", false, u"Procedure"_s, u""_s},
+      {"device", R"({"device_name": "Knee brace", "instructions": "Day and night"})", false,
        u"Knee brace"_s, u"Day and night"_s},
       {"referral", R"({"target_doctor_name": "Salem", "status": "accepted", "urgency": "urgent"})",
-       u"Dr. Salem"_s, u"accepted • urgent"_s},
-      {"referral", R"({})", u"Dr. Specialist"_s, u"Pending • "_s},
-      {"other", R"({"name": "x"})", u"Item"_s, u""_s},
+       false, u"Dr. \u2068Salem\u2069"_s, u"Accepted • Urgent"_s},
+      {"referral", R"({"target_doctor_name": "Salem", "status": "accepted", "urgency": "urgent"})",
+       true, u"د. \u2068Salem\u2069"_s, u"مقبولة • عاجل"_s},
+      {"referral", R"({})", false, u"Any specialist"_s, u"Pending"_s},
+      {"other", R"({"name": "x"})", false, u"Item"_s, u""_s},
       // Values of the wrong kind.
-      {"lab", R"({"service_name": "CBC", "status": 3})", u"Parse Error"_s, u""_s},
-      {"prescription", R"({"medication_name": ["a"]})", u"Parse Error"_s, u""_s},
-      {"device", R"({"instructions": 1})", u"Parse Error"_s, u""_s},
-      {"procedure", R"("not a map")", u"Parse Error"_s, u""_s},
+      {"lab", R"({"service_name": "CBC", "status": 3})", false, u"Parse Error"_s, u""_s},
+      {"prescription", R"({"medication_name": ["a"]})", false, u"Parse Error"_s, u""_s},
+      {"device", R"({"instructions": 1})", false, u"Parse Error"_s, u""_s},
+      {"procedure", R"("not a map")", true, u"تعذرت قراءة البند"_s, u""_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.row);
     const WorkspaceItemTileText text =
-        workspaceItemTileText(QString::fromLatin1(c.kind), parseJson(c.row));
+        workspaceItemTileText(QString::fromLatin1(c.kind), parseJson(c.row), c.arabic);
     EXPECT_EQ(text.title, c.title);
     EXPECT_EQ(text.subtitle, c.subtitle);
   }

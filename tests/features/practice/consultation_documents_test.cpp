@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -154,6 +156,35 @@ TEST_F(SickLeaveTest, TheStepperChipsAndWindowStayInRange) {
   child<QPushButton>(dialog, u"sickLeaveEditStart"_s)->click();
   ASSERT_TRUE(test::waitUntil([dialog] { return dialog->startDate() == QDate(2023, 12, 27); }));
   EXPECT_EQ(text(dialog, u"sickLeaveFrom"_s), u"From: 2023-12-27"_s);
+}
+
+TEST_F(SickLeaveTest, TheSheetFitsASmallWindowWithItsActionsInView) {
+  window.resize(720, 480);
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    auto* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    BottomSheet* sheet = BottomSheet::of(dialog);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_LE(sheet->panel()->height(), window.height());
+    // Both actions whole inside the window: the form scrolls, not the sheet.
+    for (const QString& name : {u"sickLeavePrintButton"_s, u"sickLeaveMessageButton"_s}) {
+      auto* button = child<QPushButton>(dialog, name);
+      const QRect shown(button->mapTo(&window, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(window.rect().contains(shown)) << name.toStdString();
+      EXPECT_TRUE(button->isVisibleTo(&window)) << name.toStdString();
+    }
+    auto* form = child<QScrollArea>(dialog, u"sickLeaveForm"_s);
+    EXPECT_GT(form->verticalScrollBar()->maximum(), 0) << "the form scrolls inside the card";
+    // The reason field is reached by scrolling the form.
+    auto* reason = child<QPlainTextEdit>(dialog, u"sickLeaveReason"_s);
+    form->ensureWidgetVisible(reason);
+    const QRect field(reason->mapTo(form->viewport(), QPoint(0, 0)), reason->size());
+    EXPECT_TRUE(form->viewport()->rect().intersects(field));
+    BottomSheet::dismissOf(dialog);
+    flushDeletes();
+  }
 }
 
 TEST_F(SickLeaveTest, ABlankReasonSendsNothingAndAPresetReplacesTheReason) {

@@ -119,7 +119,7 @@ TEST_F(DashboardNotifierTest, OtherRolesLoadNothingAndStartNoPoll) {
   EXPECT_FALSE(notifier->isAutoRefreshing());
 
   // A booking from the front desk still books; its reload does nothing.
-  EXPECT_TRUE(test::await(notifier->bookAppointment(Json{{"patient_name", "Walk-in"}})));
+  EXPECT_TRUE(test::await(notifier->bookAppointment(Json{{"patient_name", "Walk-in"}})).kept());
   EXPECT_EQ(repo->bookings.size(), 1u);
   EXPECT_TRUE(notifier->state().successMessage.has_value());
   EXPECT_TRUE(repo->dayRequests.empty());
@@ -308,16 +308,21 @@ TEST_F(DashboardNotifierTest, AStatusChangeReloadsTheDayUnlessItWasNotKept) {
 TEST_F(DashboardNotifierTest, AFailedLocalBookingAnswersFalseWithTheReason) {
   auto notifier = make();
   repo->bookingFails = true;
-  EXPECT_FALSE(test::await(notifier->bookAppointment(Json::object())));
+  EXPECT_FALSE(test::await(notifier->bookAppointment(Json::object())).kept());
   EXPECT_EQ(notifier->state().errorMessage, u"The booking could not be kept."_s);
   EXPECT_FALSE(notifier->state().successMessage.has_value());
   EXPECT_TRUE(repo->dayRequests.empty());
 
   repo->bookingFails = false;
-  EXPECT_TRUE(test::await(notifier->bookAppointment(Json{{"patient_id", "P-1"}})));
-  EXPECT_EQ(notifier->state().successMessage, practice_texts::bookedLocally.en);
+  EXPECT_TRUE(test::await(notifier->bookAppointment(Json{{"patient_id", "P-1"}})).kept());
+  EXPECT_EQ(notifier->state().successMessage, practice_texts::booked.en);
   EXPECT_FALSE(notifier->state().errorMessage.has_value());  // the reload dropped it
   EXPECT_EQ(repo->dayRequests, QStringList{kClockDay});
+
+  // Kept on this device only: told so, never as booked.
+  repo->bookingStatus = WriteStatus::queued;
+  EXPECT_TRUE(test::await(notifier->bookAppointment(Json{{"patient_id", "P-2"}})).isQueued());
+  EXPECT_EQ(notifier->state().successMessage, write_texts::queued.en);
 }
 
 TEST_F(DashboardNotifierTest, AFailedCredentialResetOffersNeitherLinkNorPin) {

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/api_client_error.h"
 #include "core/network/error_kinds.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
@@ -13,6 +14,7 @@
 #include "support/cache_box_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage.h"
+#include "support/live_outbox.h"
 #include "support/log_capture.h"
 #include "support/loopback_server.h"
 #include "support/recording_outbox.h"
@@ -300,8 +302,9 @@ class LocalBookingTest : public EmrRepositoryTest {
 
 TEST_F(LocalBookingTest, TwoBookingsInOneSecondGetTheirOwnIdsAndQueueNumbers) {
   server.on("POST", u"/api/appointments/"_s, Reply::drop());  // the server cannot be reached
-  const Json first = test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}));
-  const Json second = test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Mona"}}));
+  const Json first = test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}})).value;
+  const Json second =
+      test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Mona"}})).value;
 
   EXPECT_EQ(first["id"], nowSeconds());
   EXPECT_EQ(second["id"], nowSeconds() + 1);
@@ -324,7 +327,7 @@ TEST_F(LocalBookingTest, TwoBookingsInOneSecondGetTheirOwnIdsAndQueueNumbers) {
     const Json offlineId = toStd(u"uuid-%1"_s.arg(i + 1));
     EXPECT_EQ(queued.payload["offline_id"], offlineId);
     EXPECT_EQ(queued.payload["appointment_id"], offlineId);
-    EXPECT_FALSE(queued.withdrawn);
+    EXPECT_FALSE(queued.held) << "released when the post went unanswered";
   }
   ASSERT_FALSE(posts.isEmpty());
   EXPECT_EQ(Json(posts.back().json()["offline_id"]), "uuid-2");
@@ -366,7 +369,9 @@ TEST_F(LocalBookingTest, TheRowAndThePlaceholderSayOnlyWhatIsKnown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Json row = test::await(repo->bookAppointmentLocalFirst(c.booking));
+    const Written<Json> booked = test::await(repo->bookAppointmentLocalFirst(c.booking));
+    EXPECT_TRUE(booked.isQueued()) << "offline: kept on this device";
+    const Json& row = booked.value;
     EXPECT_EQ(row["patient"], c.patient);
     EXPECT_EQ(row["patient_id"], c.patient["patient_id"]);
     EXPECT_EQ(row["time"], c.time);
@@ -409,22 +414,32 @@ TEST_F(LocalBookingTest, WhatTheServerSaysDecidesWhatStays) {
     SCOPED_TRACE(c.name);
     cache().remove(u"appointments"_s);
     outbox->writes.clear();
+    outbox->dropped.clear();
     server.on("POST", u"/api/appointments/"_s, c.reply);
     const std::size_t placeholders = storage().coreBox(core_boxes::offlineClinicalRecords).size();
     std::exception_ptr failure;
     Json answer;
     try {
-      answer = test::await(repo->bookAppointmentLocalFirst({{"patient_id", "p-1"}}));
+      const Written<Json> booked =
+          test::await(repo->bookAppointmentLocalFirst({{"patient_id", "p-1"}}));
+      EXPECT_EQ(booked.isQueued(), c.reply.status == 503);
+      answer = booked.value;
     } catch (...) {
       failure = std::current_exception();
     }
-    ASSERT_EQ(outbox->writes.size(), 1u);
+    // Held in the outbox while posted: only a post without an answer leaves
+    // it there for the push.
+    const bool answered = c.reply.status != 503;
+    EXPECT_EQ(outbox->writes.size(), answered ? 0u : 1u);
+    ASSERT_EQ(outbox->dropped.size(), answered ? 1u : 0u);
     if (c.kept) {
       ASSERT_FALSE(failure);
       EXPECT_EQ(stored(u"appointments"_s).size(), 1u);
-      EXPECT_FALSE(outbox->writes[0].withdrawn);
-      if (c.reply.status == 200) {
+      if (answered) {
         EXPECT_EQ(answer["id"], 900);  // the server's appointment
+        EXPECT_EQ(outbox->dropped[0].end, HeldWriteEnd::posted);
+      } else {
+        EXPECT_FALSE(outbox->writes[0].held);
       }
       continue;
     }
@@ -432,8 +447,50 @@ TEST_F(LocalBookingTest, WhatTheServerSaysDecidesWhatStays) {
     EXPECT_EQ(netErrorMessage(failure, false), c.message);
     EXPECT_EQ(stored(u"appointments"_s), Json::array());
     EXPECT_EQ(storage().coreBox(core_boxes::offlineClinicalRecords).size(), placeholders);
-    EXPECT_TRUE(outbox->writes[0].withdrawn);
+    EXPECT_EQ(outbox->dropped[0].end, HeldWriteEnd::refused);
   }
+}
+
+// On the real outbox and sync engine: a booking the server refuses never
+// reaches it through a push, however the push and the refusal race; one
+// whose post gets no answer is delivered once, by the push.
+TEST_F(LocalBookingTest, OnTheRealOutboxABookingGoesOneWay) {
+  test::RealOutbox real(client, session, storage(), [this] { return offline; });
+  test::commitPushes(server);
+  server.on("GET", u"/api/sync/pull/"_s,
+            Reply::json(200, {{"status", "success"},
+                              {"delta", test::ServerJson::object()},
+                              {"tombstones", test::ServerJson::object()},
+                              {"server_timestamp", "t"}}));
+  OfflineDoctorEmrRepository booking(OfflineDoctorEmrRepository::Dependencies{
+      .channel = {.client = client,
+                  .outbox = real.outbox(),
+                  .session = &session,
+                  .offline = [this] { return offline; },
+                  .uuids = [this] { return u"uuid-%1"_s.arg(++uuidCount); }},
+      .clock = &clock});
+
+  server.on("POST", u"/api/appointments/"_s, Reply::error(400, u"Doctor unavailable"_s));
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_THROW(test::await(booking.bookAppointmentLocalFirst({{"patient_name", "Ali"}})),
+                 ApiClientError);
+    real.push();
+    EXPECT_TRUE(real.waiting().empty());
+  }
+  EXPECT_TRUE(test::pushedMutations(server).empty());
+  EXPECT_EQ(stored(u"appointments"_s), Json::array());
+
+  server.on("POST", u"/api/appointments/"_s, Reply::drop());
+  const Written<Json> kept =
+      test::await(booking.bookAppointmentLocalFirst({{"patient_name", "Mona"}}));
+  EXPECT_TRUE(kept.isQueued());
+  ASSERT_TRUE(test::waitUntil([&] { return real.waiting().empty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !real.engine->isSyncing(); }));
+  real.push();
+  const std::vector<Json> pushed = test::pushedMutations(server);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0]["payload"]["offline_id"], "uuid-21");
 }
 
 TEST_F(LocalBookingTest, ABookingNeitherSentNorQueuedIsNotKept) {
@@ -445,12 +502,14 @@ TEST_F(LocalBookingTest, ABookingNeitherSentNorQueuedIsNotKept) {
 
   // The server took it: the outbox is not needed.
   server.on("POST", u"/api/appointments/"_s, Reply::success({{"id", 901}}));
-  EXPECT_EQ(test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}))["id"], 901);
+  EXPECT_EQ(test::await(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}})).value["id"],
+            901);
 }
 
 TEST_F(LocalBookingTest, AnUnansweredPostGivesUpAfterThreeSecondsAndAnOfflineSessionSendsNothing) {
   server.on("POST", u"/api/appointments/"_s, Reply::stall());
-  const Json row = awaitStalled(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}), 3s);
+  const Json row =
+      awaitStalled(repo->bookAppointmentLocalFirst({{"patient_name", "Ali"}}), 3s).value;
   EXPECT_EQ(row["_is_offline"], true);
 
   server.clearReceived();

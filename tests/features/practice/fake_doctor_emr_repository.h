@@ -31,6 +31,8 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
 
   // The outcome of status changes, counter-reports and postOrQueue.
   WriteStatus writeStatus = WriteStatus::queued;
+  // How a booking that does not fail went (posted or queued).
+  WriteStatus bookingStatus = WriteStatus::posted;
   bool statusThrows = false;  // the cache box cannot be used
   std::vector<std::pair<qint64, QString>> statusChanges;
   std::vector<std::pair<qint64, QString>> counterReports;
@@ -100,14 +102,15 @@ class FakeDoctorEmrRepository final : public DoctorEmrRepository {
     co_return outcome();
   }
 
-  QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override {
+  QCoro::Task<Written<Json>> bookAppointmentLocalFirst(Json payload) override {
     if (bookingFails) {
       throw UserFacingError(
           "the booking store is closed",
           {QStringLiteral("تعذر حفظ الحجز."), QStringLiteral("The booking could not be kept.")});
     }
     bookings.push_back(payload);
-    co_return payload;
+    Written<Json> kept{.value = payload, .status = bookingStatus};
+    co_return kept;
   }
 
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override {

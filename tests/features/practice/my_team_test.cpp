@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_response.h"
+#include "core/offline/write_report.h"
 #include "core/typed_entry.h"
 #include "shell/widgets/clipboard.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -124,7 +125,7 @@ TEST_F(MyTeamNotifierTest, RefusedWritesSetTheErrorAndDoNotReload) {
       test::await(notifier.quickCreateReceptionist(u"A"_s, {}, u"secret1"_s, u"+967"_s, u"1"_s)));
   EXPECT_FALSE(notifier.state().lastCredentials.has_value());
   repo->toggleAnswer.fail(std::runtime_error("no route to host"));
-  EXPECT_FALSE(test::await(notifier.toggleStaffStatus(3)));
+  EXPECT_EQ(test::await(notifier.toggleStaffStatus(3)), WriteStatus::refused);
   EXPECT_FALSE(repo->calls.contains(u"loadMyTeamRoster"_s));
   EXPECT_TRUE(notifier.state().errorText.has_value());
 }
@@ -224,7 +225,7 @@ TEST_F(TeamScreensTest, TheTabsSplitActiveAndSuspendedStaff) {
   EXPECT_EQ(in<QLabel>(switches[1]->parentWidget(), u"pendingSyncHint"_s)->text(),
             u"Pending sync"_s);
 
-  repo->toggleAnswer.succeed(true);
+  repo->toggleAnswer.succeed(WriteStatus::posted);
   switches[0]->click();
   EXPECT_TRUE(test::waitUntil([&] { return repo->calls.contains(u"toggleStaffStatus:1"_s); }));
   EXPECT_TRUE(test::waitUntil([&] { return repo->calls.count(u"loadMyTeamRoster"_s) == 2; }));
@@ -261,6 +262,24 @@ TEST_F(TeamScreensTest, TheHireButtonBesideTheCollapsedHubOpensItsSheet) {
   test::expectFloatingButtonOpensSheet<HireStaffSheet>(
       shown, ShellUser{u"Dr. Huda Saleh"_s, u"DOCTOR"_s, u"14"_s, u"clinic"_s},
       u"/doctor/receptionists"_s, u"hireStaffButton"_s, &setLanguage);
+}
+
+// A switch flipped while the server is away says where the change waits, in
+// the screen's language, and never that the account changed.
+TEST_F(TeamScreensTest, AQueuedToggleSaysItWaitsOnThisDevice) {
+  repo->roster = {member(1, u"Sara"_s)};
+  openScreen();
+  repo->toggleAnswer.succeed(WriteStatus::queued);
+  for (const char* code : {"ar", "en"}) {
+    SCOPED_TRACE(code);
+    setLanguage(code);
+    messages->clear();
+    QCheckBox* sara = screen->tabs()->widget(0)->findChildren<QCheckBox*>(u"memberSwitch"_s)[0];
+    sara->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+    EXPECT_EQ(messages->last(),
+              successMessage(write_texts::queued.pick(code == std::string_view("ar"))));
+  }
 }
 
 TEST_F(TeamScreensTest, TheHireSheetWaitsForTheOutcome) {

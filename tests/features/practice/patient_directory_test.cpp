@@ -15,6 +15,7 @@
 #include "core/async.h"
 #include "core/network/api_client.h"
 #include "core/offline/clinical_catalog_repository.h"
+#include "core/offline/write_report.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
@@ -159,6 +160,22 @@ TEST_F(PatientDirectoryTest, ADoctorBookingForItselfAsksForNoDoctorsAndSendsNone
       << "keys in order, no doctor";
   EXPECT_EQ(booked.size(), 1);
   EXPECT_TRUE(messages->texts().contains(BookAppointmentDialog::bookedText()));
+}
+
+// A booking the server has not taken yet is told as kept on this device, in
+// the sheet's language, never as confirmed.
+TEST_F(PatientDirectoryTest, AQueuedBookingSaysItWaitsOnThisDevice) {
+  repo->bookingStatus = WriteStatus::queued;
+  for (const char* code : {"ar", "en"}) {
+    SCOPED_TRACE(code);
+    setLanguage(code);
+    messages->clear();
+    BookAppointmentDialog& dialog = openBooking(true);
+    dialog.findChild<QPlainTextEdit*>()->setPlainText(u"Fever"_s);
+    test::await(dialog.submitBookingDialog());
+    EXPECT_EQ(messages->texts(),
+              QStringList{write_texts::queued.pick(code == std::string_view("ar"))});
+  }
 }
 
 TEST_F(PatientDirectoryTest, OnlineTheFirstDoctorIsChosenAndOnlyItsMapsAreKept) {

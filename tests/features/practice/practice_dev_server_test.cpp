@@ -99,7 +99,7 @@ TEST_F(PracticeDevServerTest, TheDemoDoctorRunsTheTeam) {
   ASSERT_EQ(team.size(), 3u);
   EXPECT_FALSE(team[2].isActive);
 
-  EXPECT_TRUE(test::await(auth.toggleStaffStatus(team[2].id)));
+  EXPECT_EQ(test::await(auth.toggleStaffStatus(team[2].id)), WriteStatus::posted);
   const Json created =
       test::await(auth.quickCreateReceptionist({.firstName = u"Amal"_s,
                                                 .password = u"Xk7mPq2r"_s,

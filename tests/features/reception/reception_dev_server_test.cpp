@@ -73,10 +73,11 @@ TEST_F(ReceptionDevServerTest, TheDemoReceptionistRunsTheDesk) {
   EXPECT_TRUE(test::await(desk->checkInPatient(504)).isPosted());
   EXPECT_EQ(test::await(desk->loadPendingTasks()).size(), 2u);
 
-  const Json booked = test::await(practice->bookAppointmentLocalFirst(
+  const Written<Json> booked = test::await(practice->bookAppointmentLocalFirst(
       {{"patient_name", "Walk-in"}, {"doctor_id", doctor}, {"time", "15:00"}}));
-  EXPECT_EQ(booked["status"], "scheduled");
-  EXPECT_FALSE(booked.contains("_is_offline"));  // the server's appointment
+  EXPECT_FALSE(booked.isQueued());
+  EXPECT_EQ(booked.value["status"], "scheduled");
+  EXPECT_FALSE(booked.value.contains("_is_offline"));  // the server's appointment
   queue = test::await(desk->loadLiveQueue(std::nullopt));
   EXPECT_EQ(queue.total, 6);
   EXPECT_EQ(queue.waiting.back().timeSlot, u"15:00"_s);

@@ -47,7 +47,9 @@ class RecordingRepository final : public AuthRepository {
   QCoro::Task<std::vector<TeamMember>> loadMyTeamRoster() override {
     return inner_->loadMyTeamRoster();
   }
-  QCoro::Task<bool> toggleStaffStatus(qint64 id) override { return inner_->toggleStaffStatus(id); }
+  QCoro::Task<WriteStatus> toggleStaffStatus(qint64 id) override {
+    return inner_->toggleStaffStatus(id);
+  }
   QCoro::Task<TeamMember> hireReceptionist(HireRequest r) override {
     return inner_->hireReceptionist(std::move(r));
   }

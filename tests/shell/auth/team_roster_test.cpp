@@ -164,21 +164,22 @@ TEST_F(TeamRosterTest, TheCachedRosterServesWhenTheServerDoesNot) {
   }
 }
 
-TEST_F(TeamRosterTest, AnOfflineToggleIsQueuedAtFiftyAndLeavesTheCache) {
+TEST_F(TeamRosterTest, AnOfflineToggleIsQueuedAtFiftyAndShownAsMade) {
   seedCache({rosterRow(5, "Sara")});
   offline = true;
-  EXPECT_TRUE(test::await(repo->toggleStaffStatus(5)));
+  EXPECT_EQ(test::await(repo->toggleStaffStatus(5)), WriteStatus::queued);
   ASSERT_EQ(outbox->writes.size(), 1u);
   EXPECT_EQ(outbox->writes[0].endpoint, u"doctor/receptionists/5/toggle-status/"_s);
   EXPECT_EQ(outbox->writes[0].priority, 50);
-  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(5, "Sara")}));
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(5, "Sara", false)}));
   EXPECT_TRUE(server.received().isEmpty());
 }
 
-TEST_F(TeamRosterTest, AnOnlineToggleAnswersTheReplyAndARefusalOrFailureIsNotQueued) {
+TEST_F(TeamRosterTest, AnOnlineToggleIsPostedRefusedInTheServersWordsOrQueued) {
   const QString path = u"/api/doctor/receptionists/5/toggle-status/"_s;
+  seedCache({rosterRow(5, "Sara")});
   server.on("POST", path, Reply::success({{"id", 5}}));
-  EXPECT_TRUE(test::await(repo->toggleStaffStatus(5)));
+  EXPECT_EQ(test::await(repo->toggleStaffStatus(5)), WriteStatus::posted);
   // A refusal throws in the server's words (its own when it gave none).
   server.on("POST", path,
             Reply::json(200, {{"status", "error"}, {"message", "Not your receptionist."}}));
@@ -195,9 +196,14 @@ TEST_F(TeamRosterTest, AnOnlineToggleAnswersTheReplyAndARefusalOrFailureIsNotQue
   } catch (const ApiReplyError& refused) {
     EXPECT_EQ(refused.message(), team_roster::toggleRefused.pick(isArabicUi()));
   }
-  server.on("POST", path, Reply::error(503, u"busy"_s));
-  EXPECT_ANY_THROW(test::await(repo->toggleStaffStatus(5)));
   EXPECT_TRUE(outbox->writes.empty());
+  // The refusals set the flag back: the cache is where the posted toggle left it.
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(5, "Sara", false)}));
+  // No answer: it waits in the outbox, told as queued.
+  server.on("POST", path, Reply::error(503, u"busy"_s));
+  EXPECT_EQ(test::await(repo->toggleStaffStatus(5)), WriteStatus::queued);
+  EXPECT_EQ(outbox->writes.size(), 1u);
+  EXPECT_EQ(cachedRoster(), rosterList({rosterRow(5, "Sara", true)}));
 }
 
 TEST_F(TeamRosterTest, AnOfflineHireStandsLastWithItsClockIdAndIsQueuedAtNinety) {

@@ -12,10 +12,12 @@ Json orderSetScan(const char* nameEn, const char* nameAr, const char* modality, 
   return Json{{"name_en", nameEn}, {"name_ar", nameAr}, {"price", price}, {"modality", modality}};
 }
 
+// `english`: the dose, frequency and duration as the English sheet shows them
+// (the three texts themselves go to the visit as they are written).
 Json orderSetMedication(const char* name, const char* dose, const char* freq, const char* duration,
-                        double price) {
-  return Json{
-      {"name", name}, {"dose", dose}, {"freq", freq}, {"duration", duration}, {"price", price}};
+                        double price, const char* english) {
+  return Json{{"name", name},         {"dose", dose},   {"freq", freq},
+              {"duration", duration}, {"price", price}, {"instructions_en", english}};
 }
 
 Json orderSetProcedure(const char* nameEn, const char* nameAr, double price) {
@@ -71,8 +73,9 @@ Json makeCatalogue() {
       }),
       Json::array({orderSetScan("Pre-Op Chest X-Ray (PA View)",
                                 "أشعة سينية للصدر وقوفاً (Chest X-Ray PA View)", "X-Ray", 5000)}),
-      Json::array({orderSetMedication("Cefazolin 1g IV", "1g IV Infusion",
-                                      "جرعة وحيدة قبل الشق الجراحي بـ 30 دقيقة", "STAT", 1500)}),
+      Json::array({orderSetMedication(
+          "Cefazolin 1g IV", "1g IV Infusion", "جرعة وحيدة قبل الشق الجراحي بـ 30 دقيقة", "STAT",
+          1500, "1 g IV infusion • Single dose 30 min before incision • STAT")}),
       Json::array({orderSetProcedure("12-Lead ECG & Pre-Op Clearance",
                                      "تخطيط قلب كهربائي وتقييم التخدير (12-Lead ECG)", 4000)}));
   catalogue["chest_pain"] = orderSetBundle(
@@ -93,12 +96,15 @@ Json makeCatalogue() {
       Json::array({orderSetScan("Emergency Chest X-Ray PA",
                                 "أشعة الصدر المستعجلة (Chest X-Ray PA STAT)", "X-Ray", 5000)}),
       Json::array({
-          orderSetMedication("Aspirin 300mg", "300mg (4 أقراص للمضغ فموي)",
-                             "جرعة تحميل فورية (STAT)", "Once", 500),
+          orderSetMedication(
+              "Aspirin 300mg", "300mg (4 أقراص للمضغ فموي)", "جرعة تحميل فورية (STAT)", "Once", 500,
+              "300 mg (4 chewable tablets, oral) • Immediate loading dose (STAT) • Once"),
           orderSetMedication("Clopidogrel 300mg", "300mg Loading Dose", "جرعة وحيدة فورية (STAT)",
-                             "Once", 2500),
+                             "Once", 2500,
+                             "300 mg loading dose • Single immediate dose (STAT) • Once"),
           orderSetMedication("Isosorbide Dinitrate 5mg", "5mg قرص تحت اللسان",
-                             "كل 5 دقائق عند اللزوم (أقصى حد 3 جرعات)", "PRN", 800),
+                             "كل 5 دقائق عند اللزوم (أقصى حد 3 جرعات)", "PRN", 800,
+                             "5 mg sublingual tablet • Every 5 min as needed (max 3 doses) • PRN"),
       }),
       Json::array({orderSetProcedure("12-Lead Electrocardiogram (STAT)",
                                      "تخطيط قلب كهربائي عاجل (12-Lead ECG STAT)", 3000)}));
@@ -120,11 +126,15 @@ Json makeCatalogue() {
                                 "X-Ray", 6000)}),
       Json::array({
           orderSetMedication("Celecoxib 200mg", "200mg كبسولة واحدة", "مرة يومياً بعد الطعام",
-                             "14 يوماً", 3500),
+                             "14 يوماً", 3500,
+                             "200 mg, one capsule • Once daily after food • 14 days"),
           orderSetMedication("Glucosamine Complex 1500mg", "1500mg قرص واحد",
-                             "مرتين يومياً مع الوجبات", "شهر كامل", 6000),
-          orderSetMedication("Omeprazole 20mg", "20mg كبسولة حامية للمعدة",
-                             "مرة يومياً على الريق قبل الإفطار", "14 يوماً", 1200),
+                             "مرتين يومياً مع الوجبات", "شهر كامل", 6000,
+                             "1500 mg, one tablet • Twice daily with meals • One month"),
+          orderSetMedication(
+              "Omeprazole 20mg", "20mg كبسولة حامية للمعدة", "مرة يومياً على الريق قبل الإفطار",
+              "14 يوماً", 1200,
+              "20 mg gastro-protective capsule • Once daily before breakfast • 14 days"),
       }),
       Json::array({orderSetProcedure("Knee Joint Physical Therapy Protocol",
                                      "جلسة علاج طبيعي وتمارين تقوية مفصل الركبة", 5000)}));
@@ -148,9 +158,11 @@ Json makeCatalogue() {
       Json::array(),
       Json::array({
           orderSetMedication("Metformin 500mg", "500mg قرص واحد", "مرتين يومياً وسط الطعام",
-                             "شهر كامل", 1500),
+                             "شهر كامل", 1500,
+                             "500 mg, one tablet • Twice daily with food • One month"),
           orderSetMedication("Atorvastatin 20mg", "20mg قرص واحد", "مرة يومياً مساءً قبل النوم",
-                             "شهر كامل", 2800),
+                             "شهر كامل", 2800,
+                             "20 mg, one tablet • Once daily at bedtime • One month"),
       }),
       Json::array(
           {orderSetProcedure("Monofilament Neuropathy Foot Exam",
@@ -229,6 +241,7 @@ Json orderSetBody(qint64 appointmentId, const Json& bundle, const std::set<QStri
   for (const Json& item : orderSetList(bundle, "medications")) {
     if (!orderSetIncluded("medications", item, excluded)) continue;
     Json copy = item;
+    copy.erase("instructions_en");  // the English sheet's line, not an order field
     if (copy.contains("price")) copy["price"] = orderSetRealPrice(item);
     medications.push_back(std::move(copy));
   }

@@ -8,7 +8,8 @@
 // four lists of item maps, each possibly empty:
 //   "labs"        {"name_en", "name_ar", "price", "code"}
 //   "radiology"   {"name_en", "name_ar", "price", "modality"}
-//   "medications" {"name", "dose", "freq", "duration", "price"}
+//   "medications" {"name", "dose", "freq", "duration", "price", "instructions_en"
+//                 (the three texts as the English sheet shows them; not sent)}
 //   "procedures"  {"name_en", "name_ar", "price"}
 // Prices are YER, as reals.
 //

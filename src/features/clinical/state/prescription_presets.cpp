@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 const std::vector<PrescriptionPresetRow>& prescriptionPresetRows() {
   static const std::vector<PrescriptionPresetRow> rows{
       {PresetField::dose,
-       {u"الجرعات السريعة المعتادة (Dose):"_s, u"Quick Dose Presets:"_s},
+       {u"الجرعات السريعة المعتادة:"_s, u"Quick Dose Presets:"_s},
        {
            {{u"1 Tab (قرص)"_s, u"1 Tab"_s}, u"1 Tablet / قرص واحد"_s, {}},
            {{u"2 Tabs (قرصين)"_s, u"2 Tabs"_s}, u"2 Tablets / قرصين"_s, {}},
@@ -20,7 +20,7 @@ const std::vector<PrescriptionPresetRow>& prescriptionPresetRows() {
            {{u"2 Drops (نقطتين)"_s, u"2 Drops"_s}, u"2 Drops / نقطتين"_s, {}},
        }},
       {PresetField::frequency,
-       {u"التكرار ومعدل الاستخدام (Frequency):"_s, u"Quick Frequency Presets:"_s},
+       {u"التكرار ومعدل الاستخدام:"_s, u"Quick Frequency Presets:"_s},
        {
            {{u"مرة يومياً (OD)"_s, u"Once daily (OD)"_s}, u"Once daily / مرة يومياً"_s, {}},
            {{u"مرتين يومياً (BID)"_s, u"Twice daily (BID)"_s},
@@ -39,7 +39,7 @@ const std::vector<PrescriptionPresetRow>& prescriptionPresetRows() {
             true},
        }},
       {PresetField::duration,
-       {u"مدة العلاج (Duration):"_s, u"Duration Presets:"_s},
+       {u"مدة العلاج:"_s, u"Duration Presets:"_s},
        {
            {{u"3 أيام"_s, u"3 days"_s}, u"3 Days / ثلاثة أيام"_s, {}},
            {{u"5 أيام"_s, u"5 days"_s}, u"5 Days / خمسة أيام"_s, {}},

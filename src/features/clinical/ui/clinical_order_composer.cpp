@@ -120,28 +120,28 @@ OrderKindDesign orderKindDesign(const QString& kind) {
   return {{u"إصدار أمر سريري"_s, u"Issue Clinical Order"_s}, u"add_circle"_s, common};
 }
 
-const std::vector<std::pair<QString, QString>>& ClinicalOrderComposer::routeChoices() {
-  static const std::vector<std::pair<QString, QString>> choices{
-      {u"فموي (Oral - PO)"_s, u"oral"_s},
-      {u"وريدي (IV)"_s, u"iv"_s},
-      {u"عضلي (IM)"_s, u"im"_s},
-      {u"تحت الجلد (SC)"_s, u"sc"_s},
-      {u"موضعي (Topical)"_s, u"topical"_s},
-      {u"استنشاق (Inhalation)"_s, u"inhalation"_s},
-      {u"عين (Ophthalmic)"_s, u"ophthalmic"_s},
-      {u"تحت اللسان (SL)"_s, u"sublingual"_s},
+const std::vector<std::pair<Bilingual, QString>>& ClinicalOrderComposer::routeChoices() {
+  static const std::vector<std::pair<Bilingual, QString>> choices{
+      {{u"فموي (PO)"_s, u"Oral (PO)"_s}, u"oral"_s},
+      {{u"وريدي (IV)"_s, u"Intravenous (IV)"_s}, u"iv"_s},
+      {{u"عضلي (IM)"_s, u"Intramuscular (IM)"_s}, u"im"_s},
+      {{u"تحت الجلد (SC)"_s, u"Subcutaneous (SC)"_s}, u"sc"_s},
+      {{u"موضعي"_s, u"Topical"_s}, u"topical"_s},
+      {{u"استنشاق"_s, u"Inhalation"_s}, u"inhalation"_s},
+      {{u"قطرة عين"_s, u"Ophthalmic"_s}, u"ophthalmic"_s},
+      {{u"تحت اللسان (SL)"_s, u"Sublingual (SL)"_s}, u"sublingual"_s},
   };
   return choices;
 }
 
-const std::vector<std::pair<QString, QString>>& ClinicalOrderComposer::mealTimingChoices() {
-  static const std::vector<std::pair<QString, QString>> choices{
-      {u"في أي وقت (Anytime)"_s, u"any"_s},
-      {u"بعد الأكل (PC)"_s, u"after_meals"_s},
-      {u"قبل الأكل بـ 30 دقيقة (AC)"_s, u"before_meals"_s},
-      {u"أثناء الطعام"_s, u"with_meals"_s},
-      {u"قبل النوم (HS)"_s, u"bedtime"_s},
-      {u"على معدة فارغة"_s, u"empty_stomach"_s},
+const std::vector<std::pair<Bilingual, QString>>& ClinicalOrderComposer::mealTimingChoices() {
+  static const std::vector<std::pair<Bilingual, QString>> choices{
+      {{u"في أي وقت"_s, u"Anytime"_s}, u"any"_s},
+      {{u"بعد الأكل (PC)"_s, u"After meals (PC)"_s}, u"after_meals"_s},
+      {{u"قبل الأكل بـ 30 دقيقة (AC)"_s, u"30 min before meals (AC)"_s}, u"before_meals"_s},
+      {{u"أثناء الطعام"_s, u"With meals"_s}, u"with_meals"_s},
+      {{u"قبل النوم (HS)"_s, u"At bedtime (HS)"_s}, u"bedtime"_s},
+      {{u"على معدة فارغة"_s, u"On an empty stomach"_s}, u"empty_stomach"_s},
   };
   return choices;
 }

@@ -85,9 +85,9 @@ class ClinicalOrderComposer : public QWidget {
     ComposerCatalogSearch search;
   };
 
-  // The route and meal-timing chips: label (both languages) and value.
-  static const std::vector<std::pair<QString, QString>>& routeChoices();
-  static const std::vector<std::pair<QString, QString>>& mealTimingChoices();
+  // The route and meal-timing chips: label and value.
+  static const std::vector<std::pair<Bilingual, QString>>& routeChoices();
+  static const std::vector<std::pair<Bilingual, QString>>& mealTimingChoices();
 
   ClinicalOrderComposer(Dependencies deps, QString kind, qint64 appointmentId, bool arabic,
                         QWidget* parent = nullptr);
@@ -161,7 +161,7 @@ class ClinicalOrderComposer : public QWidget {
   void buildProcedureSection(QVBoxLayout* column);
   void buildDeviceSection(QVBoxLayout* column);
   QWidget* buildChoiceChips(const QString& name,
-                            const std::vector<std::pair<QString, QString>>& choices,
+                            const std::vector<std::pair<Bilingual, QString>>& choices,
                             QString* value);
   QWidget* buildStepper(const QString& name, const Bilingual& label, QLineEdit* field,
                         long long fallback, long long floor);

@@ -75,7 +75,8 @@ QWidget* ClinicalOrderComposer::labelled(const QString& label, QWidget* edit, QL
 }
 
 QWidget* ClinicalOrderComposer::buildChoiceChips(
-    const QString& name, const std::vector<std::pair<QString, QString>>& choices, QString* value) {
+    const QString& name, const std::vector<std::pair<Bilingual, QString>>& choices,
+    QString* value) {
   auto* box = new QWidget(this);
   auto* flow = new FlowLayout(box, 6);
   flow->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +91,7 @@ QWidget* ClinicalOrderComposer::buildChoiceChips(
                currentTheme().colors.outline.name(QColor::HexArgb),
                withOpacity(accent, 0.15).name(QColor::HexArgb), accent.darker(110).name());
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    auto* chip = new QPushButton(choices[i].first, box);
+    auto* chip = new QPushButton(choices[i].first.pick(choices_.arabic), box);
     chip->setObjectName(name + u'_' + choices[i].second);
     chip->setCheckable(true);
     chip->setAutoDefault(false);
@@ -224,7 +225,7 @@ void ClinicalOrderComposer::buildPrescriptionSection(QVBoxLayout* column) {
 
   auto* toggles = new QHBoxLayout();
   toggles->setSpacing(12);
-  toggles->addWidget(buildToggleTile(u"composerDaw"_s, texts::daw, &choices_.daw), 1);
+  toggles->addWidget(buildToggleTile(u"composerDaw"_s, texts::daw.pick(arabic), &choices_.daw), 1);
   prnToggle_ = new QCheckBox(texts::prn.pick(arabic), form);
   prnToggle_->setObjectName(u"composerPrn"_s);
   prnToggle_->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "features/clinical/ui/lab_result_review_card.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -140,7 +141,18 @@ LabResultReviewCard::LabResultReviewCard(LabReviewRow row, QWidget* parent)
   }
 
   if (row_.isAbnormal) {
-    auto* flags = new QLabel(u"🚨 "_s + row_.abnormalFlags, body);
+    // The laboratory's flag words by their labels; its own remarks as written.
+    static constexpr KeyLabel kFlags[] = {
+        {u"high", u"مرتفع", u"High"},
+        {u"h", u"مرتفع", u"High"},
+        {u"low", u"منخفض", u"Low"},
+        {u"l", u"منخفض", u"Low"},
+        {u"critical", u"حرج", u"Critical"},
+        {u"hh", u"مرتفع جداً", u"Critically high"},
+        {u"ll", u"منخفض جداً", u"Critically low"},
+        {u"abnormal", u"غير طبيعي", u"Abnormal"},
+    };
+    auto* flags = new QLabel(u"🚨 "_s + keyLabel(kFlags, row_.abnormalFlags, code), body);
     flags->setObjectName(u"abnormalFlags"_s);
     flags->setWordWrap(true);
     flags->setFont(interfaceFont(13, QFont::Bold));

@@ -1,6 +1,7 @@
 #include "features/clinical/ui/macros_builder_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/network/api_client.h"
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
@@ -36,7 +37,7 @@ namespace {
 
 const QColor kMacrosAccent(0x9C, 0x27, 0xB0);
 
-const Bilingual kMacrosTitle{u"إدارة قوالب الإدخال التلقائي (Macros)"_s,
+const Bilingual kMacrosTitle{u"إدارة قوالب الإدخال التلقائي"_s,
                              u"Clinical Auto-Text Macros Builder"_s};
 const Bilingual kMacrosTarget{u"الحقل السريري المستهدف"_s, u"Target EMR Field"_s};
 const Bilingual kMacrosArabic{u"النص العربي للقالب *"_s, u"Arabic Template Snippet *"_s};
@@ -48,6 +49,8 @@ const Bilingual kMacrosTextRequired{u"اكتب نص القالب بالعربي�
                                     u"Write the macro's text in Arabic or English."_s};
 const Bilingual kMacrosNotSaved{u"لم يتم حفظ القالب."_s, u"The macro was not saved."_s};
 const Bilingual kMacrosNotDeleted{u"لم يتم حذف القالب."_s, u"The macro was not deleted."_s};
+const Bilingual kMacrosFieldPrefix{u"الحقل: "_s, u"Field: "_s};
+const Bilingual kMacrosErrorPrefix{u"خطأ: "_s, u"Error: "_s};
 
 QLabel* macrosFieldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -73,17 +76,26 @@ std::optional<qint64> macroId(const Json& macro) {
 
 }  // namespace
 
-const std::vector<std::pair<QString, QString>>& macroTargetFields() {
-  static const std::vector<std::pair<QString, QString>> fields = {
-      {u"history_of_present_illness"_s, u"History of Present Illness (HPI)"_s},
-      {u"mechanism_of_injury"_s, u"Mechanism of Injury"_s},
-      {u"general_examination"_s, u"General Physical Exam"_s},
-      {u"treatment_notes"_s, u"Treatment Plan & Prescriptions"_s},
-      {u"educational_notes"_s, u"Patient Education & Warnings"_s},
-      {u"special_tests"_s, u"Special Tests"_s},
-      {u"range_of_motion"_s, u"Range of Motion (ROM)"_s},
+const std::vector<std::pair<QString, Bilingual>>& macroTargetFields() {
+  static const std::vector<std::pair<QString, Bilingual>> fields = {
+      {u"history_of_present_illness"_s,
+       {u"تاريخ المرض الحالي"_s, u"History of Present Illness (HPI)"_s}},
+      {u"mechanism_of_injury"_s, {u"آلية الإصابة"_s, u"Mechanism of Injury"_s}},
+      {u"general_examination"_s, {u"الفحص السريري العام"_s, u"General Physical Exam"_s}},
+      {u"treatment_notes"_s, {u"الخطة العلاجية والوصفات"_s, u"Treatment Plan & Prescriptions"_s}},
+      {u"educational_notes"_s, {u"تثقيف المريض والتحذيرات"_s, u"Patient Education & Warnings"_s}},
+      {u"special_tests"_s, {u"الاختبارات الخاصة"_s, u"Special Tests"_s}},
+      {u"range_of_motion"_s, {u"مدى الحركة"_s, u"Range of Motion (ROM)"_s}},
   };
   return fields;
+}
+
+QString macroTargetLabel(const QString& key, bool arabic) {
+  for (const auto& [field, label] : macroTargetFields()) {
+    if (field == key) return label.pick(arabic);
+  }
+  std::vector<KeyLabel> none;
+  return keyLabel(none, key, arabic ? u"ar" : u"en");
 }
 
 const Bilingual& MacrosBuilderDialog::savedText() {
@@ -141,7 +153,7 @@ MacrosBuilderDialog::MacrosBuilderDialog(qint64 appointmentId, bool arabic, Depe
   form->addWidget(macrosFieldLabel(kMacrosTarget.pick(arabic_), body));
   target_ = new QComboBox(body);
   target_->setObjectName(u"macroTargetField"_s);
-  for (const auto& [key, label] : macroTargetFields()) target_->addItem(label, key);
+  for (const auto& [key, label] : macroTargetFields()) target_->addItem(label.pick(arabic_), key);
   target_->setCurrentIndex(target_->findData(u"treatment_notes"_s));
   form->addWidget(target_);
 
@@ -229,13 +241,18 @@ void MacrosBuilderDialog::renderMacros(const ClinicalWorkspaceState& state) {
       row->addWidget(bolt, 0, Qt::AlignTop);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
+      // The macro in the sheet's language when it has that text.
       const QString arabicText = textOr(macro, "ar");
-      auto* title = new QLabel(arabicText.isEmpty() ? textOr(macro, "en") : arabicText, card);
+      const QString englishText = textOr(macro, "en");
+      const QString shown = arabic_ ? (arabicText.isEmpty() ? englishText : arabicText)
+                                    : (englishText.isEmpty() ? arabicText : englishText);
+      auto* title = new QLabel(shown, card);
       title->setObjectName(u"macroCardTitle"_s);
       title->setWordWrap(true);
       applyTextStyle(title, TextRole::bodyMedium);
       texts->addWidget(title);
-      auto* subtitle = new QLabel(u"Field: "_s + key, card);
+      auto* subtitle =
+          new QLabel(kMacrosFieldPrefix.pick(arabic_) + macroTargetLabel(key, arabic_), card);
       subtitle->setObjectName(u"macroCardSubtitle"_s);
       applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
       texts->addWidget(subtitle);
@@ -317,8 +334,7 @@ QCoro::Task<> MacrosBuilderDialog::runSave(QString field, QString english, QStri
     failure = std::current_exception();
   }
   if (!self || !stillShown()) co_return;
-  // The mapper's text as it stands, after the English "Error: ".
-  showErrorMessage(this, u"Error: "_s + netErrorMessage(failure));
+  showErrorMessage(this, kMacrosErrorPrefix.pick(arabicUi) + netErrorMessage(failure, arabicUi));
   setSaving(false);
   Q_EMIT saveFinished(false);
 }
@@ -352,7 +368,9 @@ QCoro::Task<> MacrosBuilderDialog::runDelete(qint64 id) {
     if (button->property("macroId").toLongLong() == id) button->setEnabled(true);
   }
   if (failure) {
-    if (stillShown()) showErrorMessage(this, u"Error: "_s + netErrorMessage(failure));
+    if (stillShown()) {
+      showErrorMessage(this, kMacrosErrorPrefix.pick(arabic_) + netErrorMessage(failure, arabic_));
+    }
   } else {
     fireAndForget(workspace().loadWorkspace());
   }

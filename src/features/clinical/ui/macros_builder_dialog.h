@@ -47,7 +47,11 @@ struct ClinicalWorkspaceState;
 struct DialogArguments;
 
 // The fields a macro can be attached to, key and label, in menu order.
-const std::vector<std::pair<QString, QString>>& macroTargetFields();
+const std::vector<std::pair<QString, Bilingual>>& macroTargetFields();
+
+// The label of a macro's field key in one language; a key the table lacks as
+// words ("chief_complaint" -> "Chief complaint").
+QString macroTargetLabel(const QString& key, bool arabic);
 
 class MacrosBuilderDialog : public QWidget {
   Q_OBJECT

@@ -30,15 +30,14 @@ inline const Bilingual searchHint{QStringLiteral("اكتب اسم الصنف أ�
 inline const Bilingual searchRequired{QStringLiteral("هذا الحقل مطلوب"),
                                       QStringLiteral("Required")};
 inline const Bilingual fieldRequired{QStringLiteral("مطلوب"), QStringLiteral("Required")};
-inline const Bilingual routeHeading{QStringLiteral("مسار وطريقة الاستخدام السريعة (Route):"),
+inline const Bilingual routeHeading{QStringLiteral("مسار وطريقة الاستخدام السريعة:"),
                                     QStringLiteral("Route of Administration:")};
 inline const Bilingual mealHeading{QStringLiteral("التوقيت الغذائي للجرعة:"),
                                    QStringLiteral("Meal Timing:")};
-inline const Bilingual dose{QStringLiteral("الجرعة (Dose) *"),
+inline const Bilingual dose{QStringLiteral("الجرعة *"),
                             QStringLiteral("Dose (e.g. 500mg, 1 Tab) *")};
-inline const Bilingual frequency{QStringLiteral("التكرار (Frequency) *"),
-                                 QStringLiteral("Frequency *")};
-inline const Bilingual duration{QStringLiteral("المدة (Duration) *"), QStringLiteral("Duration *")};
+inline const Bilingual frequency{QStringLiteral("التكرار *"), QStringLiteral("Frequency *")};
+inline const Bilingual duration{QStringLiteral("المدة *"), QStringLiteral("Duration *")};
 inline const Bilingual quantity{QStringLiteral("الكمية (علبة/شريط):"), QStringLiteral("Quantity:")};
 inline const Bilingual refills{QStringLiteral("مرات التكرار:"), QStringLiteral("Refills:")};
 inline const Bilingual prnCondition{QStringLiteral("شرط تناول الدواء عند اللزوم *"),
@@ -47,21 +46,22 @@ inline const Bilingual prnHint{QStringLiteral("مثلاً: عند ارتفاع �
                                QStringLiteral("e.g., If temp > 38.5C or severe pain")};
 inline const Bilingual instructions{QStringLiteral("تعليمات الصيدلي وتوجيهات الاستخدام للمريض"),
                                     QStringLiteral("Instructions for Pharmacist & Patient")};
-inline const QString daw = QStringLiteral("DAW (عدم استبدال الدواء)");
+inline const Bilingual daw{QStringLiteral("عدم استبدال الدواء (DAW)"),
+                           QStringLiteral("Dispense As Written (DAW)")};
 inline const Bilingual prn{QStringLiteral("عند اللزوم (PRN)"), QStringLiteral("As-Needed (PRN)")};
-inline const Bilingual procedureFee{QStringLiteral("رسوم الإجراء بالريال (YER) *"),
+inline const Bilingual procedureFee{QStringLiteral("رسوم الإجراء بالريال *"),
                                     QStringLiteral("Procedure Fee (YER) *")};
 inline const Bilingual hospitalStay{QStringLiteral("مدة الإقامة المتوقعة (أيام)"),
                                     QStringLiteral("Hospital Stay (Days)")};
 inline const Bilingual hospitalStayHint{QStringLiteral("0 = جراحة يوم واحد"),
                                         QStringLiteral("0 = Day Surgery")};
-inline const Bilingual preOp{QStringLiteral("تعليمات الصيام وتجهيز ما قبل العملية (Pre-Op)"),
+inline const Bilingual preOp{QStringLiteral("تعليمات الصيام وتجهيز ما قبل العملية"),
                              QStringLiteral("Pre-Op Preparations & Fasting")};
 inline const Bilingual recovery{QStringLiteral("بروتوكول التأهيل والتعافي بعد الجراحة"),
                                 QStringLiteral("Recovery & Rehabilitation Protocol")};
 inline const Bilingual procedureNotes{QStringLiteral("تفاصيل الإجراء والملاحظات السريرية"),
                                       QStringLiteral("Procedure Protocol & Operative Notes")};
-inline const Bilingual routine{QStringLiteral("اعتيادي (Routine)"), QStringLiteral("Routine")};
+inline const Bilingual routine{QStringLiteral("اعتيادي"), QStringLiteral("Routine")};
 inline const Bilingual stat{QStringLiteral("عاجل فوري (STAT)"), QStringLiteral("STAT Urgent")};
 inline const Bilingual radiologyNotes{QStringLiteral("ملاحظات وتوجيهات اختصاصي الأشعة"),
                                       QStringLiteral("Radiologist Clinical Indication")};

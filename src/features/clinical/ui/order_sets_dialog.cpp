@@ -1,6 +1,7 @@
 #include "features/clinical/ui/order_sets_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/money.h"
 #include "core/network/api_client.h"
 #include "core/network/api_response.h"
@@ -53,6 +54,8 @@ const Bilingual kOrderSetsTotalAfter{u" عناصر):"_s, u" items):"_s};
 const Bilingual kOrderSetsDeploy{u"إدراج بالملف فوراً"_s, u"DEPLOY BUNDLE"_s};
 const Bilingual kOrderSetsProcedureSubtitle{u"إجراء عيادي تشخيصي"_s,
                                             u"In-clinic Diagnostic Care"_s};
+const Bilingual kOrderSetsLabSubtitle{u"تحليل مخبري"_s, u"Laboratory test"_s};
+const Bilingual kOrderSetsModalityPrefix{u"نوع التصوير: "_s, u"Modality: "_s};
 const Bilingual kOrderSetsNotApplied{u"لم يتم إدراج الباقة في الملف."_s,
                                      u"The bundle was not applied to the file."_s};
 
@@ -64,17 +67,15 @@ struct OrderSetSectionLook {
 
 const OrderSetSectionLook& orderSetSectionLook(std::string_view list) {
   static const std::vector<OrderSetSectionLook> looks = {
-      {"labs",
-       {u"التحاليل المخبرية المعتمدة (Laboratory)"_s, u"Included Laboratory Tests:"_s},
-       u"science"},
+      {"labs", {u"التحاليل المخبرية المعتمدة:"_s, u"Included Laboratory Tests:"_s}, u"science"},
       {"radiology",
-       {u"الأشعة والتصوير الطبي (Radiology PACS)"_s, u"Included Radiology Scans:"_s},
+       {u"الأشعة والتصوير الطبي:"_s, u"Included Radiology Scans:"_s},
        u"settings_overscan"},
       {"medications",
-       {u"الأدوية والجرعات الوقائية (E-Prescriptions)"_s, u"Included Regimens & Medications:"_s},
+       {u"الأدوية والجرعات الوقائية:"_s, u"Included Regimens & Medications:"_s},
        u"medication"},
       {"procedures",
-       {u"الإجراءات والفحوصات السريرية (Procedures)"_s, u"Included Clinical Procedures:"_s},
+       {u"الإجراءات والفحوصات السريرية:"_s, u"Included Clinical Procedures:"_s},
        u"healing"},
   };
   return *std::find_if(looks.begin(), looks.end(),
@@ -82,8 +83,15 @@ const OrderSetSectionLook& orderSetSectionLook(std::string_view list) {
 }
 
 QString orderSetYer(const Json& price) {
-  return QString::fromStdString(Money::fromJsonOrZero(price).toFixed(0)) + u" YER"_s;
+  return formatAmountText(Money::fromJsonOrZero(price));
 }
+
+// The imaging modalities of the catalogue by their labels.
+constexpr KeyLabel kOrderSetModalities[] = {
+    {u"X-Ray", u"أشعة سينية", u"X-Ray"},        {u"CT", u"أشعة مقطعية", u"CT"},
+    {u"MRI", u"رنين مغناطيسي", u"MRI"},         {u"Ultrasound", u"موجات فوق صوتية", u"Ultrasound"},
+    {u"US", u"موجات فوق صوتية", u"Ultrasound"},
+};
 
 QString orderSetRowTitle(std::string_view list, const Json& item, bool arabic) {
   if (list == "medications") return textOr(item, "name");
@@ -91,10 +99,18 @@ QString orderSetRowTitle(std::string_view list, const Json& item, bool arabic) {
 }
 
 QString orderSetRowSubtitle(std::string_view list, const Json& item, bool arabic) {
-  if (list == "labs") return u"Code: "_s + textOr(item, "code");
-  if (list == "radiology") return u"Modality: "_s + textOr(item, "modality", u"X-Ray"_s);
+  // A test's catalogue code ("BLD_GRP") means nothing to the doctor: the
+  // kind of order is shown instead.
+  if (list == "labs") return kOrderSetsLabSubtitle.pick(arabic);
+  if (list == "radiology") {
+    return kOrderSetsModalityPrefix.pick(arabic) + keyLabel(kOrderSetModalities,
+                                                            textOr(item, "modality", u"X-Ray"_s),
+                                                            arabic ? u"ar" : u"en");
+  }
   if (list == "medications") {
     // The duration is sent with the bundle, so the doctor sees it too.
+    if (const QString english = textOr(item, "instructions_en"); !arabic && !english.isEmpty())
+      return english;
     return textOr(item, "dose") + u" • "_s + textOr(item, "freq") + u" • "_s +
            textOr(item, "duration");
   }
@@ -408,8 +424,7 @@ void OrderSetsDialog::refresh() {
   const int count = countIncludedItems(shown, excludedItemKeys_);
   countLabel_->setText(kOrderSetsTotalBefore.pick(arabic_) + QString::number(count) +
                        kOrderSetsTotalAfter.pick(arabic_));
-  totalLabel_->setText(
-      QString::fromStdString(sumIncludedPrices(shown, excludedItemKeys_).toFixed(0)) + u" YER"_s);
+  totalLabel_->setText(formatAmountText(sumIncludedPrices(shown, excludedItemKeys_)));
   deploy_->setEnabled(!isDeploying_ && count > 0);
 }
 

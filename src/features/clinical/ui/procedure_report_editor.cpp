@@ -1,6 +1,7 @@
 #include "features/clinical/ui/procedure_report_editor.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/network/api_client.h"
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
@@ -41,40 +42,46 @@ const QColor kReportAccent(0x0D, 0x47, 0xA1);
 
 struct ReportFieldDesign {
   const char* key;
-  QString startingText;
-  QString label;  // the measurements' labels, the same in both languages
+  Bilingual startingText;  // a normal study, in the sheet's language
+  Bilingual label;         // the measurements' labels
 };
 
 const std::array<ReportFieldDesign, kReportFieldCount>& reportFieldDesigns() {
   static const std::array<ReportFieldDesign, kReportFieldCount> designs{{
-      {"LVEF", u"60"_s, u"LVEF (%)"_s},
-      {"LVEDD", u"48"_s, u"LVEDD (mm)"_s},
-      {"LVESD", u"32"_s, u"LVESD (mm)"_s},
-      {"IVS", u"10"_s, u"IVS (mm)"_s},
-      {"PW", u"10"_s, u"PW (mm)"_s},
-      {"LA", u"36"_s, u"LA (mm)"_s},
-      {"Aorta", u"30"_s, u"Aorta (mm)"_s},
+      {"LVEF", {u"60"_s, u"60"_s}, {u"LVEF (%)"_s, u"LVEF (%)"_s}},
+      {"LVEDD", {u"48"_s, u"48"_s}, {u"LVEDD (mm)"_s, u"LVEDD (mm)"_s}},
+      {"LVESD", {u"32"_s, u"32"_s}, {u"LVESD (mm)"_s, u"LVESD (mm)"_s}},
+      {"IVS", {u"10"_s, u"10"_s}, {u"IVS (mm)"_s, u"IVS (mm)"_s}},
+      {"PW", {u"10"_s, u"10"_s}, {u"PW (mm)"_s, u"PW (mm)"_s}},
+      {"LA", {u"36"_s, u"36"_s}, {u"LA (mm)"_s, u"LA (mm)"_s}},
+      {"Aorta", {u"30"_s, u"30"_s}, {u"الأبهر (mm)"_s, u"Aorta (mm)"_s}},
       {"findings",
-       u"Normal left ventricular size and global systolic function (LVEF ~ 60%). No regional "
-       u"wall motion abnormalities detected. Normal valvular morphology without stenosis or "
-       u"significant regurgitation. Normal pericardium and IVC caliber."_s,
+       {u"حجم البطين الأيسر ووظيفته الانقباضية الكلية طبيعيان (LVEF ~ 60%). لا توجد اضطرابات "
+        u"موضعية في حركة الجدار. شكل الصمامات طبيعي دون تضيق أو قلس ملحوظ. التامور وقطر الوريد "
+        u"الأجوف السفلي طبيعيان."_s,
+        u"Normal left ventricular size and global systolic function (LVEF ~ 60%). No regional "
+        u"wall motion abnormalities detected. Normal valvular morphology without stenosis or "
+        u"significant regurgitation. Normal pericardium and IVC caliber."_s},
        {}},
-      {"conclusion", u"Normal Resting Transthoracic Echocardiogram (LVEF 60%)."_s, {}},
+      {"conclusion",
+       {u"تخطيط صدى القلب عبر الصدر أثناء الراحة طبيعي (LVEF 60%)."_s,
+        u"Normal Resting Transthoracic Echocardiogram (LVEF 60%)."_s},
+       {}},
       {"recommendations",
-       u"Continue standard clinical management. Routine surveillance follow-up as indicated."_s,
+       {u"الاستمرار في الرعاية السريرية المعتادة، والمتابعة الدورية حسب الحاجة."_s,
+        u"Continue standard clinical management. Routine surveillance follow-up as indicated."_s},
        {}},
   }};
   return designs;
 }
 
 const Bilingual kEditorTitle{u"تحرير تقرير: "_s, u"Edit report: "_s};
-const Bilingual kMetricsCaption{u"القياسات الفنية التخصصية (ECHO / Ultrasound Metrics):"_s,
+const Bilingual kMetricsCaption{u"القياسات الفنية التخصصية (الإيكو والموجات فوق الصوتية):"_s,
                                 u"Specialist measurements (ECHO / Ultrasound Metrics):"_s};
-const Bilingual kFindingsLabel{u"المشاهدات السريرية (Clinical Findings) *"_s,
-                               u"Clinical Findings *"_s};
-const Bilingual kConclusionLabel{u"الخلاصة والتشخيص النهائي (Impression) *"_s,
+const Bilingual kFindingsLabel{u"المشاهدات السريرية *"_s, u"Clinical Findings *"_s};
+const Bilingual kConclusionLabel{u"الخلاصة والتشخيص النهائي *"_s,
                                  u"Impression & Final Diagnosis *"_s};
-const Bilingual kRecommendationsLabel{u"التوصيات وخطة المتابعة (Recommendations)"_s,
+const Bilingual kRecommendationsLabel{u"التوصيات وخطة المتابعة"_s,
                                       u"Recommendations & Follow-up Plan"_s};
 const Bilingual kSaveReport{u"حفظ التقرير واعتماده للطباعة A4"_s,
                             u"Save and approve the report for A4 printing"_s};
@@ -98,8 +105,8 @@ const char* reportFieldKey(ReportField field) {
   return reportFieldDesigns()[static_cast<std::size_t>(field)].key;
 }
 
-const QString& reportFieldStartingText(ReportField field) {
-  return reportFieldDesigns()[static_cast<std::size_t>(field)].startingText;
+QString reportFieldStartingText(ReportField field, bool arabic) {
+  return reportFieldDesigns()[static_cast<std::size_t>(field)].startingText.pick(arabic);
 }
 
 Json reportPayload(const ReportTexts& texts) {
@@ -166,7 +173,7 @@ ProcedureReportEditor::ProcedureReportEditor(qint64 procedureId, qint64 appointm
   auto* icon = new QLabel(this);
   icon->setPixmap(materialIconPixmap(u"description", kReportAccent, 26, devicePixelRatioF()));
   header->addWidget(icon);
-  auto* title = new QLabel(kEditorTitle.pick(arabic_) + procedureName, this);
+  auto* title = new QLabel(kEditorTitle.pick(arabic_) + isolated(procedureName), this);
   title->setObjectName(u"procedureReportTitle"_s);
   title->setFont(interfaceFont(18, QFont::Bold));
   title->setWordWrap(true);
@@ -232,13 +239,13 @@ ProcedureReportEditor::ProcedureReportEditor(qint64 procedureId, qint64 appointm
   for (std::size_t i = 0; i < kReportMetricCount; ++i) {
     const int row = static_cast<int>(i) / kColumns * 2;
     const int col = static_cast<int>(i) % kColumns;
-    auto* label = new QLabel(reportFieldDesigns()[i].label, form);
+    auto* label = new QLabel(reportFieldDesigns()[i].label.pick(arabic_), form);
     applyTextStyle(label, TextRole::labelMedium, ColorRole::subdued);
     grid->addWidget(label, row, col);
     auto* edit = new QLineEdit(form);
     edit->setObjectName(u"reportField_"_s + QLatin1String(reportFieldDesigns()[i].key));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setAccessibleName(reportFieldDesigns()[i].label);
+    edit->setAccessibleName(label->text());
     grid->addWidget(edit, row + 1, col);
     inputs_[i] = edit;
   }
@@ -281,7 +288,7 @@ ProcedureReportEditor::ProcedureReportEditor(qint64 procedureId, qint64 appointm
 
   ReportTexts starting;
   for (std::size_t i = 0; i < kReportFieldCount; ++i)
-    starting[i] = reportFieldDesigns()[i].startingText;
+    starting[i] = reportFieldDesigns()[i].startingText.pick(arabic_);
   showTexts(starting);
   setSaving(false);
   setPhase(Phase::loading);

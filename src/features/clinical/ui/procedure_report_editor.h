@@ -68,7 +68,8 @@ inline constexpr std::size_t kReportMetricCount = 7;
 // The key of a field ("LVEF" ... "Aorta", "findings", "conclusion",
 // "recommendations") and its starting text (a normal study).
 const char* reportFieldKey(ReportField field);
-const QString& reportFieldStartingText(ReportField field);
+// The normal study's text of `field`, in Arabic or English.
+QString reportFieldStartingText(ReportField field, bool arabic);
 
 using ReportTexts = std::array<QString, kReportFieldCount>;
 

@@ -1,6 +1,7 @@
 #include "features/clinical/ui/specialist_referral_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client_error.h"
 #include "core/network/api_response.h"
@@ -74,23 +75,22 @@ bool isReferralRefusal(const std::exception_ptr& error) {
 
 }  // namespace
 
-const std::vector<std::pair<QString, QString>>& SpecialistReferralDialog::specialtyTable() {
-  static const std::vector<std::pair<QString, QString>> table{
-      {u"cardiology"_s, u"أمراض القلب / Cardiology"_s},
-      {u"orthopedics"_s, u"جراحة العظام / Orthopedics"_s},
-      {u"general_surgery"_s, u"الجراحة العامة / General Surgery"_s},
-      {u"neurology"_s, u"المخ والأعصاب / Neurology"_s},
-      {u"internal_medicine"_s, u"الأمراض الباطنية / Internal Medicine"_s},
-      {u"urology"_s, u"المسالك البولية / Urology"_s},
-      {u"obgyn"_s, u"النساء والولادة / OB-GYN"_s},
-      {u"pediatrics"_s, u"طب الأطفال / Pediatrics"_s},
+const std::vector<std::pair<QString, Bilingual>>& SpecialistReferralDialog::specialtyTable() {
+  static const std::vector<std::pair<QString, Bilingual>> table{
+      {u"cardiology"_s, {u"أمراض القلب"_s, u"Cardiology"_s}},
+      {u"orthopedics"_s, {u"جراحة العظام"_s, u"Orthopedics"_s}},
+      {u"general_surgery"_s, {u"الجراحة العامة"_s, u"General Surgery"_s}},
+      {u"neurology"_s, {u"المخ والأعصاب"_s, u"Neurology"_s}},
+      {u"internal_medicine"_s, {u"الأمراض الباطنية"_s, u"Internal Medicine"_s}},
+      {u"urology"_s, {u"المسالك البولية"_s, u"Urology"_s}},
+      {u"obgyn"_s, {u"النساء والولادة"_s, u"OB-GYN"_s}},
+      {u"pediatrics"_s, {u"طب الأطفال"_s, u"Pediatrics"_s}},
   };
   return table;
 }
 
 const Bilingual& SpecialistReferralDialog::titleText() {
-  static const Bilingual text{u"إحالة طبية تخصصية (Clinical Referral)"_s,
-                              u"Specialist Medical Referral"_s};
+  static const Bilingual text{u"إحالة طبية تخصصية"_s, u"Specialist Medical Referral"_s};
   return text;
 }
 const Bilingual& SpecialistReferralDialog::patientPrefix() {
@@ -109,12 +109,16 @@ const Bilingual& SpecialistReferralDialog::anyDoctorText() {
   static const Bilingual text{u"أي استشاري متاح"_s, u"Any Available Specialist"_s};
   return text;
 }
-const QString& SpecialistReferralDialog::routineText() {
-  static const QString text = u"اعتيادي / Routine"_s;
+const Bilingual& SpecialistReferralDialog::routineText() {
+  static const Bilingual text{u"اعتيادي"_s, u"Routine"_s};
   return text;
 }
-const QString& SpecialistReferralDialog::urgentText() {
-  static const QString text = u"عاجل / Urgent"_s;
+const Bilingual& SpecialistReferralDialog::urgentText() {
+  static const Bilingual text{u"عاجل"_s, u"Urgent"_s};
+  return text;
+}
+const Bilingual& SpecialistReferralDialog::patientFileText() {
+  static const Bilingual text{u"ملف المريض"_s, u"Patient file"_s};
   return text;
 }
 const Bilingual& SpecialistReferralDialog::reasonText() {
@@ -211,7 +215,7 @@ SpecialistReferralDialog::SpecialistReferralDialog(Dependencies deps, qint64 vis
   specialtyField_ = new QComboBox(this);
   specialtyField_->setObjectName(u"specialistReferralSpecialty"_s);
   specialtyField_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (const auto& [key, label] : specialtyTable()) specialtyField_->addItem(label, key);
+  for (const auto& entry : specialtyTable()) specialtyField_->addItem(QString(), entry.first);
   specialtyField_->setCurrentIndex(0);
   connect(specialtyField_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) specialty_ = specialtyField_->itemData(index).toString();
@@ -246,8 +250,8 @@ SpecialistReferralDialog::SpecialistReferralDialog(Dependencies deps, qint64 vis
     urgencyRow->addWidget(button, 1);
     return button;
   };
-  routineChoice_ = segment(u"specialistReferralRoutine"_s, routineText(), 0);
-  urgentChoice_ = segment(u"specialistReferralUrgent"_s, urgentText(), 1);
+  routineChoice_ = segment(u"specialistReferralRoutine"_s, QString(), 0);
+  urgentChoice_ = segment(u"specialistReferralUrgent"_s, QString(), 1);
   routineChoice_->setChecked(true);
   connect(urgencyGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (!checked) return;
@@ -295,8 +299,13 @@ SpecialistReferralDialog::~SpecialistReferralDialog() = default;
 void SpecialistReferralDialog::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(titleText().pick(code));
-  patient_->setText(patientPrefix().pick(code) + QChar(0x2068) + patientLabel_ + QChar(0x2069));
+  patient_->setText(patientPrefix().pick(code) + isolated(shownPatientName(code)));
   specialtyLabel_->setText(specialtyText().pick(code));
+  for (int i = 0; i < specialtyField_->count() && i < int(specialtyTable().size()); ++i) {
+    specialtyField_->setItemText(i, specialtyTable()[std::size_t(i)].second.pick(code));
+  }
+  routineChoice_->setText(routineText().pick(code));
+  urgentChoice_->setText(urgentText().pick(code));
   doctorLabel_->setText(doctorText().pick(code));
   reasonLabel_->setText(reasonText().pick(code));
   reasonField_->setPlaceholderText(reasonHint().pick(code));
@@ -325,17 +334,18 @@ void SpecialistReferralDialog::refreshDoctors() {
   doctorField_->clear();
   doctorField_->setEnabled(!doctorsLoading_);
   if (doctorsLoading_) return;
-  doctorField_->addItem(anyDoctorText().pick(currentLanguageCode()), QVariant());
+  const QString code = currentLanguageCode();
+  doctorField_->addItem(anyDoctorText().pick(code), QVariant());
   int selected = 0;
   for (const Json& row : doctors_) {
     const Json& id = member(row, "id");
     if (!id.is_number_integer()) continue;
     const qint64 doctorId = id.get<qint64>();
     if (doctor_ == doctorId) selected = doctorField_->count();
-    const QString name = textOr(row, "full_name");
-    const QString specialization = textOr(row, "specialization");
-    doctorField_->addItem(u"Dr. "_s + name + u" ("_s + specialization + u")"_s,
-                          QVariant::fromValue(doctorId));
+    const QString specialization = textOr(row, "specialization").trimmed();
+    QString shown = doctorTitleName(textOr(row, "full_name"), code);
+    if (!specialization.isEmpty()) shown += u" ("_s + isolated(specialization) + u')';
+    doctorField_->addItem(shown, QVariant::fromValue(doctorId));
   }
   doctorField_->setCurrentIndex(selected);
 }
@@ -366,6 +376,13 @@ void SpecialistReferralDialog::setSubmitting(bool submitting) {
 bool SpecialistReferralDialog::stillShown() {
   const BottomSheet* sheet = BottomSheet::of(this);
   return !sheet || sheet->isOpen();
+}
+
+QString SpecialistReferralDialog::shownPatientName(const QString& languageCode) const {
+  const std::optional<OpenConsultation> visit = deps_.consultations.find(visitId_);
+  if (visit && !visit->patientName.trimmed().isEmpty()) return visit->patientName;
+  if (!patientLabel_.trimmed().isEmpty()) return patientLabel_;
+  return patientFileText().pick(languageCode);
 }
 
 std::optional<std::pair<QString, qint64>> SpecialistReferralDialog::referralTarget() const {
@@ -436,7 +453,7 @@ QWidget* buildSpecialistReferralDialog(const DialogArguments& arguments) {
       {.repository = serviceLocator().get<SpecialistReferralRepository>(),
        .consultations = openConsultations()},
       arguments.integer(u"visitId"_s), arguments.text(u"patientId"_s),
-      arguments.text(u"patientName"_s, u"Patient File"_s));
+      arguments.text(u"patientName"_s));
 }
 
 }  // namespace hc

@@ -9,7 +9,8 @@
 //   openSpecialistReferralSheet(this, visitId, patientId);  // feature_openers.h
 //
 // Arguments: "visitId" (the visit), "patientId" (may be empty) and
-// "patientName" (shown after "Patient: "). With an empty patient id the
+// "patientName" (shown after "Patient: " when the visit is not open; the open
+// visit names its own patient; without either, "Patient file"). With an empty patient id the
 // dialog takes the patient and the consultation record of the visit from the
 // open consultations (practice's openConsultations()) when it dispatches:
 // "record_id" is the record's id (the visit's when the record has none yet),
@@ -60,17 +61,19 @@ class SpecialistReferralDialog : public QWidget {
     OpenConsultations& consultations;
   };
 
-  // The eight specialties in their order: key and label (Arabic first,
-  // shown whole in both languages).
-  static const std::vector<std::pair<QString, QString>>& specialtyTable();
+  // The eight specialties in their order: key and label.
+  static const std::vector<std::pair<QString, Bilingual>>& specialtyTable();
 
   static const Bilingual& titleText();
   static const Bilingual& patientPrefix();  // "Patient: "
   static const Bilingual& specialtyText();
   static const Bilingual& doctorText();
   static const Bilingual& anyDoctorText();
-  static const QString& routineText();  // both languages
-  static const QString& urgentText();   // both languages
+  static const Bilingual& routineText();
+  static const Bilingual& urgentText();
+  // Shown after "Patient: " when neither the arguments nor the open visit
+  // name the patient.
+  static const Bilingual& patientFileText();
   static const Bilingual& reasonText();
   static const Bilingual& reasonHint();
   static const Bilingual& dispatchText();
@@ -104,6 +107,8 @@ class SpecialistReferralDialog : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The name after "Patient: ": the open visit's patient, else the one given.
+  QString shownPatientName(const QString& languageCode) const;
   // The patient and record to send; none when the visit names no patient yet.
   std::optional<std::pair<QString, qint64>> referralTarget() const;
   void refreshDoctors();

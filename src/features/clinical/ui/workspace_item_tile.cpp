@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
@@ -45,7 +46,38 @@ std::optional<QString> tileText(const Json& row, std::string_view key, const QSt
   return fromStd(value.get_ref<const std::string&>());
 }
 
-const QString kParseError = u"Parse Error"_s;
+const Bilingual kParseError{u"تعذرت قراءة البند"_s, u"Parse Error"_s};
+const Bilingual kTileMedication{u"دواء"_s, u"Medication"_s};
+const Bilingual kTileDispensed{u"تم الصرف"_s, u"Dispensed"_s};
+const Bilingual kTileLabTest{u"فحص مخبري"_s, u"Lab Test"_s};
+const Bilingual kTileRadiology{u"أشعة"_s, u"X-Ray"_s};
+const Bilingual kTileProcedure{u"إجراء"_s, u"Procedure"_s};
+const Bilingual kTileDevice{u"جهاز"_s, u"Device"_s};
+const Bilingual kTileSpecialist{u"أي استشاري متاح"_s, u"Any specialist"_s};
+const Bilingual kTileItem{u"بند"_s, u"Item"_s};
+
+// The states of an order and a referral as the server writes them.
+constexpr KeyLabel kOrderStatuses[] = {
+    {u"pending", u"قيد الانتظار", u"Pending"},
+    {u"ordered", u"مطلوب", u"Ordered"},
+    {u"in_progress", u"قيد التنفيذ", u"In progress"},
+    {u"collected", u"تم سحب العينة", u"Sample collected"},
+    {u"sample_collected", u"تم سحب العينة", u"Sample collected"},
+    {u"processing", u"قيد المعالجة", u"Processing"},
+    {u"completed", u"مكتمل", u"Completed"},
+    {u"dispensed", u"تم الصرف", u"Dispensed"},
+    {u"accepted", u"مقبولة", u"Accepted"},
+    {u"rejected", u"مرفوضة", u"Rejected"},
+    {u"declined", u"مرفوضة", u"Declined"},
+    {u"cancelled", u"ملغى", u"Cancelled"},
+    {u"scheduled", u"مجدول", u"Scheduled"},
+};
+
+constexpr KeyLabel kOrderUrgencies[] = {
+    {u"routine", u"اعتيادي", u"Routine"},
+    {u"urgent", u"عاجل", u"Urgent"},
+    {u"stat", u"عاجل فوري", u"STAT"},
+};
 
 const Bilingual kEditReport{u"تحرير التقرير الطبي للإجراء"_s, u"Edit Procedure Report"_s};
 const Bilingual kPrintReport{u"طباعة تقرير A4 معتمد"_s, u"Print A4 Report"_s};
@@ -96,32 +128,46 @@ QCoro::Task<> printProcedureReport(QPointer<QWidget> context, qint64 procedureId
 
 }  // namespace
 
-WorkspaceItemTileText workspaceItemTileText(const QString& kind, const Json& row) {
-  if (!row.is_object()) return {kParseError, {}};
+WorkspaceItemTileText workspaceItemTileText(const QString& kind, const Json& row, bool arabic) {
+  const QStringView code = arabic ? u"ar" : u"en";
+  if (!row.is_object()) return {kParseError.pick(arabic), {}};
+  // The parts of a subtitle that hold something, joined by bullets.
+  const auto joined = [](const QStringList& parts) {
+    QStringList shown;
+    for (const QString& part : parts) {
+      if (!part.trimmed().isEmpty()) shown << part;
+    }
+    return shown.join(u" • "_s);
+  };
   std::optional<QString> title;
   std::optional<QString> subtitle;
   if (kind == u"prescription") {
-    title = tileText(row, "medication_name", u"Medication"_s);
-    subtitle = textOr(row, "dose") + u" • "_s + textOr(row, "frequency") + u" • "_s +
-               textOr(row, "duration");
-    if (member(row, "status") == "dispensed") *subtitle += u" • ✅ Dispensed"_s;
+    title = tileText(row, "medication_name", kTileMedication.pick(arabic));
+    QStringList parts{textOr(row, "dose"), textOr(row, "frequency"), textOr(row, "duration")};
+    if (member(row, "status") == "dispensed") parts << u"✅ "_s + kTileDispensed.pick(arabic);
+    subtitle = joined(parts);
   } else if (kind == u"radiology" || kind == u"lab") {
-    title = tileText(row, "service_name", kind == u"lab" ? u"Lab Test"_s : u"X-Ray"_s);
-    subtitle = tileText(row, "status", u"Pending"_s);
+    title = tileText(row, "service_name",
+                     (kind == u"lab" ? kTileLabTest : kTileRadiology).pick(arabic));
+    if (const std::optional<QString> status = tileText(row, "status", u"pending"_s))
+      subtitle = keyLabel(kOrderStatuses, *status, code);
   } else if (kind == u"procedure") {
-    title = tileText(row, "name", u"Procedure"_s);
+    title = tileText(row, "name", kTileProcedure.pick(arabic));
     subtitle = tileText(row, "category", {});
   } else if (kind == u"device") {
-    title = tileText(row, "device_name", u"Device"_s);
+    title = tileText(row, "device_name", kTileDevice.pick(arabic));
     subtitle = tileText(row, "instructions", {});
   } else if (kind == u"referral") {
-    if (const std::optional<QString> name = tileText(row, "target_doctor_name", u"Specialist"_s))
-      title = u"Dr. "_s + *name;
-    subtitle = textOr(row, "status", u"Pending"_s) + u" • "_s + textOr(row, "urgency");
+    if (const std::optional<QString> name = tileText(row, "target_doctor_name", {})) {
+      title =
+          name->trimmed().isEmpty() ? kTileSpecialist.pick(arabic) : doctorTitleName(*name, code);
+    }
+    subtitle = joined({keyLabel(kOrderStatuses, textOr(row, "status", u"pending"_s), code),
+                       keyLabel(kOrderUrgencies, textOr(row, "urgency"), code)});
   } else {
-    return {u"Item"_s, {}};
+    return {kTileItem.pick(arabic), {}};
   }
-  if (!title || !subtitle) return {kParseError, {}};
+  if (!title || !subtitle) return {kParseError.pick(arabic), {}};
   return {*title, *subtitle};
 }
 
@@ -167,7 +213,7 @@ QWidget* buildWorkspaceItemTile(WorkspaceOrdersList& list, const Json& row) {
   const QString& kind = list.fields().kind;
   const bool arabic = list.arabic();
   const Theme& theme = currentTheme();
-  const WorkspaceItemTileText text = workspaceItemTileText(kind, row);
+  const WorkspaceItemTileText text = workspaceItemTileText(kind, row, arabic);
   const std::optional<qint64> id = workspaceItemId(row);
 
   auto* tile = new QFrame(&list);

@@ -24,12 +24,14 @@ struct WorkspaceItemTileText {
   bool operator==(const WorkspaceItemTileText&) const = default;
 };
 
-// The title and subtitle of `row` in the list of `kind`. Values are shown as
-// the row holds them (a raw "status" included); a missing one gives the
+// The title and subtitle of `row` in the list of `kind`, in Arabic or
+// English. Names and texts are shown as the row holds them; a "status" and an
+// "urgency" by their labels ("pending" -> "Pending"), the parts of a
+// subtitle that hold something joined by bullets; a missing value gives the
 // kind's default. A row that is not a map, or whose title, "status"
 // (radiology and laboratory), "category" or "instructions" is there but not
 // a text, is titled "Parse Error".
-WorkspaceItemTileText workspaceItemTileText(const QString& kind, const Json& row);
+WorkspaceItemTileText workspaceItemTileText(const QString& kind, const Json& row, bool arabic);
 
 // True for a radiology or laboratory row whose result can be viewed: its
 // "status" is "completed" or its "status_display" is "Completed".

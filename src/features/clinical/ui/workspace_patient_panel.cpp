@@ -36,10 +36,12 @@ namespace {
 
 namespace panel_texts {
 const Bilingual alerts{u"تنبيهات"_s, u"Alerts"_s};
-const Bilingual triage{u"العلامات الحيوية (Triage)"_s, u"Reception Triage Vitals"_s};
+const Bilingual triage{u"العلامات الحيوية عند الاستقبال"_s, u"Reception Triage Vitals"_s};
 const Bilingual edit{u"تعديل"_s, u"Edit"_s};
 const Bilingual profile{u"الملف"_s, u"Profile"_s};
-const Bilingual dossier{u"الملف"_s, u"Dossier"_s};
+const Bilingual dossier{u"طباعة الملف"_s, u"Dossier"_s};
+const Bilingual chat{u"واتساب"_s, u"WhatsApp"_s};
+const Bilingual portalAccess{u"دخول البوابة"_s, u"Portal access"_s};
 const Bilingual telemed{u"عن بعد"_s, u"Telemed"_s};
 }  // namespace panel_texts
 
@@ -283,9 +285,10 @@ WorkspacePatientPanel::WorkspacePatientPanel(Json patient, qint64 appointmentId,
   };
   action(u"profileButton"_s, panel_texts::profile.pick(arabic), u"person"_s, theme.colors.primary,
          [this] { openProfile(); });
-  action(u"chatButton"_s, u"WhatsApp"_s, u"chat"_s, kPanelChatGreen, [this] { openChat(); });
-  action(u"authButton"_s, u"Auth"_s, u"lock_reset"_s, QColor(0x7B, 0x1F, 0xA2),
-         [this] { openPasswordReset(); });
+  action(u"chatButton"_s, panel_texts::chat.pick(arabic), u"chat"_s, kPanelChatGreen,
+         [this] { openChat(); });
+  action(u"authButton"_s, panel_texts::portalAccess.pick(arabic), u"lock_reset"_s,
+         QColor(0x7B, 0x1F, 0xA2), [this] { openPasswordReset(); });
   action(u"dossierButton"_s, panel_texts::dossier.pick(arabic), u"print"_s,
          QColor(0x45, 0x5A, 0x64), [this] { fireAndForget(printDossier()); });
   action(u"telemedButton"_s, panel_texts::telemed.pick(arabic), u"videocam"_s,

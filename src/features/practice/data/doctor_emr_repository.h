@@ -31,6 +31,7 @@
 #include "core/network/api_request.h"
 #include "core/offline/patient_record.h"
 #include "core/offline/write_outcome.h"
+#include "core/offline/write_report.h"
 
 #include <QString>
 
@@ -212,14 +213,18 @@ class DoctorEmrRepository {
   //     The patient's name, phone and gender come from the cached
   //     "patients" entry of that id when it has them (gender "U" when
   //     unknown).
-  //  3. The booking is queued in the outbox (POST "appointments/", priority
-  //     90), then posted once directly (2 s to send, 3 s to receive).
-  //  4. Answers the server's appointment ("data") when it took the booking,
-  //     else the local row while the server cannot be reached. Throws,
+  //  3. The booking goes through sendOrQueue (POST "appointments/",
+  //     priority 90; 2 s to send, 3 s to receive): kept in the outbox held
+  //     while it is posted once directly, then dropped from the outbox when
+  //     the server answers, or released to the push when it does not. Offline
+  //     (or under an offline sign-in) it is queued without a post.
+  //  4. Answers the server's appointment ("data") when it took the booking
+  //     (posted), else the local row while the server cannot be reached
+  //     (queued). Throws,
   //     with the row and the record taken back, when the server refuses the
-  //     booking (its message; the queued copy is withdrawn) or when neither
-  //     the server nor the outbox holds it.
-  virtual QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) = 0;
+  //     booking (its message; nothing of it reaches the server later) or when
+  //     neither the server nor the outbox holds it.
+  virtual QCoro::Task<Written<Json>> bookAppointmentLocalFirst(Json payload) = 0;
 
   // Completes a visit. First on this machine (storeConsultationLocally,
   // clinical_record_store.h): the payload, with "appointment_status"

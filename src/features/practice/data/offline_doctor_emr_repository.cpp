@@ -319,7 +319,7 @@ QCoro::Task<WriteOutcome> OfflineDoctorEmrRepository::postCounterReport(qint64 r
               kCounterReportPriority, {});
 }
 
-QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json payload) {
+QCoro::Task<Written<Json>> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json payload) {
   if (payload.is_null()) payload = Json::object();
   if (!payload.is_object()) throw FormatError("A booking is not a JSON object.");
   const Json& givenTime = member(payload, "time");
@@ -363,57 +363,25 @@ QCoro::Task<Json> OfflineDoctorEmrRepository::bookAppointmentLocalFirst(Json pay
     }
   };
 
-  const std::shared_ptr<WriteOutbox> outbox = deps_.channel.outbox;
-  std::optional<QueuedMutation> queued;
-  std::exception_ptr queueFailure;
-  try {
-    queued = co_await outbox->queue(kAppointmentsPath, u"POST"_s, payload, kLocalBookingPriority);
-  } catch (...) {
-    queueFailure = std::current_exception();
-    logWarning(u"A local booking could not be queued for sync"_s, queueFailure);
+  // Kept in the outbox while the direct post runs, and dropped again when the
+  // server answers it: a refused booking never reaches the server.
+  WriteRequest request{.endpoint = kAppointmentsPath,
+                       .payload = std::move(payload),
+                       .priority = kLocalBookingPriority,
+                       .options = shortWriteOptions(),
+                       .rollback = std::move(takeBack)};
+  const WriteOutcome outcome = co_await sendOrQueue(deps_.channel, std::move(request));
+  if (outcome.isRefused()) std::rethrow_exception(outcome.failure);
+  if (outcome.isPosted()) {
+    const Json& data = member(outcome.reply, "data");
+    Written<Json> taken{.value = data.is_object() ? data : row};
+    co_return taken;
   }
-
-  const std::shared_ptr<ApiClient> client = deps_.channel.client;
-  SessionManager& session =
-      deps_.channel.session ? *deps_.channel.session : SessionManager::instance();
-  std::optional<Json> taken;  // the server's appointment
-  std::exception_ptr postFailure;
-  try {
-    // An offline sign-in's token only earns a 401, whose refresh would end
-    // the session: such a booking waits in the outbox for an online sign-in.
-    const std::optional<QString> token = co_await session.readAccessToken();
-    if (!isOfflineSessionToken(token)) {
-      RequestOptions options{.headers = {}, .sendTimeout = 2s, .receiveTimeout = 3s};
-      const ApiReply reply = co_await client->post(kAppointmentsPath, payload, std::move(options));
-      checkApiReply(reply.body);
-      const Json& data = member(reply.body, "data");
-      taken = data.is_object() ? data : row;
-    }
-  } catch (...) {
-    postFailure = std::current_exception();
-  }
-  if (taken) {
-    Json answer = std::move(*taken);
-    co_return answer;
-  }
-
-  if (isServerRefusal(postFailure)) {
-    takeBack();
-    if (queued) {
-      co_await outbox->withdraw(queued->mutationId,
-                                u"Refused when posted directly: "_s + errorTextQ(postFailure));
-    }
-    std::rethrow_exception(postFailure);
-  }
-  if (queueFailure) {
-    // Neither the server nor the outbox holds the booking.
-    takeBack();
-    std::rethrow_exception(queueFailure);
-  }
-  if (postFailure) {
+  if (outcome.failure) {
     logInfo(u"Backend server is down. Appointment "_s + uuid + u" safely stored in local SSOT."_s);
   }
-  co_return row;
+  Written<Json> kept{.value = std::move(row), .status = WriteStatus::queued};
+  co_return kept;
 }
 
 QCoro::Task<Json> OfflineDoctorEmrRepository::resetPatientPortalPassword(

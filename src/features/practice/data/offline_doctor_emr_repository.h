@@ -60,7 +60,7 @@ class OfflineDoctorEmrRepository final : public DoctorEmrRepository {
   QCoro::Task<WriteOutcome> postOrQueue(QString path, Json body, int priority) override;
   QCoro::Task<Json> fetchReferrals() override;
   QCoro::Task<WriteOutcome> postCounterReport(qint64 referralId, QString text) override;
-  QCoro::Task<Json> bookAppointmentLocalFirst(Json payload) override;
+  QCoro::Task<Written<Json>> bookAppointmentLocalFirst(Json payload) override;
   QCoro::Task<ClinicalRecordSave> saveClinicalRecord(qint64 appointmentId, Json payload) override;
   QCoro::Task<Json> resetPatientPortalPassword(QString patientId,
                                                std::optional<QString> newPassword) override;

@@ -86,8 +86,7 @@ std::vector<ReferralRow> referralsOf(const Json& inbox, std::string_view key) {
 }  // namespace
 
 namespace practice_texts {
-const Bilingual bookedLocally{u"تم حجز الموعد محلياً بنجاح وستتم المزامنة تلقائياً."_s,
-                              u"Appointment booked on this device; it will sync automatically."_s};
+const Bilingual booked{u"تم حجز الموعد بنجاح."_s, u"Appointment booked."_s};
 }  // namespace practice_texts
 
 bool isPracticeDoctorRole(const QString& role) {
@@ -258,23 +257,28 @@ QCoro::Task<> DoctorDashboardNotifier::loadMasterCatalogs() {
   }
 }
 
-QCoro::Task<bool> DoctorDashboardNotifier::bookAppointment(Json payload) {
+QCoro::Task<WriteReport> DoctorDashboardNotifier::bookAppointment(Json payload) {
   QPointer<DoctorDashboardNotifier> self(this);
+  const bool arabic = isArabicUi();
   std::exception_ptr failure;
+  WriteStatus status = WriteStatus::refused;
   try {
-    co_await deps_.repository->bookAppointmentLocalFirst(std::move(payload));
+    const Written<Json> booked =
+        co_await deps_.repository->bookAppointmentLocalFirst(std::move(payload));
+    status = booked.status;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self || disposed_) co_return !failure;
+  const WriteReport report = reportWrite(status, practice_texts::booked, arabic, failure);
+  if (!self || disposed_) co_return report;
   if (failure) {
     fireAndForget(reportError(u"bookAppointment failed"_s, failure));
-    setState(state_.copyWith({.errorMessage = netErrorMessage(failure, isArabicUi())}));
-    co_return false;
+    setState(state_.copyWith({.errorMessage = report.error()}));
+    co_return report;
   }
-  setState(state_.copyWith({.successMessage = practice_texts::bookedLocally.pick(isArabicUi())}));
+  setState(state_.copyWith({.successMessage = report.success()}));
   co_await loadDashboard();
-  co_return true;
+  co_return report;
 }
 
 QCoro::Task<Json> DoctorDashboardNotifier::resetPatientPortalPassword(

@@ -37,6 +37,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "core/offline/write_outcome.h"
+#include "core/offline/write_report.h"
 #include "features/practice/data/doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_state.h"
 
@@ -64,8 +65,9 @@ class SessionManager;
 bool isPracticeDoctorRole(const QString& role);
 
 namespace practice_texts {
-// The confirmation of a local booking.
-extern const Bilingual bookedLocally;
+// The confirmation of a booking the server has taken (one it has not yet is
+// told with write_texts::queued).
+extern const Bilingual booked;
 }  // namespace practice_texts
 
 // The errors updateProcedureTariff keeps when the server's reply says
@@ -168,10 +170,11 @@ class DoctorDashboardNotifier : public QObject {
   // (tariff_update_texts tells the server's own word from these texts.)
   QCoro::Task<bool> updateProcedureTariff(qint64 procedureId, QString reason, Money newPrice);
 
-  // Books through the repository's local-first booking. Kept: successMessage
-  // is the confirmation, the day is loaded again, true. Not kept:
-  // errorMessage says why, false.
-  QCoro::Task<bool> bookAppointment(Json payload);
+  // Books through the repository's local-first booking and answers its
+  // report (reportWrite with practice_texts::booked). Kept: successMessage is
+  // the report's text (the queued text while the server has not taken it),
+  // the day is loaded again. Not kept: errorMessage says why.
+  QCoro::Task<WriteReport> bookAppointment(Json payload);
 
   // A new patient-portal credential for `patientId`
   // (DoctorEmrRepository::resetPatientPortalPassword): answers the server's

@@ -77,21 +77,22 @@ QCoro::Task<> MyTeamNotifier::loadMyTeam() {
   setState(state_.copyWith({.isLoading = false, .staff = std::move(staff)}));
 }
 
-QCoro::Task<bool> MyTeamNotifier::toggleStaffStatus(qint64 memberId) {
+QCoro::Task<WriteStatus> MyTeamNotifier::toggleStaffStatus(qint64 memberId) {
   QPointer<MyTeamNotifier> self(this);
   std::exception_ptr failure;
+  WriteStatus status = WriteStatus::refused;
   try {
-    co_await repository_->toggleStaffStatus(memberId);
+    status = co_await repository_->toggleStaffStatus(memberId);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return false;
+  if (!self) co_return failure ? WriteStatus::refused : status;
   if (failure) {
     fail(u"toggleStaffStatus failed"_s, failure, false);
-    co_return false;
+    co_return WriteStatus::refused;
   }
   co_await loadMyTeam();
-  co_return true;
+  co_return status;
 }
 
 QCoro::Task<WriteStatus> MyTeamNotifier::hireNewStaff(HireRequest request) {

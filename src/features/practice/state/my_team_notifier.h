@@ -47,10 +47,10 @@ class MyTeamNotifier : public QObject {
   // Sets isLoading (dropping the texts and credentials), then the roster.
   // A failure sets errorText and clears isLoading; the staff stay.
   QCoro::Task<> loadMyTeam();
-  // The server flips the account; then the roster is loaded again. False
-  // (errorText set, no reload, the loading flag as it was) when the request
-  // failed.
-  QCoro::Task<bool> toggleStaffStatus(qint64 memberId);
+  // The server flips the account (posted), or will once it answers (queued);
+  // then the roster is loaded again. Refused (errorText set, no reload, the
+  // loading flag as it was) when the server refused it or it was not kept.
+  QCoro::Task<WriteStatus> toggleStaffStatus(qint64 memberId);
   // Hires, then loads the roster; answers posted, queued (the repository's
   // local member, still to be sent) or refused: the server refused it or it
   // could not be kept, and errorText says why.

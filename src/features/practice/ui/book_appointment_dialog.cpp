@@ -226,13 +226,15 @@ QCoro::Task<> BookAppointmentDialog::submitBookingDialog() {
   submitting_ = true;
   renderSubmitting();
   Json payload = bookingPayload();
-  const bool kept = co_await notifier_->bookAppointment(std::move(payload));
+  const WriteReport report = co_await notifier_->bookAppointment(std::move(payload));
   if (!self) co_return;
   submitting_ = false;
   renderSubmitting();
-  if (!kept) co_return;
+  if (!report.kept()) co_return;
   Q_EMIT booked();
-  showMessage(window(), successMessage(bookedText(), kBookedMessageFor));
+  // Confirmed only once the server has it; until then it says where it is.
+  const QString told = report.isQueued() ? write_texts::queued.pick(arabic_) : bookedText();
+  showMessage(window(), successMessage(told, kBookedMessageFor));
   BottomSheet::closeWith(this);
 }
 

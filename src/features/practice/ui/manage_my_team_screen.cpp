@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/offline/write_report.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -247,17 +248,20 @@ QWidget* ManageMyTeamScreen::memberCard(const TeamMember& member) {
     launch([self = QPointer<ManageMyTeamScreen>(this), notifier = notifier_,
             box = QPointer<QCheckBox>(toggle), id]() -> QCoro::Task<> {
       if (!notifier) co_return;
-      const bool toggled = co_await notifier->toggleStaffStatus(id);
+      const WriteStatus status = co_await notifier->toggleStaffStatus(id);
       if (!self || !notifier) co_return;
       // The switch shows the roster's flag again (a failed toggle changed
-      // nothing, so its card is not built again), and a refusal says why
-      // in red.
+      // nothing, so its card is not built again), a refusal says why in red,
+      // and a change the server has not seen yet says where it waits.
       self->render(notifier->state());
       for (const TeamMember& now : notifier->state().staff) {
         if (box && now.id == id) box->setChecked(now.isActive);
       }
       const std::optional<QString> error = notifier->state().errorText;
-      if (!toggled && error) showErrorMessage(self, *error);
+      if (status == WriteStatus::refused && error) showErrorMessage(self, *error);
+      if (status == WriteStatus::queued) {
+        showSuccessMessage(self, write_texts::queued.pick(isArabicUi()));
+      }
     });
   });
   row->addWidget(toggle);

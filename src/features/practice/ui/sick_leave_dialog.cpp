@@ -70,6 +70,20 @@ const SickLeaveTexts& sickLeaveTexts() {
   return texts;
 }
 
+// The sheet's form: as tall as its whole content when there is room, and
+// scrolling inside the card when the window is shorter, so that the actions
+// below it always stay in view.
+class SickLeaveFormArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QWidget* form = widget();
+    if (!form) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return form->sizeHint() + QSize(frame, frame);
+  }
+};
+
 QLabel* sickLeaveCaption(QWidget* parent, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setFont(interfaceFont(13, QFont::Bold));
@@ -110,8 +124,20 @@ SickLeaveDialog::SickLeaveDialog(const DialogArguments& arguments, QWidget* pare
   const SickLeaveTexts& t = sickLeaveTexts();
   const bool arabic = isArabic();
   const Theme& theme = currentTheme();
-  QVBoxLayout* column = buildCard({u"hotel"_s, kSickLeaveGreen, t.title.pick(arabic),
-                                   t.patient.pick(arabic) + u' ' + patientName_});
+  QVBoxLayout* card = buildCard({u"hotel"_s, kSickLeaveGreen, t.title.pick(arabic),
+                                 t.patient.pick(arabic) + u' ' + patientName_});
+  auto* formArea = new SickLeaveFormArea(this);
+  formArea->setObjectName(u"sickLeaveForm"_s);
+  formArea->setFrameShape(QFrame::NoFrame);
+  formArea->setWidgetResizable(true);
+  formArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  formArea->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+  formArea->viewport()->setAutoFillBackground(false);
+  auto* form = new QWidget(formArea);
+  form->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(card->spacing());
 
   // The rest days.
   auto* durationRow = new QHBoxLayout();
@@ -250,6 +276,8 @@ SickLeaveDialog::SickLeaveDialog(const DialogArguments& arguments, QWidget* pare
   addressee_->setMinimumHeight(44);
   column->addWidget(sickLeaveCaption(this, t.addressee.pick(arabic)));
   column->addWidget(addressee_);
+  formArea->setWidget(form);
+  card->addWidget(formArea, 1);
 
   auto* actions = new QHBoxLayout();
   actions->setSpacing(12);
@@ -262,9 +290,18 @@ SickLeaveDialog::SickLeaveDialog(const DialogArguments& arguments, QWidget* pare
   print_->setObjectName(u"sickLeavePrintButton"_s);
   connect(print_, &QPushButton::clicked, this, [this] { submitSickLeave(false); });
   actions->addWidget(print_, 1);
-  column->addLayout(actions);
+  card->addLayout(actions);
 
   refresh();
+}
+
+int SickLeaveDialog::heightForWidth(int width) const {
+  // The whole form where the window has room; else the window's height, and
+  // the form scrolls inside the card.
+  const int whole = SheetCard::heightForWidth(width);
+  const QWidget* top = window();
+  if (top == this) return whole;
+  return std::min(whole, std::max(top->height(), minimumSizeHint().height()));
 }
 
 void SickLeaveDialog::setRestDays(int days) {

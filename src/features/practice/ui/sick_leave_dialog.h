@@ -12,7 +12,9 @@
 // has the open consultation load again (openConsultations().requestReload),
 // closes the sheet and shows the green confirmation. A blank reason is
 // refused before anything is sent; a failure shows the shared error text
-// and keeps the sheet. A reply after the sheet closed changes nothing.
+// and keeps the sheet. A reply after the sheet closed changes nothing. In a
+// window shorter than the whole sheet the form ("sickLeaveForm") scrolls
+// inside the card and the two actions stay below it, in view.
 
 #include "core/bilingual.h"
 #include "shell/widgets/ui/sheet_card.h"
@@ -39,6 +41,9 @@ class SickLeaveDialog : public SheetCard {
   static const Bilingual& reasonMissingText();
   // "✅ Sick leave certificate (<days> days) approved & sealed!" and its Arabic.
   static QString issuedText(int restDays, bool arabic);
+
+  // At most the window's height (the form scrolls inside).
+  int heightForWidth(int width) const override;
 
   int restDays() const { return restDays_; }
   QDate startDate() const { return start_; }

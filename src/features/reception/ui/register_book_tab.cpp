@@ -374,14 +374,14 @@ QCoro::Task<> QuickBookingSheet::bookNow() {
   bookButton_->setEnabled(false);
   DoctorDashboardNotifier& hub = bookingHub(dashboard_);
   QPointer<DoctorDashboardNotifier> hubAlive(&hub);
-  const bool kept = co_await hub.bookAppointment(std::move(payload));
+  const WriteReport report = co_await hub.bookAppointment(std::move(payload));
   if (!self) co_return;
   booking_ = false;
   bookButton_->setEnabled(true);
   const BottomSheet* sheet = BottomSheet::of(this);
   if (sheet && !sheet->isOpen()) co_return;
   const QString code = currentLanguageCode();
-  if (!kept) {
+  if (!report.kept()) {
     const QString why = hubAlive && hubAlive->state().errorMessage ? *hubAlive->state().errorMessage
                                                                    : kBookFailed.pick(code);
     showErrorMessage(this, why);
@@ -390,7 +390,7 @@ QCoro::Task<> QuickBookingSheet::bookNow() {
   QWidget* window = this->window();
   BottomSheet::closeWith(this);
   if (desk_) fireAndForget(desk_->refreshAll());
-  showSuccessMessage(window, kBookBooked.pick(code));
+  showSuccessMessage(window, reportWrite(report.status, kBookBooked, code == u"ar"_s).text);
 }
 
 void openQuickBookingSheet(QWidget* context, const Json& row, ReceptionNotifier& desk,

@@ -221,9 +221,7 @@ void openSickLeaveSheet(QWidget* context, qint64 visitId) {
 
 void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId) {
   presentFeatureSheet(context, u"SpecialistReferralDialog"_s,
-                      {{{u"visitId"_s, visitId},
-                        {u"patientId"_s, patientId},
-                        {u"patientName"_s, u"Patient File"_s}}});
+                      {{{u"visitId"_s, visitId}, {u"patientId"_s, patientId}}});
 }
 
 void openConsentSheet(QWidget* context, const QString& patientId) {

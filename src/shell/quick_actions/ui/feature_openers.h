@@ -68,8 +68,8 @@ void openClinicalDiscountSheet(QWidget* context, qint64 visitId);
 void openVisitSummarySheet(QWidget* context, qint64 visitId);
 // A medium haptic, then SickLeaveDialog {visitId, patientName "Patient Chart"}.
 void openSickLeaveSheet(QWidget* context, qint64 visitId);
-// SpecialistReferralDialog {visitId, patientId, patientName "Patient File"}; an
-// empty patientId has the dialog take the patient of the open visit.
+// SpecialistReferralDialog {visitId, patientId}; the dialog names the patient
+// of the open visit, and an empty patientId has it send that patient.
 void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId);
 // ConsentSignatureDialog (90 % of the window's height) {patientId,
 // patientName "Patient Chart", procedure "Surgical Intervention / Clinical
