@@ -121,16 +121,14 @@ void addHospitalRoutes(std::vector<Route>& routes) {
   routes.push_back(shell(u"/ipd/bed-board"_s, u"BedBoardScreen"_s));
   routes.push_back(shell(u"/ipd/nursing-station"_s, u"NursingStationScreen"_s));
   routes.push_back(shell(u"/specialties/patient/:patientId/protocols"_s, u"CareProtocolsScreen"_s,
-                         {text(u"patientId"_s), extraEntry(u"patientName"_s, u"Patient"_s)}));
-  routes.push_back(
-      shell(u"/specialties/ipd/:admissionId/partogram"_s, u"PartogramScreen"_s,
-            {integer(u"admissionId"_s, 0), extraEntry(u"patientName"_s, u"In-Labor Patient"_s)}));
-  routes.push_back(
-      shell(u"/specialties/ipd/:admissionId/icu-flowsheet"_s, u"IcuFlowsheetScreen"_s,
-            {integer(u"admissionId"_s, 0), extraEntry(u"patientName"_s, u"ICU Patient"_s)}));
+                         {text(u"patientId"_s), extraEntry(u"patientName"_s, QString())}));
+  routes.push_back(shell(u"/specialties/ipd/:admissionId/partogram"_s, u"PartogramScreen"_s,
+                         {integer(u"admissionId"_s, 0), extraEntry(u"patientName"_s, QString())}));
+  routes.push_back(shell(u"/specialties/ipd/:admissionId/icu-flowsheet"_s, u"IcuFlowsheetScreen"_s,
+                         {integer(u"admissionId"_s, 0), extraEntry(u"patientName"_s, QString())}));
   routes.push_back(shell(u"/specialties/patient/:patientId/cure-certificates"_s,
                          u"CureCertificatesScreen"_s,
-                         {text(u"patientId"_s), extraEntry(u"patientName"_s, u"Patient"_s)}));
+                         {text(u"patientId"_s), extraEntry(u"patientName"_s, QString())}));
 }
 
 void addHomeDoctorAndFrontDeskRoutes(std::vector<Route>& routes) {

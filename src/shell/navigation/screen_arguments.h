@@ -1,6 +1,6 @@
 #pragma once
 // The named values a route hands to its screen ("appointmentId" = 0,
-// "patientName" = "ICU Patient" ...), computed from the path parameters, the
+// "patientName" = "Patient" ...), computed from the path parameters, the
 // extra value and the route's fixed values.
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The development server's emergency demo speaks what the board expects:
-// its list reads, a registration and an admission land on it, a refusal can
-// be tried, the alarms answer and a registration pushed from the outbox
-// joins the list.
+// its list reads, a registration and an admission land on it (the admitted
+// patient in the chosen ward bed), a refusal can be tried, the alarms answer and a registration
+// pushed from the outbox joins the list.
 
 #include "features/acute/state/er_triage_notifier.h"
 
@@ -74,8 +74,23 @@ TEST_F(AcuteDevServerTest, TheEmergencyDemoServesTheBoard) {
   EXPECT_FALSE(added->isOfflineMock);
 
   const qint64 id = added->id;
+  // A bed that is not free takes nobody, and the case keeps waiting.
+  EXPECT_FALSE(test::await(er->admitPatientToIPD(u"Observation"_s, 2, id)));
+  EXPECT_EQ(er->state().errorMessage, u"Bed is not available."_s);
+  EXPECT_FALSE(caseNamed(u"Nadia Omar"_s)->isAdmitted());
   EXPECT_TRUE(test::await(er->admitPatientToIPD(u"Observation"_s, 1, id)));
   EXPECT_TRUE(caseNamed(u"Nadia Omar"_s)->isAdmitted());
+  // The ward map shows the admitted patient in the chosen bed, beside the
+  // arrival admitted before the demo started.
+  const Json beds = test::await(client->get(u"hospital-stats/"_s)).body["data"]["beds"];
+  const auto patientIn = [&beds](long long bedId) {
+    for (const Json& bed : beds) {
+      if (bed["id"] == bedId) return textOr(bed, "active_patient_name");
+    }
+    return QString();
+  };
+  EXPECT_EQ(patientIn(1), u"Nadia Omar"_s);
+  EXPECT_EQ(patientIn(4), u"Ali Hassan"_s);
   EXPECT_FALSE(test::await(er->admitPatientToIPD(u"Observation"_s, 1, id)));
   EXPECT_EQ(er->state().errorMessage, u"Case is already admitted."_s);
   EXPECT_TRUE(caseNamed(u"Nadia Omar"_s)->isAdmitted()) << "the refusal restores its status";

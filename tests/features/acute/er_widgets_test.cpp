@@ -221,7 +221,7 @@ TEST_F(ErWidgetsTest, CodeBlueSendsItsDefaultsAndStaysOpenUnlessConfirmed) {
   child<QComboBox>(content, "codeBlueCode")->setCurrentIndex(1);
   click(child<QPushButton>(content, "codeBlueSend"));
   ASSERT_TRUE(test::waitUntil([this] { return messages->shown.size() == 2; }));
-  EXPECT_EQ(messages->last().text, u"🚨 CODE_RED EMERGENCY BROADCAST SENT TO ALL MEDICAL STAFF!"_s);
+  EXPECT_EQ(messages->last().text, u"🚨 CODE RED EMERGENCY BROADCAST SENT TO ALL MEDICAL STAFF!"_s);
   EXPECT_EQ(messages->last().duration, std::chrono::milliseconds(5000));
   EXPECT_TRUE(!dialog || !dialog->isOpen());
 }

@@ -14,6 +14,8 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "support/shell_frame.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,7 @@ const QString kIcuPath = u"/api/hospital/inpatient/5001/icu-flowsheet/"_s;
 
 QString icuChipText(QWidget* card, const QString& label) {
   auto* chip = card->findChild<QLabel*>(u"icuChip_"_s + label);
-  return chip ? chip->text() : u"<no chip>"_s;
+  return chip ? test::withoutBidiMarks(chip->text()) : u"<no chip>"_s;
 }
 
 TEST(IcuFlowsheetEntryTest, ReadingFillsTheMeanPressureAndLeavesUnsentValuesOut) {
@@ -66,7 +68,7 @@ TEST(IcuFlowsheetEntryTest, ReadingFillsTheMeanPressureAndLeavesUnsentValuesOut)
   EXPECT_FALSE(bare.fio2Percentage);
   EXPECT_FALSE(bare.gcsScore);
   EXPECT_FALSE(bare.ventilatorMode);
-  EXPECT_EQ(bare.patientName, u"ICU Patient"_s);
+  EXPECT_EQ(bare.patientName, QString()) << "no placeholder name";
   EXPECT_EQ(bare.loggedByName, u"ICU Nurse"_s);
 }
 
@@ -111,7 +113,7 @@ TEST(IcuFlowsheetEntryTest, WritesTwentyOneKeysAndReadsBackTheSame) {
 
   const IcuFlowsheetEntry again = icuFlowsheetEntryFromJson(written);
   EXPECT_EQ(again.toJson(), written);
-  EXPECT_EQ(again.patientName, u"ICU Patient"_s) << "the name is not written";
+  EXPECT_EQ(again.patientName, QString()) << "the name is not written";
   EXPECT_EQ(again.vasopressorNoradrenalineMcgKgMin, 0.05);
 }
 
@@ -139,11 +141,12 @@ class IcuFlowsheetTest : public test::IcuLabourTest {
   }
   static QString labelText(QWidget* parent, const QString& name) {
     auto* label = parent->findChild<QLabel*>(name);
-    return label ? label->text() : u"<none>"_s;
+    return label ? test::withoutBidiMarks(label->text()) : u"<none>"_s;
   }
 };
 
 TEST_F(IcuFlowsheetTest, RowsShowDashesForWhatTheServerDidNotSendAndRedForSepsis) {
+  setLanguage("en");  // the texts checked are English
   server.on("GET", kIcuPath, Reply::success(ServerJson::parse(R"([
     {"id": 2, "arterial_line_sbp": 120, "arterial_line_dbp": 80, "qsofa_score": 2,
      "hourly_iv_fluids_in_ml": 100, "hourly_urine_output_ml": 160},
@@ -207,6 +210,7 @@ TEST_F(IcuFlowsheetTest, AnEmptyChartShowsZeroBalanceAndAFailedReloadKeepsTheRow
 }
 
 TEST_F(IcuFlowsheetTest, ThePreviewFollowsTheTypedPressures) {
+  setLanguage("en");  // the texts checked are English
   server.on("GET", kIcuPath, Reply::success(ServerJson::array()));
   IcuFlowsheetScreen* screen = openScreen();
   screen->openEntrySheet();
@@ -371,7 +375,7 @@ TEST_F(IcuFlowsheetTest, TheRouteBuildsTheScreenForItsAdmission) {
   auto* screen = qobject_cast<IcuFlowsheetScreen*>(built.get());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->admissionId(), 5001);
-  EXPECT_EQ(screen->findChild<QLabel*>(u"icuFlowsheetTitle"_s)->text(),
+  EXPECT_EQ(test::withoutBidiMarks(screen->findChild<QLabel*>(u"icuFlowsheetTitle"_s)->text()),
             u"شاشة العناية المركزة ICU: Ahmad"_s);
 }
 

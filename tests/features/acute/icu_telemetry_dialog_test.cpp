@@ -10,6 +10,8 @@
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +48,12 @@ class IcuTelemetryDialogTest : public test::IcuLabourTest {
 };
 
 TEST_F(IcuTelemetryDialogTest, TypedReadingsAreSentAndEmptyOnesLeftOut) {
+  setLanguage("en");  // the texts checked are English
   server.on("POST", kTelemetryPath, Reply::success(ServerJson::array()));
   IcuTelemetryDialog* dialog = open();
   ASSERT_NE(dialog, nullptr) << "registered in place of the placeholder";
-  EXPECT_EQ(dialog->findChild<QLabel*>(u"icuTelemetryPatient"_s)->text(),
+  // Without a ward board that knows the admission, the opener's label.
+  EXPECT_EQ(test::withoutBidiMarks(dialog->findChild<QLabel*>(u"icuTelemetryPatient"_s)->text()),
             u"Patient: Inpatient #7"_s);
   // The usual readings are placeholders only: nothing is filled in.
   auto* sbp = dialog->findChild<QLineEdit*>(u"telemetrySbpField"_s);
@@ -126,7 +130,8 @@ TEST_F(IcuTelemetryDialogTest, AFailureOrRefusalSaysWhyAndKeepsTheSheet) {
     submit(dialog);
     ASSERT_EQ(shown(), dialog);
     ASSERT_EQ(messages->shown.size(), 1u);
-    EXPECT_TRUE(messages->last().text.startsWith(u"Submission failed: "_s))
+    EXPECT_TRUE(
+        messages->last().text.startsWith(IcuTelemetryDialog::failedPrefix().pick(isArabicUi())))
         << messages->last().text.toStdString();
     EXPECT_TRUE(messages->last().text.contains(c.contains)) << messages->last().text.toStdString();
     EXPECT_EQ(messages->last().background, errorMessageColor());

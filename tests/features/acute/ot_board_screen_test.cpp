@@ -17,6 +17,8 @@
 #include "support/recording_haptics.h"
 #include "support/shell_frame.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,7 +109,7 @@ TEST_F(OtBoardTest, RoomTilesTakeTheColourOfTheirState) {
     QColor colour;
   };
   const Expected expected[] = {{u"OT-1"_s, u"OCCUPIED"_s, QColor(0xFF5252)},
-                               {u"OT-2"_s, u"IN_USE"_s, QColor(0xFF5252)},
+                               {u"OT-2"_s, u"IN USE"_s, QColor(0xFF5252)},
                                {u"OT-3"_s, u"STERILE"_s, QColor(0x0088FE)},
                                {u"OT-4"_s, u"CLEANING"_s, QColor(0xFFD740)},
                                {u"OT-5"_s, u"AVAILABLE"_s, QColor(0x16C60C)},
@@ -340,9 +342,11 @@ TEST_F(ScheduleSurgeryTest, BookingSendsTheFormInOrderAndReloadsTheBoard) {
   server.on("POST", u"/api/finance/surgery-cases/"_s, Reply::success({{"id", 101}}));
   ScheduleSurgeryDialog* dialog = open();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->surgeonField()->itemText(0), u"Dr. Omar Nasser (General Surgery)"_s);
-  EXPECT_EQ(dialog->packageField()->itemText(0), u"Cholecystectomy package (450000 YER)"_s);
-  EXPECT_EQ(dialog->roomField()->itemText(0), u"OT-2 [sterile]"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dialog->surgeonField()->itemText(0)),
+            u"Dr. Omar Nasser (General Surgery)"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dialog->packageField()->itemText(0)),
+            u"Cholecystectomy package (450,000 YER)"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dialog->roomField()->itemText(0)), u"OT-2 [STERILE]"_s);
   pickPatient(dialog);
   dialog->procedureField()->setText(u"  Appendectomy "_s);
   choose(dialog->surgeonField(), 0);
@@ -385,7 +389,8 @@ TEST_F(ScheduleSurgeryTest, PackageReplacesTheTypedNameAndChoicesAreSent) {
   dialog->dateButton()->click();
   ASSERT_EQ(picker->dateRequests.size(), 1u);
   EXPECT_EQ(picker->dateRequests[0], (DatePickRequest{today.addDays(1), today, today.addDays(90)}));
-  EXPECT_EQ(dialog->dateButton()->text(), today.addDays(5).toString(Qt::ISODate));
+  EXPECT_EQ(test::withoutBidiMarks(dialog->dateButton()->text()),
+            today.addDays(5).toString(Qt::ISODate));
   dialog->dateButton()->click();  // cancelled: the choice stays
   EXPECT_EQ(dialog->scheduledDate(), today.addDays(5));
 

@@ -12,6 +12,7 @@
 
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "support/shell_frame.h"
+#include "support/visible_text_scan.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -160,6 +161,7 @@ TEST_F(PartogramTest, AnOfflineSaveIsCachedFirstAndQueuedAtNinety) {
 }
 
 TEST_F(PartogramTest, AnEmptyReadingIsRecordedAsNoneAndAnUnreadableOneIsRefused) {
+  setLanguage("en");  // the texts checked are English
   offline = true;
   putRows(kPartogramBox, {{kPartogramKey, Json::array()}});
   PartogramScreen* screen = openScreen();
@@ -196,7 +198,7 @@ TEST_F(PartogramTest, AnEmptyReadingIsRecordedAsNoneAndAnUnreadableOneIsRefused)
   EXPECT_TRUE(list[0]["fetal_heart_rate_bpm"].is_null());
   ASSERT_TRUE(test::waitUntil(
       [&] { return screen->findChildren<QLabel*>(u"partogramRowTitle"_s).size() == 1; }));
-  EXPECT_EQ(screen->findChild<QLabel*>(u"partogramRowTitle"_s)->text(),
+  EXPECT_EQ(test::withoutBidiMarks(screen->findChild<QLabel*>(u"partogramRowTitle"_s)->text()),
             u"FHR: -- bpm | Station: --"_s);
 }
 
@@ -249,6 +251,7 @@ TEST_F(PartogramTest, TheSaveButtonWaitsForTheSaveInFlight) {
 }
 
 TEST_F(PartogramTest, RowsShowDashesLateSlowDilatationInRedAndLocalTimes) {
+  setLanguage("en");  // the texts checked are English
   Json list = Json::array();
   for (qint64 i = 0; i < 7; ++i) list.push_back(partogramObservation(10 - i, 3.0));
   list[0]["timestamp"] = "2026-01-15T10:30:00+03:00";
@@ -271,17 +274,20 @@ TEST_F(PartogramTest, RowsShowDashesLateSlowDilatationInRedAndLocalTimes) {
   EXPECT_EQ(times[7]->text(), u"--"_s);
   const QList<QLabel*> titles = screen->findChildren<QLabel*>(u"partogramRowTitle"_s);
   const QList<QLabel*> subtitles = screen->findChildren<QLabel*>(u"partogramRowSubtitle"_s);
-  EXPECT_EQ(titles[0]->text(), u"FHR: 140 bpm | Station: -2"_s);
-  EXPECT_EQ(subtitles[0]->text(), u"Contractions: 3/10m (40s) | Liquor: C"_s);
-  EXPECT_EQ(titles[7]->text(), u"FHR: -- bpm | Station: --"_s);
-  EXPECT_EQ(subtitles[7]->text(), u"Contractions: --/10m (--s) | Liquor: --"_s);
+  EXPECT_EQ(test::withoutBidiMarks(titles[0]->text()), u"FHR: 140 bpm | Station: -2"_s);
+  EXPECT_EQ(test::withoutBidiMarks(subtitles[0]->text()),
+            u"Contractions: 3/10m (40s) | Liquor: C"_s);
+  EXPECT_EQ(test::withoutBidiMarks(titles[7]->text()), u"FHR: -- bpm | Station: --"_s);
+  EXPECT_EQ(test::withoutBidiMarks(subtitles[7]->text()),
+            u"Contractions: --/10m (--s) | Liquor: --"_s);
 }
 
 TEST_F(PartogramTest, AFailedLoadShowsTheErrorAndAnEmptyListItsText) {
+  setLanguage("en");  // the texts checked are English
   server.on("GET", kPartogramPath, Reply::success(ServerJson::array()));
   PartogramScreen* screen = openScreen();
   EXPECT_NE(screen->findChild<QLabel*>(u"partogramEmpty"_s), nullptr);
-  EXPECT_EQ(screen->findChild<QLabel*>(u"partogramPatient"_s)->text(),
+  EXPECT_EQ(test::withoutBidiMarks(screen->findChild<QLabel*>(u"partogramPatient"_s)->text()),
             u"Patient: Mona Hassan (In-Labor Progression)"_s);
 
   serviceLocator().clear();  // the repository is gone: the holder's load fails

@@ -11,6 +11,8 @@
 #include "shell/widgets/ui/message_bar.h"
 #include "support/shell_frame.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -154,7 +156,8 @@ TEST_F(SpecialtyCareWidgetsTest, OfflineIssueThroughTheSheetShowsAPendingCertifi
   screen->floatingButton()->click();
   auto* sheet = openSheet<IssueCureCertificateSheet>();
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(child<QLabel>(sheet, u"issueCurePatient"_s)->text(), u"Patient: Patient"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(sheet, u"issueCurePatient"_s)->text()),
+            u"Patient: Patient"_s);
 
   // Nothing typed: the message, nothing stored or sent.
   child<QPushButton>(sheet, u"cureSealButton"_s)->click();

@@ -2,6 +2,7 @@
 // requests, and both sheets opened as the quick-action hub opens them and
 // driven as a doctor would, against the loopback server.
 
+#include "core/i18n/display_text.h"
 #include "features/acute/data/cds_calculation.h"
 #include "features/acute/ui/cds_calculators_dialog.h"
 #include "features/acute/ui/consent_signature_dialog.h"
@@ -191,7 +192,7 @@ TEST_F(CdsCalculatorsTest, TheSexChosenIsShownAndSentByCkdEpiAndEmptyFieldsGoAsT
   EXPECT_EQ(lines(dialog).size(), 2) << "the last result stays until the next run";
   auto* ckdSex = field<QComboBox>(dialog, u"cdsSexPicker"_s);
   ASSERT_NE(ckdSex, nullptr) << "the sex that is sent is shown";
-  EXPECT_EQ(ckdSex->currentText(), u"Female"_s);
+  EXPECT_EQ(ckdSex->currentText(), genderLabel(u"F", currentLanguageCode()));
   type(field<QLineEdit>(dialog, u"cds_creatinine"_s), QString());
   type(field<QLineEdit>(dialog, u"cds_age"_s), u"71"_s);
   server.on("POST", kCdsPath, Reply::success({{"egfr_value", 40}}).after(100ms));
@@ -298,10 +299,12 @@ class ConsentTest : public test::SpecialtyToolsTest {
 TEST_F(ConsentTest, ClearedPadIsRefusedAndTwoStrokesStayApart) {
   auto* dialog = openFor(u"p1"_s);
   ASSERT_NE(dialog, nullptr);
+  // The sheet speaks the interface's language (Arabic here).
   EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentIntervention"_s)->text(),
-            u"Surgical Intervention / Clinical Care"_s);
-  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentSigner"_s)->text(), u"Patient Chart"_s);
-  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentType"_s)->text(), u"major_surgery"_s);
+            ConsentSignatureDialog::defaultIntervention().ar);
+  // A patient without an open visit: the signer is typed, never a placeholder.
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentSigner"_s)->text(), QString());
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentType"_s)->text(), u"جراحة كبرى"_s);
   SignaturePad* pad = dialog->pad();
   stroke(pad, {{20, 40}, {50, 40}, {80, 40}});
   stroke(pad, {{200, 40}, {230, 40}, {260, 40}});
@@ -321,7 +324,7 @@ TEST_F(ConsentTest, ClearedPadIsRefusedAndTwoStrokesStayApart) {
   dialog->findChild<QPushButton*>(u"consentClearButton"_s)->click();
   EXPECT_TRUE(pad->points().empty());
   seal(dialog);
-  EXPECT_EQ(messages->texts(), QStringList{u"Please capture patient/guardian signature."_s});
+  EXPECT_EQ(messages->texts(), QStringList{ConsentSignatureDialog::missingSignatureText().ar});
   EXPECT_EQ(shown<ConsentSignatureDialog>(), dialog);
   QCoreApplication::processEvents();
   EXPECT_TRUE(server.received().isEmpty());
@@ -362,8 +365,7 @@ TEST_F(ConsentTest, FieldsGoInOrderTrimmedAndNoSignatureIsLeftBehind) {
   waitFor(dialog);
   flushDeletes();
   EXPECT_EQ(shown<ConsentSignatureDialog>(), nullptr);
-  EXPECT_EQ(messages->last().text,
-            u"\u2705 Consent cryptographically sealed with SHA-256 Non-Repudiation stamp."_s);
+  EXPECT_EQ(messages->last().text, ConsentSignatureDialog::sealedText().ar);
   EXPECT_EQ(messages->last().background, successMessageColor());
 
   const auto sent = server.received("POST", "/api/specialties/consents/p1/");
@@ -405,6 +407,7 @@ TEST_F(ConsentTest, FromTheHubTheConsentGoesToTheOpenVisitsPatient) {
   openVisit7();
   consentTile->run(HubTileContext{&window, {}});
   dialog = shown<ConsentSignatureDialog>();
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"consentSigner"_s)->text(), u"Salem Ali"_s);
   stroke(dialog->pad(), {{20, 20}, {120, 90}});
   seal(dialog);
   waitFor(dialog);

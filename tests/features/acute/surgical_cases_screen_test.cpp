@@ -9,6 +9,8 @@
 #include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/lazy_list_view.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -80,17 +82,19 @@ TEST_F(SurgicalCasesScreenTest, CasesSplitByTheExactPlannedStatus) {
     QString text;
     QColor color;
   };
-  for (const Badge& b : {Badge{2, u"COMPLETED"_s, QColor(0x16, 0xC6, 0x0C)},
-                         Badge{3, u"PLANNED"_s, QColor(0xFF, 0x98, 0x00)},
-                         Badge{4, u"CANCELLED"_s, QColor(0xFF, 0x98, 0x00)},
-                         Badge{5, u"PLANNED"_s, QColor(0xFF, 0x98, 0x00)}}) {
+  // The status through its label, in the interface's language.
+  for (const Badge& b : {Badge{2, u"مكتملة"_s, QColor(0x16, 0xC6, 0x0C)},
+                         Badge{3, u"مخطط لها"_s, QColor(0xFF, 0x98, 0x00)},
+                         Badge{4, u"ملغاة"_s, QColor(0xFF, 0x98, 0x00)},
+                         Badge{5, u"مخطط لها"_s, QColor(0xFF, 0x98, 0x00)}}) {
     EXPECT_EQ(badgeOf(screen, b.id)->text(), b.text) << b.id;
     EXPECT_EQ(badgeOf(screen, b.id)->property("accent").value<QColor>(), b.color) << b.id;
   }
   auto* card = screen->findChild<QWidget*>(u"surgicalCaseCard_1"_s);
-  EXPECT_EQ(card->findChild<QLabel*>(u"casePeople"_s)->text(),
-            u"Patient: Huda Saleh \u2022 Dr. Omar Nasser"_s);
-  EXPECT_EQ(card->findChild<QLabel*>(u"caseDate"_s)->text(), u"2026-03-04"_s);
+  EXPECT_EQ(test::withoutBidiMarks(card->findChild<QLabel*>(u"casePeople"_s)->text()),
+            u"المريض: Huda Saleh \u2022 د. Omar Nasser"_s);
+  EXPECT_EQ(test::withoutBidiMarks(card->findChild<QLabel*>(u"caseDate"_s)->text()),
+            u"2026-03-04"_s);
 }
 
 TEST_F(SurgicalCasesScreenTest, ReportButtonOpensTheCaseReportOnTop) {

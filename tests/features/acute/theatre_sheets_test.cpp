@@ -12,6 +12,8 @@
 #include "shell/quick_actions/ui/hub_action_sets.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,8 +75,8 @@ TEST_F(TheatreSheetsTest, ATileRecordsItsMilestoneAndCloses) {
   server.on("POST", kMilestonePath, Reply::success({{"milestone", "x"}}));
   auto* dialog = openMilestones();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->findChild<QLabel*>(u"theatreSheetCase"_s)->text(),
-            u"Case: Surgical Case #31"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dialog->findChild<QLabel*>(u"theatreSheetCase"_s)->text()),
+            u"الحالة: Surgical Case #31"_s);
   EXPECT_EQ(dialog->findChild<QLabel*>(u"theatreSheetNoCase"_s), nullptr);
   tile(dialog, "incision_time")->click();
   waitFor(dialog);
@@ -111,7 +113,8 @@ TEST_F(TheatreSheetsTest, TilesWaitForTheRunningRequestAndARefusalKeepsTheSheet)
        {"anesthesia_start", "incision_time", "closure_time", "pacu_discharge_time"}) {
     EXPECT_TRUE(tile(dialog, key)->isEnabled()) << key;
   }
-  EXPECT_EQ(messages->texts(), QStringList{u"Failed: Case is not in theatre"_s});
+  EXPECT_EQ(messages->texts(),
+            QStringList{TheatreQuickSheet::failedPrefix().ar + u"Case is not in theatre"_s});
   EXPECT_EQ(messages->last().background, errorMessageColor());
 }
 
@@ -155,7 +158,7 @@ TEST_F(TheatreSheetsTest, ImplantNeedsNameAndSerialAndARefusalKeepsTheEntries) {
   fillImplant(dialog, u"Mesh"_s, u"M-5"_s, u"two"_s);  // not one implant
   submit->click();
   EXPECT_EQ(messages->texts(),
-            (QStringList{ImplantLogDialog::requiredText(), ImplantLogDialog::requiredText(),
+            (QStringList{ImplantLogDialog::requiredText().ar, ImplantLogDialog::requiredText().ar,
                          implantQuantityInvalid.pick(isArabicUi())}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(server.received("POST", kImplantPath).isEmpty());
@@ -165,7 +168,8 @@ TEST_F(TheatreSheetsTest, ImplantNeedsNameAndSerialAndARefusalKeepsTheEntries) {
   waitFor(dialog);
   EXPECT_EQ(shown<ImplantLogDialog>(), dialog);
   EXPECT_TRUE(submit->isEnabled());
-  EXPECT_EQ(messages->texts().last(), u"Failed: Surgery already closed"_s);
+  EXPECT_EQ(messages->texts().last(),
+            TheatreQuickSheet::failedPrefix().ar + u"Surgery already closed"_s);
   EXPECT_EQ(dialog->findChild<QLineEdit*>(u"implantNotesField"_s)->text(), u"Left inguinal"_s);
 }
 

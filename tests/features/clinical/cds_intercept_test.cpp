@@ -54,6 +54,10 @@ TEST_F(CdsInterceptTest, CardsShowSeverityColoursAndTheTextsOfTheLanguage) {
     EXPECT_TRUE(badge->styleSheet().contains(c.color.name().mid(1))) << c.severity;
     EXPECT_EQ(cdsSeverityStyle(alert.severity).color, c.color);
   }
+  // An Arabic card names the severity in Arabic.
+  std::unique_ptr<QWidget> arabicBadge(
+      buildCdsAlertCard(DrugSafetyAlert::fromJson({{"severity", "critical"}}), true));
+  EXPECT_EQ(arabicBadge->findChild<QLabel*>(u"cdsSeverityBadge"_s)->text(), u"حرج"_s);
 
   // Arabic texts when present; the English title stands in for a missing one.
   const DrugSafetyAlert named = DrugSafetyAlert::fromJson(

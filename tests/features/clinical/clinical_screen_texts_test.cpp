@@ -10,9 +10,18 @@
 #include "features/practice/data/offline_doctor_emr_repository.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 
-#include "features/demo_screen_fixture.h"
+#include "features/clinical/ui/cds_intercept_dialog.h"
+#include "features/clinical/ui/icd10_search_dialog.h"
+#include "features/clinical/ui/macro_picker_sheet.h"
+#include "features/clinical/ui/patient_panel_sheets.h"
 
+#include "features/demo_screen_fixture.h"
+#include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/centred_dialog.h"
+
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace hc {
 namespace {
@@ -50,6 +59,17 @@ class ClinicalScreenTexts : public test::DemoScreenTest {
       hc::testing::installClinicalWorkspaceProvider(nullptr);
       hc::testing::installDoctorDashboardProvider(nullptr);
     };
+  }
+
+  // Closes a sheet or dialog opened over the page.
+  void close(QWidget* shown) {
+    if (BottomSheet::of(shown)) {
+      BottomSheet::dismissOf(shown);
+    } else {
+      CentredDialog::dismissOf(shown);
+    }
+    waitForQuiet();
+    flushDeletes();
   }
 
   void expectTexts(const QWidget& widget, bool arabic, const QString& what) {
@@ -135,6 +155,46 @@ TEST_F(ClinicalScreenTexts, EverySheetSpeaksTheUsersLanguage) {
           *dialog, arabic,
           QString::fromLatin1(shown.dialog) + u' ' + shown.arguments.value(u"kind"_s).toString());
     }
+  }
+}
+
+TEST_F(ClinicalScreenTexts, TheConsultationsOwnSheetsSpeakTheUsersLanguage) {
+  // The drug-safety audit of amoxicillin for Mona, who is allergic to
+  // penicillin.
+  const ApiReply reply = test::await(client->post(u"specialties/safety-audit/502/"_s,
+                                                  Json{{"medication_name", "Amoxicillin 500 mg"}}));
+  const DrugSafetyAudit audit = DrugSafetyAudit::fromJson(reply.body["data"]);
+  ASSERT_FALSE(audit.alerts.empty());
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool arabic = QLatin1String(language) == "ar"_L1;
+    QWidget* page = open(u"/doctor/workspace/502"_s);
+    ASSERT_NE(page, nullptr);
+
+    const auto scan = [&](QWidget* shown, const char* what) {
+      ASSERT_NE(shown, nullptr) << what;
+      waitForQuiet();
+      expectTexts(*shown, arabic, QString::fromLatin1(what));
+      close(shown);
+    };
+    scan(Icd10SearchDialog::open(page, arabic, {}), "Icd10SearchDialog");
+    scan(SafetyAlertsSheet::open(page, 502, {}, u"Penicillin"_s, u"Sulfa drugs"_s),
+         "SafetyAlertsSheet");
+    scan(PortalPasswordResetDialog::open(page, u"demo-patient-2"_s, u"Mona Hassan"_s),
+         "PortalPasswordResetDialog");
+    // The macros of the treatment plan, as its field's button offers them.
+    QPushButton* macros = nullptr;
+    for (auto* button : page->findChildren<QPushButton*>(u"macroPickerButton"_s)) {
+      if (button->isVisibleTo(page)) macros = button;
+    }
+    ASSERT_NE(macros, nullptr);
+    QTest::mouseClick(macros, Qt::LeftButton);
+    scan(page->window()->findChild<MacroPickerSheet*>(), "MacroPickerSheet");
+
+    CdsInterceptDialog intercept(audit, u"Amoxicillin 500 mg"_s, arabic);
+    intercept.resize(560, 760);
+    intercept.show();
+    expectTexts(intercept, arabic, u"CdsInterceptDialog"_s);
   }
 }
 

@@ -129,11 +129,11 @@ TEST_F(ReferralDialogTest, OpensOnOrthopedicsAndANewSpecialtyDropsThePickedDocto
   EXPECT_NE(menuEntry(dialog, 0)->findChild<QWidget*>(u"referralAnyDoctor"_s), nullptr);
   const auto* promoted = menuEntry(dialog, 1)->findChild<NetworkDoctorCard*>();
   ASSERT_NE(promoted, nullptr);
-  EXPECT_EQ(promoted->nameText(), u"Dr. سامي ناصر"_s);
+  EXPECT_EQ(promoted->nameText(), u"د. \u2068سامي ناصر\u2069"_s);
   EXPECT_EQ(promoted->detailText(), u"Trauma • 12 سنوات خبرة"_s);
   EXPECT_NE(promoted->findChild<QLabel*>(u"networkDoctorStar"_s), nullptr);
   const auto* plain = menuEntry(dialog, 2)->findChild<NetworkDoctorCard*>();
-  EXPECT_EQ(plain->nameText(), u"Dr. Doctor"_s);
+  EXPECT_EQ(plain->nameText(), u"د. \u2068Doctor\u2069"_s);
   EXPECT_EQ(plain->detailText(), QString());
   EXPECT_EQ(plain->findChild<QLabel*>(u"networkDoctorStar"_s), nullptr);
   EXPECT_EQ(plain->photo()->fallbackInitial(), u"D"_s);

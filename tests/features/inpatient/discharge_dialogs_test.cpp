@@ -13,6 +13,8 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -81,19 +83,19 @@ TEST_F(DischargeDialogsTest, LedgerListsUnbilledItemsWithMoneyAmounts) {
   openBilling(501, QString());
   ASSERT_TRUE(waitForLoad());
   EXPECT_EQ(billing->phase(), DischargeBillingDialog::Phase::loaded);
-  EXPECT_EQ(child<QLabel>(billing, "billingSubtitle")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingSubtitle")->text()),
             u"Patient: Mona Hassan • Bed: ICU-1"_s);
-  EXPECT_EQ(child<QLabel>(billing, "billingGross")->text(), u"150.00 YER"_s);
-  EXPECT_EQ(child<QLabel>(billing, "billingInsurance")->text(), u"- 30.50 YER"_s);
-  EXPECT_EQ(child<QLabel>(billing, "billingNet")->text(), u"119.50 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingGross")->text()), u"150 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingInsurance")->text()),
+            u"- 30.50 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingNet")->text()), u"119.50 YER"_s);
   EXPECT_EQ(labelTexts(billing, "billingItemName"),
             (QStringList{u"Hospital Service"_s, u"Bed day"_s}));
   EXPECT_EQ(labelTexts(billing, "billingItemDetail"),
             (QStringList{u"Category: -- • Qty: 1"_s, u"Category: Accommodation • Qty: 2"_s}));
-  EXPECT_EQ(labelTexts(billing, "billingItemAmount"),
-            (QStringList{u"250.00 YER"_s, u"1200.00 YER"_s}));
+  EXPECT_EQ(labelTexts(billing, "billingItemAmount"), (QStringList{u"250 YER"_s, u"1,200 YER"_s}));
   EXPECT_EQ(child<QPlainTextEdit>(billing, "billingSummary")->toPlainText(),
-            DischargeBillingDialog::defaultSummary());
+            DischargeBillingDialog::defaultSummaryText().en);
 }
 
 TEST_F(DischargeDialogsTest, AnAdmissionNoBedHoldsWithoutAPatientIsRefusedAndRequestsNothing) {
@@ -131,7 +133,7 @@ TEST_F(DischargeDialogsTest, FailedLoadShowsTheErrorAndConfirmingAsksOnceMore) {
   click(child<QPushButton>(billing, "billingRetry"));
   ASSERT_TRUE(test::waitUntil(
       [this] { return billing->phase() == DischargeBillingDialog::Phase::loaded; }));
-  EXPECT_EQ(child<QLabel>(billing, "billingNet")->text(), u"80.00 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingNet")->text()), u"80 YER"_s);
   EXPECT_FALSE(child<QLabel>(billing, "billingWarning")->isVisible());
 
   ASSERT_TRUE(finalizeAndWait());
@@ -153,8 +155,8 @@ TEST_F(DischargeDialogsTest, FailedLoadStillFinalizesAfterTheSecondConfirm) {
   const auto posts = server.received("POST", kFinalizePath);
   ASSERT_EQ(posts.size(), 1);
   EXPECT_EQ(posts[0].json(),
-            (test::ServerJson{
-                {"discharge_summary", DischargeBillingDialog::defaultSummary().toStdString()}}));
+            (test::ServerJson{{"discharge_summary",
+                               DischargeBillingDialog::defaultSummaryText().en.toStdString()}}));
 }
 
 TEST_F(DischargeDialogsTest, RefusedAuthenticationOrFinalizationKeepsTheSheetOpen) {
@@ -163,7 +165,7 @@ TEST_F(DischargeDialogsTest, RefusedAuthenticationOrFinalizationKeepsTheSheetOpe
             Reply::json(200, Json{{"status", "error"}, {"message", "Pending pharmacy returns."}}));
   openBilling(501, u"P-1"_s);
   ASSERT_TRUE(waitForLoad());
-  EXPECT_EQ(child<QLabel>(billing, "billingNet")->text(), u"0.00 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(billing, "billingNet")->text()), u"0 YER"_s);
   EXPECT_EQ(labelTexts(billing, "billingNoItems"),
             QStringList{u"No discrete unbilled charges recorded."_s});
 

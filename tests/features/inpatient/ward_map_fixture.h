@@ -22,6 +22,8 @@
 #include "support/recording_haptics.h"
 #include "support/recording_message_bar.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -125,7 +127,7 @@ class WardMapFixture : public IpdBoardFixture {
   static QStringList labelTexts(const QWidget* parent, const char* name) {
     QStringList texts;
     for (const QLabel* label : parent->findChildren<QLabel*>(QString::fromLatin1(name)))
-      texts << label->text();
+      texts << test::withoutBidiMarks(label->text());
     return texts;
   }
   static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }

@@ -8,6 +8,8 @@
 #include "core/network/path_segment.h"
 #include "shell/widgets/ui/app_card.h"
 
+#include "support/visible_text_scan.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -78,7 +80,8 @@ TEST_F(WardMapScreenTest, ColumnsAndPanelWidthChangeAbove900Pixels) {
 TEST_F(WardMapScreenTest, StatisticsIgnoreFiltersAndChipsFollowTheBoard) {
   openMap();
   auto stat = [this](int i) {
-    return child<QLabel>(screen, qPrintable(u"wardMapStat%1"_s.arg(i)))->text();
+    return test::withoutBidiMarks(
+        child<QLabel>(screen, qPrintable(u"wardMapStat%1"_s.arg(i)))->text());
   };
   const QStringList before{stat(0), stat(1), stat(2), stat(3), stat(4)};
   EXPECT_EQ(before, (QStringList{u"5"_s, u"1"_s, u"2"_s, u"1"_s, u"40.0%"_s}));
@@ -109,7 +112,7 @@ TEST_F(WardMapScreenTest, CleaningBedForcedAvailableAndRefusalsShowTheServersWor
   select(3);
   auto* toggle = child<QPushButton>(screen->panel(), "bedPanelToggle");
   EXPECT_EQ(toggle->text(), u"Force Available"_s);
-  EXPECT_EQ(child<QLabel>(screen->panel(), "bedStatusText")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(screen->panel(), "bedStatusText")->text()),
             u"Bed is currently flagged for Sanitation."_s);
 
   click(toggle);
@@ -155,21 +158,27 @@ TEST_F(WardMapScreenTest, OccupiedBedShowsTelemetryWithPlaceholdersForWhatIsMiss
   BedDetailPanel* panel = screen->panel();
   EXPECT_EQ(labelTexts(panel, "vitalValue"),
             (QStringList{u"-- bpm"_s, u"--/--"_s, u"--%"_s, u"--°C"_s, u"-- mmHg"_s, u"--/3"_s}));
-  EXPECT_EQ(child<QLabel>(panel, "bedPatientLine")->text(), u"-- • -- Yrs • ID: --"_s);
-  EXPECT_EQ(child<QLabel>(panel, "bedPanelUnbilled")->text(), u"0.00 YER"_s);
-  EXPECT_EQ(child<QLabel>(panel, "bedPatientAllergies")->text(), u"⚠️ Allergies: Penicillin"_s);
-  EXPECT_EQ(child<QLabel>(panel, "bedPanelTitle")->text(), u"ICU East • Bed ICU-1"_s);
-  EXPECT_EQ(child<QLabel>(panel, "bedPanelRate")->text(),
-            u"Rate: 600.0 YER / day • Floor: 3rd Floor"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPatientLine")->text()),
+            u"-- • -- Yrs • ID: --"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPanelUnbilled")->text()), u"0 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPatientAllergies")->text()),
+            u"⚠️ Allergies: Penicillin"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPanelTitle")->text()),
+            u"ICU East • Bed ICU-1"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPanelRate")->text()),
+            u"Rate: 600 YER / day • Floor: 3rd Floor"_s);
   EXPECT_EQ(haptics->played, std::vector<HapticKind>{HapticKind::selectionClick});
 
   select(1);
   EXPECT_EQ(labelTexts(panel, "vitalValue"),
             (QStringList{u"88 bpm"_s, u"120/80"_s, u"97%"_s, u"37.2°C"_s, u"93 mmHg"_s, u"2/3"_s}));
   EXPECT_TRUE(BedDetailPanel::qsofaAlarming(telemetry("x")["vitals"]));
-  EXPECT_EQ(child<QLabel>(panel, "bedPatientLine")->text(), u"Female • 41 Yrs • ID: 3f2b8c1d"_s);
-  EXPECT_EQ(BedDetailPanel::patientLine(Json{{"id", 12345}}), u"-- • -- Yrs • ID: 12345"_s);
-  EXPECT_EQ(child<QLabel>(panel, "bedPanelUnbilled")->text(), u"1250.50 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPatientLine")->text()),
+            u"Female • 41 Yrs • ID: 3f2b8c1d"_s);
+  EXPECT_EQ(test::withoutBidiMarks(BedDetailPanel::patientLine(Json{{"id", 12345}}, u"en")),
+            u"-- • -- Yrs • ID: 12345"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPanelUnbilled")->text()),
+            u"1,250.50 YER"_s);
   EXPECT_EQ(labelTexts(panel, "bedMedication"), QStringList{u"Ceftriaxone • 1 g (IV) - q12h"_s});
 }
 
@@ -183,7 +192,7 @@ TEST_F(WardMapScreenTest, OccupiedBedActionsOpenTheStayAndNeedItsAdmission) {
   select(5);
   BedDetailPanel* panel = screen->panel();
   EXPECT_EQ(panel->findChild<QPushButton*>(u"bedPanelAdmit"_s), nullptr) << "never admit here";
-  EXPECT_EQ(child<QLabel>(panel, "bedStatusText")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedStatusText")->text()),
             u"Bed is occupied. Live telemetry is unavailable."_s);
   for (const char* name : {"bedPanelChart", "bedPanelEmar", "bedPanelDischarge"})
     EXPECT_FALSE(child<QPushButton>(panel, name)->isEnabled()) << name;
@@ -211,7 +220,8 @@ TEST_F(WardMapScreenTest, LateTelemetryOfAnEarlierBedNeverShows) {
   ASSERT_TRUE(test::waitUntil([this] { return requests("GET", telemetryPath(1)) == 1; }));
   QTest::qWait(400);  // A's reply arrives last
   EXPECT_EQ(textOr(member(*screen->bedTelemetry(), "patient"), "full_name"), u"Ali Saleh"_s);
-  EXPECT_EQ(child<QLabel>(screen->panel(), "bedPatientName")->text(), u"Ali Saleh"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(screen->panel(), "bedPatientName")->text()),
+            u"Ali Saleh"_s);
   EXPECT_EQ(screen->selectedBed()->id, 5);
 
   // Closing drops a reply that was still out.
@@ -263,7 +273,8 @@ TEST_F(WardMapScreenTest, APatientWhoLeftTheBedLeavesThePanelWhichSaysSo) {
   server.on("GET", telemetryPath(1), Reply::success(telemetry("Mona Hassan")));
   openMap();
   select(1);
-  EXPECT_EQ(child<QLabel>(screen->panel(), "bedPatientName")->text(), u"Mona Hassan"_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(screen->panel(), "bedPatientName")->text()),
+            u"Mona Hassan"_s);
 
   // Discharged elsewhere: the next board has bed 1 in cleaning, without her.
   Json board = stats();
@@ -279,9 +290,9 @@ TEST_F(WardMapScreenTest, APatientWhoLeftTheBedLeavesThePanelWhichSaysSo) {
   EXPECT_FALSE(screen->bedTelemetry() && member(*screen->bedTelemetry(), "patient").is_object())
       << "her telemetry went with her";
   EXPECT_EQ(panel->findChild<QLabel*>(u"bedPatientName"_s), nullptr);
-  EXPECT_EQ(child<QLabel>(panel, "bedPanelPatientLeft")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedPanelPatientLeft")->text()),
             BedDetailPanel::patientLeftText().en);
-  EXPECT_EQ(child<QLabel>(panel, "bedStatusText")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(panel, "bedStatusText")->text()),
             u"Bed is currently flagged for Sanitation."_s);
 
   // A bed that leaves the board closes its panel and says so.

@@ -5,6 +5,8 @@
 #include "features/inpatient/state/ward_map_state.h"
 #include "features/inpatient/data/discharge_charges.h"
 
+#include "support/visible_text_scan.h"
+
 #include <gtest/gtest.h>
 
 namespace hc {
@@ -99,8 +101,10 @@ TEST(WardMapChipTest, WardLabelTakesOccupiedThenOccupiedBeds) {
   EXPECT_EQ(wardChipLabel(Json{{"name", "B"}, {"occupied_beds", "3"}, {"total_beds", 4}}),
             u"B (3/4)"_s);
   EXPECT_EQ(wardChipLabel(Json::object()), u" (0/0)"_s);
-  EXPECT_EQ(dailyRateText(bedFromJson(Json{{"daily_rate", 150}})), u"150.0"_s);
-  EXPECT_EQ(dailyRateText(bedFromJson(Json{{"daily_rate", "1250.5"}})), u"1250.5"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dailyRateText(bedFromJson(Json{{"daily_rate", 150}}))),
+            u"150 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(dailyRateText(bedFromJson(Json{{"daily_rate", "1250.5"}}))),
+            u"1,250.50 YER"_s);
 }
 
 TEST(ChargeSummaryTest, AmountsReadAsMoneyFromNumbersAndTexts) {
@@ -111,21 +115,22 @@ TEST(ChargeSummaryTest, AmountsReadAsMoneyFromNumbersAndTexts) {
     const char* net;
   } cases[] = {
       {{{"total_gross", "150"}, {"insurance_share", 30.5}, {"patient_share", "119.5"}},
-       "150.00 YER",
+       "150 YER",
        "30.50 YER",
        "119.50 YER"},
-      {{{"total_gross", 900}}, "900.00 YER", "0.00 YER", "0.00 YER"},
+      {{{"total_gross", 900}}, "900 YER", "0 YER", "0 YER"},
       {{{"total_gross", 900}, {"patient_share", "N/A"}, {"insurance_share", "x"}},
-       "900.00 YER",
-       "0.00 YER",
-       "900.00 YER"},
-      {Json::array(), "0.00 YER", "0.00 YER", "0.00 YER"},
+       "900 YER",
+       "0 YER",
+       "900 YER"},
+      {Json::array(), "0 YER", "0 YER", "0 YER"},
   };
   for (const auto& c : cases) {
     const ChargeSummary summary = chargeSummaryFromJson(c.data);
-    EXPECT_EQ(yerAmountText(summary.gross), QString::fromUtf8(c.gross)) << c.data.dump();
-    EXPECT_EQ(yerAmountText(summary.insuranceShare), QString::fromUtf8(c.insurance));
-    EXPECT_EQ(yerAmountText(summary.patientShare), QString::fromUtf8(c.net));
+    const auto shown = [](Money amount) { return test::withoutBidiMarks(yerAmountText(amount)); };
+    EXPECT_EQ(shown(summary.gross), QString::fromUtf8(c.gross)) << c.data.dump();
+    EXPECT_EQ(shown(summary.insuranceShare), QString::fromUtf8(c.insurance));
+    EXPECT_EQ(shown(summary.patientShare), QString::fromUtf8(c.net));
   }
 }
 
@@ -140,7 +145,7 @@ TEST(ChargeSummaryTest, LedgerPrefersItemsAndFillsMissingParts) {
       {u"Hospital Service"_s, QString(), u"1"_s, Money::whole(250)},
       {u"X-ray"_s, u"Imaging"_s, u"2"_s, *Money::parse("80.5")}};
   EXPECT_EQ(chargeSummaryFromJson(unbilledOnly).items, expected);
-  EXPECT_EQ(yerAmountText(expected[0].amount), u"250.00 YER"_s);
+  EXPECT_EQ(test::withoutBidiMarks(yerAmountText(expected[0].amount)), u"250 YER"_s);
 
   Json both = unbilledOnly;
   both["items"] = Json::array({{{"name", "Bed day"}, {"total_price", "n/a"}}});

@@ -187,9 +187,9 @@ TEST_F(HubActionSetsTest, PushTilesInsertTheRecordNumber) {
                          u"/specialties/patient/57/cure-certificates"_s,
                          u"/specialties/ipd/31/partogram"_s, u"/specialties/ipd/31/icu-flowsheet"_s,
                          u"/hospital/ot-board"_s, u"/finance/shifts/reconcile"_s}));
-  EXPECT_EQ(extras[0].toMap().value(u"patientName"_s).toString(), u"Patient File"_s);
-  // The consultation's number is a visit: both screens get it as "visitId".
-  EXPECT_EQ(extras[0].toMap().value(u"visitId"_s).toLongLong(), 57);
+  // The consultation's number is a visit: both screens get it as "visitId"
+  // and name the visit's patient themselves (no placeholder name).
+  EXPECT_EQ(extras[0].toMap(), (QVariantMap{{u"visitId"_s, qint64{57}}}));
   EXPECT_EQ(extras[1].toMap(), (QVariantMap{{u"visitId"_s, qint64{57}}}));
 }
 
@@ -240,7 +240,8 @@ TEST_F(HubActionSetsTest, OpenersHandTheirArgumentsToTheRegisteredDialogs) {
   // The location's number is the visit, never the patient.
   EXPECT_EQ(built.back().second.integer(u"visitId"_s), 57);
   EXPECT_FALSE(built.back().second.values.contains(u"patientId"_s));
-  EXPECT_EQ(built.back().second.text(u"procedure"_s), u"Surgical Intervention / Clinical Care"_s);
+  // No placeholder name: the dialog names the visit's patient itself.
+  EXPECT_FALSE(built.back().second.values.contains(u"patientName"_s));
   open<BottomSheet>()->dismiss();
 
   // Without a record the master settlement gets the empty patient id.

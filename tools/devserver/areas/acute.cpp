@@ -2,8 +2,9 @@
 // acute area).
 //
 // The emergency room: the triage list (a few arrivals of every level, one of
-// them admitted), registrations, admissions to a ward bed and the two
-// alarms. A registration without a name is refused ("Patient name is
+// them admitted and in a ward bed), registrations, admissions to a ward bed
+// (the bed is taken on the ward map; a bed that is not free is refused) and
+// the two alarms. A registration without a name is refused ("Patient name is
 // required.") and admitting a case twice is refused ("Case is already
 // admitted."), so that refusals can be tried by hand. Writes queued offline
 // reach the same handlers through the outbox push.
@@ -128,12 +129,19 @@ std::optional<QString> erRegister(EmergencyDemo& demo, const ServerJson& body, S
 
 }  // namespace
 
-void addAcuteDemo(DevServer& server) {
+void addAcuteDemo(DevServer& server, const AdmitToWard& admitToWard) {
   addAcuteTheatreDemo(server);
   addAcuteSpecialtyCareDemo(server);
   addAcuteIcuLabourDemo(server);
   addAcuteSpecialtyToolsDemo(server);
   auto demo = erDemoRecords();
+  // The arrival admitted before the demo starts lies in bed A-4.
+  for (const auto& c : demo->cases) {
+    if (c["status"] != "admitted") continue;
+    admitToWard({4, c["patient"]["patient_id"].get<std::string>(),
+                 c["patient"]["full_name"].get<std::string>(),
+                 c["chief_complaint"].get<std::string>()});
+  }
 
   server.serveSignedIn("GET", QStringLiteral("/api/hospital/er/triage/"),
                        [demo](const test::ReceivedRequest&, const DevServer::RouteParams&,
@@ -151,12 +159,30 @@ void addAcuteDemo(DevServer& server) {
 
   server.serveSignedIn(
       "POST", QStringLiteral("/api/hospital/er/triage/:id/admit/"),
-      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+      [demo, admitToWard](const test::ReceivedRequest& request,
+                          const DevServer::RouteParams& params, const DemoUser&) {
         const long long id = params.at(QStringLiteral("id")).toLongLong();
+        const ServerJson body = request.json();
         for (auto& c : demo->cases) {
           if (c["id"] != id) continue;
           if (c["status"] == "admitted") {
             return Reply::error(400, QStringLiteral("Case is already admitted."));
+          }
+          // The bed the doctor chose takes the patient.
+          const ServerJson bedId =
+              body.is_object() ? body.value("bed_id", ServerJson()) : ServerJson();
+          const ServerJson diagnosis =
+              body.is_object() ? body.value("admitting_diagnosis", ServerJson()) : ServerJson();
+          if (bedId.is_number_integer()) {
+            const std::string reason =
+                diagnosis.is_string() && !diagnosis.get<std::string>().empty()
+                    ? diagnosis.get<std::string>()
+                    : c["chief_complaint"].get<std::string>();
+            if (auto refusal = admitToWard(
+                    {bedId.get<long long>(), c["patient"]["patient_id"].get<std::string>(),
+                     c["patient"]["full_name"].get<std::string>(), reason})) {
+              return Reply::error(400, *refusal);
+            }
           }
           c["status"] = "admitted";
           return Reply::success(c, QStringLiteral("Patient admitted to the ward."));

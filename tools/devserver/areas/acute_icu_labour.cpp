@@ -4,8 +4,9 @@
 //
 // Admission 5001 (the ward's first demo patient) has three hourly ICU rows,
 // the last one with a qSOFA of 2 (marked red on the chart), one without
-// FiO2 or PEEP. Admission 5002 has a labour partogram of six observations
-// whose sixth dilatation lags below 4 cm (red). Any other admission starts
+// FiO2 or PEEP. Admission 5002 has a labour partogram of six hourly
+// observations, the cervix opening from 3 to 7 cm; the sixth row in list
+// order (the earliest, 3 cm) is below 4 cm (red). Any other admission starts
 // empty. A logged ICU row gets its MAP (from the pressures) and its qSOFA
 // (systolic pressure at most 100 counts one point, GCS below 15 another); a
 // row without pressures is stored without a MAP, one whose SBP or DBP is
@@ -96,10 +97,12 @@ std::shared_ptr<IcuLabourDemo> icuLabourDemoRecords() {
   partial.erase("fio2_percentage");
   partial.erase("peep_cmh2o");
   demo->flowsheets[5001] = {sepsis, partial, icuRow(8001, 5001, 3, 126, 82, 0, 100, 160)};
+  // Newest first; over six hours the cervix opens from 3 to 7 cm and the head
+  // descends.
   demo->partograms[5002] = {
-      partogramRow(7006, 1, 3.5, -2, 150), partogramRow(7005, 2, 4.0, -2, 146),
-      partogramRow(7004, 3, 5.0, -1, 142), partogramRow(7003, 4, 6.0, -1, 138),
-      partogramRow(7002, 5, 7.0, 0, 136),  partogramRow(7001, 6, 3.0, -3, 140)};
+      partogramRow(7006, 1, 7.0, 0, 136),  partogramRow(7005, 2, 6.0, -1, 138),
+      partogramRow(7004, 3, 5.0, -1, 142), partogramRow(7003, 4, 4.5, -2, 146),
+      partogramRow(7002, 5, 4.0, -2, 148), partogramRow(7001, 6, 3.0, -3, 150)};
   return demo;
 }
 

@@ -6,8 +6,8 @@ void addAreaDemos(DevServer& server) {
   addPracticeDemo(server);
   addReceptionDemo(server);
   addFinanceDemo(server);
-  addInpatientDemo(server);
-  addAcuteDemo(server);
+  const AdmitToWard admitToWard = addInpatientDemo(server);
+  addAcuteDemo(server, admitToWard);
   addClinicalDemo(server);
   addPartnersDemo(server);
   addLabDemo(server);

@@ -6,9 +6,27 @@
 // A write queued offline reaches the same handler through "sync/push/" (the
 // push names the write's endpoint and method), so no area reads pushed bodies.
 
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace hc::devserver {
 
 class DevServer;
+
+// A patient admitted to a ward bed of the inpatient demo from another area
+// (the emergency room), so that the bed shows the patient on the ward map.
+struct WardAdmission {
+  long long bedId = 0;
+  std::string patientId;
+  std::string patientName;
+  std::string reason;
+};
+// Admits as the ward's own admission does: the refusal's message when the
+// bed is missing or not free, else none.
+using AdmitToWard = std::function<std::optional<QString>(const WardAdmission&)>;
 
 void addPracticeDemo(DevServer& server);
 // The sick-leave certificate and the visit summary (areas/practice_documents.cpp),
@@ -21,8 +39,10 @@ void addFinanceDemo(DevServer& server);
 void addFinanceLedgerDemo(DevServer& server);
 // The finance area's price list and claims (finance_pricing.cpp), called by addFinanceDemo.
 void addFinancePricingDemo(DevServer& server);
-void addInpatientDemo(DevServer& server);
-void addAcuteDemo(DevServer& server);
+// Answers the admission to a ward bed that other areas' demos use.
+AdmitToWard addInpatientDemo(DevServer& server);
+// Emergency admissions take their bed through `admitToWard`.
+void addAcuteDemo(DevServer& server, const AdmitToWard& admitToWard);
 // The theatre of the acute area (areas/acute_theatre.cpp), called by addAcuteDemo.
 void addAcuteTheatreDemo(DevServer& server);
 // Specialty care of the acute area (areas/acute_specialty_care.cpp), called by addAcuteDemo.

@@ -9,6 +9,7 @@
 // hand.
 
 #include "areas/areas.h"
+#include "areas/demo_patients.h"
 #include "dev_server.h"
 
 #include <QDateTime>
@@ -66,7 +67,7 @@ void ipdOccupy(ServerJson& bed, const ServerJson& patientId, const std::string& 
   bed["active_admission_id"] = admissionId;
   bed["admission_reason"] = reason;
   bed["admitted_at"] = ipdNowText();
-  bed["attending_doctor_name"] = "Dr. Khaled Nasser";
+  bed["attending_doctor_name"] = "Khaled Nasser";
 }
 
 void ipdVacate(ServerJson& bed, const char* status) {
@@ -90,10 +91,11 @@ std::shared_ptr<InpatientDemo> ipdDemoRecords() {
                          ipdBed(5, "B-1", 2, "available"), ipdBed(6, "B-2", 2, "reserved"),
                          ipdBed(7, "B-3", 2, "maintenance"), ipdBed(8, "ICU-1", 3, "occupied"),
                          ipdBed(9, "ICU-2", 3, "available")});
-  ipdOccupy(demo->beds[1], "demo-patient-1", "أحمد صالح", demo->nextAdmission++,
-            "Community-acquired pneumonia");
-  ipdOccupy(demo->beds[7], "demo-patient-2", "Mona Hassan", demo->nextAdmission++,
-            "Post-operative monitoring");
+  // Admission 5001 is the ICU's (its hourly flowsheet), 5002 a labour on the
+  // general ward (its partogram): areas/acute_icu_labour.cpp.
+  ipdOccupy(demo->beds[7], "demo-patient-1", "أحمد صالح", demo->nextAdmission++,
+            "Community-acquired pneumonia with sepsis");
+  ipdOccupy(demo->beds[1], "demo-patient-2", "Mona Hassan", demo->nextAdmission++, "Active labour");
   return demo;
 }
 
@@ -191,13 +193,23 @@ ServerJson ipdTelemetry(const ServerJson& bed) {
                                                {"dosage", "500 mg"},
                                                {"route", "PO"},
                                                {"frequency", "Every 6 hours as needed"}}});
-  return {{"patient",
-           {{"full_name", bed.value("active_patient_name", std::string("Patient"))},
-            {"gender", id % 2 == 0 ? "Male" : "Female"},
-            {"age", 40 + id},
-            {"id", bed.value("active_patient_id", ServerJson())},
-            {"phone", "+967777123456"},
-            {"allergies", alarming ? "Penicillin" : ""}}},
+  // The demo patient's own facts; a patient admitted from elsewhere (the
+  // emergency room) is given what the bed knows.
+  const ServerJson patientId = bed.value("active_patient_id", ServerJson());
+  ServerJson patient = {{"full_name", bed.value("active_patient_name", std::string())},
+                        {"gender", ServerJson()},
+                        {"age", ServerJson()},
+                        {"id", patientId},
+                        {"phone", ServerJson()},
+                        {"allergies", ""}};
+  for (const DemoPatientFacts& facts : demoPatientFacts()) {
+    if (!patientId.is_string() || patientId.get<std::string>() != facts.id) continue;
+    patient["gender"] = demoSexWord(facts);
+    patient["age"] = facts.age;
+    patient["phone"] = facts.phone;
+    patient["allergies"] = facts.allergies;
+  }
+  return {{"patient", patient},
           {"vitals",
            {{"pulse", alarming ? 118 : 82},
             {"bp", alarming ? "92/58" : "124/78"},
@@ -206,7 +218,7 @@ ServerJson ipdTelemetry(const ServerJson& bed) {
             {"map", alarming ? 69 : 93},
             {"qsofa", alarming ? 2 : 0}}},
           {"doctor",
-           {{"full_name", bed.value("attending_doctor_name", std::string("Dr. Khaled Nasser"))},
+           {{"full_name", bed.value("attending_doctor_name", std::string("Khaled Nasser"))},
             {"specialty", "Internal Medicine"}}},
           {"admission",
            {{"admission_reason", bed.value("admission_reason", ServerJson())},
@@ -242,7 +254,7 @@ ServerJson ipdUnbilledCharges(const ServerJson& bed) {
 
 }  // namespace
 
-void addInpatientDemo(DevServer& server) {
+AdmitToWard addInpatientDemo(DevServer& server) {
   auto demo = ipdDemoRecords();
 
   server.serveSignedIn(
@@ -381,6 +393,15 @@ void addInpatientDemo(DevServer& server) {
         }
         return ipdRefusal("Admission not found.");
       });
+
+  return [demo](const WardAdmission& admission) -> std::optional<QString> {
+    ServerJson* bed = ipdBedById(*demo, admission.bedId);
+    if (!bed) return QStringLiteral("Bed not found.");
+    if ((*bed)["status"] != "available") return QStringLiteral("Bed is not available.");
+    ipdOccupy(*bed, admission.patientId, admission.patientName, demo->nextAdmission++,
+              admission.reason);
+    return std::nullopt;
+  };
 }
 
 }  // namespace hc::devserver

@@ -6,10 +6,14 @@ using namespace Qt::StringLiterals;
 
 const std::vector<CdsCalculationType>& cdsCalculationTypes() {
   static const std::vector<CdsCalculationType> types{
-      {u"CHA2DS2_VASC"_s, u"Cardiology: CHA2DS2-VASc Stroke Risk"_s},
-      {u"CKD_EPI"_s, u"Nephrology: 2021 CKD-EPI eGFR Matrix"_s},
-      {u"MELD_NA"_s, u"Hepatology: MELD-Na Liver Mortality Score"_s},
-      {u"BSA"_s, u"Oncology / Hemodynamics: Mosteller BSA m\u00B2"_s},
+      {u"CHA2DS2_VASC"_s, u"Cardiology: CHA2DS2-VASc Stroke Risk"_s,
+       u"القلب: خطر السكتة الدماغية CHA2DS2-VASc"_s},
+      {u"CKD_EPI"_s, u"Nephrology: 2021 CKD-EPI eGFR Matrix"_s,
+       u"الكلى: معدل الترشيح الكبيبي eGFR بمعادلة CKD-EPI 2021"_s},
+      {u"MELD_NA"_s, u"Hepatology: MELD-Na Liver Mortality Score"_s,
+       u"الكبد: مؤشر الوفيات الكبدية MELD-Na"_s},
+      {u"BSA"_s, u"Oncology / Hemodynamics: Mosteller BSA m\u00B2"_s,
+       u"الأورام / الدورة الدموية: مساحة سطح الجسم BSA (Mosteller) م\u00B2"_s},
   };
   return types;
 }

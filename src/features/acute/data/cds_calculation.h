@@ -18,8 +18,9 @@ namespace hc {
 
 // One calculator of the type picker.
 struct CdsCalculationType {
-  QString value;  // "CHA2DS2_VASC"
-  QString label;  // "Cardiology: CHA2DS2-VASc Stroke Risk"
+  QString value;    // "CHA2DS2_VASC"
+  QString label;    // "Cardiology: CHA2DS2-VASc Stroke Risk"
+  QString labelAr;  // the same in Arabic
 };
 
 // The four calculators in the picker's order: CHA2DS2-VASc, CKD-EPI,

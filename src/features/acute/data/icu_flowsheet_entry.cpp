@@ -57,7 +57,7 @@ IcuFlowsheetEntry icuFlowsheetEntryFromJson(const Json& object) {
   entry.id = wholeAt(member(object, "id")).value_or(0);
   entry.admission = wholeAt(firstPresent(object, "admission", "admission_id")).value_or(0);
   entry.patient = textAt(firstPresent(object, "patient", "patient_id")).value_or(QString());
-  entry.patientName = textAt(member(object, "patient_name")).value_or(u"ICU Patient"_s);
+  entry.patientName = textAt(member(object, "patient_name")).value_or(QString());
   entry.timestamp = localTimeOf(member(object, "timestamp"));
   entry.loggedByName = textAt(member(object, "logged_by_name")).value_or(u"ICU Nurse"_s);
   entry.arterialLineSbp = wholeAt(member(object, "arterial_line_sbp"));
@@ -232,20 +232,22 @@ ReadingsBody icuTelemetryPayload(const IcuTelemetryForm& form) {
 }
 
 const QList<VentilatorModeChoice>& flowsheetVentilatorModes() {
-  static const QList<VentilatorModeChoice> modes{{u"SIMV"_s, u"SIMV"_s},
-                                                 {u"PRVC"_s, u"PRVC"_s},
-                                                 {u"CPAP/PS"_s, u"CPAP/PS"_s},
-                                                 {u"BiPAP"_s, u"BiPAP"_s},
-                                                 {u"Spontaneous (Room Air)"_s, u"Spontaneous"_s}};
+  static const QList<VentilatorModeChoice> modes{
+      {u"SIMV"_s, u"SIMV"_s, u"SIMV"_s},
+      {u"PRVC"_s, u"PRVC"_s, u"PRVC"_s},
+      {u"CPAP/PS"_s, u"CPAP/PS"_s, u"CPAP/PS"_s},
+      {u"BiPAP"_s, u"BiPAP"_s, u"تهوية BiPAP"_s},
+      {u"Spontaneous (Room Air)"_s, u"Spontaneous"_s, u"تنفس تلقائي (هواء الغرفة)"_s}};
   return modes;
 }
 
 const QList<VentilatorModeChoice>& telemetryVentilatorModes() {
-  static const QList<VentilatorModeChoice> modes{{u"Spontaneous (Room Air)"_s, u"spontaneous"_s},
-                                                 {u"SIMV"_s, u"SIMV"_s},
-                                                 {u"PRVC"_s, u"PRVC"_s},
-                                                 {u"CPAP/PS"_s, u"CPAP/PS"_s},
-                                                 {u"BiPAP"_s, u"BiPAP"_s}};
+  static const QList<VentilatorModeChoice> modes{
+      {u"Spontaneous (Room Air)"_s, u"spontaneous"_s, u"تنفس تلقائي (هواء الغرفة)"_s},
+      {u"SIMV"_s, u"SIMV"_s, u"SIMV"_s},
+      {u"PRVC"_s, u"PRVC"_s, u"PRVC"_s},
+      {u"CPAP/PS"_s, u"CPAP/PS"_s, u"CPAP/PS"_s},
+      {u"BiPAP"_s, u"BiPAP"_s, u"تهوية BiPAP"_s}};
   return modes;
 }
 

@@ -32,7 +32,7 @@ struct IcuFlowsheetEntry {
   qint64 id = 0;
   qint64 admission = 0;                // "admission", else "admission_id"
   QString patient;                     // "patient", else "patient_id"
-  QString patientName;                 // "ICU Patient" when absent; never written
+  QString patientName;                 // "" when absent; never written
   std::optional<QDateTime> timestamp;  // local time; none when absent or unreadable
   QString loggedByName;                // "ICU Nurse" when absent
   std::optional<qint64> arterialLineSbp;
@@ -157,6 +157,7 @@ ReadingsBody icuTelemetryPayload(const IcuTelemetryForm& form);
 struct VentilatorModeChoice {
   QString label;
   QString value;
+  QString labelAr;  // the label in Arabic
 };
 const QList<VentilatorModeChoice>& flowsheetVentilatorModes();  // "SIMV" ... "Spontaneous"
 const QList<VentilatorModeChoice>& telemetryVentilatorModes();  // "spontaneous" first

@@ -107,11 +107,11 @@ ReadingsBody partogramPayload(const PartogramForm& form) {
 }
 
 const QList<LiquorChoice>& liquorChoices() {
-  static const QList<LiquorChoice> choices{{u"C"_s, u"Clear"_s},
-                                           {u"I"_s, u"Intact membranes"_s},
-                                           {u"M"_s, u"Meconium-stained"_s},
-                                           {u"B"_s, u"Blood-stained"_s},
-                                           {u"A"_s, u"Absent"_s}};
+  static const QList<LiquorChoice> choices{{u"C"_s, u"Clear"_s, u"صافٍ"_s},
+                                           {u"I"_s, u"Intact membranes"_s, u"أغشية سليمة"_s},
+                                           {u"M"_s, u"Meconium-stained"_s, u"ملوث بالعقي"_s},
+                                           {u"B"_s, u"Blood-stained"_s, u"مدمّى"_s},
+                                           {u"A"_s, u"Absent"_s, u"غائب"_s}};
   return choices;
 }
 

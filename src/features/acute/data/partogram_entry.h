@@ -87,6 +87,7 @@ ReadingsBody partogramPayload(const PartogramForm& form);
 struct LiquorChoice {
   QString code;
   QString label;
+  QString labelAr;  // the label in Arabic
 };
 const QList<LiquorChoice>& liquorChoices();
 

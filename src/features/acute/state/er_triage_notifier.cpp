@@ -278,13 +278,29 @@ QCoro::Task<bool> ErTriageNotifier::admitPatientToIPD(QString diagnosis, qint64 
   co_return report.kept();
 }
 
-ErTriageNotifier& erTriageProvider() {
+namespace {
+
+LifelongNotifierHolder<ErTriageNotifier>& erTriageHolder() {
   static LifelongNotifierHolder<ErTriageNotifier> holder([] {
     auto notifier = std::make_unique<ErTriageNotifier>(serviceLocator().get<ErTriageRepository>());
     fireAndForget(notifier->loadTriageCases());
     return notifier;
   });
-  return holder.get();
+  return holder;
 }
+
+}  // namespace
+
+ErTriageNotifier& erTriageProvider() {
+  return erTriageHolder().get();
+}
+
+namespace testing {
+
+void releaseErTriageProvider() {
+  delete erTriageHolder().peek();
+}
+
+}  // namespace testing
 
 }  // namespace hc

@@ -113,4 +113,10 @@ class ErTriageNotifier : public QObject {
 // and lives until the application ends.
 ErTriageNotifier& erTriageProvider();
 
+namespace testing {
+// Tests only: deletes the application's notifier (and the repository and
+// client it holds); the next erTriageProvider() makes a new one.
+void releaseErTriageProvider();
+}  // namespace testing
+
 }  // namespace hc

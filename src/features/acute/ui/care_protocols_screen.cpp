@@ -1,5 +1,7 @@
 #include "features/acute/ui/care_protocols_screen.h"
 
+#include "core/i18n/display_text.h"
+
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
@@ -113,6 +115,25 @@ void CareProtocolsScreen::render() {
   });
 }
 
+namespace {
+
+// A protocol's type and a cycle's status on their badges.
+constexpr KeyLabel kProtocolTypes[] = {{u"chemotherapy", u"علاج كيميائي", u"CHEMOTHERAPY"},
+                                       {u"cardiology", u"أمراض القلب", u"CARDIOLOGY"},
+                                       {u"pulmonology", u"أمراض الرئة", u"PULMONOLOGY"}};
+constexpr KeyLabel kCycleStatuses[] = {{u"scheduled", u"مجدولة", u"SCHEDULED"},
+                                       {u"administered", u"أُعطيت", u"ADMINISTERED"},
+                                       {u"completed", u"مكتملة", u"COMPLETED"},
+                                       {u"delayed", u"مؤجلة", u"DELAYED"},
+                                       {u"cancelled", u"ملغاة", u"CANCELLED"}};
+
+QString protocolKeyLabel(std::span<const KeyLabel> table, const QString& key, const QString& code) {
+  const QString label = keyLabel(table, key, code);
+  return isArabicCode(code) ? label : label.toUpper();
+}
+
+}  // namespace
+
 QWidget* CareProtocolsScreen::protocolCard(const CareProtocol& protocol, QWidget* parent) {
   const ProtocolScreenTexts& t = protocolScreenTexts();
   const QString code = currentLanguageCode();
@@ -123,7 +144,7 @@ QWidget* CareProtocolsScreen::protocolCard(const CareProtocol& protocol, QWidget
   column->setSpacing(8);
 
   auto* top = new QHBoxLayout();
-  auto* badge = new QLabel(protocol.protocolType.toUpper(), inner);
+  auto* badge = new QLabel(protocolKeyLabel(kProtocolTypes, protocol.protocolType, code), inner);
   badge->setObjectName(u"protocolTypeBadge"_s);
   badge->setFont(interfaceFont(11, QFont::Bold));
   badge->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 3px 8px;"_s.arg(
@@ -184,9 +205,10 @@ QWidget* CareProtocolsScreen::protocolCard(const CareProtocol& protocol, QWidget
     texts->addWidget(line);
     const QString anc = c.ancCount ? QString::fromStdString(realText(*c.ancCount)) : u"--"_s;
     const QString platelets = c.platelets ? QString::number(*c.platelets) : u"--"_s;
-    auto* detail = new QLabel(t.status.pick(code) + c.status.toUpper() + t.anc.pick(code) + anc +
-                                  t.platelets.pick(code) + platelets,
-                              inner);
+    auto* detail =
+        new QLabel(t.status.pick(code) + protocolKeyLabel(kCycleStatuses, c.status, code) +
+                       t.anc.pick(code) + anc + t.platelets.pick(code) + platelets,
+                   inner);
     detail->setObjectName(u"protocolCycleDetail"_s);
     applyTextStyle(detail, TextRole::bodySmall, ColorRole::subdued);
     texts->addWidget(detail);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
@@ -31,6 +32,25 @@ namespace {
 const QColor kCdsAccent(0x0D, 0x94, 0x88);
 const QColor kCdsResultGreen(0x16, 0xA3, 0x4A);
 
+const Bilingual kCdsResultHeading{u"النتيجة المحسوبة بالدليل:"_s, u"Computed Evidence Result:"_s};
+const Bilingual kCdsAgeYears{u"العمر (سنوات)"_s, u"Age (Years)"_s};
+const Bilingual kCdsAge{u"العمر"_s, u"Age"_s};
+const Bilingual kCdsSex{u"الجنس"_s, u"Sex"_s};
+const Bilingual kCdsHeartFailure{u"قصور القلب الاحتقاني (+1)"_s,
+                                 u"Congestive Heart Failure (+1)"_s};
+const Bilingual kCdsHypertension{u"ارتفاع ضغط الدم (+1)"_s, u"Hypertension (+1)"_s};
+const Bilingual kCdsDiabetes{u"داء السكري (+1)"_s, u"Diabetes Mellitus (+1)"_s};
+const Bilingual kCdsStroke{u"سكتة / نوبة إقفارية عابرة / انصمام سابق (+2)"_s,
+                           u"Prior Stroke / TIA / TE (+2)"_s};
+const Bilingual kCdsVascular{u"مرض وعائي (احتشاء، مرض شرياني طرفي) (+1)"_s,
+                             u"Vascular Disease (MI, PAD) (+1)"_s};
+const Bilingual kCdsSerumCreatinine{u"كرياتينين المصل (mg/dL)"_s, u"Serum Creatinine (mg/dL)"_s};
+const Bilingual kCdsBilirubin{u"البيليروبين (mg/dL)"_s, u"Bilirubin (mg/dL)"_s};
+const Bilingual kCdsInr{u"INR"_s, u"INR"_s};
+const Bilingual kCdsCreatinine{u"الكرياتينين (mg/dL)"_s, u"Creatinine (mg/dL)"_s};
+const Bilingual kCdsSodium{u"الصوديوم (mEq/L)"_s, u"Sodium (mEq/L)"_s};
+const Bilingual kCdsWeight{u"الوزن (kg)"_s, u"Weight (kg)"_s};
+const Bilingual kCdsHeight{u"الطول (cm)"_s, u"Height (cm)"_s};
 const Bilingual kCdsTitle{u"حاسبة القرارات السريرية المبنية على الدليل"_s,
                           u"Clinical Risk & Staging Engines (CDS)"_s};
 const Bilingual kCdsEngineCaption{u"خوارزمية الحساب"_s, u"Clinical Calculation Engine"_s};
@@ -60,7 +80,7 @@ CdsCalculatorsDialog::CdsCalculatorsDialog(QWidget* parent)
   typePicker_->setObjectName(u"cdsTypePicker"_s);
   typePicker_->setMinimumHeight(44);
   for (const CdsCalculationType& type : cdsCalculationTypes()) {
-    typePicker_->addItem(type.label, type.value);
+    typePicker_->addItem(arabic ? type.labelAr : type.label, type.value);
   }
   column->addLayout(cdsCaptioned(this, kCdsEngineCaption.pick(arabic), typePicker_));
 
@@ -91,7 +111,7 @@ CdsCalculatorsDialog::CdsCalculatorsDialog(QWidget* parent)
   auto* tick = new QLabel(card);
   tick->setPixmap(materialIconPixmap(u"check_circle", kCdsResultGreen, 20, devicePixelRatioF()));
   heading->addWidget(tick);
-  auto* headingText = new QLabel(u"Computed Evidence Result:"_s, card);
+  auto* headingText = new QLabel(kCdsResultHeading.pick(arabic), card);
   headingText->setFont(interfaceFont(14, QFont::Bold));
   headingText->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(kCdsResultGreen)));
   heading->addWidget(headingText, 1);
@@ -118,28 +138,28 @@ QWidget* CdsCalculatorsDialog::buildPage(const QString& type) {
     row->addWidget(second, 1);
     form->addLayout(row);
   };
+  const bool arabic = isArabic();
   if (type == u"CHA2DS2_VASC") {
-    pair(textInput(page, u"age"_s, u"Age (Years)"_s, &CdsInputs::age), sexPicker(page));
+    pair(textInput(page, u"age"_s, kCdsAgeYears.pick(arabic), &CdsInputs::age), sexPicker(page));
     form->addWidget(
-        flagInput(page, u"Congestive Heart Failure (+1)"_s, &CdsInputs::congestiveHeartFailure));
-    form->addWidget(flagInput(page, u"Hypertension (+1)"_s, &CdsInputs::hypertension));
-    form->addWidget(flagInput(page, u"Diabetes Mellitus (+1)"_s, &CdsInputs::diabetes));
-    form->addWidget(flagInput(page, u"Prior Stroke / TIA / TE (+2)"_s, &CdsInputs::strokeTia));
-    form->addWidget(
-        flagInput(page, u"Vascular Disease (MI, PAD) (+1)"_s, &CdsInputs::vascularDisease));
+        flagInput(page, kCdsHeartFailure.pick(arabic), &CdsInputs::congestiveHeartFailure));
+    form->addWidget(flagInput(page, kCdsHypertension.pick(arabic), &CdsInputs::hypertension));
+    form->addWidget(flagInput(page, kCdsDiabetes.pick(arabic), &CdsInputs::diabetes));
+    form->addWidget(flagInput(page, kCdsStroke.pick(arabic), &CdsInputs::strokeTia));
+    form->addWidget(flagInput(page, kCdsVascular.pick(arabic), &CdsInputs::vascularDisease));
   } else if (type == u"CKD_EPI") {
-    pair(textInput(page, u"creatinine"_s, u"Serum Creatinine (mg/dL)"_s, &CdsInputs::creatinine),
-         textInput(page, u"age"_s, u"Age"_s, &CdsInputs::age));
+    pair(textInput(page, u"creatinine"_s, kCdsSerumCreatinine.pick(arabic), &CdsInputs::creatinine),
+         textInput(page, u"age"_s, kCdsAge.pick(arabic), &CdsInputs::age));
     // The sex goes into the request: it is shown where it is sent.
     form->addWidget(sexPicker(page));
   } else if (type == u"MELD_NA") {
-    pair(textInput(page, u"bilirubin"_s, u"Bilirubin (mg/dL)"_s, &CdsInputs::bilirubin),
-         textInput(page, u"inr"_s, u"INR"_s, &CdsInputs::inr));
-    pair(textInput(page, u"creatinine"_s, u"Creatinine (mg/dL)"_s, &CdsInputs::creatinine),
-         textInput(page, u"sodium"_s, u"Sodium (mEq/L)"_s, &CdsInputs::sodium));
+    pair(textInput(page, u"bilirubin"_s, kCdsBilirubin.pick(arabic), &CdsInputs::bilirubin),
+         textInput(page, u"inr"_s, kCdsInr.pick(arabic), &CdsInputs::inr));
+    pair(textInput(page, u"creatinine"_s, kCdsCreatinine.pick(arabic), &CdsInputs::creatinine),
+         textInput(page, u"sodium"_s, kCdsSodium.pick(arabic), &CdsInputs::sodium));
   } else {
-    pair(textInput(page, u"weight"_s, u"Weight (kg)"_s, &CdsInputs::weight),
-         textInput(page, u"height"_s, u"Height (cm)"_s, &CdsInputs::height));
+    pair(textInput(page, u"weight"_s, kCdsWeight.pick(arabic), &CdsInputs::weight),
+         textInput(page, u"height"_s, kCdsHeight.pick(arabic), &CdsInputs::height));
   }
   form->addStretch(1);
   return page;
@@ -170,14 +190,15 @@ QWidget* CdsCalculatorsDialog::sexPicker(QWidget* page) {
   auto* picker = new QComboBox(holder);
   picker->setObjectName(u"cdsSexPicker"_s);
   picker->setMinimumHeight(44);
-  picker->addItem(u"Male"_s, u"M"_s);
-  picker->addItem(u"Female"_s, u"F"_s);
+  const QString code = isArabic() ? u"ar"_s : u"en"_s;
+  picker->addItem(genderLabel(u"M", code), u"M"_s);
+  picker->addItem(genderLabel(u"F", code), u"F"_s);
   picker->setCurrentIndex(picker->findData(inputs_.sex));
   connect(picker, &QComboBox::activated, this,
           [this, picker](int index) { inputs_.sex = picker->itemData(index).toString(); });
   connect(typePicker_, &QComboBox::currentIndexChanged, picker,
           [this, picker] { picker->setCurrentIndex(picker->findData(inputs_.sex)); });
-  auto* box = cdsCaptioned(holder, u"Sex"_s, picker);
+  auto* box = cdsCaptioned(holder, kCdsSex.pick(isArabic()), picker);
   box->setContentsMargins(0, 0, 0, 0);
   holder->setLayout(box);
   return holder;

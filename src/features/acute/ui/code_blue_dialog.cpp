@@ -2,6 +2,7 @@
 
 #include "core/app_logger.h"
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
@@ -39,13 +40,34 @@ const QColor kAlarmRed(0xFF, 0x52, 0x52);
 const QColor kAlarmNight(0x0F, 0x17, 0x2A);
 constexpr auto kAlarmSentDuration = 5000ms;
 
-const Bilingual kAlarmTitle{u"إطلاق إنذار طوارئ فوري (Code Blue)"_s,
-                            u"EMERGENCY CRASH BROADCAST"_s};
+const Bilingual kAlarmTitle{u"إطلاق إنذار طوارئ فوري"_s, u"EMERGENCY CRASH BROADCAST"_s};
 const Bilingual kAlarmDescription{
     u"سيتم إرسال إشعار فوري مع صافرة إنذار لكافة أطباء وممرضي الإنعاش بالطابق."_s,
     u"Will broadcast high-priority audible alarms across all staff devices."_s};
 const Bilingual kAlarmNotConfirmed{u"لم يؤكد الخادم إرسال الإنذار."_s,
                                    u"The server did not confirm the alarm."_s};
+const Bilingual kAlarmCodeLabel{u"رمز الإنذار"_s, u"Alert Code"_s};
+const Bilingual kAlarmLocationLabel{u"الموقع / الغرفة / الجناح *"_s, u"Location / Room / Ward *"_s};
+const Bilingual kAlarmCancel{u"إلغاء"_s, u"Cancel"_s};
+const Bilingual kAlarmSending{u"جارٍ الإرسال..."_s, u"BROADCASTING..."_s};
+const Bilingual kAlarmSend{u"أطلق الإنذار الآن"_s, u"TRIGGER EMERGENCY NOW"_s};
+const Bilingual kAlarmFailed{u"تعذر إرسال الإنذار: "_s, u"Broadcast failed: "_s};
+const Bilingual kAlarmSent{u"🚨 أُرسل إنذار %1 إلى كل الطاقم الطبي!"_s,
+                           u"🚨 %1 EMERGENCY BROADCAST SENT TO ALL MEDICAL STAFF!"_s};
+const Bilingual kBedAlarmSent{u"🚨 أُطلق إنذار الإنعاش للسرير"_s, u"🚨 CODE BLUE ALARM DISPATCHED"_s};
+const Bilingual kDefaultLocation{u"غرفة الطوارئ / منطقة الإنعاش"_s,
+                                 u"Emergency Room (ER) / Resuscitation Bay"_s};
+
+// The alert codes and their labels, in the order of the picker.
+constexpr KeyLabel kAlertCodeLabels[] = {
+    {u"CODE_BLUE", u"🚨 كود أزرق (توقف القلب)", u"🚨 CODE BLUE (Cardiac Arrest)"},
+    {u"CODE_RED", u"🔥 كود أحمر (حريق / خطر في المنشأة)", u"🔥 CODE RED (Fire / Facility Hazard)"},
+    {u"CODE_TRAUMA", u"🩸 تفعيل الإصابات الجماعية",
+     u"🩸 MASS TRAUMA ACTIVATION"}};
+// The short name of an alert code in a sentence.
+constexpr KeyLabel kAlertCodeNames[] = {{u"CODE_BLUE", u"الكود الأزرق", u"CODE BLUE"},
+                                        {u"CODE_RED", u"الكود الأحمر", u"CODE RED"},
+                                        {u"CODE_TRAUMA", u"الإصابات الجماعية", u"MASS TRAUMA"}};
 
 // The text of a failed alarm: the server's own message when it answered
 // another status, else the shared mapper's text.
@@ -82,8 +104,8 @@ const QStringList& CodeBlueDialog::alertCodes() {
   return codes;
 }
 
-QString CodeBlueDialog::defaultLocation() {
-  return u"Emergency Room (ER) / Resuscitation Bay"_s;
+QString CodeBlueDialog::defaultLocation(QStringView languageCode) {
+  return kDefaultLocation.pick(languageCode);
 }
 
 CodeBlueDialog::CodeBlueDialog(std::shared_ptr<ErTriageRepository> repository, QWidget* parent)
@@ -115,17 +137,17 @@ CodeBlueDialog::CodeBlueDialog(std::shared_ptr<ErTriageRepository> repository, Q
   setTextColor(description_, QColor(255, 255, 255, 178));
   column->addWidget(description_);
 
-  column->addWidget(alarmFieldLabel(u"Alert Code"_s, this));
+  codeLabel_ = alarmFieldLabel(QString(), this);
+  column->addWidget(codeLabel_);
   code_ = new QComboBox(this);
   code_->setObjectName(u"codeBlueCode"_s);
-  code_->addItem(u"🚨 CODE BLUE (Cardiac Arrest)"_s, alertCodes()[0]);
-  code_->addItem(u"🔥 CODE RED (Fire / Facility Hazard)"_s, alertCodes()[1]);
-  code_->addItem(u"🩸 MASS TRAUMA ACTIVATION"_s, alertCodes()[2]);
+  for (const QString& alert : alertCodes()) code_->addItem(QString(), alert);
   code_->setCurrentIndex(0);
   column->addWidget(code_);
 
-  column->addWidget(alarmFieldLabel(u"Location / Room / Ward *"_s, this));
-  location_ = new QLineEdit(defaultLocation(), this);
+  locationLabel_ = alarmFieldLabel(QString(), this);
+  column->addWidget(locationLabel_);
+  location_ = new QLineEdit(defaultLocation(currentLanguageCode()), this);
   location_->setObjectName(u"codeBlueLocation"_s);
   column->addWidget(location_);
 
@@ -133,7 +155,7 @@ CodeBlueDialog::CodeBlueDialog(std::shared_ptr<ErTriageRepository> repository, Q
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
   actions->addStretch(1);
-  cancel_ = new QPushButton(u"Cancel"_s, this);
+  cancel_ = new QPushButton(this);
   cancel_->setObjectName(u"codeBlueCancel"_s);
   cancel_->setAutoDefault(false);
   cancel_->setCursor(Qt::PointingHandCursor);
@@ -156,6 +178,16 @@ void CodeBlueDialog::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(kAlarmTitle.pick(code));
   description_->setText(kAlarmDescription.pick(code));
+  codeLabel_->setText(kAlarmCodeLabel.pick(code));
+  locationLabel_->setText(kAlarmLocationLabel.pick(code));
+  cancel_->setText(kAlarmCancel.pick(code));
+  for (int i = 0; i < code_->count(); ++i) {
+    code_->setItemText(i, keyLabel(kAlertCodeLabels, code_->itemData(i).toString(), code));
+  }
+  // The location as it starts follows the language; one the user typed stays.
+  if (location_->text() == kDefaultLocation.ar || location_->text() == kDefaultLocation.en) {
+    location_->setText(kDefaultLocation.pick(code));
+  }
   setBroadcasting(broadcasting_);
 }
 
@@ -172,7 +204,7 @@ void CodeBlueDialog::paintEvent(QPaintEvent* /*event*/) {
 void CodeBlueDialog::setBroadcasting(bool broadcasting) {
   broadcasting_ = broadcasting;
   // The sending label replaces the ring: the alarm says what it does.
-  send_->setLabel(broadcasting ? u"BROADCASTING..."_s : u"TRIGGER EMERGENCY NOW"_s);
+  send_->setLabel((broadcasting ? kAlarmSending : kAlarmSend).pick(currentLanguageCode()));
   send_->setEnabled(!broadcasting);
 }
 
@@ -203,15 +235,16 @@ QCoro::Task<> CodeBlueDialog::runBroadcast() {
   if (failure) {
     logWarning(u"Code Blue broadcast failed"_s, failure);
     setBroadcasting(false);
-    showErrorMessage(this, u"Broadcast failed: "_s + alarmFailureText(failure, arabic));
+    showErrorMessage(this, kAlarmFailed.pick(arabic) + alarmFailureText(failure, arabic));
     Q_EMIT broadcastFinished(false);
     co_return;
   }
   QPointer<QWidget> host = window();
   Q_EMIT broadcastFinished(true);
   if (CentredDialog::of(this)) CentredDialog::closeWith(this, true);
+  const QString code = arabic ? u"ar"_s : u"en"_s;
   showMessage(host,
-              AppMessage{u"🚨 "_s + alertCode + u" EMERGENCY BROADCAST SENT TO ALL MEDICAL STAFF!"_s,
+              AppMessage{kAlarmSent.pick(arabic).arg(keyLabel(kAlertCodeNames, alertCode, code)),
                          errorMessageColor(), kAlarmSentDuration});
 }
 
@@ -238,9 +271,10 @@ QCoro::Task<> dispatchBedCodeBlue(QWidget* screen, qint64 bedId, bool arabic,
     showErrorMessage(target, alarmFailureText(failure, arabic));
     co_return;
   }
+  // The server's own words only in English, the language it writes.
   const std::optional<QString> message = optionalText(reply, "message");
   const QString text =
-      message && !message->trimmed().isEmpty() ? *message : u"🚨 CODE BLUE ALARM DISPATCHED"_s;
+      message && !message->trimmed().isEmpty() && !arabic ? *message : kBedAlarmSent.pick(arabic);
   showMessage(target, AppMessage{text, errorMessageColor(), kAlarmSentDuration, true});
 }
 

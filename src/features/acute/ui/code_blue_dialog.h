@@ -49,7 +49,9 @@ class CodeBlueDialog : public QWidget {
   // The alert codes, in the order of the list: "CODE_BLUE", "CODE_RED",
   // "CODE_TRAUMA".
   static const QStringList& alertCodes();
-  static QString defaultLocation();  // "Emergency Room (ER) / Resuscitation Bay"
+  // The location the dialog starts with, in the language of `languageCode`
+  // ("Emergency Room (ER) / Resuscitation Bay").
+  static QString defaultLocation(QStringView languageCode);
 
   explicit CodeBlueDialog(std::shared_ptr<ErTriageRepository> repository,
                           QWidget* parent = nullptr);
@@ -76,7 +78,9 @@ class CodeBlueDialog : public QWidget {
   bool broadcasting_ = false;
   QLabel* title_;
   QLabel* description_;
+  QLabel* codeLabel_;
   QComboBox* code_;
+  QLabel* locationLabel_;
   QLineEdit* location_;
   QPushButton* cancel_;
   ErBusyButton* send_;

@@ -1,6 +1,7 @@
 #include "features/acute/ui/consent_signature_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/theme/app_fonts.h"
@@ -44,6 +45,13 @@ const Bilingual kConsentCaption{u"التوقيع الحي للمريض أو ول
 const Bilingual kConsentClear{u"مسح التوقيع"_s, u"Clear Signature"_s};
 const Bilingual kConsentSeal{u"اعتماد التوقيع وختم الإقرار"_s, u"SEAL CONSENT (SHA-256)"_s};
 const Bilingual kConsentTypeLabel{u"نوع الإقرار"_s, u"Consent Type"_s};
+const Bilingual kConsentIntervention{u"الإجراء أو العملية المقصودة *"_s,
+                                     u"Target Intervention / Surgery *"_s};
+const Bilingual kConsentSigner{u"اسم الموقِّع (المريض / ولي الأمر) *"_s,
+                               u"Signer Name (Patient / Guardian) *"_s};
+const Bilingual kConsentRisks{u"المخاطر المحددة التي شُرحت *"_s, u"Specific Risks Disclosed *"_s};
+// The consent types this sheet sends.
+constexpr KeyLabel kConsentTypes[] = {{u"major_surgery", u"جراحة كبرى", u"Major surgery"}};
 
 QVBoxLayout* consentCaptioned(QWidget* parent, const QString& caption, QWidget* field) {
   auto* box = new QVBoxLayout();
@@ -129,21 +137,30 @@ std::optional<QByteArray> renderSignaturePng(const SignaturePad& pad) {
 
 // --- the sheet -------------------------------------------------------------------
 
-const QString& ConsentSignatureDialog::missingSignatureText() {
-  static const QString text = u"Please capture patient/guardian signature."_s;
+const Bilingual& ConsentSignatureDialog::missingSignatureText() {
+  static const Bilingual text{u"الرجاء أخذ توقيع المريض أو ولي الأمر."_s,
+                              u"Please capture patient/guardian signature."_s};
   return text;
 }
 
-const QString& ConsentSignatureDialog::sealedText() {
-  static const QString text =
-      u"\u2705 Consent cryptographically sealed with SHA-256 Non-Repudiation stamp."_s;
+const Bilingual& ConsentSignatureDialog::sealedText() {
+  static const Bilingual text{
+      u"\u2705 خُتم الإقرار تشفيرياً بختم SHA-256 غير قابل للإنكار."_s,
+      u"\u2705 Consent cryptographically sealed with SHA-256 Non-Repudiation stamp."_s};
   return text;
 }
 
-const QString& ConsentSignatureDialog::defaultRisks() {
-  static const QString text =
+const Bilingual& ConsentSignatureDialog::defaultRisks() {
+  static const Bilingual text{
+      u"نزيف، عدوى موضع الجراحة (SSI)، خثار الأوردة العميقة (DVT)، تفاعل ضار للتخدير."_s,
       u"Hemorrhage, Surgical Site Infection (SSI), Deep Vein Thrombosis (DVT), Anesthesia "
-      u"Adverse Reaction."_s;
+      u"Adverse Reaction."_s};
+  return text;
+}
+
+const Bilingual& ConsentSignatureDialog::defaultIntervention() {
+  static const Bilingual text{u"تدخل جراحي / رعاية سريرية"_s,
+                              u"Surgical Intervention / Clinical Care"_s};
   return text;
 }
 
@@ -169,19 +186,29 @@ ConsentSignatureDialog::ConsentSignatureDialog(const DialogArguments& arguments,
     edit->setMinimumHeight(44);
     return edit;
   };
-  intervention_ = line(u"consentIntervention"_s, arguments.text(u"procedure"_s));
-  column->addLayout(consentCaptioned(this, u"Target Intervention / Surgery *"_s, intervention_));
-  signer_ = line(u"consentSigner"_s, arguments.text(u"patientName"_s));
-  column->addLayout(consentCaptioned(this, u"Signer Name (Patient / Guardian) *"_s, signer_));
+  const QString procedure = arguments.text(u"procedure"_s).trimmed();
+  intervention_ = line(u"consentIntervention"_s,
+                       procedure.isEmpty() ? defaultIntervention().pick(arabic) : procedure);
+  column->addLayout(consentCaptioned(this, kConsentIntervention.pick(arabic), intervention_));
+  // The signer starts as the patient: the opener's name, else the name of
+  // the visit's open consultation.
+  QString patientName = arguments.text(u"patientName"_s).trimmed();
+  if (patientName.isEmpty() && visitId_ > 0) {
+    if (const std::optional<OpenConsultation> visit = openConsultations().find(visitId_)) {
+      patientName = visit->patientName.trimmed();
+    }
+  }
+  signer_ = line(u"consentSigner"_s, patientName);
+  column->addLayout(consentCaptioned(this, kConsentSigner.pick(arabic), signer_));
   // Sent with every consent; shown so that nobody signs something else.
-  auto* type = line(u"consentType"_s, u"major_surgery"_s);
+  auto* type =
+      line(u"consentType"_s, keyLabel(kConsentTypes, u"major_surgery", arabic ? u"ar" : u"en"));
   type->setReadOnly(true);
-  type->setLayoutDirection(Qt::LeftToRight);
   column->addLayout(consentCaptioned(this, kConsentTypeLabel.pick(arabic), type));
-  risks_ = new QPlainTextEdit(defaultRisks(), this);
+  risks_ = new QPlainTextEdit(defaultRisks().pick(arabic), this);
   risks_->setObjectName(u"consentRisks"_s);
   risks_->setFixedHeight(90);
-  column->addLayout(consentCaptioned(this, u"Specific Risks Disclosed *"_s, risks_));
+  column->addLayout(consentCaptioned(this, kConsentRisks.pick(arabic), risks_));
 
   auto* caption = new QLabel(kConsentCaption.pick(arabic), this);
   caption->setFont(interfaceFont(14, QFont::Bold));
@@ -213,7 +240,7 @@ std::optional<QString> ConsentSignatureDialog::consentPatient() const {
 void ConsentSignatureDialog::submitSignedConsent() {
   if (submitting_) return;
   if (pad_->points().empty()) {
-    showErrorMessage(this, missingSignatureText());
+    showErrorMessage(this, missingSignatureText().pick(isArabic()));
     return;
   }
   const std::optional<QString> patientId = consentPatient();
@@ -248,7 +275,7 @@ void ConsentSignatureDialog::submitSignedConsent() {
     }
     const QPointer<QWidget> window = self->window();
     BottomSheet::closeWith(self);
-    if (window) showSuccessMessage(window, sealedText(), kMessageDuration);
+    if (window) showSuccessMessage(window, sealedText().pick(arabic), kMessageDuration);
   });
 }
 

@@ -65,9 +65,12 @@ class ConsentSignatureDialog : public SheetCard {
  public:
   explicit ConsentSignatureDialog(const DialogArguments& arguments, QWidget* parent = nullptr);
 
-  static const QString& missingSignatureText();
-  static const QString& sealedText();
-  static const QString& defaultRisks();
+  static const Bilingual& missingSignatureText();
+  static const Bilingual& sealedText();
+  // The risks and the intervention the sheet starts with when the opener
+  // names none.
+  static const Bilingual& defaultRisks();
+  static const Bilingual& defaultIntervention();
   // The opener named no patient and the visit's consultation is not open.
   static const Bilingual& noPatientText();
 

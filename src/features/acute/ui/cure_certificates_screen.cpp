@@ -1,5 +1,7 @@
 #include "features/acute/ui/cure_certificates_screen.h"
 
+#include "core/i18n/display_text.h"
+
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/errors.h"
@@ -163,6 +165,21 @@ void CureCertificatesScreen::render() {
   });
 }
 
+namespace {
+
+// A certificate's classification on its chip ("COMPLETE CURE").
+QString cureClassificationLabel(const QString& key, const QString& code) {
+  static constexpr KeyLabel kCureClassifications[] = {
+      {u"complete_cure", u"شفاء تام", u"Complete cure"},
+      {u"radiographic_union", u"التئام عظمي كامل", u"Radiographic union"},
+      {u"pathologic_remission", u"هجوع مرضي كامل", u"Pathologic remission"},
+      {u"functional_recovery", u"استعادة وظيفية كاملة", u"Functional recovery"}};
+  const QString label = keyLabel(kCureClassifications, key, code);
+  return isArabicCode(code) ? label : label.toUpper();
+}
+
+}  // namespace
+
 QWidget* CureCertificatesScreen::certificateCard(const CureCertificate& certificate,
                                                  QWidget* parent) {
   const CureScreenTexts& t = cureScreenTexts();
@@ -177,8 +194,8 @@ QWidget* CureCertificatesScreen::certificateCard(const CureCertificate& certific
   column->setSpacing(8);
 
   auto* top = new QHBoxLayout();
-  auto* chip =
-      new QLabel(QString(certificate.cureClassification).replace(u'_', u' ').toUpper(), card);
+  auto* chip = new QLabel(
+      cureClassificationLabel(certificate.cureClassification, currentLanguageCode()), card);
   chip->setObjectName(u"cureClassificationChip"_s);
   chip->setFont(interfaceFont(11, QFont::Bold));
   chip->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 3px 8px;"_s.arg(

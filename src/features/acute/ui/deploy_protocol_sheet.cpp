@@ -149,7 +149,8 @@ DeployProtocolSheet::DeployProtocolSheet(const QString& patientId, QWidget* pare
   column->addWidget(bsa_);
   column->addWidget(
       translatedCaption({u"الهدف العلاجي / نقطة النهاية"_s, u"Curative Target / End-Point"_s}));
-  goal_ = new QPlainTextEdit(u"Complete disease-free remission"_s, this);
+  static const Bilingual goal{u"هدأة كاملة خالية من المرض"_s, u"Complete disease-free remission"_s};
+  goal_ = new QPlainTextEdit(goal.pick(isArabicUi()), this);
   goal_->setObjectName(u"curativeGoal"_s);
   goal_->setTabChangesFocus(true);
   goal_->setFixedHeight(72);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -70,16 +71,16 @@ QWidget* transferAlert(const QString& objectName, QLabel** text, QWidget* parent
   return box;
 }
 
-// "<ward> — Bed <number> (<floor>)", each name kept in its own direction.
-QString transferBedLabel(const Bed& bed) {
-  const auto isolate = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+// "<ward> — Bed <number> (<floor>)" in the language of `arabic`, each name
+// kept in its own direction.
+QString transferBedLabel(const Bed& bed, bool arabic) {
+  static const Bilingual line{u"%1 — سرير %2 (%3)"_s, u"%1 — Bed %2 (%3)"_s};
+  static const Bilingual anyFloor{u"الطابق"_s, u"Floor"_s};
   const Json floorValue = bed.fieldByKey("floor");
   QString floor = floorValue.is_null() ? QString() : textFormQ(floorValue).trimmed();
-  if (floor.isEmpty()) floor = u"Floor"_s;
-  // The line is English-shaped in both languages: it reads left to right.
-  return QChar(0x2066) + isolate(textFormQ(bed.fieldByKey("ward_name"))) + u" — Bed "_s +
-         isolate(textFormQ(bed.fieldByKey("bed_number"))) + u" ("_s + isolate(floor) + u")"_s +
-         QChar(0x2069);
+  if (floor.isEmpty()) floor = anyFloor.pick(arabic);
+  return line.pick(arabic).arg(isolated(textFormQ(bed.fieldByKey("ward_name"))),
+                               isolated(textFormQ(bed.fieldByKey("bed_number"))), isolated(floor));
 }
 
 }  // namespace
@@ -134,7 +135,8 @@ ErToIpdAdmissionDialog::ErToIpdAdmissionDialog(Dependencies deps, qint64 erCaseI
   diagnosisLabel_ = new QLabel(this);
   applyTextStyle(diagnosisLabel_, TextRole::labelLarge, ColorRole::subdued);
   column->addWidget(diagnosisLabel_);
-  diagnosis_ = new QPlainTextEdit(u"[ER Transfer]: "_s + chiefComplaint, this);
+  static const Bilingual transferPrefix{u"[تحويل من الطوارئ]: "_s, u"[ER Transfer]: "_s};
+  diagnosis_ = new QPlainTextEdit(transferPrefix.pick(isArabicUi()) + chiefComplaint, this);
   diagnosis_->setObjectName(u"erAdmissionDiagnosis"_s);
   diagnosis_->setTabChangesFocus(true);
   diagnosis_->setFixedHeight(3 * diagnosis_->fontMetrics().lineSpacing() + 24);
@@ -161,13 +163,14 @@ ErToIpdAdmissionDialog::ErToIpdAdmissionDialog(Dependencies deps, qint64 erCaseI
 void ErToIpdAdmissionDialog::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(kTransferTitle.pick(code));
-  patient_->setText(kTransferPatient.pick(code) + patientName_);
+  patient_->setText(kTransferPatient.pick(code) + isolated(patientName_));
   bedLabel_->setText(kTransferBed.pick(code));
   bedField_->setPlaceholderText(kTransferBed.pick(code));
   noBedText_->setText(kTransferNoBed.pick(code));
   noCaseText_->setText(kTransferNoCase.pick(code));
   diagnosisLabel_->setText(kTransferDiagnosis.pick(code));
   confirm_->setLabel(kTransferConfirm.pick(code));
+  refreshBeds();
 }
 
 void ErToIpdAdmissionDialog::paintEvent(QPaintEvent* /*event*/) {
@@ -182,7 +185,7 @@ void ErToIpdAdmissionDialog::refreshBeds() {
     if (bed.fieldByKey("status") != Json("available")) continue;
     const qint64 id = bed.fieldByKey("id").get<qint64>();
     if (selectedBedId_ == id) selectedIndex = bedField_->count();
-    bedField_->addItem(transferBedLabel(bed), QVariant::fromValue(id));
+    bedField_->addItem(transferBedLabel(bed, isArabicUi()), QVariant::fromValue(id));
   }
   // A chosen bed that is no longer free is dropped.
   if (selectedIndex < 0) selectedBedId_.reset();

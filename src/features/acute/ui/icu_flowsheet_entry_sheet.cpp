@@ -36,16 +36,34 @@ struct EntrySheetTexts {
   Bilingual fluids{u"3. موازنة السوائل بالساعة"_s, u"3. Hourly Intake & Urine Output"_s};
   Bilingual commit{u"حفظ وإدراج السجل الحيوي"_s, u"COMMIT HOURLY TELEMETRY"_s};
   Bilingual close{u"إغلاق"_s, u"Close"_s};
+  Bilingual sbp{u"الضغط الشرياني الانقباضي SBP"_s, u"Arterial SBP"_s};
+  Bilingual dbp{u"الضغط الشرياني الانبساطي DBP"_s, u"Arterial DBP"_s};
+  Bilingual cvp{u"الضغط الوريدي المركزي CVP (cmH2O)"_s, u"CVP (cmH2O)"_s};
+  Bilingual noradrenaline{u"نورأدرينالين (mcg/kg/min)"_s, u"Noradrenaline (mcg/kg/min)"_s};
+  Bilingual mode{u"نمط التهوية"_s, u"Vent Mode"_s};
+  Bilingual fio2{u"نسبة الأكسجين FiO2 (%)"_s, u"FiO2 (%)"_s};
+  Bilingual peep{u"ضغط PEEP"_s, u"PEEP"_s};
+  Bilingual gcs{u"مقياس غلاسكو GCS (3-15)"_s, u"GCS (3-15)"_s};
+  Bilingual fluidsIn{u"السوائل الوريدية الداخلة (mL)"_s, u"IV Fluids In (mL)"_s};
+  Bilingual urineOut{u"البول الخارج (mL)"_s, u"Urine Out (mL)"_s};
+  Bilingual previewMap{u"متوسط الضغط الشرياني MAP المحسوب: %1 mmHg"_s,
+                       u"Calculated MAP: %1 mmHg"_s};
+  Bilingual previewQsofa{u"خطر qSOFA: %1/3"_s, u"qSOFA Risk: %1/3"_s};
 };
+
+const EntrySheetTexts& entrySheetTexts() {
+  static const EntrySheetTexts texts;
+  return texts;
+}
 
 }  // namespace
 
-QString IcuFlowsheetEntrySheet::previewMapText(std::optional<double> map) {
-  return u"Calculated MAP: "_s + (map ? fromStd(realText(*map)) : u"--"_s) + u" mmHg"_s;
+QString IcuFlowsheetEntrySheet::previewMapText(std::optional<double> map, bool arabic) {
+  return entrySheetTexts().previewMap.pick(arabic).arg(map ? fromStd(realText(*map)) : u"--"_s);
 }
 
-QString IcuFlowsheetEntrySheet::previewQsofaText(std::optional<int> qsofa) {
-  return u"qSOFA Risk: "_s + (qsofa ? QString::number(*qsofa) : u"--"_s) + u"/3"_s;
+QString IcuFlowsheetEntrySheet::previewQsofaText(std::optional<int> qsofa, bool arabic) {
+  return entrySheetTexts().previewQsofa.pick(arabic).arg(qsofa ? QString::number(*qsofa) : u"--"_s);
 }
 
 bool IcuFlowsheetEntrySheet::showRefusals(const std::vector<ReadingRefusal>& refusals) {
@@ -55,7 +73,7 @@ bool IcuFlowsheetEntrySheet::showRefusals(const std::vector<ReadingRefusal>& ref
 IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidget* parent)
     : QWidget(parent), screen_(screen) {
   setObjectName(u"icuFlowsheetEntrySheet"_s);
-  static const EntrySheetTexts t;
+  const EntrySheetTexts& t = entrySheetTexts();
   const bool arabic = screen->layoutDirection() == Qt::RightToLeft;
   arabic_ = arabic;
   IcuFlowsheetForm& form = screen->form();
@@ -117,13 +135,14 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   const ReadingField dbp = field("arterial_line_dbp", u"icuDbpField"_s, &IcuFlowsheetForm::dbp);
   sbp_ = sbp.edit;
   dbp_ = dbp.edit;
-  pressures->addLayout(captioned(u"Arterial SBP"_s, sbp), 1);
-  pressures->addLayout(captioned(u"Arterial DBP"_s, dbp), 1);
-  pressures->addLayout(captioned(u"CVP (cmH2O)"_s, field("central_venous_pressure_cvp",
-                                                         u"icuCvpField"_s, &IcuFlowsheetForm::cvp)),
-                       1);
+  pressures->addLayout(captioned(t.sbp.pick(arabic), sbp), 1);
+  pressures->addLayout(captioned(t.dbp.pick(arabic), dbp), 1);
+  pressures->addLayout(
+      captioned(t.cvp.pick(arabic),
+                field("central_venous_pressure_cvp", u"icuCvpField"_s, &IcuFlowsheetForm::cvp)),
+      1);
   column->addLayout(pressures);
-  column->addLayout(captioned(u"Noradrenaline (mcg/kg/min)"_s,
+  column->addLayout(captioned(t.noradrenaline.pick(arabic),
                               field("vasopressor_noradrenaline_mcg_kg_min", u"icuNoradField"_s,
                                     &IcuFlowsheetForm::noradrenaline)));
 
@@ -133,34 +152,36 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
   mode->setObjectName(u"icuModeChoice"_s);
   mode->setMinimumHeight(44);
   for (const VentilatorModeChoice& choice : flowsheetVentilatorModes()) {
-    mode->addItem(choice.label, choice.value);
+    mode->addItem(arabic ? choice.labelAr : choice.label, choice.value);
   }
   mode->setCurrentIndex(std::max(0, mode->findData(form.ventilatorMode)));
   connect(mode, &QComboBox::currentIndexChanged, this, [this, mode] {
     if (screen_) screen_->form().ventilatorMode = mode->currentData().toString();
   });
-  column->addLayout(captionedField(this, u"Vent Mode"_s, mode));
+  column->addLayout(captionedField(this, t.mode.pick(arabic), mode));
   auto* ventilation = new QHBoxLayout();
   ventilation->setSpacing(10);
-  ventilation->addLayout(captioned(u"FiO2 (%)"_s, field("fio2_percentage", u"icuFio2Field"_s,
-                                                        &IcuFlowsheetForm::fio2)),
+  ventilation->addLayout(captioned(t.fio2.pick(arabic), field("fio2_percentage", u"icuFio2Field"_s,
+                                                              &IcuFlowsheetForm::fio2)),
+                         1);
+  ventilation->addLayout(captioned(t.peep.pick(arabic),
+                                   field("peep_cmh2o", u"icuPeepField"_s, &IcuFlowsheetForm::peep)),
                          1);
   ventilation->addLayout(
-      captioned(u"PEEP"_s, field("peep_cmh2o", u"icuPeepField"_s, &IcuFlowsheetForm::peep)), 1);
-  ventilation->addLayout(
-      captioned(u"GCS (3-15)"_s, field("gcs_score", u"icuGcsField"_s, &IcuFlowsheetForm::gcs)), 1);
+      captioned(t.gcs.pick(arabic), field("gcs_score", u"icuGcsField"_s, &IcuFlowsheetForm::gcs)),
+      1);
   column->addLayout(ventilation);
 
   column->addWidget(sheetSectionTitle(this, t.fluids.pick(arabic), u"icuSectionFluids"_s));
   auto* fluids = new QHBoxLayout();
   fluids->setSpacing(10);
   fluids->addLayout(
-      captioned(u"IV Fluids In (mL)"_s, field("hourly_iv_fluids_in_ml", u"icuFluidsInField"_s,
-                                              &IcuFlowsheetForm::ivFluidsIn)),
+      captioned(t.fluidsIn.pick(arabic), field("hourly_iv_fluids_in_ml", u"icuFluidsInField"_s,
+                                               &IcuFlowsheetForm::ivFluidsIn)),
       1);
   fluids->addLayout(
-      captioned(u"Urine Out (mL)"_s, field("hourly_urine_output_ml", u"icuUrineOutField"_s,
-                                           &IcuFlowsheetForm::urineOut)),
+      captioned(t.urineOut.pick(arabic), field("hourly_urine_output_ml", u"icuUrineOutField"_s,
+                                               &IcuFlowsheetForm::urineOut)),
       1);
   column->addLayout(fluids);
 
@@ -180,8 +201,8 @@ IcuFlowsheetEntrySheet::IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidg
 
 void IcuFlowsheetEntrySheet::updatePreview() {
   const IcuPressurePreview preview = icuPressurePreview(sbp_->text(), dbp_->text());
-  previewMap_->setText(previewMapText(preview.meanArterialPressure));
-  previewQsofa_->setText(previewQsofaText(preview.qsofa));
+  previewMap_->setText(previewMapText(preview.meanArterialPressure, arabic_));
+  previewQsofa_->setText(previewQsofaText(preview.qsofa, arabic_));
   const QColor qsofaColor =
       preview.qsofa.value_or(0) > 0 ? kIcuBalanceOrange : currentTheme().colors.onSurface;
   previewQsofa_->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(qsofaColor)));

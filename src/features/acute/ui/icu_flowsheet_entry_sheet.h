@@ -31,8 +31,9 @@ class IcuFlowsheetEntrySheet : public QWidget {
  public:
   explicit IcuFlowsheetEntrySheet(IcuFlowsheetScreen* screen, QWidget* parent = nullptr);
 
-  static QString previewMapText(std::optional<double> map);   // "Calculated MAP: 93.3 mmHg"
-  static QString previewQsofaText(std::optional<int> qsofa);  // "qSOFA Risk: 1/3"
+  // "Calculated MAP: 93.3 mmHg", "qSOFA Risk: 1/3" in the language of `arabic`.
+  static QString previewMapText(std::optional<double> map, bool arabic);
+  static QString previewQsofaText(std::optional<int> qsofa, bool arabic);
 
   // Shows each refusal under its field and hides the other lines; true when
   // there is none.

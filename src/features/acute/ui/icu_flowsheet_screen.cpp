@@ -1,7 +1,11 @@
 #include "features/acute/ui/icu_flowsheet_screen.h"
 
+#include "features/acute/state/admission_patient.h"
+#include "features/inpatient/state/ipd_notifier.h"
+
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/error_kinds.h"
@@ -109,11 +113,15 @@ IcuFlowsheetScreen::IcuFlowsheetScreen(Router& router, qint64 admissionId,
   followLanguage(this, [this, title, refresh, logHour] {
     arabic_ = isArabicUi();
     const IcuFlowsheetTexts& t = icuTexts();
-    title->setText(t.title.pick(arabic_) + patientName_);
+    title_ = title;
+    renderTitle();
     refresh->setToolTip(t.refresh.pick(arabic_));
     logHour->setText(t.logHour.pick(arabic_));
     render();
   });
+  if (IpdNotifier* board = admissionPatientNames()) {
+    connect(board, &IpdNotifier::stateChanged, this, &IcuFlowsheetScreen::renderTitle);
+  }
   runAfterFirstFrame(this, [this] { fireAndForget(loadIcuFlowsheet()); });
 }
 
@@ -122,6 +130,21 @@ IcuFlowsheetScreen::~IcuFlowsheetScreen() = default;
 IcuFlowsheetEntrySheet* IcuFlowsheetScreen::entrySheet() const {
   return sheet_ && sheet_->isOpen() ? qobject_cast<IcuFlowsheetEntrySheet*>(sheet_->content())
                                     : nullptr;
+}
+
+QString IcuFlowsheetScreen::patientName() const {
+  if (!patientName_.trimmed().isEmpty()) return patientName_.trimmed();
+  // The rows name their patient; else the ward board does.
+  for (const IcuFlowsheetEntry& row : rows_) {
+    if (!row.patientName.trimmed().isEmpty()) return row.patientName.trimmed();
+  }
+  return admissionPatientName(admissionId_);
+}
+
+void IcuFlowsheetScreen::renderTitle() {
+  if (!title_) return;
+  const QString name = patientName();
+  title_->setText(icuTexts().title.pick(arabic_) + isolated(name));
 }
 
 void IcuFlowsheetScreen::render() {
@@ -156,8 +179,8 @@ void IcuFlowsheetScreen::render() {
         shownRows_, [] { return new CardSlot; },
         [this](QWidget* slot, int index) {
           const IcuFlowsheetEntry& row = shownRows_->at(index);
-          static_cast<CardSlot*>(slot)->show(++rowBinds_,
-                                             [&row] { return icuRowCard(row, nullptr); });
+          static_cast<CardSlot*>(slot)->show(
+              ++rowBinds_, [&row, arabic = arabic_] { return icuRowCard(row, arabic, nullptr); });
         });
     column->addWidget(list);
     column->addStretch(1);
@@ -181,6 +204,7 @@ QCoro::Task<> IcuFlowsheetScreen::loadIcuFlowsheet() {
   if (!self) co_return;
   loading_ = false;
   if (reply && reply->isSuccess()) rows_ = std::move(reply->data);
+  renderTitle();
   render();
   Q_EMIT loadFinished();
 }

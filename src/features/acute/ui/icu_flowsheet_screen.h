@@ -80,6 +80,10 @@ class IcuFlowsheetScreen : public QWidget {
 
  private:
   void render();
+  // The title with the patient's name: the route's, the rows', else the
+  // ward board's for the admission.
+  void renderTitle();
+  QString patientName() const;
   void setCommitting(bool committing);
 
   qint64 admissionId_;
@@ -95,6 +99,7 @@ class IcuFlowsheetScreen : public QWidget {
   IcuFlowsheetForm form_;
   QPointer<BottomSheet> sheet_;
 
+  QLabel* title_ = nullptr;
   QStackedWidget* body_;
   QWidget* loadingPage_;
   QWidget* contentPage_;

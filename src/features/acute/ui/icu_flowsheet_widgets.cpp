@@ -1,6 +1,7 @@
 #include "features/acute/ui/icu_flowsheet_widgets.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/json.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -24,10 +25,24 @@ using namespace Qt::StringLiterals;
 const QString kIcuMissing = u"--"_s;
 
 struct BalanceTexts {
-  Bilingual in{u"وارد السوائل 24h (In)"_s, u"24h IV Fluids In"_s};
-  Bilingual out{u"إدرار البول 24h (Out)"_s, u"24h Urine Out"_s};
+  Bilingual in{u"وارد السوائل خلال 24 ساعة"_s, u"24h IV Fluids In"_s};
+  Bilingual out{u"إدرار البول خلال 24 ساعة"_s, u"24h Urine Out"_s};
   Bilingual net{u"صافي التوازن"_s, u"Net Balance"_s};
 };
+
+struct RowTexts {
+  Bilingual loggedBy{u"سجّلها: %1"_s, u"Logged by: %1"_s};
+  Bilingual fluidsIn{u"السوائل الوريدية: %1"_s, u"IV Fluids: %1"_s};
+  Bilingual urineOut{u"البول: %1"_s, u"Urine: %1"_s};
+  Bilingual hourlyNet{u"صافي الساعة: %1"_s, u"Hourly Net: %1"_s};
+};
+
+// The labels of a row's chips by their key.
+constexpr KeyLabel kIcuChipLabels[] = {
+    {u"BP", u"BP", u"BP"},          {u"MAP", u"MAP", u"MAP"},
+    {u"CVP", u"CVP", u"CVP"},       {u"Norad", u"نورأدرينالين", u"Norad"},
+    {u"Vent", u"التهوية", u"Vent"}, {u"PEEP", u"PEEP", u"PEEP"},
+    {u"GCS", u"GCS", u"GCS"},       {u"qSOFA", u"مؤشر qSOFA", u"qSOFA"}};
 
 QString wholeText(const std::optional<qint64>& value) {
   return value ? QString::number(*value) : kIcuMissing;
@@ -58,9 +73,12 @@ QWidget* balanceItem(const QString& label, const QString& value, const QColor& c
   return item;
 }
 
-QLabel* icuChip(const QString& label, const QString& value, const QColor& accent, QWidget* parent) {
-  auto* chip = new QLabel(label + u": "_s + value, parent);
-  chip->setObjectName(u"icuChip_"_s + label);
+// The chip of one reading: its label in the user's language, its value;
+// named after `key` ("icuChip_MAP").
+QLabel* icuChip(const QString& key, const QString& label, const QString& value,
+                const QColor& accent, QWidget* parent) {
+  auto* chip = new QLabel(label + u": "_s + leftToRightIsolated(value), parent);
+  chip->setObjectName(u"icuChip_"_s + key);
   chip->setFont(interfaceFont(12, QFont::DemiBold));
   chip->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 4px 8px;"_s.arg(
       styleSheetColor(accent), styleSheetColor(withOpacity(accent, 0.1))));
@@ -70,7 +88,7 @@ QLabel* icuChip(const QString& label, const QString& value, const QColor& accent
 }  // namespace
 
 QString icuRowTimeText(const std::optional<QDateTime>& time) {
-  return time ? time->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s) : kIcuMissing;
+  return time ? formatDateTimeText(*time) : kIcuMissing;
 }
 
 QWidget* icuBalanceStrip(const QList<IcuFlowsheetEntry>& rows, bool arabic, QWidget* parent) {
@@ -97,7 +115,8 @@ QWidget* icuBalanceStrip(const QList<IcuFlowsheetEntry>& rows, bool arabic, QWid
   return strip;
 }
 
-QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent) {
+QWidget* icuRowCard(const IcuFlowsheetEntry& row, bool arabic, QWidget* parent) {
+  static const RowTexts texts;
   const Theme& theme = currentTheme();
   const bool alert = row.isSepsisAlert();
   auto* inner = new QWidget();
@@ -111,7 +130,7 @@ QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent) {
   time->setFont(figuresFont(14, QFont::Bold));
   header->addWidget(time);
   header->addStretch(1);
-  auto* by = new QLabel(u"Logged by: "_s + row.loggedByName, inner);
+  auto* by = new QLabel(texts.loggedBy.pick(arabic).arg(isolated(row.loggedByName)), inner);
   by->setObjectName(u"icuRowLoggedBy"_s);
   applyTextStyle(by, TextRole::bodySmall, ColorRole::subdued);
   header->addWidget(by);
@@ -119,19 +138,19 @@ QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent) {
 
   const QColor plain = theme.colors.onSurface;
   const QString mode = row.ventilatorMode.value_or(kIcuMissing);
-  const std::vector<std::pair<QString, QString>> chips{
-      {u"BP"_s, wholeText(row.arterialLineSbp) + u"/"_s + wholeText(row.arterialLineDbp)},
-      {u"MAP"_s, row.meanArterialPressure ? realOrMissing(row.meanArterialPressure) + u" mmHg"_s
-                                          : kIcuMissing},
-      {u"CVP"_s, row.centralVenousPressureCvp
-                     ? realOrMissing(row.centralVenousPressureCvp) + u" cmH2O"_s
+  const std::vector<std::pair<const char16_t*, QString>> chips{
+      {u"BP", wholeText(row.arterialLineSbp) + u"/"_s + wholeText(row.arterialLineDbp)},
+      {u"MAP", row.meanArterialPressure ? realOrMissing(row.meanArterialPressure) + u" mmHg"_s
+                                        : kIcuMissing},
+      {u"CVP", row.centralVenousPressureCvp
+                   ? realOrMissing(row.centralVenousPressureCvp) + u" cmH2O"_s
+                   : kIcuMissing},
+      {u"Norad", row.vasopressorNoradrenalineMcgKgMin
+                     ? realOrMissing(row.vasopressorNoradrenalineMcgKgMin) + u" mcg/kg/min"_s
                      : kIcuMissing},
-      {u"Norad"_s, row.vasopressorNoradrenalineMcgKgMin
-                       ? realOrMissing(row.vasopressorNoradrenalineMcgKgMin) + u" mcg/kg/min"_s
-                       : kIcuMissing},
-      {u"Vent"_s, mode + u" (FiO2 "_s + wholeText(row.fio2Percentage) + u"%)"_s},
-      {u"PEEP"_s, row.peepCmh2o ? wholeText(row.peepCmh2o) + u" cmH2O"_s : kIcuMissing},
-      {u"GCS"_s, row.gcsScore ? wholeText(row.gcsScore) + u"/15"_s : kIcuMissing},
+      {u"Vent", mode + u" (FiO2 "_s + wholeText(row.fio2Percentage) + u"%)"_s},
+      {u"PEEP", row.peepCmh2o ? wholeText(row.peepCmh2o) + u" cmH2O"_s : kIcuMissing},
+      {u"GCS", row.gcsScore ? wholeText(row.gcsScore) + u"/15"_s : kIcuMissing},
   };
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(8);
@@ -141,27 +160,35 @@ QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent) {
     grid->addWidget(label, index / 2, index % 2);
     ++index;
   };
-  for (const auto& [label, value] : chips) place(icuChip(label, value, plain, inner));
-  QLabel* qsofa =
-      icuChip(u"qSOFA"_s, wholeText(row.qsofaSepsisScore), alert ? kIcuAlertRed : plain, inner);
+  const QString code = arabic ? u"ar"_s : u"en"_s;
+  for (const auto& [key, value] : chips) {
+    place(
+        icuChip(QString::fromUtf16(key), keyLabel(kIcuChipLabels, key, code), value, plain, inner));
+  }
+  QLabel* qsofa = icuChip(u"qSOFA"_s, keyLabel(kIcuChipLabels, u"qSOFA", code),
+                          wholeText(row.qsofaSepsisScore), alert ? kIcuAlertRed : plain, inner);
   qsofa->setProperty("sepsisAlert", alert);
   place(qsofa);
   column->addLayout(grid);
 
   auto* footer = new QHBoxLayout();
   footer->setSpacing(16);
-  auto* in =
-      new QLabel(u"IV Fluids: +"_s + QString::number(row.hourlyIvFluidsInMl) + u" mL"_s, inner);
+  auto* in = new QLabel(texts.fluidsIn.pick(arabic).arg(leftToRightIsolated(
+                            u"+"_s + QString::number(row.hourlyIvFluidsInMl) + u" mL"_s)),
+                        inner);
   in->setObjectName(u"icuRowFluidsIn"_s);
   applyTextStyle(in, TextRole::bodySmall, ColorRole::subdued);
   footer->addWidget(in);
-  auto* out =
-      new QLabel(u"Urine: -"_s + QString::number(row.hourlyUrineOutputMl) + u" mL"_s, inner);
+  auto* out = new QLabel(texts.urineOut.pick(arabic).arg(leftToRightIsolated(
+                             u"-"_s + QString::number(row.hourlyUrineOutputMl) + u" mL"_s)),
+                         inner);
   out->setObjectName(u"icuRowUrineOut"_s);
   applyTextStyle(out, TextRole::bodySmall, ColorRole::subdued);
   footer->addWidget(out);
   footer->addStretch(1);
-  auto* net = new QLabel(u"Hourly Net: "_s + signedMillilitresText(row.hourlyNet()), inner);
+  auto* net = new QLabel(
+      texts.hourlyNet.pick(arabic).arg(leftToRightIsolated(signedMillilitresText(row.hourlyNet()))),
+      inner);
   net->setObjectName(u"icuRowHourlyNet"_s);
   net->setFont(interfaceFont(13, QFont::Bold));
   footer->addWidget(net);

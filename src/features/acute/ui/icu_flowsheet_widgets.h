@@ -25,7 +25,7 @@ QWidget* icuBalanceStrip(const QList<IcuFlowsheetEntry>& rows, bool arabic, QWid
 // object names "icuChip_<label>"), and the fluids footer. A qSOFA of 2 or
 // more gives a red border 2 wide and a red qSOFA chip ("sepsisAlert"
 // property true).
-QWidget* icuRowCard(const IcuFlowsheetEntry& row, QWidget* parent);
+QWidget* icuRowCard(const IcuFlowsheetEntry& row, bool arabic, QWidget* parent);
 
 // "yyyy-MM-dd HH:mm" of a local time, "--" without one.
 QString icuRowTimeText(const std::optional<QDateTime>& time);

@@ -1,5 +1,8 @@
 #include "features/acute/ui/icu_telemetry_dialog.h"
 
+#include "core/i18n/display_text.h"
+#include "features/acute/state/admission_patient.h"
+
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/errors.h"
@@ -41,6 +44,16 @@ struct TelemetryTexts {
   Bilingual title{u"تسجيل القياسات السريرية للعناية (ICU)"_s, u"Log Hourly ICU Telemetry"_s};
   Bilingual record{u"حفظ وتحديث المؤشرات الحيوية"_s, u"RECORD ICU FLOWSHEET"_s};
   Bilingual close{u"إغلاق"_s, u"Close"_s};
+  Bilingual patient{u"المريض: %1"_s, u"Patient: %1"_s};
+  Bilingual captions[8] = {{u"الضغط الشرياني الانقباضي SBP"_s, u"Arterial SBP"_s},
+                           {u"الضغط الشرياني الانبساطي DBP"_s, u"Arterial DBP"_s},
+                           {u"الضغط الوريدي المركزي CVP (cmH2O)"_s, u"CVP (cmH2O)"_s},
+                           {u"مقياس غلاسكو GCS (3-15)"_s, u"GCS Score (3-15)"_s},
+                           {u"نسبة الأكسجين FiO2 %"_s, u"FiO2 %"_s},
+                           {u"ضغط PEEP"_s, u"PEEP"_s},
+                           {u"السوائل الوريدية الداخلة (mL)"_s, u"IV Fluids In (mL)"_s},
+                           {u"البول الخارج (mL)"_s, u"Urine Out (mL)"_s}};
+  Bilingual mode{u"نمط التهوية"_s, u"Vent Mode"_s};
 };
 
 bool telemetrySheetShown(QWidget* widget) {
@@ -50,13 +63,14 @@ bool telemetrySheetShown(QWidget* widget) {
 
 }  // namespace
 
-const QString& IcuTelemetryDialog::recordedText() {
-  static const QString text = u"✅ Hourly ICU telemetry & qSOFA score recorded!"_s;
+const Bilingual& IcuTelemetryDialog::recordedText() {
+  static const Bilingual text{u"✅ سُجلت قراءات العناية للساعة ومؤشر qSOFA!"_s,
+                              u"✅ Hourly ICU telemetry & qSOFA score recorded!"_s};
   return text;
 }
 
-const QString& IcuTelemetryDialog::failedPrefix() {
-  static const QString text = u"Submission failed: "_s;
+const Bilingual& IcuTelemetryDialog::failedPrefix() {
+  static const Bilingual text{u"تعذر الحفظ: "_s, u"Submission failed: "_s};
   return text;
 }
 
@@ -92,7 +106,11 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   title->setFont(interfaceFont(17, QFont::Bold));
   title->setWordWrap(true);
   texts->addWidget(title);
-  auto* patient = new QLabel(u"Patient: "_s + arguments.text(u"patientLabel"_s), this);
+  // The admission's patient as the ward board names them, else the opener's label.
+  QString patientName = admissionPatientName(admissionId_);
+  if (patientName.isEmpty()) patientName = arguments.text(u"patientLabel"_s).trimmed();
+  auto* patient = new QLabel(t.patient.pick(arabic).arg(isolated(patientName)), this);
+  patient->setVisible(!patientName.isEmpty());
   patient->setObjectName(u"icuTelemetryPatient"_s);
   patient->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
                         (arabic ? Qt::AlignRight : Qt::AlignLeft));
@@ -137,17 +155,14 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   mode_->setObjectName(u"telemetryModeChoice"_s);
   mode_->setMinimumHeight(44);
   for (const VentilatorModeChoice& choice : telemetryVentilatorModes()) {
-    mode_->addItem(choice.label, choice.value);
+    mode_->addItem(arabic ? choice.labelAr : choice.label, choice.value);
   }
   mode_->setCurrentIndex(std::max(0, mode_->findData(IcuTelemetryForm().ventilatorMode)));
-  const QString captions[] = {u"Arterial SBP"_s,      u"Arterial DBP"_s,  u"CVP (cmH2O)"_s,
-                              u"GCS Score (3-15)"_s,  u"FiO2 %"_s,        u"PEEP"_s,
-                              u"IV Fluids In (mL)"_s, u"Urine Out (mL)"_s};
   for (int i = 0; i < 8; ++i) {
     const ReadingField& field = fields_[static_cast<std::size_t>(i)];
-    place(i / 3, i % 3, captions[i], field.edit, field.refusal);
+    place(i / 3, i % 3, t.captions[i].pick(arabic), field.edit, field.refusal);
   }
-  place(2, 2, u"Vent Mode"_s, mode_);
+  place(2, 2, t.mode.pick(arabic), mode_);
   column->addLayout(grid);
 
   submit_ = new SheetSubmitButton(u"telemetrySubmitButton"_s, kTelemetryRed, u"save"_s,
@@ -185,7 +200,8 @@ void IcuTelemetryDialog::submitIcuTelemetry() {
   if (!showReadingRefusals(fields_, draft.refusals, isArabicUi())) return;
   setSubmitting(true);
   launch([self = QPointer<IcuTelemetryDialog>(this), client = client_,
-          path = icuFlowsheetPath(admissionId_), body = draft.body]() -> QCoro::Task<> {
+          path = icuFlowsheetPath(admissionId_), body = draft.body,
+          arabic = isArabicUi()]() -> QCoro::Task<> {
     std::exception_ptr failure;
     try {
       const ApiReply reply = co_await client->post(path, body);
@@ -197,12 +213,13 @@ void IcuTelemetryDialog::submitIcuTelemetry() {
     self->setSubmitting(false);
     Q_EMIT self->submitFinished();
     if (failure) {
-      showErrorMessage(self, failedPrefix() + QString::fromStdString(errorText(failure)));
+      showErrorMessage(self,
+                       failedPrefix().pick(arabic) + QString::fromStdString(errorText(failure)));
       co_return;
     }
     const QPointer<QWidget> window = self->window();
     BottomSheet::closeWith(self);
-    if (window) showSuccessMessage(window, recordedText());
+    if (window) showSuccessMessage(window, recordedText().pick(arabic));
   });
 }
 

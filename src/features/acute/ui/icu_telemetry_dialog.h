@@ -16,6 +16,7 @@
 // red, keeping the sheet open with what was typed. Field labels and
 // messages are English in both languages.
 
+#include "core/bilingual.h"
 #include "features/acute/data/icu_flowsheet_entry.h"
 #include "features/acute/ui/specialty_widgets.h"
 
@@ -41,8 +42,8 @@ class IcuTelemetryDialog : public QWidget {
                               std::shared_ptr<ApiClient> client = nullptr,
                               QWidget* parent = nullptr);
 
-  static const QString& recordedText();
-  static const QString& failedPrefix();  // "Submission failed: "
+  static const Bilingual& recordedText();
+  static const Bilingual& failedPrefix();  // "Submission failed: "
 
   qint64 admissionId() const { return admissionId_; }
   bool isSubmitting() const { return submitting_; }

@@ -56,8 +56,9 @@ const Bilingual& ImplantLogDialog::noCaseText() {
   return text;
 }
 
-const QString& ImplantLogDialog::requiredText() {
-  static const QString text = u"Item Name and Serial/Lot number are required."_s;
+const Bilingual& ImplantLogDialog::requiredText() {
+  static const Bilingual text{u"اسم الصنف ورقم التسلسل/الدفعة مطلوبان."_s,
+                              u"Item Name and Serial/Lot number are required."_s};
   return text;
 }
 
@@ -156,7 +157,7 @@ void ImplantLogDialog::submitImplantLog() {
   Json body = implantEntry(name_->text(), serial_->text(), quantity_->text());
   const QString name = textOr(body, "item_name");
   if (name.isEmpty() || textOr(body, "serial_number").isEmpty()) {
-    showErrorMessage(this, requiredText());
+    showErrorMessage(this, requiredText().pick(isArabic()));
     return;
   }
   if (!implantQuantity(quantity_->text())) {

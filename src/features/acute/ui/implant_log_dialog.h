@@ -26,7 +26,7 @@ class ImplantLogDialog : public TheatreQuickSheet {
 
   static const Bilingual& titleText();
   static const Bilingual& noCaseText();
-  static const QString& requiredText();
+  static const Bilingual& requiredText();
   // Implant "<name>" attached to surgical report!
   static QString attachedText(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "features/acute/ui/issue_cure_certificate_sheet.h"
 
+#include "core/i18n/display_text.h"
+
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
@@ -83,6 +85,7 @@ const std::vector<Bilingual>& evidencePresets() {
 struct IssueSheetTexts {
   Bilingual title{u"إصدار شهادة شفاء وتعافي موثقة"_s, u"Issue Verifiable Cure Certificate"_s};
   Bilingual patient{u"المريض:"_s, u"Patient:"_s};
+  Bilingual unnamed{u"غير مسمى"_s, u"Unnamed"_s};
   Bilingual diagnosis{u"المرض أو الإصابة المتعافى منها *"_s,
                       u"Pathological Diagnosis / Condition *"_s};
   Bilingual diagnosisHint{u"مثال: كسر عظم الفخذ، شفاء تام من الركود"_s,
@@ -189,7 +192,9 @@ void IssueCureCertificateSheet::retranslate() {
   const IssueSheetTexts& t = issueSheetTexts();
   const QString code = currentLanguageCode();
   title_->setText(t.title.pick(code));
-  patientLine_->setText(t.patient.pick(code) + u" "_s + patientName_);
+  patientLine_->setText(
+      t.patient.pick(code) + u" "_s +
+      (patientName_.trimmed().isEmpty() ? t.unnamed.pick(code) : isolated(patientName_)));
   diagnosisLabel_->setText(t.diagnosis.pick(code));
   diagnosis_->setPlaceholderText(t.diagnosisHint.pick(code));
   classificationLabel_->setText(t.classification.pick(code));

@@ -1,5 +1,7 @@
 #include "features/acute/ui/ot_board_widgets.h"
 
+#include "core/i18n/display_text.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -47,6 +49,20 @@ QString otLeftToRight(const QString& text) {
 }
 
 }  // namespace
+
+QString otRoomStatusLabel(const QString& status, QStringView languageCode) {
+  static constexpr KeyLabel kRoomStatuses[] = {{u"in_use", u"قيد الاستخدام", u"IN USE"},
+                                               {u"occupied", u"مشغولة", u"OCCUPIED"},
+                                               {u"sterile", u"معقمة وجاهزة", u"STERILE"},
+                                               {u"cleaning", u"قيد التنظيف", u"CLEANING"},
+                                               {u"available", u"متاحة", u"AVAILABLE"}};
+  const QString label = keyLabel(kRoomStatuses, status, languageCode);
+  return isArabicCode(languageCode) ? label : label.toUpper();
+}
+
+QString OtRoomTile::statusText() const {
+  return otRoomStatusLabel(room_.status, currentLanguageCode());
+}
 
 QString formatMilestoneTime(const Json& value, const QTimeZone& zone) {
   if (!value.is_string()) return u"--:--"_s;
@@ -279,12 +295,14 @@ OtActiveCaseCard::OtActiveCaseCard(OtActiveCase surgery, bool arabic,
   top->addWidget(icon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  auto* name = new QLabel(surgery_.surgeryName.value_or(u"Surgical Case"_s), this);
+  static const Bilingual surgicalCase{u"حالة جراحية"_s, u"Surgical Case"_s};
+  static const Bilingual anyPatient{u"مريض"_s, u"Patient"_s};
+  auto* name = new QLabel(surgery_.surgeryName.value_or(surgicalCase.pick(arabic)), this);
   name->setObjectName(u"otCaseName"_s);
   name->setWordWrap(true);
   applyTextStyle(name, TextRole::titleMedium);
   titles->addWidget(name);
-  const QString patient = surgery_.patientName.value_or(u"Patient"_s);
+  const QString patient = surgery_.patientName.value_or(anyPatient.pick(arabic));
   const QString room = surgery_.roomName.value_or(u"OT"_s);
   const auto isolate = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
   auto* details =

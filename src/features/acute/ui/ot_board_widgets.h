@@ -31,6 +31,10 @@ namespace hc {
 
 class CentredDialog;
 
+// A theatre room's status through its label in the language of
+// `languageCode`: "قيد الاستخدام" / "IN USE" for "in_use" ...
+QString otRoomStatusLabel(const QString& status, QStringView languageCode);
+
 // The instant `value` (ISO-8601 text) in `zone` as "HH:mm"; "--:--" when it
 // is missing, empty or no valid instant.
 QString formatMilestoneTime(const Json& value, const QTimeZone& zone = QTimeZone::systemTimeZone());
@@ -45,7 +49,8 @@ class OtRoomTile : public QWidget {
   const OtRoom& room() const { return room_; }
   QColor color() const { return otRoomColor(room_.state); }
   // The status word shown, upper-cased.
-  QString statusText() const { return room_.status.toUpper(); }
+  // The room's status through its label, in the current language ("IN USE").
+  QString statusText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

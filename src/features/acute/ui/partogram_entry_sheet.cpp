@@ -80,19 +80,26 @@ PartogramEntrySheet::PartogramEntrySheet(qint64 admissionId, QWidget* parent)
   station_ = station.edit;
   contractions_ = contractions.edit;
   duration_ = duration.edit;
-  pair(cell(u"FHR (BPM)"_s, fhr.edit, fhr.refusal),
-       cell(u"Dilatation (cm)"_s, dilatation.edit, dilatation.refusal));
-  pair(cell(u"Station (-5 to +5)"_s, station.edit, station.refusal),
-       cell(u"Contractions / 10m"_s, contractions.edit, contractions.refusal));
+  static const Bilingual kFhr{u"نبض الجنين FHR (BPM)"_s, u"FHR (BPM)"_s};
+  static const Bilingual kDilatation{u"توسع عنق الرحم (cm)"_s, u"Dilatation (cm)"_s};
+  static const Bilingual kStation{u"المحطة (-5 إلى +5)"_s, u"Station (-5 to +5)"_s};
+  static const Bilingual kContractions{u"الانقباضات / 10 دقائق"_s, u"Contractions / 10m"_s};
+  static const Bilingual kDuration{u"مدة الانقباضة (ث)"_s, u"Contraction Duration (s)"_s};
+  static const Bilingual kLiquor{u"السائل الأمنيوسي"_s, u"Liquor"_s};
+  pair(cell(kFhr.pick(arabic_), fhr.edit, fhr.refusal),
+       cell(kDilatation.pick(arabic_), dilatation.edit, dilatation.refusal));
+  pair(cell(kStation.pick(arabic_), station.edit, station.refusal),
+       cell(kContractions.pick(arabic_), contractions.edit, contractions.refusal));
   liquor_ = new QComboBox(this);
   liquor_->setObjectName(u"liquorChoice"_s);
   liquor_->setMinimumHeight(44);
   for (const LiquorChoice& choice : liquorChoices()) {
-    liquor_->addItem(choice.code + u" \u2014 "_s + choice.label, choice.code);
+    liquor_->addItem(choice.code + u" \u2014 "_s + (arabic_ ? choice.labelAr : choice.label),
+                     choice.code);
   }
   liquor_->setCurrentIndex(std::max(0, liquor_->findData(usual.liquor)));
-  pair(cell(u"Contraction Duration (s)"_s, duration.edit, duration.refusal),
-       cell(u"Liquor"_s, liquor_, nullptr));
+  pair(cell(kDuration.pick(arabic_), duration.edit, duration.refusal),
+       cell(kLiquor.pick(arabic_), liquor_, nullptr));
 
   save_ = new SheetSubmitButton(u"partogramSaveButton"_s, kSavePink, u"save"_s,
                                 t.save.pick(arabic_), this);

@@ -1,6 +1,7 @@
 #include "features/acute/ui/partogram_screen.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
 #include "core/theme/app_fonts.h"
@@ -8,10 +9,12 @@
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/acute/state/admission_patient.h"
 #include "features/acute/state/partogram_entries_provider.h"
 #include "features/acute/ui/partogram_entry_sheet.h"
 #include "features/acute/ui/specialty_widgets.h"
 #include "features/acute/ui/theatre_widgets.h"
+#include "features/inpatient/state/ipd_notifier.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/floating_corner.h"
 #include "shell/widgets/ui/progress_spinner.h"
@@ -37,6 +40,15 @@ const QString kPartogramMissing = u"--"_s;
 struct PartogramTexts {
   Bilingual title{u"مخطط المخاض الرقمي (WHO Partogram)"_s, u"WHO Digital Labor Partogram"_s};
   Bilingual logPoint{u"تسجيل قراءة مخاض"_s, u"Log Point"_s};
+  Bilingual patient{u"المريضة: %1 (تقدم المخاض)"_s, u"Patient: %1 (In-Labor Progression)"_s};
+  Bilingual unnamed{u"مريضة في المخاض"_s, u"In-labor patient"_s};
+  Bilingual heading{u"توسع عنق الرحم (0-10 cm)"_s, u"Cervical Dilatation (0-10 cm)"_s};
+  Bilingual lines{u"خط التنبيه مقابل خط التدخل"_s, u"Alert vs Action Lines"_s};
+  Bilingual empty{u"لا توجد قراءات مخاض مسجلة بعد."_s, u"No labor observations recorded yet."_s};
+  Bilingual error{u"خطأ: %1"_s, u"Error: %1"_s};
+  Bilingual rowTitle{u"نبض الجنين: %1 bpm | المحطة: %2"_s, u"FHR: %1 bpm | Station: %2"_s};
+  Bilingual rowSubtitle{u"الانقباضات: %1/10 دقائق (%2 ث) | السائل الأمنيوسي: %3"_s,
+                        u"Contractions: %1/10m (%2s) | Liquor: %3"_s};
 };
 
 const PartogramTexts& partogramTexts() {
@@ -57,7 +69,8 @@ QWidget* partogramDivider(QWidget* parent) {
   return line;
 }
 
-QWidget* entryRow(const PartogramEntry& entry, qsizetype position, QWidget* parent) {
+QWidget* entryRow(const PartogramEntry& entry, qsizetype position, bool arabic, QWidget* parent) {
+  const PartogramTexts& t = partogramTexts();
   auto* row = new QWidget(parent);
   row->setObjectName(u"partogramRow"_s);
   auto* layout = new QHBoxLayout(row);
@@ -81,18 +94,18 @@ QWidget* entryRow(const PartogramEntry& entry, qsizetype position, QWidget* pare
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* title =
-      new QLabel(u"FHR: "_s + wholeOrMissing(entry.fetalHeartRateBpm) + u" bpm | Station: "_s +
-                     wholeOrMissing(entry.fetalHeadDescentStation),
-                 row);
+  auto* title = new QLabel(t.rowTitle.pick(arabic).arg(
+                               wholeOrMissing(entry.fetalHeartRateBpm),
+                               leftToRightIsolated(wholeOrMissing(entry.fetalHeadDescentStation))),
+                           row);
   title->setObjectName(u"partogramRowTitle"_s);
   title->setFont(interfaceFont(14, QFont::DemiBold));
   texts->addWidget(title);
-  auto* subtitle =
-      new QLabel(u"Contractions: "_s + wholeOrMissing(entry.contractionsPer10Mins) + u"/10m ("_s +
-                     wholeOrMissing(entry.contractionDurationSeconds) + u"s) | Liquor: "_s +
-                     entry.liquorAmnioticFluid.value_or(kPartogramMissing),
-                 row);
+  auto* subtitle = new QLabel(
+      t.rowSubtitle.pick(arabic).arg(wholeOrMissing(entry.contractionsPer10Mins),
+                                     wholeOrMissing(entry.contractionDurationSeconds),
+                                     entry.liquorAmnioticFluid.value_or(kPartogramMissing)),
+      row);
   subtitle->setObjectName(u"partogramRowSubtitle"_s);
   applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);
   texts->addWidget(subtitle);
@@ -145,6 +158,13 @@ PartogramScreen::PartogramScreen(Router& router, qint64 admissionId, const QStri
   connect(logPoint, &QPushButton::clicked, this, &PartogramScreen::openEntrySheet);
   root->addLayout(floatingButtonRow(logPoint));
 
+  // Opened with the admission's number alone, the screen names the patient
+  // once the ward board knows the admission.
+  if (IpdNotifier* board = admissionPatientNames()) {
+    connect(board, &IpdNotifier::stateChanged, this, [this] {
+      if (shownPatient_ != this->patientName()) render();
+    });
+  }
   auto& entries = partogramEntriesProvider().watch(admissionId_, this);
   entries_ = &entries;
   connect(&entries, &AsyncValueSignals::changed, this, &PartogramScreen::render);
@@ -168,13 +188,18 @@ void PartogramScreen::openEntrySheet() {
   sheet_ = BottomSheet::open(this, new PartogramEntrySheet(admissionId_));
 }
 
+QString PartogramScreen::patientName() const {
+  const QString given = patientName_.trimmed();
+  return given.isEmpty() ? admissionPatientName(admissionId_) : given;
+}
+
 void PartogramScreen::render() {
   if (!entries_) return;
   const AsyncValue<QList<PartogramEntry>>& state = entries_->state();
   switch (state.phase()) {
     case AsyncPhase::loading: body_->setCurrentWidget(loadingPage_); return;
     case AsyncPhase::error:
-      errorText_->setText(u"Error: "_s + state.errorMessage());
+      errorText_->setText(partogramTexts().error.pick(arabic_).arg(state.errorMessage()));
       body_->setCurrentWidget(errorText_);
       return;
     case AsyncPhase::data: break;
@@ -186,7 +211,12 @@ void PartogramScreen::render() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);
-  auto* patient = new QLabel(u"Patient: "_s + patientName_ + u" (In-Labor Progression)"_s, content);
+  const PartogramTexts& t = partogramTexts();
+  shownPatient_ = patientName();
+  auto* patient =
+      new QLabel(t.patient.pick(arabic_).arg(shownPatient_.isEmpty() ? t.unnamed.pick(arabic_)
+                                                                     : isolated(shownPatient_)),
+                 content);
   patient->setObjectName(u"partogramPatient"_s);
   patient->setFont(interfaceFont(16, QFont::Bold));
   patient->setWordWrap(true);
@@ -202,17 +232,17 @@ void PartogramScreen::render() {
   cardColumn->setContentsMargins(16, 14, 16, 14);
   cardColumn->setSpacing(8);
   auto* header = new QHBoxLayout();
-  auto* heading = new QLabel(u"Cervical Dilatation (0-10 cm)"_s, card);
+  auto* heading = new QLabel(t.heading.pick(arabic_), card);
   heading->setFont(interfaceFont(15, QFont::Bold));
   header->addWidget(heading, 1);
-  auto* caption = new QLabel(u"Alert vs Action Lines"_s, card);
+  auto* caption = new QLabel(t.lines.pick(arabic_), card);
   caption->setFont(interfaceFont(12, QFont::DemiBold));
   setTextColor(caption, kCaptionOrange);
   header->addWidget(caption);
   cardColumn->addLayout(header);
   cardColumn->addWidget(partogramDivider(card));
   if (list.isEmpty()) {
-    auto* empty = new QLabel(u"No labor observations recorded yet."_s, card);
+    auto* empty = new QLabel(t.empty.pick(arabic_), card);
     empty->setObjectName(u"partogramEmpty"_s);
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, TextRole::bodyMedium, ColorRole::subdued);
@@ -220,7 +250,7 @@ void PartogramScreen::render() {
   } else {
     for (qsizetype i = 0; i < list.size(); ++i) {
       if (i > 0) cardColumn->addWidget(partogramDivider(card));
-      cardColumn->addWidget(entryRow(list[i], i, card));
+      cardColumn->addWidget(entryRow(list[i], i, arabic_, card));
     }
   }
   column->addWidget(card);

@@ -47,7 +47,11 @@ class PartogramScreen : public QWidget {
   void render();
 
   qint64 admissionId_;
+  // The name the route gave, else the ward board's for the admission.
+  QString patientName() const;
+
   QString patientName_;
+  QString shownPatient_;
   bool arabic_;
   QPointer<AsyncValueNotifier<QList<PartogramEntry>>> entries_;
   QPointer<BottomSheet> sheet_;

@@ -1,5 +1,9 @@
 #include "features/acute/ui/schedule_surgery_dialog.h"
 
+#include "core/i18n/display_text.h"
+#include "core/money.h"
+#include "features/acute/ui/ot_board_widgets.h"
+
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
@@ -45,7 +49,7 @@ struct BookingTexts {
                           u"e.g. Laparoscopic Cholecystectomy"_s};
   Bilingual package{u"باقة العمليات والتعرفة (Package Template)"_s, u"Surgery Package Template"_s};
   Bilingual surgeon{u"الجراح الرئيسي المشرف *"_s, u"Primary Lead Surgeon *"_s};
-  Bilingual room{u"غرفة العمليات الجراحية (OT Room)"_s, u"Target Operation Theater"_s};
+  Bilingual room{u"غرفة العمليات الجراحية"_s, u"Target Operation Theater"_s};
   Bilingual date{u"تاريخ العملية المحدد"_s, u"Scheduled Surgery Date"_s};
   Bilingual notes{u"تعليمات الصيام وتجهيز ما قبل العملية (Pre-Op)"_s,
                   u"Pre-Op Clinical Instructions"_s};
@@ -293,7 +297,7 @@ void ScheduleSurgeryDialog::retranslate() {
   roomLabel_->setText(texts.room.pick(code));
   room_->setPlaceholderText(texts.room.pick(code));
   dateLabel_->setText(texts.date.pick(code));
-  dateButton_->setText(date_.toString(u"yyyy-MM-dd"_s));
+  dateButton_->setText(formatDateText(date_));
   notesLabel_->setText(texts.notes.pick(code));
   submit_->setLabel(texts.submit.pick(code));
 }
@@ -337,22 +341,27 @@ void ScheduleSurgeryDialog::fillLookups() {
   fillBookingCombo(
       package_, packages_,
       [](const Json& row) {
-        return bookingText(row, "name") + u" ("_s + bookingText(row, "total_default_price") +
-               u" YER)"_s;
+        // The package's Arabic name where it has one.
+        const QString arabicName = bookingText(row, "name_ar");
+        const QString name =
+            isArabicUi() && !arabicName.isEmpty() ? arabicName : bookingText(row, "name");
+        return name + u" ("_s +
+               formatAmountText(Money::fromJsonOrZero(member(row, "total_default_price"))) + u")"_s;
       },
       packageId_);
   fillBookingCombo(
       surgeon_, surgeons_,
       [](const Json& row) {
         const QString speciality = bookingText(row, "specialization");
-        return u"Dr. "_s + bookingText(row, "full_name") +
+        return doctorTitleName(bookingText(row, "full_name"), currentLanguageCode()) +
                (speciality.isEmpty() ? QString() : u" ("_s + speciality + u")"_s);
       },
       surgeonId_);
   fillBookingCombo(
       room_, rooms_,
       [](const Json& row) {
-        return bookingText(row, "name") + u" ["_s + bookingText(row, "status") + u"]"_s;
+        return isolated(bookingText(row, "name")) + u" ["_s +
+               otRoomStatusLabel(bookingText(row, "status"), currentLanguageCode()) + u"]"_s;
       },
       roomId_);
 }
@@ -364,7 +373,7 @@ QCoro::Task<> ScheduleSurgeryDialog::pickSurgeryDate() {
       co_await pickDate(this, date_, today, today.addDays(kBookingDaysAhead));
   if (!self || !day) co_return;
   date_ = *day;
-  dateButton_->setText(date_.toString(u"yyyy-MM-dd"_s));
+  dateButton_->setText(formatDateText(date_));
 }
 
 bool ScheduleSurgeryDialog::validateForm() {

@@ -1,5 +1,9 @@
 #include "features/acute/ui/specialty_patient_screen.h"
 
+#include "core/offline/patient_local_repository.h"
+#include "core/offline/patient_record.h"
+#include "core/service_locator.h"
+
 #include "core/bilingual.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
@@ -53,10 +57,16 @@ std::optional<qint64> visitIdOfExtra(const QVariant& extra) {
 
 SpecialtyPatient resolveSpecialtyPatient(const QString& pathId, const QString& name,
                                          std::optional<qint64> visitId) {
-  if (!visitId) return {pathId, name, true};
+  const auto named = [&name](const QString& id, const QString& known) {
+    if (!known.trimmed().isEmpty()) return known.trimmed();
+    if (!name.trimmed().isEmpty()) return name.trimmed();
+    // The local patient store's name for the patient.
+    return id.isEmpty() ? QString() : storedPatientName(id).value_or(QString());
+  };
+  if (!visitId) return {pathId, named(pathId, QString()), true};
   const std::optional<OpenConsultation> visit = openConsultations().find(*visitId);
   if (!visit || visit->patientId.isEmpty()) return {QString(), name, false};
-  return {visit->patientId, visit->patientName.isEmpty() ? name : visit->patientName, true};
+  return {visit->patientId, named(visit->patientId, visit->patientName), true};
 }
 
 SpecialtyPatientScreen::SpecialtyPatientScreen(Router& router, SpecialtyPatient patient,

@@ -1,6 +1,7 @@
 #include "features/acute/ui/surgical_cases_screen.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -42,7 +43,15 @@ struct SurgicalCasesTexts {
   Bilingual completed{u"مكتملة ومؤرشفة"_s, u"Completed"_s};
   Bilingual empty{u"لا توجد حالات جراحية مسجلة."_s, u"No surgical cases found."_s};
   Bilingual report{u"التقرير الجراحي"_s, u"Operative Report"_s};
+  Bilingual patient{u"المريض: %1 • %2"_s, u"Patient: %1 • %2"_s};
 };
+
+// A case's status on its badge.
+constexpr KeyLabel kCaseStatuses[] = {{u"planned", u"مخطط لها", u"PLANNED"},
+                                      {u"completed", u"مكتملة", u"COMPLETED"},
+                                      {u"cancelled", u"ملغاة", u"CANCELLED"},
+                                      {u"in_progress", u"جارية", u"IN PROGRESS"},
+                                      {u"postponed", u"مؤجلة", u"POSTPONED"}};
 
 const SurgicalCasesTexts& surgicalCasesTexts() {
   static const SurgicalCasesTexts texts;
@@ -142,13 +151,14 @@ class SurgicalCaseCard final : public AppCard {
     setObjectName(u"surgicalCaseCard_%1"_s.arg(surgery.id));
     avatar_->setAccent(done ? kCaseGreen : kCaseBlue);
     name_->setText(surgery.name);
-    people_->setText(u"Patient: "_s + surgery.patient.fullName + u" \u2022 Dr. "_s +
-                     surgery.surgeonName);
+    people_->setText(surgicalCasesTexts().patient.pick(code).arg(
+        isolated(surgery.patient.fullName), doctorTitleName(surgery.surgeonName, code)));
     const QColor badgeColor = done ? kCaseGreen : kCaseOrange;
     badge_->setProperty("accent", badgeColor);
     badge_->setColours(badgeColor, withOpacity(badgeColor, 0.15));
-    badge_->setText(surgery.status.toUpper());
-    date_->setText(surgery.dateOfSurgery);
+    const QString status = keyLabel(kCaseStatuses, surgery.status, code);
+    badge_->setText(isArabicCode(code) ? status : status.toUpper());
+    date_->setText(formatServerDateText(surgery.dateOfSurgery));
     report_->setText(surgicalCasesTexts().report.pick(code));
   }
 

@@ -1,5 +1,7 @@
 #include "features/acute/ui/theatre_quick_sheet.h"
 
+#include "core/i18n/display_text.h"
+
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_response.h"
@@ -25,8 +27,8 @@ namespace hc {
 
 using namespace Qt::StringLiterals;
 
-const QString& TheatreQuickSheet::failedPrefix() {
-  static const QString text = u"Failed: "_s;
+const Bilingual& TheatreQuickSheet::failedPrefix() {
+  static const Bilingual text{u"تعذر الحفظ: "_s, u"Failed: "_s};
   return text;
 }
 
@@ -75,7 +77,8 @@ QVBoxLayout* TheatreQuickSheet::buildFrame(const QString& icon, const QColor& ac
   titleLabel->setFont(interfaceFont(17, QFont::Bold));
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);
-  auto* caseLine = new QLabel(u"Case: "_s + caseLabel_, this);
+  static const Bilingual caseText{u"الحالة: %1"_s, u"Case: %1"_s};
+  auto* caseLine = new QLabel(caseText.pick(arabic_).arg(isolated(caseLabel_)), this);
   caseLine->setObjectName(u"theatreSheetCase"_s);
   // The label is Latin text: keep it on the reading side of the sheet.
   caseLine->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
@@ -123,7 +126,8 @@ void TheatreQuickSheet::send(Request request, QString successText) {
     Q_EMIT self->requestFinished();
     if (failure) {
       self->setBusy(false);
-      showErrorMessage(self, failedPrefix() + netErrorMessage(failure, self->arabic_));
+      showErrorMessage(
+          self, failedPrefix().pick(self->arabic_) + netErrorMessage(failure, self->arabic_));
       co_return;
     }
     const QPointer<QWidget> window = self->window();

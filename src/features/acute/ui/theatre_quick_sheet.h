@@ -40,7 +40,7 @@ class TheatreQuickSheet : public QWidget {
   bool isArabic() const { return arabic_; }
   bool isBusy() const { return busy_; }
 
-  static const QString& failedPrefix();  // "Failed: "
+  static const Bilingual& failedPrefix();  // "Failed: "
 
  Q_SIGNALS:
   void busyChanged(bool busy);

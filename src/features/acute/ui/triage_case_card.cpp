@@ -186,7 +186,7 @@ void TriageCaseCard::bind(const TriageCase& c, bool arabic, bool expanded) {
                 c.heartRate.value_or(80) > 120);
   showVitalChip(chips_[2], u"BP"_s, c.bloodPressure.value_or(u"--/--"_s), QColor(0x16, 0xC6, 0x0C),
                 false);
-  showVitalChip(chips_[3], u"Temp"_s,
+  showVitalChip(chips_[3], arabic ? u"الحرارة"_s : u"Temp"_s,
                 c.temperature ? fromStd(realText(*c.temperature)) + u"°C"_s : u"--"_s,
                 QColor(0xF4, 0x92, 0x0A), c.temperature.value_or(37.0) > 38.5);
   showVitalChip(chips_[4], u"GCS"_s, number(c.gcsScore) + u"/15"_s, QColor(0x9C, 0x27, 0xB0),

@@ -181,9 +181,12 @@ void TriageIntakeDialog::retranslate() {
   gender_->setItemText(1, kIntakeFemale.pick(code));
   spo2_.label->setText(u"SpO2 (%)"_s);
   heartRate_.label->setText(u"HR (BPM)"_s);
-  temperature_.label->setText(u"Temp (°C)"_s);
-  bloodPressure_.label->setText(u"BP (e.g. 120/80)"_s);
-  respiratoryRate_.label->setText(u"Resp Rate (RPM)"_s);
+  static const Bilingual temperature{u"الحرارة (°C)"_s, u"Temp (°C)"_s};
+  static const Bilingual bloodPressure{u"الضغط BP (مثال 120/80)"_s, u"BP (e.g. 120/80)"_s};
+  static const Bilingual respiratoryRate{u"معدل التنفس (RPM)"_s, u"Resp Rate (RPM)"_s};
+  temperature_.label->setText(temperature.pick(code));
+  bloodPressure_.label->setText(bloodPressure.pick(code));
+  respiratoryRate_.label->setText(respiratoryRate.pick(code));
   gcs_.label->setText(u"GCS (3-15)"_s);
   complaintLabel_->setText(kIntakeComplaint.pick(code));
   for (Field* field : fields()) field->error->setText(field->refusal.pick(code));

@@ -1,6 +1,7 @@
 #include "features/clinical/ui/cds_intercept_dialog.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -82,7 +83,14 @@ QWidget* buildCdsAlertCard(const DrugSafetyAlert& alert, bool arabic, QWidget* p
 
   auto* top = new QHBoxLayout;
   top->setSpacing(8);
-  auto* badge = new QLabel(alert.severity.toUpper(), card);
+  // The severity by its label; one the table lacks as the server wrote it.
+  static constexpr KeyLabel kSeverities[] = {
+      {u"FATAL", u"قاتل", u"FATAL"},        {u"CRITICAL", u"حرج", u"CRITICAL"},
+      {u"HIGH", u"مرتفع", u"HIGH"},         {u"WARNING", u"تحذير", u"WARNING"},
+      {u"MODERATE", u"متوسط", u"MODERATE"}, {u"INFO", u"للعلم", u"INFO"},
+  };
+  auto* badge = new QLabel(
+      keyLabel(kSeverities, alert.severity.toUpper(), arabic ? u"ar" : u"en").toUpper(), card);
   badge->setObjectName(u"cdsSeverityBadge"_s);
   QFont badgeFont = interfaceFont(10, QFont::Black);
   badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);

@@ -40,6 +40,8 @@ const Bilingual resetTitle{u"إعادة تعيين المرور"_s, u"Reset Pass
 const Bilingual patientLine{u"المريض: "_s, u"Patient: "_s};
 const Bilingual resetHint{u"اتركه فارغاً لإنشاء تلقائي"_s, u"Leave blank for auto 6-digit PIN"_s};
 const Bilingual cancel{u"إلغاء"_s, u"Cancel"_s};
+// "&&" shows one "&" in a button.
+const Bilingual resetAndSend{u"إعادة التعيين والإرسال بواتساب"_s, u"Reset && WhatsApp"_s};
 }  // namespace panel_sheet_texts
 
 const QColor kAlertRed(0xFF, 0x52, 0x52);
@@ -187,7 +189,7 @@ PortalPasswordResetDialog::PortalPasswordResetDialog(const QString& patientId,
   reset_ = busyButton(this, u"resetPasswordButton"_s, u"send"_s, kResetGreen, &spinner_);
   reset_->setMinimumHeight(40);
   reset_->setMinimumWidth(180);
-  showBusy(reset_, spinner_, false, u"Reset && WhatsApp"_s, u"send"_s);
+  showBusy(reset_, spinner_, false, panel_sheet_texts::resetAndSend.pick(arabic), u"send"_s);
   connect(reset_, &QPushButton::clicked, this, [this] { fireAndForget(reset()); });
   buttons->addWidget(reset_);
   column->addLayout(buttons);

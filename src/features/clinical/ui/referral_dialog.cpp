@@ -1,6 +1,7 @@
 #include "features/clinical/ui/referral_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -138,7 +139,7 @@ NetworkDoctorCard::NetworkDoctorCard(const NetworkDoctor& doctor, bool arabic, Q
   name_ = new QLabel(this);
   name_->setObjectName(u"networkDoctorName"_s);
   name_->setFont(interfaceFont(14, QFont::Bold));
-  const QString full = u"Dr. "_s + name;
+  const QString full = doctorTitleName(name, arabic ? u"ar" : u"en");
   name_->setText(name_->fontMetrics().elidedText(full, Qt::ElideRight, kNameWidth));
   name_->setToolTip(full);
   name_->setProperty("fullText", full);

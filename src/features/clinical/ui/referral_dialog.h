@@ -47,7 +47,7 @@ class ProgressSpinner;
 struct DialogArguments;
 
 // One doctor of the referral network as the picker shows it: the photo in a
-// ring (amber for a promoted doctor), "Dr. " and the name (the Arabic name
+// ring (amber for a promoted doctor), "د. " / "Dr. " and the name (the Arabic name
 // when `arabic` and there is one), the department and the years of
 // experience.
 class NetworkDoctorCard : public QFrame {
@@ -55,7 +55,7 @@ class NetworkDoctorCard : public QFrame {
  public:
   NetworkDoctorCard(const NetworkDoctor& doctor, bool arabic, QWidget* parent = nullptr);
 
-  // "Dr. " and the name shown.
+  // The title and the name shown (the name isolated).
   QString nameText() const;
   // The second line ("" when hidden).
   QString detailText() const;

@@ -1,5 +1,7 @@
 #include "features/inpatient/data/discharge_charges.h"
 
+#include "core/i18n/display_text.h"
+
 namespace hc {
 
 namespace {
@@ -65,7 +67,7 @@ std::optional<DischargeStay> resolveDischargeStay(const std::vector<Bed>& beds,
 }
 
 QString yerAmountText(Money amount) {
-  return fromStd(amount.toFixed(2)) + u" YER"_s;
+  return formatAmountText(amount);
 }
 
 }  // namespace hc

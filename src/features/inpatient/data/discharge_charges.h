@@ -61,8 +61,8 @@ struct DischargeStay {
 std::optional<DischargeStay> resolveDischargeStay(const std::vector<Bed>& beds,
                                                   const DischargeStay& opened);
 
-// An amount as the inpatient screens print it: two decimals, no grouping,
-// then " YER" ("150.00 YER").
+// An amount as the inpatient screens print it: the shared amount form
+// (formatAmountText: "150 YER", "1,250.50 YER", isolated left to right).
 QString yerAmountText(Money amount);
 
 }  // namespace hc

@@ -39,12 +39,28 @@ QCoro::Task<> ReceptionFrontDeskRegistration::searchPatients(QString query) {
   co_await desk_->searchPatients(std::move(query));
 }
 
-FrontDeskRegistration& frontDeskRegistration() {
+namespace {
+
+LifelongNotifierHolder<FrontDeskRegistration>& frontDeskHolder() {
   static LifelongNotifierHolder<FrontDeskRegistration> holder(
       []() -> std::unique_ptr<FrontDeskRegistration> {
         return std::make_unique<ReceptionFrontDeskRegistration>(receptionProvider().notifier());
       });
-  return holder.get();
+  return holder;
 }
+
+}  // namespace
+
+FrontDeskRegistration& frontDeskRegistration() {
+  return frontDeskHolder().get();
+}
+
+namespace testing {
+
+void releaseFrontDeskRegistration() {
+  delete frontDeskHolder().peek();
+}
+
+}  // namespace testing
 
 }  // namespace hc

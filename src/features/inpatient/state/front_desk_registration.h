@@ -74,4 +74,10 @@ class ReceptionFrontDeskRegistration final : public FrontDeskRegistration {
 // application ends).
 FrontDeskRegistration& frontDeskRegistration();
 
+namespace testing {
+// Tests only: deletes the application's front desk (it holds the reception
+// notifier of the test that made it); the next call makes a new one.
+void releaseFrontDeskRegistration();
+}  // namespace testing
+
 }  // namespace hc

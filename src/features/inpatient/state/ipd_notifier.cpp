@@ -306,13 +306,29 @@ QCoro::Task<bool> IpdNotifier::dischargePatient(qint64 admissionId, QString note
   co_return true;
 }
 
-IpdNotifier& ipdProvider() {
+namespace {
+
+LifelongNotifierHolder<IpdNotifier>& ipdHolder() {
   static LifelongNotifierHolder<IpdNotifier> holder([] {
     auto notifier = std::make_unique<IpdNotifier>(serviceLocator().get<IpdRepository>());
     fireAndForget(notifier->loadHospitalStats());
     return notifier;
   });
-  return holder.get();
+  return holder;
 }
+
+}  // namespace
+
+IpdNotifier& ipdProvider() {
+  return ipdHolder().get();
+}
+
+namespace testing {
+
+void releaseIpdProvider() {
+  delete ipdHolder().peek();
+}
+
+}  // namespace testing
 
 }  // namespace hc

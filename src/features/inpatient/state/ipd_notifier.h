@@ -128,4 +128,10 @@ class IpdNotifier : public QObject {
 // lives until the application ends.
 IpdNotifier& ipdProvider();
 
+namespace testing {
+// Tests only: deletes the application's notifier (and the repository and
+// client it holds); the next ipdProvider() makes a new one.
+void releaseIpdProvider();
+}  // namespace testing
+
 }  // namespace hc

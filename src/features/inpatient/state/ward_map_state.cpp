@@ -1,5 +1,7 @@
 #include "features/inpatient/state/ward_map_state.h"
 
+#include "core/i18n/display_text.h"
+#include "core/money.h"
 #include "core/number_format.h"
 #include "features/inpatient/data/ipd_board_records.h"
 
@@ -76,7 +78,16 @@ WardMapStatistics wardMapStatistics(const std::vector<Bed>& beds) {
 }
 
 QString dailyRateText(const Bed& bed) {
-  return textFormQ(Json(bed.dailyRate));
+  return formatAmountText(Money::fromJsonOrZero(Json(bed.dailyRate)));
+}
+
+QString bedStatusLabel(BedOccupancyStatus status, QStringView languageCode) {
+  static constexpr KeyLabel kBedStatuses[] = {{u"available", u"شاغر", u"Available"},
+                                              {u"occupied", u"مشغول", u"Occupied"},
+                                              {u"cleaning", u"قيد التعقيم", u"Cleaning"},
+                                              {u"reserved", u"محجوز", u"Reserved"},
+                                              {u"maintenance", u"صيانة", u"Maintenance"}};
+  return keyLabel(kBedStatuses, bedStatusWord(status), languageCode);
 }
 
 }  // namespace hc

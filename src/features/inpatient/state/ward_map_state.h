@@ -65,8 +65,13 @@ struct WardMapStatistics {
 
 WardMapStatistics wardMapStatistics(const std::vector<Bed>& beds);
 
-// A bed's daily rate as the map prints it: the shortest decimal with a
-// fractional part ("150.0", "1250.5").
+// A bed's daily rate as the map prints it, through the shared amount form
+// ("150 YER", "1,250.50 YER").
 QString dailyRateText(const Bed& bed);
+
+// The label of a bed status in the language of `languageCode`: "شاغر" /
+// "Available", "مشغول" / "Occupied", "قيد التعقيم" / "Cleaning", "محجوز" /
+// "Reserved", "صيانة" / "Maintenance".
+QString bedStatusLabel(BedOccupancyStatus status, QStringView languageCode);
 
 }  // namespace hc

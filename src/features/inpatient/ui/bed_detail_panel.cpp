@@ -1,6 +1,7 @@
 #include "features/inpatient/ui/bed_detail_panel.h"
 
 #include "core/bilingual.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/money.h"
 #include "core/theme/app_fonts.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -47,12 +49,25 @@ const Bilingual kPanelMarkSanitized{u"اعتماد التعقيم واستعاد
                                     u"MARK SANITIZED & AVAILABLE"_s};
 const Bilingual kPanelAvailable{u"السرير شاغر وجاهز للتنويم الفوري"_s,
                                 u"Bed is Available for Admission"_s};
+const Bilingual kPanelReserved{u"السرير محجوز لمريض قادم، ولا يُنوَّم فيه غيره."_s,
+                               u"Bed is reserved for an arriving patient; nobody else is "
+                               u"admitted to it."_s};
+const Bilingual kPanelMaintenance{u"السرير في صيانة وخارج الخدمة."_s,
+                                  u"Bed is under maintenance and out of service."_s};
+const Bilingual kPanelTitle{u"%1 • سرير %2"_s, u"%1 • Bed %2"_s};
+const Bilingual kPanelRate{u"السعر: %1 / يوم • الطابق: %2"_s, u"Rate: %1 / day • Floor: %2"_s};
+const Bilingual kPanelPatientLine{u"%1 • %2 سنة • الرقم: %3"_s, u"%1 • %2 Yrs • ID: %3"_s};
+const Bilingual kPanelStay{u"%1 ساعة (%2 يوم)"_s, u"%1 hrs (%2 days)"_s};
+const Bilingual kPanelNoMedications{u"لا أدوية نشطة مجدولة."_s,
+                                    u"No active medications scheduled."_s};
+const Bilingual kPanelVitalLabels[] = {{u"HR"_s, u"HR"_s},     {u"BP"_s, u"BP"_s},
+                                       {u"SpO2"_s, u"SpO2"_s}, {u"الحرارة"_s, u"Temp"_s},
+                                       {u"MAP"_s, u"MAP"_s},   {u"مؤشر qSOFA"_s, u"qSOFA"_s}};
 const Bilingual kPanelAdmit{u"تنويم مريض في هذا السرير"_s, u"ADMIT PATIENT TO BED"_s};
 const Bilingual kPanelNoTelemetry{u"السرير مشغول، وتعذر جلب المؤشرات الحية للمريض."_s,
                                   u"Bed is occupied. Live telemetry is unavailable."_s};
 const Bilingual kPanelRetry{u"إعادة المحاولة"_s, u"Retry"_s};
-const Bilingual kPanelVitals{u"المؤشرات الحيوية اللحظية (Vitals Telemetry)"_s,
-                             u"Live Vitals Telemetry"_s};
+const Bilingual kPanelVitals{u"المؤشرات الحيوية اللحظية"_s, u"Live Vitals Telemetry"_s};
 const Bilingual kPanelAdmission{u"بيانات التنويم والاستشاري المعالج"_s,
                                 u"Admission & Attending Physician"_s};
 const Bilingual kPanelMedications{u"الأدوية المعتمدة (eMAR)"_s, u"Active eMAR Prescriptions"_s};
@@ -90,18 +105,21 @@ QLabel* panelLabel(QWidget* parent, const QString& text, int size, int weight, c
   return label;
 }
 
+// The attending doctor after the title of the user's language ("د. " /
+// "Dr. "), whether or not the server wrote its own; "Unassigned" without one.
+QString panelDoctor(QString name, bool arabic) {
+  name = name.trimmed();
+  static const QRegularExpression title(u"^(?:(?:dr|د)\\.\\s*|dr\\s+)"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+  name.remove(title);
+  if (name.isEmpty()) return kPanelUnassigned.pick(arabic);
+  return doctorTitleName(name, arabic ? u"ar" : u"en");
+}
+
 QLabel* panelSection(QWidget* parent, const QString& text) {
   auto* label = panelLabel(parent, text, 14, QFont::Bold, kPanelSky);
   label->setContentsMargins(0, 10, 0, 2);
   return label;
-}
-
-// "2026-01-15T07:00:00Z" in local time; a text that does not read as sent.
-QString panelLocalTime(const QString& sent) {
-  QDateTime instant = QDateTime::fromString(sent, Qt::ISODateWithMs);
-  if (!instant.isValid()) instant = QDateTime::fromString(sent, Qt::ISODate);
-  if (!instant.isValid()) return sent;
-  return instant.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
 }
 
 QWidget* vitalTile(QWidget* parent, const QString& icon, const QString& label, const QString& value,
@@ -208,10 +226,12 @@ bool BedDetailPanel::qsofaAlarming(const Json& vitals) {
   return qsofa.is_number() && qsofa.get<double>() >= 2.0;
 }
 
-QString BedDetailPanel::patientLine(const Json& patient) {
+QString BedDetailPanel::patientLine(const Json& patient, QStringView languageCode) {
   const QString id = panelText(patient, "id", u"--"_s);
-  return panelText(patient, "gender", u"--"_s) + u" • "_s + panelText(patient, "age", u"--"_s) +
-         u" Yrs • ID: "_s + id.left(8);
+  const QString gender = genderLabel(panelText(patient, "gender", QString()), languageCode);
+  return kPanelPatientLine.pick(languageCode.toString())
+      .arg(gender.isEmpty() ? u"--"_s : gender, panelText(patient, "age", u"--"_s),
+           leftToRightIsolated(id.left(8)));
 }
 
 const Bilingual& BedDetailPanel::patientLeftText() {
@@ -237,8 +257,8 @@ void BedDetailPanel::showBed(const BedPanelView& view) {
   }
   const bool arabic = isArabicUi();
   const Bed& bed = view.bed;
-  title_->setText(bed.wardName + u" • Bed "_s + bed.bedNumber);
-  subtitle_->setText(u"Rate: "_s + dailyRateText(bed) + u" YER / day • Floor: "_s + bed.floor);
+  title_->setText(kPanelTitle.pick(arabic).arg(isolated(bed.wardName), isolated(bed.bedNumber)));
+  subtitle_->setText(kPanelRate.pick(arabic).arg(dailyRateText(bed), isolated(bed.floor)));
   close_->setToolTip(kPanelClose.pick(arabic));
   // The reader's place in the panel survives the new body.
   const int kept = scroll_->verticalScrollBar()->value();
@@ -322,6 +342,15 @@ QWidget* BedDetailPanel::buildStatusCard(const BedPanelView& view, bool arabic, 
     action->setObjectName(u"bedPanelRetry"_s);
     action->setLabel(kPanelRetry.pick(arabic));
     connect(action, &QPushButton::clicked, this, &BedDetailPanel::retryRequested);
+  } else if (bed.status == BedOccupancyStatus::reserved) {
+    // Not free: no admission is offered.
+    icon = u"event_seat"_s;
+    colour = kPanelMagenta;
+    text = kPanelReserved.pick(arabic);
+  } else if (bed.status == BedOccupancyStatus::maintenance) {
+    icon = u"build"_s;
+    colour = kPanelGrey;
+    text = kPanelMaintenance.pick(arabic);
   } else {
     icon = u"check_circle"_s;
     colour = kPanelGreen;
@@ -339,7 +368,7 @@ QWidget* BedDetailPanel::buildStatusCard(const BedPanelView& view, bool arabic, 
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   column->addWidget(label);
-  column->addWidget(action);
+  if (action) column->addWidget(action);
   return card;
 }
 
@@ -361,8 +390,14 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(14, 12, 14, 12);
   auto* nameRow = new QHBoxLayout;
-  auto* name = panelLabel(card, panelText(patient, "full_name", kPanelPatient.pick(arabic)), 17,
-                          QFont::Bold, Qt::white, u"bedPatientName"_s);
+  const QString code = arabic ? u"ar"_s : u"en"_s;
+  // The name the telemetry gives, else the board's, else a word for it.
+  const QString boardName = view.bed.activePatientName.value_or(QString()).trimmed();
+  const QString shownName =
+      panelText(patient, "full_name", boardName.isEmpty() ? QString() : boardName);
+  auto* name =
+      panelLabel(card, shownName.isEmpty() ? kPanelPatient.pick(arabic) : lineText(shownName, code),
+                 17, QFont::Bold, Qt::white, u"bedPatientName"_s);
   name->setWordWrap(true);
   nameRow->addWidget(name, 1);
   auto* chat = new QToolButton(card);
@@ -376,12 +411,12 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
   connect(chat, &QToolButton::clicked, this, [this, phone] { Q_EMIT chatRequested(phone); });
   nameRow->addWidget(chat, 0, Qt::AlignTop);
   cardColumn->addLayout(nameRow);
-  cardColumn->addWidget(
-      panelLabel(card, patientLine(patient), 12, QFont::Normal, kPanelGrey, u"bedPatientLine"_s));
+  cardColumn->addWidget(panelLabel(card, patientLine(patient, code), 12, QFont::Normal, kPanelGrey,
+                                   u"bedPatientLine"_s));
   const QString allergies = panelText(patient, "allergies", QString());
   if (!allergies.isEmpty()) {
-    auto* chip = panelLabel(card, kPanelAllergies.pick(arabic) + allergies, 12, QFont::Bold,
-                            kPanelAlarm, u"bedPatientAllergies"_s);
+    auto* chip = panelLabel(card, kPanelAllergies.pick(arabic) + isolated(allergies), 12,
+                            QFont::Bold, kPanelAlarm, u"bedPatientAllergies"_s);
     chip->setWordWrap(true);
     chip->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 4px 8px; }"_s.arg(
         styleSheetRgba(kPanelAlarm, 0.15)));
@@ -395,21 +430,20 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
   const QStringList values = vitalTexts(vitals);
   struct TileSpec {
     const char16_t* icon;
-    const char16_t* label;
     QColor colour;
   };
   const TileSpec tiles[] = {
-      {u"favorite", u"HR", kPanelAlarm},
-      {u"speed", u"BP", kPanelSky},
-      {u"air", u"SpO2", kPanelGreen},
-      {u"thermostat", u"Temp", kPanelYellow},
-      {u"monitor_heart", u"MAP", kPanelMagenta},
-      {u"warning", u"qSOFA", qsofaAlarming(vitals) ? kPanelAlarm : QColor(255, 255, 255, 178)}};
+      {u"favorite", kPanelAlarm},
+      {u"speed", kPanelSky},
+      {u"air", kPanelGreen},
+      {u"thermostat", kPanelYellow},
+      {u"monitor_heart", kPanelMagenta},
+      {u"warning", qsofaAlarming(vitals) ? kPanelAlarm : QColor(255, 255, 255, 178)}};
   auto* grid = new QGridLayout;
   grid->setSpacing(10);
   for (int i = 0; i < 6; ++i) {
     const TileSpec& spec = tiles[i];
-    QWidget* tile = vitalTile(box, QString::fromUtf16(spec.icon), QString::fromUtf16(spec.label),
+    QWidget* tile = vitalTile(box, QString::fromUtf16(spec.icon), kPanelVitalLabels[i].pick(arabic),
                               values[i], spec.colour);
     grid->addWidget(tile, i / 3, i % 3);
   }
@@ -422,13 +456,14 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
   const Json& admission = member(telemetry, "admission");
   const Json& admittedAt = member(admission, "admitted_at");
   const Json& unbilled = member(telemetry, "unbilled_charges_estimate");
-  const QString values2[] = {panelText(doctor, "full_name", kPanelUnassigned.pick(arabic)),
-                             panelText(doctor, "specialty", kPanelGeneral.pick(arabic)),
-                             panelText(admission, "admission_reason", u"--"_s),
-                             admittedAt.is_null() ? u"--"_s : panelLocalTime(textFormQ(admittedAt)),
-                             panelText(admission, "stay_hours", u"--"_s) + u" hrs ("_s +
-                                 panelText(admission, "stay_days", u"--"_s) + u" days)"_s,
-                             yerAmountText(Money::fromJsonOrZero(unbilled))};
+  const QString values2[] = {
+      panelDoctor(panelText(doctor, "full_name", QString()), arabic),
+      isolated(panelText(doctor, "specialty", kPanelGeneral.pick(arabic))),
+      isolated(panelText(admission, "admission_reason", u"--"_s)),
+      admittedAt.is_null() ? u"--"_s : formatServerDateText(textFormQ(admittedAt)),
+      kPanelStay.pick(arabic).arg(panelText(admission, "stay_hours", u"--"_s),
+                                  panelText(admission, "stay_days", u"--"_s)),
+      leftToRightIsolated(yerAmountText(Money::fromJsonOrZero(unbilled)))};
   auto* rows = new QGridLayout;
   rows->setHorizontalSpacing(12);
   rows->setVerticalSpacing(6);
@@ -460,12 +495,12 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
       auto* pill = new QLabel(box);
       pill->setPixmap(materialIconPixmap(u"medication", kPanelMagenta, 18, devicePixelRatioF()));
       row->addWidget(pill, 0, Qt::AlignTop);
-      auto* text = panelLabel(box,
-                              panelText(entry, "medication__name", QString()) + u" • "_s +
-                                  panelText(entry, "dosage", QString()) + u" ("_s +
-                                  panelText(entry, "route", QString()) + u") - "_s +
-                                  panelText(entry, "frequency", QString()),
-                              13, QFont::Normal, Qt::white, u"bedMedication"_s);
+      const QString line = panelText(entry, "medication__name", QString()) + u" • "_s +
+                           panelText(entry, "dosage", QString()) + u" ("_s +
+                           panelText(entry, "route", QString()) + u") - "_s +
+                           panelText(entry, "frequency", QString());
+      auto* text =
+          panelLabel(box, lineText(line, code), 13, QFont::Normal, Qt::white, u"bedMedication"_s);
       text->setWordWrap(true);
       row->addWidget(text, 1);
       column->addLayout(row);
@@ -473,7 +508,7 @@ QWidget* BedDetailPanel::buildPatient(const BedPanelView& view, bool arabic, QWi
     }
   }
   if (listed == 0) {
-    column->addWidget(panelLabel(box, u"No active medications scheduled."_s, 13, QFont::Normal,
+    column->addWidget(panelLabel(box, kPanelNoMedications.pick(arabic), 13, QFont::Normal,
                                  kPanelGrey, u"bedNoMedications"_s));
   }
   return box;
@@ -487,7 +522,8 @@ QWidget* BedDetailPanel::buildActions(const BedPanelView& view, bool arabic, QWi
   column->setContentsMargins(0, 10, 0, 0);
   column->setSpacing(10);
   const std::optional<qint64> admission = bed.activeAdmissionId;
-  const QString name = bed.activePatientName.value_or(u"Patient"_s);
+  const QString boardName = bed.activePatientName.value_or(QString()).trimmed();
+  const QString name = boardName.isEmpty() ? kPanelPatient.pick(arabic) : boardName;
   auto* pair = new QHBoxLayout;
   pair->setSpacing(10);
   auto* chart = new IpdBusyButton(kPanelBlue, false, box);

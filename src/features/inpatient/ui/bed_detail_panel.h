@@ -59,9 +59,10 @@ class BedDetailPanel : public QWidget {
   // qSOFA), and whether the qSOFA tile is red.
   static QStringList vitalTexts(const Json& vitals);
   static bool qsofaAlarming(const Json& vitals);
-  // The patient line: "<gender> • <age> Yrs • ID: <first 8 of id>", "--"
-  // for each missing part.
-  static QString patientLine(const Json& patient);
+  // The patient line in the language of `languageCode`: "<gender> • <age>
+  // Yrs • ID: <first 8 of id>", the gender through its label, "--" for each
+  // missing part.
+  static QString patientLine(const Json& patient, QStringView languageCode);
   static const Bilingual& patientLeftText();
 
  Q_SIGNALS:

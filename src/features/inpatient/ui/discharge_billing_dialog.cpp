@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/error_reporter.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/security/device_authentication.h"
@@ -54,10 +55,11 @@ const Bilingual kBillLedger{u"تفاصيل الخدمات والأدوية ال�
                             u"Auto-Compiled Itemized Ledger:"_s};
 const Bilingual kBillNoItems{u"لا توجد خدمات غير مفوترة مسجلة."_s,
                              u"No discrete unbilled charges recorded."_s};
-const Bilingual kBillSummary{u"ملخص وتوصيات الخروج (Discharge Summary)"_s,
-                             u"Clinical Discharge Summary & Orders"_s};
+const Bilingual kBillSummary{u"ملخص وتوصيات الخروج"_s, u"Clinical Discharge Summary & Orders"_s};
 const Bilingual kBillRetry{u"إعادة المحاولة"_s, u"Retry"_s};
 const Bilingual kBillClose{u"إغلاق"_s, u"Close"_s};
+const Bilingual kBillSubtitle{u"المريض: %1 • السرير: %2"_s, u"Patient: %1 • Bed: %2"_s};
+const Bilingual kBillItemDetail{u"الفئة: %1 • الكمية: %2"_s, u"Category: %1 • Qty: %2"_s};
 
 QLabel* billLabel(QWidget* parent, const QString& objectName, int size, int weight,
                   const QColor& colour) {
@@ -110,8 +112,11 @@ const Bilingual& DischargeBillingDialog::confirmAgainText() {
       u"server bills the whole stay."_s};
   return text;
 }
-QString DischargeBillingDialog::defaultSummary() {
-  return u"Clinical discharge finalized. Patient recovered and stable for release."_s;
+const Bilingual& DischargeBillingDialog::defaultSummaryText() {
+  static const Bilingual text{
+      u"اكتمل الخروج السريري. تعافى المريض وحالته مستقرة للخروج."_s,
+      u"Clinical discharge finalized. Patient recovered and stable for release."_s};
+  return text;
 }
 
 DischargeBillingDialog::DischargeBillingDialog(Dependencies deps, DischargeStay opened,
@@ -260,7 +265,7 @@ DischargeBillingDialog::DischargeBillingDialog(Dependencies deps, DischargeStay 
   summary_ = new QPlainTextEdit(content);
   summary_->setObjectName(u"billingSummary"_s);
   summary_->setTabChangesFocus(true);
-  summary_->setPlainText(defaultSummary());
+  summary_->setPlainText(defaultSummaryText().pick(currentLanguageCode()));
   summary_->setFixedHeight(3 * summary_->fontMetrics().lineSpacing() + 24);
   contentColumn->addWidget(summary_);
   warning_ = billLabel(content, u"billingWarning"_s, 13, QFont::DemiBold, kBillWarning);
@@ -309,7 +314,13 @@ void DischargeBillingDialog::retranslate() {
   const QString code = currentLanguageCode();
   title_->setText(titleText().pick(code));
   const DischargeStay& shown = stay_ ? *stay_ : opened_;
-  subtitle_->setText(u"Patient: "_s + shown.patientName + u" • Bed: "_s + shown.bedLabel);
+  subtitle_->setText(
+      kBillSubtitle.pick(code).arg(isolated(shown.patientName), isolated(shown.bedLabel)));
+  // The summary as it starts follows the language; one the user wrote stays.
+  const QString written = summary_->toPlainText();
+  if (written == defaultSummaryText().ar || written == defaultSummaryText().en) {
+    summary_->setPlainText(defaultSummaryText().pick(code));
+  }
   grossLabel_->setText(kBillGross.pick(code));
   insuranceLabel_->setText(kBillInsurance.pick(code));
   netLabel_->setText(kBillNet.pick(code));
@@ -354,13 +365,13 @@ void DischargeBillingDialog::renderCharges() {
   const QString code = currentLanguageCode();
   const ChargeSummary summary = chargeSummary_.value_or(ChargeSummary{});
   grossValue_->setText(yerAmountText(summary.gross));
-  insuranceValue_->setText(u"- "_s + yerAmountText(summary.insuranceShare));
+  insuranceValue_->setText(leftToRightIsolated(u"- "_s + yerAmountText(summary.insuranceShare)));
   netValue_->setText(yerAmountText(summary.patientShare));
   noItems_->setText(kBillNoItems.pick(code));
   noItems_->setVisible(summary.items.empty());
   std::vector<LedgerLine> lines;
   lines.reserve(summary.items.size());
-  for (const ChargeItem& item : summary.items) lines.push_back({item, !lines.empty()});
+  for (const ChargeItem& item : summary.items) lines.push_back({item, !lines.empty(), code});
   ledgerLines_->setRows(std::move(lines));
 }
 
@@ -388,8 +399,9 @@ QWidget* DischargeBillingDialog::ledgerLine(const ChargeItem& item, bool ruled) 
   texts->addWidget(name);
   auto* detail =
       billLabel(row, u"billingItemDetail"_s, 12, QFont::Normal, currentTheme().colors.subdued);
-  detail->setText(u"Category: "_s + (item.category.isEmpty() ? u"--"_s : item.category) +
-                  u" • Qty: "_s + item.quantity);
+  detail->setText(kBillItemDetail.pick(currentLanguageCode())
+                      .arg(item.category.isEmpty() ? u"--"_s : isolated(item.category),
+                           leftToRightIsolated(item.quantity)));
   texts->addWidget(detail);
   rowLayout->addLayout(texts, 1);
   auto* amount = billLabel(row, u"billingItemAmount"_s, 14, QFont::Bold, kBillGreen);

@@ -66,7 +66,9 @@ class DischargeBillingDialog : public QWidget {
   static const Bilingual& unknownStayText();
   static const Bilingual& chargesFailedText();
   static const Bilingual& confirmAgainText();
-  static QString defaultSummary();  // "Clinical discharge finalized. ..."
+  // The summary the sheet starts with, in the user's language ("Clinical
+  // discharge finalized. ...").
+  static const Bilingual& defaultSummaryText();
 
   DischargeBillingDialog(Dependencies deps, DischargeStay opened, QWidget* parent = nullptr);
 
@@ -133,6 +135,7 @@ class DischargeBillingDialog : public QWidget {
   struct LedgerLine {
     ChargeItem item;
     bool ruled = false;  // a rule parts it from the line above
+    QString language;    // a line of the other language is built again
     bool operator==(const LedgerLine&) const = default;
   };
   RowListModel<LedgerLine>* ledgerLines_;

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/edition_profile.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/network/path_segment.h"
@@ -89,15 +90,17 @@ const Bilingual kMapAllFloors{u"جميع الطوابق"_s, u"All Floors"_s};
 const Bilingual kMapAllWards{u"كل الأجنحة"_s, u"All Wards"_s};
 const Bilingual kMapSearch{u"بحث برقم السرير، اسم المريض، أو الجناح..."_s,
                            u"Search Bed #, Patient Name, or Ward..."_s};
-const Bilingual kMapStatuses[] = {
-    {u"كل الحالات"_s, u"All Statuses"_s},   {u"شاغر (Available)"_s, u"Available"_s},
-    {u"مشغول (Occupied)"_s, u"Occupied"_s}, {u"تعقيم (Cleaning)"_s, u"Cleaning"_s},
-    {u"محجوز (Reserved)"_s, u"Reserved"_s}, {u"صيانة (Maintenance)"_s, u"Maintenance"_s}};
+const Bilingual kMapAllStatuses{u"كل الحالات"_s, u"All Statuses"_s};
 const Bilingual kMapEmpty{u"لا توجد أسرة مطابقة للشروط المحددة."_s,
                           u"No hospital beds match the filter criteria."_s};
 const Bilingual kMapAwaiting{u"السرير بانتظار التعقيم"_s, u"Awaiting Sanitation"_s};
 const Bilingual kMapMarkSanitized{u"تم التعقيم"_s, u"Mark Sanitized"_s};
 const Bilingual kMapVacant{u"شاغر ومتاح"_s, u"Vacant"_s};
+const Bilingual kMapReservedLine{u"محجوز لمريض قادم"_s, u"Reserved for an arrival"_s};
+const Bilingual kMapMaintenanceLine{u"خارج الخدمة للصيانة"_s, u"Out of service for maintenance"_s};
+const Bilingual kMapPerDay{u"%1 / يوم"_s, u"%1 / day"_s};
+const Bilingual kMapRate{u"السعر: %1"_s, u"Rate: %1"_s};
+const Bilingual kMapAdmittedPatient{u"مريض منوَّم"_s, u"Admitted patient"_s};
 const Bilingual kMapStatusUpdated{u"تم تحديث حالة السرير"_s, u"Status Updated"_s};
 const Bilingual kMapSanitized{u"✅ تم تعقيم السرير وتأكيده كشاغر جاهز للتنويم!"_s,
                               u"✅ Bed sanitized and restored to available pool!"_s};
@@ -109,8 +112,15 @@ QColor mapStatusColor(BedOccupancyStatus status) {
     case BedOccupancyStatus::reserved: return kMapMagenta;
     case BedOccupancyStatus::cleaning: return kMapAmber;
     case BedOccupancyStatus::occupied: return kMapBlue;
-    default: return kMapGreen;
+    case BedOccupancyStatus::maintenance: return kMapGrey;
+    case BedOccupancyStatus::available: return kMapGreen;
   }
+  return kMapGreen;
+}
+
+// "150 YER / day" in the language of `arabic`.
+QString mapRatePerDay(const Bed& bed, bool arabic) {
+  return kMapPerDay.pick(arabic).arg(dailyRateText(bed));
 }
 
 QToolButton* mapBarButton(const QString& objectName, const QString& icon, const QColor& colour,
@@ -433,7 +443,10 @@ void WardMapScreen::retranslate() {
   menu_->setToolTip(kMapMenu.pick(code));
   for (int i = 0; i < 5; ++i) statisticLabels_[i]->setText(kMapStatLabels[i].pick(code) + u": "_s);
   search_->setPlaceholderText(kMapSearch.pick(code));
-  for (int i = 0; i < 6; ++i) status_->setItemText(i, kMapStatuses[i].pick(code));
+  status_->setItemText(0, kMapAllStatuses.pick(code));
+  for (int i = 1; i < 6; ++i) {
+    status_->setItemText(i, bedStatusLabel(static_cast<BedOccupancyStatus>(i - 1), code));
+  }
   emptyText_->setText(kMapEmpty.pick(code));
   render();
   placePanel();
@@ -588,10 +601,12 @@ QCoro::Task<> WardMapScreen::runBedChange(qint64 bedId, bool sanitize, QString s
     fireAndForget(reloadBoard());
     if (selectedBed_ && selectedBed_->id == bedId) fireAndForget(fetchBedTelemetry(bedId));
     const QString fallback = (sanitize ? kMapSanitized : kMapStatusUpdated).pick(arabic);
-    showSuccessMessage(this, sanitize || reply->message.isEmpty() ? fallback : reply->message,
-                       kMessageDuration);
+    // The server's own words only where they are in the user's language.
+    const bool ownWords = sanitize || arabic || reply->message.isEmpty();
+    showSuccessMessage(this, ownWords ? fallback : reply->message, kMessageDuration);
   } else {
-    showErrorMessage(this, reply->message.isEmpty() ? kMapNotChanged.pick(arabic) : reply->message);
+    showErrorMessage(
+        this, reply->message.isEmpty() || arabic ? kMapNotChanged.pick(arabic) : reply->message);
   }
   render();
 }
@@ -729,14 +744,14 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
   column->setSpacing(8);
   auto* top = new QHBoxLayout;
   top->setSpacing(6);
-  auto* heading = new QLabel(bed.wardName + u" • "_s + bed.bedNumber, inner);
+  auto* heading = new QLabel(isolated(bed.wardName) + u" • "_s + isolated(bed.bedNumber), inner);
   heading->setObjectName(u"bedCardTitle"_s);
   heading->setFont(interfaceFont(14, QFont::Bold));
   heading->setMinimumWidth(20);
   heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setTextColor(heading, colour);
   top->addWidget(heading, 1);
-  auto* badge = new QLabel(bed.statusDisplay.toUpper(), inner);
+  auto* badge = new QLabel(bedStatusLabel(bed.status, arabic ? u"ar" : u"en"), inner);
   badge->setObjectName(u"bedCardBadge"_s);
   badge->setFont(figuresFont(10, QFont::Bold));
   badge->setStyleSheet(
@@ -744,16 +759,19 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
           colour.name(), styleSheetRgba(colour, 0.15)));
   top->addWidget(badge);
   column->addLayout(top);
-  const QString rate = dailyRateText(bed) + u" YER / day"_s;
+  const QString rate = mapRatePerDay(bed, arabic);
   if (bed.status == BedOccupancyStatus::occupied) {
-    auto* name = new QLabel(bed.activePatientName.value_or(u"Admitted Patient"_s), inner);
+    const QString patient = bed.activePatientName.value_or(QString()).trimmed();
+    auto* name = new QLabel(patient.isEmpty() ? kMapAdmittedPatient.pick(arabic)
+                                              : lineText(patient, arabic ? u"ar" : u"en"),
+                            inner);
     name->setObjectName(u"bedCardPatient"_s);
     name->setWordWrap(true);
     name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 8);
     name->setFont(interfaceFont(15, QFont::Bold));
     setTextColor(name, Qt::white);
     column->addWidget(name);
-    auto* rateLabel = new QLabel(u"Rate: "_s + rate, inner);
+    auto* rateLabel = new QLabel(kMapRate.pick(arabic).arg(rate), inner);
     setTextColor(rateLabel, kMapGrey);
     column->addWidget(rateLabel);
   } else if (bed.status == BedOccupancyStatus::cleaning) {
@@ -769,6 +787,20 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
     const qint64 id = bed.id;
     connect(sanitize, &QPushButton::clicked, this, [this, id] { fireAndForget(sanitizeBed(id)); });
     column->addWidget(sanitize, 0, Qt::AlignLeading);
+  } else if (bed.status == BedOccupancyStatus::reserved ||
+             bed.status == BedOccupancyStatus::maintenance) {
+    // Not free: neither offered as vacant nor for an admission.
+    const bool reserved = bed.status == BedOccupancyStatus::reserved;
+    auto* state =
+        new QLabel((reserved ? kMapReservedLine : kMapMaintenanceLine).pick(arabic), inner);
+    state->setObjectName(u"bedCardState"_s);
+    state->setWordWrap(true);
+    state->setFont(interfaceFont(14, QFont::DemiBold));
+    setTextColor(state, colour);
+    column->addWidget(state);
+    auto* rateLabel = new QLabel(rate, inner);
+    setTextColor(rateLabel, kMapGrey);
+    column->addWidget(rateLabel);
   } else {
     auto* vacant = new QLabel(kMapVacant.pick(arabic), inner);
     vacant->setObjectName(u"bedCardVacant"_s);

@@ -225,19 +225,13 @@ void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString
 }
 
 void openConsentSheet(QWidget* context, const QString& patientId) {
-  presentFeatureSheet(context, u"ConsentSignatureDialog"_s,
-                      {{{u"patientId"_s, patientId},
-                        {u"patientName"_s, u"Patient Chart"_s},
-                        {u"procedure"_s, u"Surgical Intervention / Clinical Care"_s}}},
-                      true, 0.90);
+  presentFeatureSheet(context, u"ConsentSignatureDialog"_s, {{{u"patientId"_s, patientId}}}, true,
+                      0.90);
 }
 
 void openVisitConsentSheet(QWidget* context, qint64 visitId) {
-  presentFeatureSheet(context, u"ConsentSignatureDialog"_s,
-                      {{{u"visitId"_s, visitId},
-                        {u"patientName"_s, u"Patient Chart"_s},
-                        {u"procedure"_s, u"Surgical Intervention / Clinical Care"_s}}},
-                      true, 0.90);
+  presentFeatureSheet(context, u"ConsentSignatureDialog"_s, {{{u"visitId"_s, visitId}}}, true,
+                      0.90);
 }
 
 void openJournalEntrySheet(QWidget* context) {

@@ -71,10 +71,10 @@ void openSickLeaveSheet(QWidget* context, qint64 visitId);
 // SpecialistReferralDialog {visitId, patientId}; the dialog names the patient
 // of the open visit, and an empty patientId has it send that patient.
 void openSpecialistReferralSheet(QWidget* context, qint64 visitId, const QString& patientId);
-// ConsentSignatureDialog (90 % of the window's height) {patientId,
-// patientName "Patient Chart", procedure "Surgical Intervention / Clinical
-// Care"}; openVisitConsentSheet gives {visitId} in place of the patient: the
-// dialog files the consent for the patient of that open consultation.
+// ConsentSignatureDialog (90 % of the window's height) {patientId}; the
+// dialog starts with its own intervention text. openVisitConsentSheet gives
+// {visitId} in place of the patient: the dialog files the consent for the
+// patient of that open consultation and starts with that patient's name.
 void openConsentSheet(QWidget* context, const QString& patientId);
 void openVisitConsentSheet(QWidget* context, qint64 visitId);
 // ManualJournalEntryDialog.

@@ -184,7 +184,7 @@ void doctorSet(Builder& b, qint64 pid) {
     // patient from its open workspace ("visitId"); the path keeps the number.
     b.add(u"Care & Chemo Regimens", u"بروتوكولات العلاج التخصصي والجرعات", u"vaccines", kPurple,
           push(u"/specialties/patient/"_s + id(pid) + u"/protocols"_s,
-               QVariantMap{{u"patientName"_s, u"Patient File"_s}, {u"visitId"_s, pid}}));
+               QVariantMap{{u"visitId"_s, pid}}));
     b.add(u"Cure Certificates", u"شهادات الشفاء والتعافي الموثقة", u"workspace_premium", kGreen,
           push(u"/specialties/patient/"_s + id(pid) + u"/cure-certificates"_s,
                QVariantMap{{u"visitId"_s, pid}}));
