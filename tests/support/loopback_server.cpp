@@ -439,6 +439,10 @@ Reply LoopbackServer::replyFor(ReceivedRequest& request) {
   if (checked && !*request.signatureValid)
     return Reply::error(401, QStringLiteral("Invalid request signature."));
 
+  return dispatch(request);
+}
+
+Reply LoopbackServer::dispatch(const ReceivedRequest& request) {
   auto it = routes_.find({request.method.toUpper(), request.path});
   if (it != routes_.end()) {
     Route& r = it->second;

@@ -121,6 +121,11 @@ class LoopbackServer : public QObject {
   void once(const QByteArray& method, const QString& path, Reply reply);
   // Answers every request that no route matches.
   void setFallback(Handler handler);
+  // The reply the routes give `request` (once-replies, standing replies, the
+  // fallback), for a request that arrived inside another one, such as a
+  // write pushed in a batch. Neither signature-checked nor recorded in
+  // received(); the reply's delay and action are not carried out.
+  Reply dispatch(const ReceivedRequest& request);
 
   // The signing key; an empty key turns the signature check off.
   void setSigningKey(QByteArray key) { signingKey_ = std::move(key); }

@@ -41,16 +41,35 @@ std::string isoText(qint64 ms) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
-// The patient row of a pushed mutation: a patient insert (entity "patient",
-// or "general" after the client restarted) whose payload names a patient.
-std::optional<ServerJson> pushedPatientRow(const ServerJson& mutation) {
-  if (!mutation.is_object()) return std::nullopt;
-  const ServerJson entity = mutation.value("entity_name", ServerJson());
-  if (entity != "patient" && entity != "general") return std::nullopt;
-  if (mutation.value("operation", ServerJson()) != "INSERT") return std::nullopt;
-  const ServerJson payload = mutation.value("payload", ServerJson());
-  if (!payload.is_object() || !payload.contains("patient_id")) return std::nullopt;
-  return payload;
+// The endpoint of patient inserts: the client queues a patient registered on
+// the machine for the push endpoint itself, with the bare patient map.
+const char* const kPatientInsertEndpoint = "sync/push/";
+
+QString textOf(const ServerJson& body, const char* key);
+
+// "mutation" or the text of one of its members, for messages.
+std::string mutationText(const ServerJson& mutation, const char* key) {
+  const ServerJson value = mutation.is_object() ? mutation.value(key, ServerJson()) : ServerJson();
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// The message of a reply that did not apply the write.
+std::string refusalOf(const Reply& reply) {
+  const ServerJson body = ServerJson::parse(reply.body.toStdString(), nullptr, false);
+  if (body.is_object() && body.contains("message") && body["message"].is_string() &&
+      !body["message"].get<std::string>().empty())
+    return body["message"].get<std::string>();
+  return "HTTP " + std::to_string(reply.status);
+}
+
+// Whether a reply applied the write: a 2xx status whose body, when it says,
+// says "success".
+bool applied(const Reply& reply) {
+  if (reply.action != Reply::Action::answer || reply.status < 200 || reply.status > 299)
+    return false;
+  const ServerJson body = ServerJson::parse(reply.body.toStdString(), nullptr, false);
+  if (!body.is_object() || !body.contains("status") || !body["status"].is_string()) return true;
+  return body["status"] == "success";
 }
 
 // The "email" claim of an ID token, unchecked (demo only).
@@ -141,8 +160,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     const Reply reply =
         matched ? *matched
                 : Reply::error(404, QStringLiteral("Not available on the development server."));
-    Q_EMIT requestLogged(
-        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    noteAnswered(r, reply);
     return reply;
   });
   addAreaDemos(*this);
@@ -184,10 +202,28 @@ void DevServer::route(const QByteArray& method, const QString& path,
                       Reply (DevServer::*handler)(const ReceivedRequest&)) {
   server_.on(method, path, [this, handler](const ReceivedRequest& r) {
     Reply reply = (this->*handler)(r);
-    Q_EMIT requestLogged(
-        QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    noteAnswered(r, reply);
     return reply;
   });
+}
+
+std::optional<std::string> DevServer::writeKey(const ReceivedRequest& request) {
+  if (request.method.toUpper() == "GET") return std::nullopt;
+  const ServerJson body = request.json();
+  if (!body.is_object() || !body.contains("offline_id") || !body["offline_id"].is_string() ||
+      body["offline_id"].get<std::string>().empty())
+    return std::nullopt;
+  return request.method.toUpper().toStdString() + ' ' + request.path.toStdString() + ' ' +
+         body["offline_id"].get<std::string>();
+}
+
+void DevServer::noteAnswered(const ReceivedRequest& request, const Reply& reply) {
+  // A write that carries an offline id is applied once: the same write pushed
+  // later (its direct answer was lost) is a repeat.
+  if (const auto key = writeKey(request); key && applied(reply)) appliedWrites_.insert(*key);
+  Q_EMIT requestLogged(QStringLiteral("%1 %2 -> %3")
+                           .arg(QString::fromLatin1(request.method), request.path)
+                           .arg(reply.status));
 }
 
 ServerJson DevServer::issueTokens(long long userId) {
@@ -306,22 +342,73 @@ Reply DevServer::syncPush(const ReceivedRequest& request) {
   ServerJson results = ServerJson::array();
   const ServerJson body = request.json();
   if (body.is_object() && body.contains("mutations") && body["mutations"].is_array()) {
+    // In the order sent: a write may name a record an earlier one created.
     for (const auto& m : body["mutations"]) {
       const ServerJson id = m.is_object() ? m.value("mutation_id", ServerJson()) : ServerJson();
-      // A mutation that arrives again (its reply was lost) is not applied twice.
-      const bool repeat =
-          id.is_string() && !committedMutations_.insert(id.get<std::string>()).second;
-      if (!repeat) {
-        if (auto row = pushedPatientRow(m))
-          pushedPatients_.push_back({QDateTime::currentMSecsSinceEpoch(), std::move(*row)});
-        for (const auto& listener : pushListeners_) listener(m);
-      }
-      results.push_back({{"mutation_id", id},
-                         {"status", repeat ? "IGNORED_IDEMPOTENT" : "COMMITTED"},
-                         {"error", nullptr}});
+      ServerJson result = applyPushed(request, m);
+      result["mutation_id"] = id;
+      results.push_back(std::move(result));
     }
   }
   return Reply::json(200, {{"status", "success"}, {"results", results}});
+}
+
+ServerJson DevServer::applyPushed(const ReceivedRequest& push, const ServerJson& mutation) {
+  const auto failed = [](const std::string& error) {
+    return ServerJson{{"status", "FAILED"}, {"error", error}};
+  };
+  const auto settled = [](const char* status) {
+    return ServerJson{{"status", status}, {"error", nullptr}};
+  };
+  const std::string id = mutationText(mutation, "mutation_id");
+  // A mutation that arrives again (its reply was lost) is not applied twice.
+  if (!id.empty() && committedMutations_.count(id) > 0) return settled("IGNORED_IDEMPOTENT");
+  const std::string endpoint = mutationText(mutation, "endpoint");
+  const std::string method = mutationText(mutation, "method");
+  const ServerJson payload =
+      mutation.is_object() ? mutation.value("payload", ServerJson()) : ServerJson();
+  if (endpoint.empty() || method.empty()) {
+    return failed(
+        "The mutation names no endpoint and method; this server applies pushed writes as the "
+        "requests they stand for.");
+  }
+  if (!payload.is_object()) return failed("The mutation's payload is not an object.");
+
+  ServerJson result;
+  if (QString::fromStdString(endpoint).section(u'?', 0, 0) ==
+      QLatin1String(kPatientInsertEndpoint)) {
+    if (!payload.contains("patient_id")) return failed("The patient insert names no patient_id.");
+    pushedPatients_.push_back({QDateTime::currentMSecsSinceEpoch(), payload});
+    for (const auto& listener : patientListeners_) listener(payload);
+    Q_EMIT requestLogged(
+        QStringLiteral("pushed patient %1 -> COMMITTED").arg(textOf(payload, "patient_id")));
+    result = settled("COMMITTED");
+  } else {
+    // The request the write stands for, under the pusher's session.
+    const QUrl url(server_.baseUrl() + QStringLiteral("/api/") + QString::fromStdString(endpoint),
+                   QUrl::TolerantMode);
+    ReceivedRequest write;
+    write.method = QByteArray::fromStdString(method).toUpper();
+    write.rawPath = url.path(QUrl::FullyEncoded).toUtf8();
+    write.path = QUrl::fromPercentEncoding(write.rawPath);
+    write.query = url.query(QUrl::FullyEncoded).toUtf8();
+    for (const auto& [name, value] : push.headers) {
+      if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+        write.headers.emplace_back(name, value);
+    }
+    write.body = QByteArray::fromStdString(payload.dump());
+    write.headers.emplace_back("Content-Length", QByteArray::number(write.body.size()));
+    if (const auto key = writeKey(write); key && appliedWrites_.count(*key) > 0) {
+      result = settled("IGNORED_IDEMPOTENT");
+    } else {
+      Q_EMIT requestLogged(QStringLiteral("pushed mutation %1:").arg(QString::fromStdString(id)));
+      const Reply reply = server_.dispatch(write);
+      if (!applied(reply)) return failed(refusalOf(reply));
+      result = settled("COMMITTED");
+    }
+  }
+  if (!id.empty()) committedMutations_.insert(id);
+  return result;
 }
 
 Reply DevServer::syncPull(const ReceivedRequest& request) {
@@ -491,8 +578,8 @@ void DevServer::serveSignedIn(const QByteArray& method, const QString& pattern,
         });
 }
 
-void DevServer::onPushedMutation(std::function<void(const ServerJson& mutation)> listener) {
-  pushListeners_.push_back(std::move(listener));
+void DevServer::onPatientInsert(std::function<void(const ServerJson& patient)> listener) {
+  patientListeners_.push_back(std::move(listener));
 }
 
 std::optional<Reply> DevServer::servePattern(const ReceivedRequest& request) const {

@@ -5,8 +5,9 @@
 // A demo facility, one user per role (login name: the role in lower case with
 // "_" for blanks, e.g. "doctor", "gov_quality_assurance"; one shared demo
 // password), the token and refresh endpoints, the profile, and the sync
-// endpoints: a push commits every mutation, the bootstrap hands out demo
-// catalogues, wards, beds, doctors and patients, and a pull returns the
+// endpoints: a push applies every mutation as the request it stands for, the
+// bootstrap hands out demo catalogues, wards, beds, doctors and patients, and
+// a pull returns the
 // patients pushed since the watermark it is given; "patients/search/" finds
 // the same patients. Sign-up ("auth/register/") adds a user signed in under
 // the dial code and the phone without its leading 0, with the password given. Google sign-in
@@ -20,7 +21,10 @@
 //
 // This file and dev_server.cpp hold the core and shell endpoints. Each
 // feature area serves its own endpoints and demo records from its own file,
-// areas/<area>.cpp, through serve(), serveSignedIn() and onPushedMutation().
+// areas/<area>.cpp, through serve() and serveSignedIn(). A write the client
+// queued offline arrives in a "sync/push/" batch naming the endpoint and
+// method of its direct request; the push hands it to the same handler, so an
+// area serves each write once, whichever way it comes.
 
 #include "support/loopback_server.h"
 
@@ -88,9 +92,9 @@ class DevServer : public QObject {
   void serve(const QByteArray& method, const QString& pattern, AreaHandler handler);
   // The same for signed-in requests only; any other gets 401.
   void serveSignedIn(const QByteArray& method, const QString& pattern, SignedInHandler handler);
-  // Runs for each mutation that a "sync/push/" batch commits (a repeat is not
-  // passed again), so that an area applies the writes queued offline.
-  void onPushedMutation(std::function<void(const ServerJson& mutation)> listener);
+  // Runs for each patient that a "sync/push/" batch inserts (the client's
+  // patient registered on the machine, which has no endpoint of its own).
+  void onPatientInsert(std::function<void(const ServerJson& patient)> listener);
   // The signed-in user of a request, or nullptr (expired or unknown token).
   const DemoUser* bearer(const test::ReceivedRequest& request) const;
 
@@ -115,6 +119,16 @@ class DevServer : public QObject {
   // The sign-in reply data of a user: tokens and user object.
   ServerJson signInData(const DemoUser& user);
   test::Reply syncPush(const test::ReceivedRequest& request);
+  // Applies one pushed mutation as the request it stands for (its "method"
+  // and "endpoint", its payload as the body, under the push's session) and
+  // gives its result without the mutation id: "COMMITTED",
+  // "IGNORED_IDEMPOTENT" for a mutation id or an offline write already
+  // applied, else "FAILED" with the handler's message as "error".
+  ServerJson applyPushed(const test::ReceivedRequest& push, const ServerJson& mutation);
+  // Logs a request's answer and remembers an applied write's offline id.
+  void noteAnswered(const test::ReceivedRequest& request, const test::Reply& reply);
+  // "<METHOD> <path> <offline_id>" of a write that carries an offline id.
+  static std::optional<std::string> writeKey(const test::ReceivedRequest& request);
   test::Reply syncPull(const test::ReceivedRequest& request);
   test::Reply syncBootstrap(const test::ReceivedRequest& request);
   // "patients/search/?q=": the demo and pushed patients whose name, phone or
@@ -142,6 +156,7 @@ class DevServer : public QObject {
   std::map<QString, Session> accessTokens_;
   std::map<QString, long long> refreshTokens_;
   std::set<std::string> committedMutations_;                    // mutation ids the push has applied
+  std::set<std::string> appliedWrites_;                         // writeKey() of the writes applied
   std::map<long long, std::set<long long>> readNotifications_;  // user id -> ids read
 
   struct PatternRoute {
@@ -150,7 +165,7 @@ class DevServer : public QObject {
     AreaHandler handler;
   };
   std::vector<PatternRoute> patternRoutes_;
-  std::vector<std::function<void(const ServerJson&)>> pushListeners_;
+  std::vector<std::function<void(const ServerJson&)>> patientListeners_;
 };
 
 }  // namespace hc::devserver

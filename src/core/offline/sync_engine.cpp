@@ -120,6 +120,10 @@ Json mutationObject(const SyncQueueRecord& record, const Json& payload) {
     m["payload"] = payload;
   }
   m["client_timestamp"] = toStd(isoUtc(record.createdAtUs));
+  // Where the direct request would have gone, so that the server applies the
+  // write to the record its path names ("appointments/5/status/").
+  m["endpoint"] = toStd(pushedEndpoint(record));
+  m["method"] = toStd(record.method.toUpper());
   return m;
 }
 
@@ -270,13 +274,28 @@ void SyncEngine::backOff(const QString& what) {
   ++backoffStep_;
   backoffUntilMs_ = clock_.nowMs() + delay.count();
   if (backoffTimer_) clock_.cancel(*backoffTimer_);
-  backoffTimer_ = clock_.schedule(delay, this, [this] {
-    backoffTimer_.reset();
-    fireAndForget(flushOutbox());
-  });
+  scheduleBackoffEnd(delay, false);
   logWarning(QStringLiteral("Outbox push got no answer (%1); next try in %2 s")
                  .arg(what)
                  .arg(delay.count() / 1000));
+}
+
+void SyncEngine::scheduleBackoffEnd(std::chrono::milliseconds delay, bool last) {
+  backoffTimer_ = clock_.schedule(delay, this, [this, last] {
+    backoffTimer_.reset();
+    // A timer may fire a little before its time (a coarse system timer by up
+    // to 5 %): wait out the rest once, and then push whatever the clock says,
+    // so that the push that ends the wait is never skipped.
+    if (!last && backoffUntilMs_) {
+      const std::int64_t rest = *backoffUntilMs_ - clock_.nowMs();
+      if (rest > 0) {
+        scheduleBackoffEnd(std::chrono::milliseconds(rest), true);
+        return;
+      }
+    }
+    backoffUntilMs_.reset();  // the wait is over; the next failure waits longer
+    fireAndForget(flushOutbox());
+  });
 }
 
 void SyncEngine::start() {
@@ -371,10 +390,7 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   for (const store::Value& value : box->values()) {
     if (auto record = value.object<SyncQueueRecord>()) records.push_back(std::move(record));
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
-                     return compareOutboxRecords(*a, *b);
-                   });
+  records = inPushOrder(std::move(records));
 
   const Json confirmed = co_await confirmedAccounts();
   restampConfirmed(records, confirmed);

@@ -15,14 +15,18 @@
 //
 // Priorities used by the call sites, higher pushed first: 50 administrative
 // writes, 90 clinical and front-desk writes, 100 admissions, dispensing,
-// account creation and other writes that others wait for.
+// account creation and other writes that others wait for. A write still
+// never overtakes an older write to the same endpoint, nor the write of a
+// record created offline that it names (inPushOrder, sync_queue_record.h).
 //
 // Each queued write is one SyncQueueRecord in "sync_queue_records", stamped
 // with the session's tenant and user. flushOutbox() sends the JSON writes in
 // one batch to "sync/push/" and each write with files on its own to its own
-// endpoint, and settles each by the server's answer: delivered (removed),
-// retried later, logged as a conflict, or set aside in "dead_letter_queue".
-// A record leaves the outbox only once it is delivered or its audit entries
+// endpoint. Each mutation of the batch names the endpoint and method of its
+// direct request ("endpoint", "method"), so that the server applies it to the
+// record its path names; a patient insert names "sync/push/". It settles each by the server's
+// answer: delivered (removed), retried later, logged as a conflict, or set aside in
+// "dead_letter_queue". A record leaves the outbox only once it is delivered or its audit entries
 // are stored.
 //
 // Tenants and users: a record is pushed only while the session's tenant (the
@@ -56,7 +60,8 @@
 // TLS, time-out) or an answer that says "try later" (429, 502, 503, 504), the
 // records stay as they are, the push stops and the engine backs off: pushes
 // wait 5 s, then 10 s, 20 s ... up to 5 minutes (on the engine's clock), and
-// a push runs by itself when the wait ends. A push the server answered, and
+// a push runs by itself when the wait ends (also when the timer fires a
+// little early: the rest is waited out, never skipped). A push the server answered, and
 // every network change, end the back-off (resetBackoff()).
 //
 // Records set aside during a push are announced once per push
@@ -283,6 +288,9 @@ class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngin
   QCoro::Task<Outcome> pushRegistration(SyncQueueRecordPtr record);
   // The server gave no answer, or asked to try later: wait before the next push.
   void backOff(const QString& what);
+  // Ends the wait after `delay`; a timer that fires early waits out the rest
+  // once more (`last`), and then the push goes.
+  void scheduleBackoffEnd(std::chrono::milliseconds delay, bool last);
   // quarantineMutation without counting the record as set aside by a push.
   QCoro::Task<bool> moveToDeadLetters(SyncQueueRecordPtr record, QString reason);
   QCoro::Task<> settleResult(const SyncQueueRecordPtr& record, const Json& result,

@@ -1,7 +1,16 @@
 #include "core/offline/sync_queue_record.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QTimeZone>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <vector>
 
 namespace hc {
 
@@ -120,12 +129,56 @@ void SyncQueueRecordAdapter::write(store::ValueWriter& writer, const SyncQueueRe
 
 // --- shared tables -------------------------------------------------------------------
 
+namespace {
+
+// The path segments of an endpoint (the query left out) and the words of
+// each segment ("adhoc-charge" -> "adhoc", "charge"; "lab_orders" -> "lab",
+// "orders").
+struct EndpointWords {
+  QStringList segments;
+  std::vector<QStringList> words;  // per segment
+
+  explicit EndpointWords(const QString& endpoint) {
+    const QString path = endpoint.section(u'?', 0, 0);
+    segments = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& segment : segments) {
+      QStringList parts;
+      for (const QString& part : segment.split(u'-', Qt::SkipEmptyParts))
+        parts += part.split(u'_', Qt::SkipEmptyParts);
+      words.push_back(std::move(parts));
+    }
+  }
+
+  // A needle of one word names a whole word, or its plural with "s" ("lab"
+  // holds for "labs" and "lab_orders", not for "laboratory"); one with a "/"
+  // names whole consecutive segments ("er/triage").
+  bool has(QLatin1String needle) const {
+    if (needle.contains(u'/')) {
+      const QStringList wanted = QString(needle).split(u'/');
+      for (qsizetype i = 0; i + wanted.size() <= segments.size(); ++i) {
+        if (segments.mid(i, wanted.size()) == wanted) return true;
+      }
+      return false;
+    }
+    for (const QStringList& segmentWords : words) {
+      for (const QString& word : segmentWords) {
+        if (word == needle ||
+            (word.size() == needle.size() + 1 && word.startsWith(needle) && word.endsWith(u's')))
+          return true;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 QString entityForEndpoint(const QString& endpoint) {
   struct Rule {
     std::initializer_list<const char*> needles;
     const char* entity;
   };
-  // Order matters: "chargemaster/update/procedure/" is a procedure, not revenue.
+  // Order matters: "chargemaster/update/procedure/" is a procedure.
   static const Rule rules[] = {
       {{"patients"}, "patient"},
       {{"appointments"}, "appointment"},
@@ -138,10 +191,10 @@ QString entityForEndpoint(const QString& endpoint) {
       {{"revenue", "charge", "pos"}, "revenue"},
       {{"expense"}, "expense"},
   };
+  const EndpointWords words(endpoint);
   for (const Rule& rule : rules) {
     for (const char* needle : rule.needles) {
-      if (endpoint.contains(QLatin1String(needle), Qt::CaseSensitive))
-        return QString::fromLatin1(rule.entity);
+      if (words.has(QLatin1String(needle))) return QString::fromLatin1(rule.entity);
     }
   }
   return QStringLiteral("general");
@@ -168,12 +221,129 @@ bool compareOutboxRecords(const SyncQueueRecord& a, const SyncQueueRecord& b) {
   return a.createdAtUs < b.createdAtUs;
 }
 
+namespace {
+
+// The names other writes may use for the record `record` creates.
+QStringList ownNames(const SyncQueueRecord& record, const Json& payload) {
+  QStringList names;
+  if (record.offlineId && !record.offlineId->isEmpty()) names << *record.offlineId;
+  if (!record.recordId.isEmpty() && record.recordId != record.id) names << record.recordId;
+  // A patient insert ("sync/push/", the bare patient map) is named by its
+  // patient id, which is not stored beside the record.
+  if (pushedEndpoint(record) == u"sync/push/") {
+    const QString patientId = textOr(payload, "patient_id");
+    if (!patientId.isEmpty()) names << patientId;
+  }
+  names.removeDuplicates();
+  return names;
+}
+
+void collectTexts(const Json& value, QSet<QString>& out) {
+  if (value.is_string()) {
+    out.insert(fromStd(value.get<std::string>()));
+  } else if (value.is_structured()) {
+    for (const Json& item : value) collectTexts(item, out);
+  }
+}
+
+// The texts a write may name another record by: the text values of its
+// payload and the segments of its endpoint.
+QSet<QString> mentionedNames(const SyncQueueRecord& record, const Json& payload) {
+  QSet<QString> names;
+  collectTexts(payload, names);
+  for (const QString& segment : pushedEndpoint(record).split(u'/', Qt::SkipEmptyParts))
+    names.insert(QUrl::fromPercentEncoding(segment.toUtf8()));
+  return names;
+}
+
+}  // namespace
+
+std::vector<SyncQueueRecordPtr> inPushOrder(std::vector<SyncQueueRecordPtr> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
+                     return compareOutboxRecords(*a, *b);
+                   });
+  const std::size_t n = records.size();
+  std::vector<Json> payloads(n);
+  for (std::size_t i = 0; i < n; ++i)
+    payloads[i] = tryParseJson(toStd(records[i]->payload)).value_or(Json());
+
+  // Edges "i goes before j"; a record waits for as many as point at it.
+  std::vector<std::vector<std::size_t>> after(n);
+  std::vector<int> waitsFor(n, 0);
+  std::vector<QSet<std::size_t>> before(n);
+  const auto mustPrecede = [&](std::size_t i, std::size_t j) {
+    if (i == j || before[j].contains(i)) return;
+    before[j].insert(i);
+    after[i].push_back(j);
+    ++waitsFor[j];
+  };
+
+  // Writes to one endpoint, and writes of one offline id, by age.
+  QHash<QString, std::vector<std::size_t>> sameTarget;
+  QHash<QString, std::vector<std::size_t>> owners;
+  for (std::size_t i = 0; i < n; ++i) {
+    sameTarget[QStringLiteral("endpoint:") + pushedEndpoint(*records[i])].push_back(i);
+    if (records[i]->offlineId && !records[i]->offlineId->isEmpty())
+      sameTarget[QStringLiteral("offline:") + *records[i]->offlineId].push_back(i);
+    for (const QString& name : ownNames(*records[i], payloads[i])) owners[name].push_back(i);
+  }
+  for (std::vector<std::size_t>& group : sameTarget) {
+    std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+      return records[a]->createdAtUs < records[b]->createdAtUs;
+    });
+    for (std::size_t k = 1; k < group.size(); ++k) mustPrecede(group[k - 1], group[k]);
+  }
+  // A write after the records it names.
+  for (std::size_t j = 0; j < n; ++j) {
+    if (owners.isEmpty()) break;
+    for (const QString& name : mentionedNames(*records[j], payloads[j])) {
+      const auto it = owners.constFind(name);
+      if (it == owners.cend()) continue;
+      for (const std::size_t i : *it) mustPrecede(i, j);
+    }
+  }
+
+  // The first ready record in compareOutboxRecords order; when none is ready
+  // (writes that name each other), the first one left.
+  std::vector<SyncQueueRecordPtr> ordered;
+  ordered.reserve(n);
+  std::vector<bool> sent(n, false);
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+  for (std::size_t i = 0; i < n; ++i)
+    if (waitsFor[i] == 0) ready.push(i);
+  std::size_t firstLeft = 0;
+  while (ordered.size() < n) {
+    std::size_t next;
+    if (!ready.empty()) {
+      next = ready.top();
+      ready.pop();
+      if (sent[next]) continue;
+    } else {
+      while (sent[firstLeft]) ++firstLeft;
+      next = firstLeft;
+    }
+    sent[next] = true;
+    ordered.push_back(records[next]);
+    for (const std::size_t j : after[next]) {
+      if (!sent[j] && --waitsFor[j] == 0) ready.push(j);
+    }
+  }
+  return ordered;
+}
+
 QString pushedEntityName(const SyncQueueRecord& record) {
   return record.entityName.isEmpty() ? entityForEndpoint(record.endpoint) : record.entityName;
 }
 
 QString pushedRecordId(const SyncQueueRecord& record) {
   return record.recordId.isEmpty() ? record.id : record.recordId;
+}
+
+QString pushedEndpoint(const SyncQueueRecord& record) {
+  QString endpoint = record.endpoint;
+  while (endpoint.startsWith(u'/')) endpoint.remove(0, 1);
+  return endpoint;
 }
 
 QString isoUtc(std::int64_t us) {

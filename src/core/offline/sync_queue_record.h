@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace hc {
 
@@ -91,9 +92,12 @@ class SyncQueueRecordAdapter final : public store::TypeAdapter<SyncQueueRecord> 
 
 // --- shared tables ---------------------------------------------------------------
 
-// The entity name of an endpoint: the first case-sensitive substring rule that
-// holds ("patients" -> "patient", ..., "revenue"/"charge"/"pos" -> "revenue",
-// "expense" -> "expense"), else "general".
+// The entity name of an endpoint: the first rule that holds ("patients" ->
+// "patient", ..., "revenue"/"charge"/"pos" -> "revenue", "expense" ->
+// "expense"), else "general". A rule's word must be a whole word of the path
+// (segments split at "/", words at "-" and "_"), or that word with a plural
+// "s"; case-sensitive. So "reception/pos/adhoc-charge/" is revenue and
+// "ipd/5/discharge/" is not.
 QString entityForEndpoint(const QString& endpoint);
 
 // "POST" -> "INSERT"; "PUT", "PATCH" -> "UPDATE"; "DELETE" -> "DELETE"; any
@@ -106,10 +110,27 @@ QString conflictPolicyFor(const QString& entityName);
 // Push order: higher priority first; equal priorities older first.
 bool compareOutboxRecords(const SyncQueueRecord& a, const SyncQueueRecord& b);
 
+// The order a push sends `records` in: compareOutboxRecords, except that a
+// write never goes before
+//   - an older write to the same endpoint, or with the same offline id, and
+//   - the write of a record it names: a record created offline is named by
+//     its offline id (a patient insert also by its payload's "patient_id"),
+//     and a write names it when the id is a text value of its payload or a
+//     segment of its endpoint (an admission for a patient registered
+//     offline goes after the patient, whatever their priorities).
+// Where these rules contradict each other (two writes that name each other)
+// compareOutboxRecords decides. The records themselves are not changed.
+std::vector<std::shared_ptr<SyncQueueRecord>> inPushOrder(
+    std::vector<std::shared_ptr<SyncQueueRecord>> records);
+
 // The names the push and the audit entries use for a record: the in-memory
 // ones, else derived from what is stored.
 QString pushedEntityName(const SyncQueueRecord& record);
 QString pushedRecordId(const SyncQueueRecord& record);
+// The endpoint of the direct request relative to the API base, as the
+// mutation object carries it: the stored endpoint without leading "/" (the
+// server client drops them too).
+QString pushedEndpoint(const SyncQueueRecord& record);
 
 // ISO-8601 in UTC with milliseconds ("2026-01-31T08:05:09.042Z"), and three
 // more fraction digits when the instant carries microseconds.

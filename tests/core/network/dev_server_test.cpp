@@ -42,12 +42,6 @@ TEST_F(DevServerTest, SignInProfileRefreshAndEmptySync) {
                                  fromStd(data["refresh"].get<std::string>())));
   EXPECT_EQ(test::await(client->get(QStringLiteral("profile/"))).body["data"]["username"],
             "doctor");
-  const ApiReply pushed = test::await(client->post(
-      QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[{"mutation_id":"m-1"}]})")));
-  EXPECT_EQ(pushed.body["results"][0]["status"], "COMMITTED");
-  const ApiReply repeated = test::await(client->post(
-      QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[{"mutation_id":"m-1"}]})")));
-  EXPECT_EQ(repeated.body["results"][0]["status"], "IGNORED_IDEMPOTENT");
   const ApiReply pulled = test::await(client->get(QStringLiteral("sync/pull/")));
   EXPECT_EQ(pulled.body["delta"], Json::object());
 
@@ -76,7 +70,8 @@ TEST_F(DevServerTest, BootstrapAndPullServePushedPatients) {
 
   test::await(client->post(QStringLiteral("sync/push/"), Json::parse(R"({"mutations":[
       {"mutation_id":"m-2","entity_name":"patient","record_id":"p-9","operation":"INSERT",
-       "payload":{"patient_id":"p-9","full_name":"New Patient"}}]})")));
+       "payload":{"patient_id":"p-9","full_name":"New Patient"},
+       "endpoint":"sync/push/","method":"POST"}]})")));
   const Json changed = test::await(client->get(QStringLiteral("sync/pull/"),
                                                {{"last_synced_at", fromStd(watermark)}}))
                            .body;
@@ -134,9 +129,9 @@ TEST_F(DevServerTest, WrongPasswordAndUnsignedRequestsAreRefused) {
   EXPECT_EQ(unsigned_.body()["message"], "Invalid request signature.");
 }
 
-// The routes of the area files: patterns with parameters, signed-in only
-// routes, and the writes that reach the server through the outbox push.
-TEST_F(DevServerTest, AreaRoutesMatchPatternsAndSeeCommittedPushes) {
+// The routes of the area files: patterns with parameters and signed-in only
+// routes.
+TEST_F(DevServerTest, AreaRoutesMatchPatterns) {
   using test::Reply;
   dev.serve("GET", QStringLiteral("/api/support/tickets/:id/messages/"),
             [](const test::ReceivedRequest&, const devserver::DevServer::RouteParams& params) {
@@ -147,8 +142,6 @@ TEST_F(DevServerTest, AreaRoutesMatchPatternsAndSeeCommittedPushes) {
                        const devserver::DemoUser& user) {
                       return Reply::success({{"closed_by", user.username.toStdString()}});
                     });
-  std::vector<test::ServerJson> pushed;
-  dev.onPushedMutation([&pushed](const test::ServerJson& m) { pushed.push_back(m); });
 
   const ApiReply messages =
       test::await(client->get(QStringLiteral("support/tickets/T%2F7/messages/")));
@@ -162,12 +155,66 @@ TEST_F(DevServerTest, AreaRoutesMatchPatternsAndSeeCommittedPushes) {
   EXPECT_EQ(test::await(client->post(QStringLiteral("support/tickets/7/close/")))
                 .body["data"]["closed_by"],
             "patient");
-  const Json batch =
-      Json::parse(R"({"mutations":[{"mutation_id":"m-5","entity_name":"general"}]})");
-  test::await(client->post(QStringLiteral("sync/push/"), batch));
-  test::await(client->post(QStringLiteral("sync/push/"), batch));
-  ASSERT_EQ(pushed.size(), 1u) << "a repeat is not applied twice";
-  EXPECT_EQ(pushed.front()["mutation_id"], "m-5");
+}
+
+// A pushed mutation is applied as the request it stands for: the handler of
+// its method and endpoint gets its payload as the body, under the pusher's
+// session, and the result is the handler's: committed once, a repeat (of the
+// mutation, or of a write already applied directly) ignored, a refusal a
+// failure with the handler's message.
+TEST_F(DevServerTest, APushAppliesEachMutationThroughTheHandlerOfItsEndpoint) {
+  using test::Reply;
+  std::vector<std::pair<std::string, test::ServerJson>> applied;
+  dev.serveSignedIn(
+      "POST", QStringLiteral("/api/support/tickets/:id/close/"),
+      [&applied](const test::ReceivedRequest& r, const devserver::DevServer::RouteParams& params,
+                 const devserver::DemoUser& user) {
+        const test::ServerJson body = r.json();
+        if (body.value("reason", "").empty())
+          return Reply::json(200, {{"status", "error"}, {"message", "A reason, please."}});
+        applied.emplace_back(params.at(QStringLiteral("id")).toStdString(), body);
+        return Reply::success({{"closed_by", user.username.toStdString()}});
+      });
+  const Json data = test::await(login("nurse", QStringLiteral("demo-pass"))).body["data"];
+  test::await(session.saveTokens(fromStd(data["access"].get<std::string>()),
+                                 fromStd(data["refresh"].get<std::string>())));
+  // Sent directly first: its pushed copy is a repeat.
+  test::await(client->post(QStringLiteral("support/tickets/3/close/"),
+                           Json{{"reason", "done"}, {"offline_id", "off-3"}}));
+
+  const auto push = [&](const char* mutations) {
+    const Json body = Json::parse(std::string(R"({"mutations":)") + mutations + "}");
+    return test::await(client->post(QStringLiteral("sync/push/"), body)).body["results"];
+  };
+  const char* batch = R"([
+      {"mutation_id":"m-1","endpoint":"support/tickets/T%2F7/close/","method":"POST",
+       "entity_name":"general","operation":"INSERT","payload":{"reason":"fixed","offline_id":"o-1"}},
+      {"mutation_id":"m-2","endpoint":"support/tickets/8/close/","method":"POST",
+       "payload":{"offline_id":"o-2"}},
+      {"mutation_id":"m-3","endpoint":"support/tickets/9/open/","method":"POST","payload":{}},
+      {"mutation_id":"m-4","entity_name":"general","payload":{"reason":"old client"}},
+      {"mutation_id":"m-5","endpoint":"support/tickets/3/close/","method":"post",
+       "payload":{"reason":"done","offline_id":"off-3"}}])";
+  const Json first = push(batch);
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first[0], (Json{{"status", "COMMITTED"}, {"error", nullptr}, {"mutation_id", "m-1"}}));
+  EXPECT_EQ(first[1]["status"], "FAILED");
+  EXPECT_EQ(first[1]["error"], "A reason, please.");
+  EXPECT_EQ(first[2]["status"], "FAILED");
+  EXPECT_EQ(first[2]["error"], "Not available on the development server.");
+  EXPECT_EQ(first[3]["status"], "FAILED");
+  EXPECT_NE(first[3]["error"].get<std::string>().find("endpoint"), std::string::npos);
+  EXPECT_EQ(first[4]["status"], "IGNORED_IDEMPOTENT");
+  ASSERT_EQ(applied.size(), 2u);  // the direct close and m-1
+  EXPECT_EQ(applied[1].first, "T/7");
+  EXPECT_EQ(applied[1].second, (test::ServerJson{{"reason", "fixed"}, {"offline_id", "o-1"}}));
+
+  // Pushed again (the reply was lost): nothing is applied twice; a failed
+  // mutation is tried again.
+  const Json again = push(batch);
+  EXPECT_EQ(again[0]["status"], "IGNORED_IDEMPOTENT");
+  EXPECT_EQ(again[1]["status"], "FAILED");
+  EXPECT_EQ(applied.size(), 2u);
 }
 
 }  // namespace

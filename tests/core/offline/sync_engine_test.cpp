@@ -56,8 +56,11 @@ TEST_F(Push, TheBatchCarriesEachRecordsMutationObjectInPushOrder) {
                         {"record_id", toStd(oldClinical.offlineId)},
                         {"operation", "UPDATE"},
                         {"payload", {{"n", 2}, {"offline_id", toStd(oldClinical.offlineId)}}},
-                        {"client_timestamp", "2026-01-15T09:00:00.001Z"}}));
+                        {"client_timestamp", "2026-01-15T09:00:00.001Z"},
+                        {"endpoint", "appointments/"},
+                        {"method", "PUT"}}));
   EXPECT_EQ(m[3]["entity_name"], "patient");
+  EXPECT_EQ(m[3]["endpoint"], "sync/push/");
   EXPECT_EQ(m[3]["record_id"], "pat-1");
   EXPECT_EQ(m[3]["payload"], (Json{{"full_name", "Ali"}}));
   const auto request = server.received("POST", "/api/sync/push/").first();
@@ -80,6 +83,8 @@ TEST_F(Push, AfterARestartTheEntityComesFromTheEndpointAndTheRecordIdFromTheMuta
   EXPECT_EQ(m[0]["entity_name"], "appointment");
   EXPECT_EQ(m[0]["record_id"], toStd(put.mutationId));
   EXPECT_EQ(m[0]["operation"], "UPDATE");
+  EXPECT_EQ(m[0]["endpoint"], "appointments/7/");
+  EXPECT_EQ(m[0]["method"], "PUT");
   EXPECT_EQ(m[1]["entity_name"], "general");
   EXPECT_EQ(m[1]["record_id"], toStd(patient));
 }
@@ -798,6 +803,92 @@ TEST_F(Push, OnlyOnePushRunsAtATimeAndOneAskedMeanwhileFollowsIt) {
   EXPECT_FALSE(engine->isSyncing());
   EXPECT_EQ(server.received("POST", "/api/sync/push/").size(), 1);
   EXPECT_EQ(engine->pulls, 2);
+}
+
+// A clock whose timers fire 5 % before they are due, as a coarse system timer
+// may; the time itself is the fixture's fake clock.
+class EarlyClock final : public Clock {
+ public:
+  explicit EarlyClock(FakeClock& time) : time_(time) {}
+  QDateTime now() const override { return time_.now(); }
+  TimerId schedule(std::chrono::milliseconds delay, const QObject* context,
+                   std::function<void()> fn) override {
+    return time_.schedule(delay * 95 / 100, context, std::move(fn));
+  }
+  void cancel(TimerId id) override { time_.cancel(id); }
+
+ private:
+  FakeClock& time_;
+};
+
+// The push that ends a back-off comes however early its timer fires: the
+// server is away for three pushes, and each wait, once over, pushes again.
+TEST_F(Push, ABackOffWhoseTimerFiresEarlyStillEndsWithAPush) {
+  using namespace std::chrono_literals;
+  EarlyClock early(clock);
+  engine = std::make_shared<CountingSyncEngine>(
+      client, boxes, session, early, [] { return QStringLiteral("uuid"); },
+      [this] { return offline; });
+  int answers = 0;
+  server.on("POST", "/api/sync/push/", [&answers](const ReceivedRequest& r) {
+    if (++answers <= 3) return Reply::error(503, "Service Unavailable");
+    ServerJson results = ServerJson::array();
+    const ServerJson body = r.json();
+    for (const auto& m : body["mutations"])
+      results.push_back({{"mutation_id", m["mutation_id"]}, {"status", "COMMITTED"}});
+    return Reply::json(200, {{"status", "success"}, {"results", results}});
+  });
+  const auto pushes = [this] { return server.received("POST", "/api/sync/push/").size(); };
+  queueQuietly("appointments/5/status/", "POST", {{"status", "with_doctor"}});
+  flush();
+  ASSERT_EQ(pushes(), 1);
+  qsizetype expected = 1;
+  for (const auto wait : {5s, 10s, 20s}) {
+    SCOPED_TRACE(wait.count());
+    ASSERT_TRUE(engine->isBackingOff());
+    clock.advance(wait);
+    ++expected;
+    ASSERT_TRUE(waitUntil([&] { return pushes() == expected && !engine->isSyncing(); }));
+  }
+  EXPECT_EQ(pushes(), 4);
+  EXPECT_TRUE(records().empty());
+  EXPECT_FALSE(engine->isBackingOff());
+}
+
+// An admission made offline for a patient registered offline names the
+// patient; it goes after the patient's insert although its priority is
+// higher, and a later write to one endpoint never overtakes an earlier one.
+TEST_F(Push, AWriteGoesAfterTheRecordItNamesAndAfterOlderWritesToItsEndpoint) {
+  answerEach("COMMITTED");
+  offline = true;
+  await(engine->queuePatientInsert({{"patient_id", "pat-9"}, {"full_name", "Ali"}}, "pat-9"));
+  offline = false;
+  clock.advance(std::chrono::milliseconds(1));
+  const auto admission =
+      queueQuietly("hospital/admit/", "POST", {{"patient_id", "pat-9"}, {"bed_id", 3}}, 100);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto booking = queueQuietly("appointments/", "POST", {{"doctor_id", 2}}, 90);
+  clock.advance(std::chrono::milliseconds(1));
+  // Names the booking by its offline id in its path, and goes first by priority.
+  const auto status = queueQuietly(QStringLiteral("appointments/%1/status/").arg(booking.offlineId),
+                                   "POST", {{"status", "arrived"}}, 100);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto firstNote = queueQuietly("doctor/workspace/4/", "POST", {{"n", 1}}, 50);
+  clock.advance(std::chrono::milliseconds(1));
+  const auto secondNote = queueQuietly("doctor/workspace/4/", "POST", {{"n", 2}}, 100);
+  restart();  // the order holds from what is stored
+  flush();
+
+  const Json m = pushed();
+  ASSERT_EQ(m.size(), 6u);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < m.size(); ++i) at[m[i]["mutation_id"].get<std::string>()] = i;
+  const auto position = [&](const QueuedMutation& q) { return at.at(toStd(q.mutationId)); };
+  EXPECT_EQ(m[0]["endpoint"], "sync/push/");  // the patient first
+  EXPECT_GT(position(admission), 0u);
+  EXPECT_LT(position(booking), position(status));
+  EXPECT_LT(position(firstNote), position(secondNote));
+  EXPECT_TRUE(records().empty());
 }
 
 }  // namespace

@@ -145,21 +145,69 @@ TEST_F(RecordStore, AdaptersAreStoredUnderTheirIdsOnceOnly) {
   EXPECT_TRUE(z.isAdapterRegistered(2));
 }
 
-TEST(OutboxTables, EntityForEndpoint) {
+// Every endpoint the repositories write to (queued when the server is away),
+// with the examples of the rule table. Whole words only: ".../discharge/" holds
+// "charge" and "hospital/..." holds "pos" as substrings, neither as a word.
+TEST(OutboxTables, EntityForEndpointMatchesWholeWords) {
   const std::pair<const char*, const char*> cases[] = {
-      {"finance/reports/department-revenue/", "revenue"},
+      // the rule table's own examples
       {"reception/pos/adhoc-charge/", "revenue"},
       {"chargemaster/update/procedure/", "treatment_procedure"},
-      {"doctor/labs/review/", "lab_order"},
-      {"hospital/er/triage/calculate/", "emergency_triage"},
-      {"finance/expenses/", "expense"},
       {"sync/push/", "general"},
+      {"finance/reports/department-revenue/", "revenue"},
+      {"doctor/labs/review/", "lab_order"},
       {"patients/upload-external/", "patient"},
-      {"appointments/12/", "appointment"},
       {"pharmacy/prescription/3/", "prescription"},
       {"radiology/orders/", "radiology_order"},
-      {"ipd/admit/", "inpatient_admission"},
       {"Patients/", "general"},  // case-sensitive
+      {"laboratory/results/", "general"},
+      {"hospital/er/triage/?charge=1", "emergency_triage"},  // the query is no part of the path
+      // practice and clinical
+      {"appointments/", "appointment"},
+      {"appointments/5/status/", "appointment"},
+      {"doctor/workspace/5/", "general"},
+      {"doctor/workspace/12/add-prescription-ajax/", "prescription"},
+      {"doctor/workspace/12/add-lab-ajax/", "lab_order"},
+      {"doctor/workspace/12/add-radiology-ajax/", "radiology_order"},
+      {"doctor/workspace/12/add-procedure/", "treatment_procedure"},
+      {"doctor/workspace/12/add-device/", "general"},
+      {"doctor/workspace/delete-lab-ajax/3/", "lab_order"},
+      {"doctor/workspace/delete-prescription-ajax/3/", "prescription"},
+      {"doctor/referrals/", "general"},
+      {"doctor/referrals/4/counter-report/", "general"},
+      {"doctor/patient/P-1/update-alerts/", "general"},
+      // reception
+      {"check-in-patient-ajax/5/", "general"},
+      // acute
+      {"hospital/er/triage/calculate/", "emergency_triage"},
+      {"hospital/er/triage/9/admit/", "emergency_triage"},
+      {"specialties/workspace-assessment/7/", "general"},
+      {"specialties/cure-certificates/P-1/", "general"},
+      {"specialties/protocols/P-1/", "general"},
+      {"specialties/partogram/3/", "general"},
+      {"hospital/surgery/milestone/4/", "general"},
+      // inpatient
+      {"hospital/admit/", "inpatient_admission"},
+      {"hospital/beds/transfer-patient/", "general"},
+      {"hospital/ward/2/rounds/", "general"},
+      {"hospital/discharge/8/", "general"},
+      // finance
+      {"hospital/cashier/shifts/", "general"},
+      {"hospital/cashier/shifts/3/close/", "general"},
+      {"finance/shifts/3/reconcile/", "general"},
+      {"finance/expenses/", "expense"},
+      {"finance/expense/approve/6/", "expense"},
+      {"finance/journal-entries/", "general"},
+      {"finance/waterfall/2/settle/", "general"},
+      // partners and the laboratory
+      {"partners/aggregator/quick-book-ajax/", "general"},
+      {"management/contract-pricing/7/toggle-ajax/", "general"},
+      {"partners/drugs/claim-ajax/5/", "general"},
+      {"partners/drugs/add/medicine/", "general"},
+      {"partners/supplier/po/9/fulfill/", "general"},
+      {"partners/rads/upload-ajax/4/", "general"},
+      {"partners/labs/upload-ajax/4/", "lab_order"},
+      {"partners/branches/deploy/", "general"},
   };
   for (const auto& [endpoint, entity] : cases) {
     EXPECT_EQ(entityForEndpoint(QString::fromLatin1(endpoint)), QString::fromLatin1(entity))
@@ -199,6 +247,26 @@ TEST(OutboxTables, HigherPriorityFirstThenOlderFirst) {
   EXPECT_TRUE(compareOutboxRecords(c, a));
   EXPECT_FALSE(compareOutboxRecords(a, c));
   EXPECT_FALSE(compareOutboxRecords(a, a));
+}
+
+// Two writes that name each other (or a longer ring) cannot both wait: the
+// priorities decide, and every record is listed once.
+TEST(OutboxTables, WritesThatNameEachOtherKeepThePriorityOrder) {
+  const auto write = [](const char* id, int priority, const char* names) {
+    auto r = std::make_shared<SyncQueueRecord>();
+    r->id = QString::fromLatin1(id);
+    r->endpoint = QStringLiteral("items/%1/").arg(QString::fromLatin1(id));
+    r->offlineId = QStringLiteral("off-") + r->id;
+    r->priority = priority;
+    r->payload = QString::fromStdString(
+        dumpCompact(Json{{"data", {{"ref", names}, {"offline_id", toStd(*r->offlineId)}}}}));
+    return r;
+  };
+  const std::vector<SyncQueueRecordPtr> records = {write("a", 50, "off-b"), write("b", 90, "off-a"),
+                                                   write("c", 70, "off-b")};
+  std::vector<QString> order;
+  for (const SyncQueueRecordPtr& r : inPushOrder(records)) order.push_back(r->id);
+  EXPECT_EQ(order, (std::vector<QString>{"b", "c", "a"}));
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_F(AcuteDevServerTest, TheEmergencyDemoServesTheBoard) {
   // A registration made offline arrives with the outbox push.
   test::await(client->post(u"sync/push/"_s, Json::parse(R"({"mutations":[
       {"mutation_id":"m-er-1","entity_name":"emergency_triage","record_id":"x",
+       "endpoint":"hospital/er/triage/calculate/","method":"POST",
        "operation":"INSERT","payload":{"patient_mode":"new","new_patient_name":"Queued Patient",
        "triage_level":"yellow","chief_complaint":"Burn"},"client_timestamp":"2026-03-01T09:00:00Z"}]})")));
   test::await(er->loadTriageCases());

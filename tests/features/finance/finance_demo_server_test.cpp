@@ -43,7 +43,9 @@ TEST_F(FinanceDemoServerTest, ACashierSeesTheWorkspaceAndItsWritesLand) {
   const Json mutation{{"mutation_id", "m-open"},
                       {"entity_name", "general"},
                       {"operation", "INSERT"},
-                      {"payload", outbox->writes.at(0).payload}};
+                      {"payload", outbox->writes.at(0).payload},
+                      {"endpoint", toStd(outbox->writes.at(0).endpoint)},
+                      {"method", toStd(outbox->writes.at(0).method)}};
   test::await(client->post(QStringLiteral("sync/push/"), Json{{"mutations", {mutation}}}));
   test::await(shifts.loadActiveShift());
   EXPECT_EQ(shifts.state().startingCash, Money::whole(2000));

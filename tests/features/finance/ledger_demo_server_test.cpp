@@ -87,7 +87,9 @@ TEST_F(LedgerDemoServerTest, AnAccountantPostsVouchersThatTheStatementsFollow) {
   const Json mutation{{"mutation_id", "m-jv"},
                       {"entity_name", "general"},
                       {"operation", "INSERT"},
-                      {"payload", outbox->writes.at(0).payload}};
+                      {"payload", outbox->writes.at(0).payload},
+                      {"endpoint", toStd(outbox->writes.at(0).endpoint)},
+                      {"method", toStd(outbox->writes.at(0).method)}};
   test::await(client->post(QStringLiteral("sync/push/"), Json{{"mutations", {mutation}}}));
   test::await(ledgerState.loadAll());
   EXPECT_EQ(balanceOf(ledgerState, "1010"), till + Money::whole(2400));

@@ -81,6 +81,7 @@ TEST_F(InpatientDevServerTest, TheWardDemoServesTheBoard) {
   // An admission made offline arrives with the outbox push.
   test::await(client->post(u"sync/push/"_s, Json::parse(R"({"mutations":[
       {"mutation_id":"m-1","entity_name":"inpatient_admission","operation":"INSERT",
+       "endpoint":"hospital/admit/","method":"POST",
        "payload":{"offline_id":"o-1","patient_id":"demo-patient-1","bed_id":9,
                   "admission_reason":"Sepsis"}}]})")));
   test::await(board->loadHospitalStats());

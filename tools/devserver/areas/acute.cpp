@@ -6,10 +6,8 @@
 // (the bed is taken on the ward map; a bed that is not free is refused) and
 // the two alarms. A registration without a name is refused ("Patient name is
 // required.") and admitting a case twice is refused ("Case is already
-// admitted."), so that refusals can be tried by hand. Registrations queued
-// offline are applied when the outbox is pushed; queued admissions are
-// committed without changing the list (their case is in the path, which a
-// pushed mutation does not carry).
+// admitted."), so that refusals can be tried by hand. Writes queued offline
+// reach the same handlers through the outbox push.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -210,15 +208,6 @@ void addAcuteDemo(DevServer& server, const AdmitToWard& admitToWard) {
                               QStringLiteral("🚨 CODE BLUE dispatched to bed #%1")
                                   .arg(params.at(QStringLiteral("id"))));
       });
-
-  // Registrations that waited in the outbox.
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    if (mutation.value("entity_name", ServerJson()) != "emergency_triage") return;
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (payload.is_object() && payload.contains("patient_mode")) {
-      erRegister(*demo, payload, nullptr);
-    }
-  });
 }
 
 }  // namespace hc::devserver

@@ -11,8 +11,7 @@
 // (systolic pressure at most 100 counts one point, GCS below 15 another); a
 // row without pressures is stored without a MAP, one whose SBP or DBP is
 // sent but not above 0 is refused with a message. A
-// partogram observation without a heart rate is refused as well; one queued
-// offline (the outbox's push carries no admission) joins admission 5002.
+// partogram observation without a heart rate is refused as well.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -184,16 +183,6 @@ void addAcuteIcuLabourDemo(DevServer& server) {
         partogramAdd(*demo, *id, body);
         return Reply::success(demo->partograms[*id][0], QStringLiteral("Observation recorded."));
       });
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object() || !payload.contains("fetal_heart_rate_bpm") ||
-        !payload.contains("cervical_dilatation_cm")) {
-      return;
-    }
-    ServerJson row = payload;
-    row.erase("offline_id");
-    partogramAdd(*demo, 5002, row);
-  });
 }
 
 }  // namespace hc::devserver

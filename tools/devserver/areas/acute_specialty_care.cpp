@@ -11,11 +11,6 @@
 // refusals can be tried by hand. The server seals a certificate with its
 // own identifier and a hash of its content, and schedules a regimen's cycles
 // every interval from its start.
-//
-// Writes queued offline reach the server in the outbox push without their
-// path: they are applied to the record or patient whose data was read last
-// (a write that was also sent directly is recognised by its "offline_id"
-// and applied once).
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -41,8 +36,6 @@ struct SpecialtyCareDemo {
   std::map<QString, ServerJson> certificates;  // by patient, newest first
   std::map<QString, ServerJson> protocols;     // by patient, newest first
   std::set<std::string> applied;               // "offline_id"s already applied
-  QString lastRecord;
-  QString lastPatient;
   long long nextCertificate = 4412010;
   long long nextProtocol = 20;
 };
@@ -154,7 +147,6 @@ void addAcuteSpecialtyCareDemo(DevServer& server) {
   server.serveSignedIn(
       "GET", assessmentPath, [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {
         const QString record = p.at(QStringLiteral("id"));
-        demo->lastRecord = record;
         auto it = demo->assessments.find(record);
         if (it != demo->assessments.end()) return Reply::success(it->second);
         QString specialty = r.queryItem(QStringLiteral("specialty"));
@@ -185,7 +177,6 @@ void addAcuteSpecialtyCareDemo(DevServer& server) {
   server.serveSignedIn(
       "GET", certificatesPath, [demo](const ReceivedRequest&, const Params& p, const DemoUser&) {
         const QString patient = p.at(QStringLiteral("id"));
-        demo->lastPatient = patient;
         auto it = demo->certificates.find(patient);
         return Reply::success(it == demo->certificates.end() ? ServerJson::array() : it->second);
       });
@@ -210,7 +201,6 @@ void addAcuteSpecialtyCareDemo(DevServer& server) {
   server.serveSignedIn(
       "GET", protocolsPath, [demo](const ReceivedRequest&, const Params& p, const DemoUser&) {
         const QString patient = p.at(QStringLiteral("id"));
-        demo->lastPatient = patient;
         auto it = demo->protocols.find(patient);
         return Reply::success(it == demo->protocols.end() ? ServerJson::array() : it->second);
       });
@@ -229,19 +219,6 @@ void addAcuteSpecialtyCareDemo(DevServer& server) {
         deploy(p.at(QStringLiteral("id")), body);
         return Reply::success(nullptr, QStringLiteral("Protocol deployed."));
       });
-
-  server.onPushedMutation([demo, saveAssessment, issue, deploy](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object()) return;
-    if (payload.contains("fev1_liters_measured") && payload.contains("specialty")) {
-      if (!demo->lastRecord.isEmpty()) saveAssessment(demo->lastRecord, payload);
-    } else if (payload.contains("cure_classification") &&
-               payload.contains("disease_condition_name")) {
-      if (!demo->lastPatient.isEmpty()) issue(demo->lastPatient, payload);
-    } else if (payload.contains("regimen_name") && payload.contains("planned_cycles_count")) {
-      if (!demo->lastPatient.isEmpty()) deploy(demo->lastPatient, payload);
-    }
-  });
 }
 
 }  // namespace hc::devserver

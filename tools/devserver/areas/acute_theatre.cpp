@@ -8,10 +8,7 @@
 // A milestone recorded against a running surgery shows on the board; its
 // closure sends the room to cleaning. A milestone recorded twice is
 // refused ("Milestone already recorded."), and so is a booking without a
-// patient, surgeon or name, so that refusals can be tried by hand. Milestones
-// queued offline are applied when the outbox is pushed (their record is
-// found by the "offline_id" they carry only, so they are recorded against
-// the first running surgery still missing that milestone).
+// patient, surgeon or name, so that refusals can be tried by hand.
 //
 // Case 2 (completed) has a stored report with one implant; the others have
 // none yet. A published report replaces the stored one, its "implants"
@@ -204,17 +201,6 @@ void addAcuteTheatreDemo(DevServer& server) {
         demo->bookings.push_back(booking);
         return Reply::success(booking, QStringLiteral("Surgery scheduled."));
       });
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object() || !payload.contains("milestone") || payload.size() != 2) return;
-    const std::string milestone = theatreText(payload, "milestone");
-    for (const ServerJson& surgery : demo->activeCases) {
-      if (!surgery.contains(milestone) || surgery[milestone].is_null()) {
-        theatreBoardMilestone(*demo, surgery["id"].get<long long>(), milestone);
-        return;
-      }
-    }
-  });
   server.serveSignedIn(
       "POST", QStringLiteral("/api/hospital/surgeries/:id/implant/"),
       [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {

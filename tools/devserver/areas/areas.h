@@ -2,8 +2,9 @@
 // The demo endpoints and records of the feature areas: one file per area
 // (areas/<area>.cpp) with one function, which the development server calls
 // once when it starts. An area adds its endpoints there with
-// DevServer::serve or serveSignedIn, keeps its demo records in the file, and
-// applies its writes that arrive through "sync/push/" with onPushedMutation.
+// DevServer::serve or serveSignedIn and keeps its demo records in the file.
+// A write queued offline reaches the same handler through "sync/push/" (the
+// push names the write's endpoint and method), so no area reads pushed bodies.
 
 #include <QString>
 

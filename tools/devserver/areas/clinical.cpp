@@ -646,11 +646,6 @@ void addReferralNetworkAndReportDemo(DevServer& server,
 
 // --- order additions, drug-safety audit, pharmacy offers -------------------------
 
-long long nextDemoOrderId() {
-  static long long next = 9500;
-  return ++next;
-}
-
 // A drug alert of the demo's audit.
 ServerJson demoDrugAlert(const char* severity, const char* title, const char* titleAr,
                          const char* mechanism, const char* mechanismAr, const char* advice,
@@ -731,8 +726,7 @@ ServerJson demoPharmacyOffers(long long medicationId) {
 
 // POST doctor/workspace/<record>/add-...: the order joins its visit under a
 // server id (the demo numbers each record as its visit); a visit the demo does
-// not know answers 404. A pushed outbox copy names no visit, so it is not
-// replayed here.
+// not know answers 404.
 void addOrderCommitDemo(DevServer& server, const std::shared_ptr<Workspaces>& workspaces) {
   const std::pair<const char*, ServerJson DemoWorkspace::*> additions[] = {
       {"add-prescription-ajax", &DemoWorkspace::prescriptions},
@@ -741,23 +735,24 @@ void addOrderCommitDemo(DevServer& server, const std::shared_ptr<Workspaces>& wo
       {"add-procedure", &DemoWorkspace::procedures},
       {"add-device", &DemoWorkspace::deviceOrders},
   };
+  // Each server numbers its own orders, so that two servers in one process
+  // given the same writes hold the same records.
+  const auto lastOrderId = std::make_shared<long long>(9500);
   for (const auto& [action, list] : additions) {
     const auto rows = list;
-    server.serveSignedIn("POST",
-                         QStringLiteral("/api/doctor/workspace/:id/%1/").arg(QLatin1String(action)),
-                         [workspaces, rows](const ReceivedRequest& r,
-                                            const DevServer::RouteParams& params, const DemoUser&) {
-                           const auto it = workspaces->find(visitId(params));
-                           if (it == workspaces->end())
-                             return Reply::error(404, QStringLiteral("Visit not found."));
-                           ServerJson item = r.json();
-                           if (!item.is_object())
-                             return Reply::error(400, QStringLiteral("Invalid order."));
-                           item["id"] = nextDemoOrderId();
-                           if (item.contains("rx_id")) item["status"] = "pending";
-                           (it->second.*rows).push_back(item);
-                           return Reply::success(item, QStringLiteral("Order added."));
-                         });
+    server.serveSignedIn(
+        "POST", QStringLiteral("/api/doctor/workspace/:id/%1/").arg(QLatin1String(action)),
+        [workspaces, rows, lastOrderId](const ReceivedRequest& r,
+                                        const DevServer::RouteParams& params, const DemoUser&) {
+          const auto it = workspaces->find(visitId(params));
+          if (it == workspaces->end()) return Reply::error(404, QStringLiteral("Visit not found."));
+          ServerJson item = r.json();
+          if (!item.is_object()) return Reply::error(400, QStringLiteral("Invalid order."));
+          item["id"] = ++*lastOrderId;
+          if (item.contains("rx_id")) item["status"] = "pending";
+          (it->second.*rows).push_back(item);
+          return Reply::success(item, QStringLiteral("Order added."));
+        });
   }
   server.serveSignedIn("POST", QStringLiteral("/api/specialties/safety-audit/:id/"),
                        [workspaces](const ReceivedRequest& r, const DevServer::RouteParams& params,
@@ -821,14 +816,6 @@ void addClinicalDemo(DevServer& server) {
           return Reply::error(404, QStringLiteral("Visit not found."));
         return Reply::success({{"id", visitId(params)}}, QStringLiteral("Consultation saved."));
       });
-
-  // A consultation saved offline arrives with its visit in the payload.
-  server.onPushedMutation([workspaces](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object() || !payload.contains("appointment_status")) return;
-    const ServerJson id = payload.value("appointment_id", ServerJson());
-    if (id.is_number_integer()) mergeSave(*workspaces, id.get<long long>(), payload);
-  });
 
   // An order removed from a visit: the demo's prescription and laboratory
   // rows leave the visit; the other kinds have no demo rows.

@@ -5,10 +5,7 @@
 // finance_ledger.cpp.
 //
 // One shift is open when the server starts (float 5000.00, collections
-// 12500.00), so the drawer screens have figures at once. Writes that a
-// client queued offline arrive through "sync/push/" and are applied like the
-// direct requests (a push carries no path: the payload's keys tell an open,
-// a close and a reconciliation apart, and they apply to the open shift).
+// 12500.00), so the drawer screens have figures at once.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -362,22 +359,6 @@ void addFinanceDemo(DevServer& server) {
                          return financeSettleSplit(*demo, *id, user.profile.value("full_name", ""));
                        });
   addFinanceLedgerDemo(server);
-
-  // Writes queued offline. (A settlement queued offline carries only its
-  // "offline_id", and a push names no endpoint: it cannot be told apart.)
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object()) return;
-    if (mutation.value("entity_name", "") == "expense" && payload.contains("category_id")) {
-      financeLogExpense(*demo, payload, "Cashier");
-    } else if (payload.contains("actual_cash_counted")) {
-      financeCloseShift(*demo, std::nullopt, payload, "actual_cash_counted", true);
-    } else if (payload.contains("counted_cash")) {
-      financeCloseShift(*demo, std::nullopt, payload, "counted_cash", false);
-    } else if (payload.contains("starting_cash")) {
-      financeOpenShift(*demo, payload, "Cashier");
-    }
-  });
 }
 
 }  // namespace hc::devserver

@@ -6,10 +6,8 @@
 // agree: a posted voucher moves the accounts it names, and the trial
 // balance, the balance sheet (the period's earnings in equity) and the
 // profit and loss follow. The statements cover the whole ledger whatever
-// period or day is asked for; they only carry the dates back. Vouchers
-// queued offline arrive through "sync/push/" and are posted like the direct
-// requests (their payload holds "lines"); a repeat of an "offline_id"
-// answers the entry already posted.
+// period or day is asked for; they only carry the dates back. A repeat of
+// an "offline_id" answers the entry already posted.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -428,12 +426,6 @@ void addFinanceLedgerDemo(DevServer& server) {
                        [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
                          return Reply::success(departmentsJson(*demo));
                        });
-
-  // Vouchers queued offline.
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (payload.is_object() && payload.contains("lines")) postVoucher(*demo, payload, "Cashier");
-  });
 }
 
 }  // namespace hc::devserver

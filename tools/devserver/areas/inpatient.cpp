@@ -6,10 +6,7 @@
 //
 // Three wards with beds in every state; admitting to a bed that is not free
 // is refused ("Bed is not available.") so that a refusal can be tried by
-// hand. Admissions and transfers queued offline are applied when the outbox
-// is pushed (their payloads name the beds); queued rounds and discharges are
-// committed without changing the demo records (their ward or admission is
-// in the path, which a pushed mutation does not carry).
+// hand.
 
 #include "areas/areas.h"
 #include "areas/demo_patients.h"
@@ -396,17 +393,6 @@ AdmitToWard addInpatientDemo(DevServer& server) {
         }
         return ipdRefusal("Admission not found.");
       });
-
-  // Writes that waited in the outbox.
-  server.onPushedMutation([demo, &server](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (mutation.value("entity_name", ServerJson()) == "inpatient_admission") {
-      long long admissionId = 0;
-      ipdAdmit(*demo, server, payload, &admissionId);
-    } else if (payload.is_object() && payload.contains("target_bed_id")) {
-      ipdTransfer(*demo, payload);
-    }
-  });
 
   return [demo](const WardAdmission& admission) -> std::optional<QString> {
     ServerJson* bed = ipdBedById(*demo, admission.bedId);

@@ -2,11 +2,6 @@
 // partners area): the dashboards of the supplier, the aggregator and the partner
 // laboratory and radiology units, their contracts and branches, and the writes
 // of the partner workspace.
-//
-// Writes queued offline arrive through "sync/push/" without their endpoint; the
-// ones whose body tells what they are (a booking, a contract price, a branch) are
-// applied from there too. Fulfilments, toggles and claims carry no body to tell
-// them by and change nothing when they arrive that way.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -370,19 +365,6 @@ void addPartnersDemo(DevServer& server) {
                            return Reply::error(400, QStringLiteral("Branch name is required."));
                          return partnersOk(addBranch(*demo, body), "Branch deployed.");
                        });
-
-  // Writes queued offline, told apart by their bodies.
-  server.onPushedMutation([demo](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson::object());
-    if (!payload.is_object()) return;
-    if (payload.contains("branch_name")) {
-      addBranch(*demo, payload);
-    } else if (payload.contains("patient_name") && payload.contains("doctor")) {
-      addBooking(*demo, payload);
-    } else if (payload.contains("medication_id") && payload.contains("payment_terms")) {
-      addContract(*demo, payload);
-    }
-  });
 }
 
 }  // namespace hc::devserver

@@ -398,20 +398,6 @@ void addPracticeDemo(DevServer& server) {
       [team](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
         return toggleTeamMember(*team, params.at(QStringLiteral("id")));
       });
-  // Team writes that waited in the outbox.
-  server.onPushedMutation([team](const ServerJson& mutation) {
-    const std::string endpoint = mutation.value("endpoint", "");
-    const ServerJson payload = mutation.value("payload", ServerJson::object());
-    if (endpoint.find("doctor/receptionists/quick-create/") != std::string::npos) {
-      addTeamMember(*team, payload, true);
-    } else if (endpoint.find("/toggle-status/") != std::string::npos) {
-      const auto from = endpoint.find("receptionists/") + 14;
-      toggleTeamMember(
-          *team, QString::fromStdString(endpoint.substr(from, endpoint.find('/', from) - from)));
-    } else if (endpoint.find("doctor/receptionists/") != std::string::npos) {
-      addTeamMember(*team, payload, false);
-    }
-  });
 
   server.serveSignedIn("GET", QStringLiteral("/api/doctor/appointments/today/"),
                        [records](const ReceivedRequest& r, const DevServer::RouteParams&,

@@ -6,8 +6,7 @@
 // The queue is the demo clinic's day that the doctors see (areas/practice_day.h):
 // a check-in, a status change or a booking at the desk shows in the doctor's
 // worklist and the other way round. Status changes are served by the practice's
-// file; the till's shift by finance's. Writes queued offline arrive through the
-// outbox push and change the same records.
+// file; the till's shift by finance's.
 
 #include "areas/areas.h"
 #include "areas/practice_day.h"
@@ -330,21 +329,10 @@ void addReceptionDemo(DevServer& server) {
                          return resetPortalPassword(*records, p.at(QStringLiteral("id")), r.json());
                        });
 
-  // Patients registered, check-ins and bookings queued offline.
-  server.onPushedMutation([desk, records, registered](const ServerJson& mutation) {
-    const ServerJson payload = mutation.value("payload", ServerJson());
-    if (!payload.is_object()) return;
-    if (mutation.value("entity_name", "") == "patient" && payload.contains("patient_id")) {
-      (*registered)[textIn(payload, "patient_id")] = payload;
-      return;
-    }
-    const ServerJson appointment = payload.value("appointment_id", ServerJson());
-    if (payload.contains("is_paid") && appointment.is_number_integer()) {
-      checkIn(*records, appointment.get<long long>());
-    } else if (mutation.value("entity_name", "") == "appointment" &&
-               payload.contains("offline_id") && !payload.contains("status")) {
-      book(*desk, *records, payload);
-    }
+  // Patients registered on a client machine arrive in a push of their own
+  // kind; check-ins and bookings queued offline reach the handlers above.
+  server.onPatientInsert([registered](const ServerJson& patient) {
+    (*registered)[textIn(patient, "patient_id")] = patient;
   });
 }
 
