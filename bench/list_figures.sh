@@ -83,7 +83,7 @@ print("| screen | rows | first paint before | after | scroll (drag) before | aft
       "| scroll (a view at a time) before | after | memory added before | after |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 for name in new:
-    _, screen, rows = name.split("/")
+    _, screen, rows = name.split("/")[:3]
     o, n = old.get(name), new[name]
     print(f"| {screen} | {int(rows):,} | {cell(o, 'first_paint_ms', 'ms')} | {cell(n, 'first_paint_ms', 'ms')} "
           f"| {cell(o, 'scroll_ms', 'ms')} | {cell(n, 'scroll_ms', 'ms')} "
