@@ -144,7 +144,7 @@ std::vector<ReplayCase> replayCases() {
       {"inpatient",
        "nurse",
        "hospital/admit/",
-       {{"patient_id", "demo-patient-3"}, {"bed_id", 4}, {"admission_reason", "Sepsis"}}},
+       {{"patient_id", "demo-patient-3"}, {"bed_id", 1}, {"admission_reason", "Sepsis"}}},
       {"inpatient",
        "nurse",
        "hospital/beds/transfer-patient/",
