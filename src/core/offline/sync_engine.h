@@ -67,9 +67,9 @@
 // Records set aside during a push are announced once per push
 // (changesSetAside); the dead-letter box keeps them.
 //
-// One push at a time: a flush requested while one runs returns at once; a
-// write queued after the running push listed the outbox waits for the next
-// trigger (the next enqueue, the network coming back, the background task).
+// One push at a time: a flush requested while one runs returns at once, and
+// one more push follows the running one when it ends (a write queued, or a
+// session signed in, after the running push listed the outbox goes then).
 //
 // Held writes: a write that is also being sent directly is queued held
 // (queueHeldMutation) before its request leaves, so that it is kept should
