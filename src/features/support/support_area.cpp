@@ -1,9 +1,25 @@
 #include "features/support/support_area.h"
 
+#include "core/offline/write_outcome.h"
+#include "core/service_locator.h"
+#include "features/support/data/support_repository.h"
+#include "features/support/ui/support_tickets_screen.h"
+#include "shell/feature_registries.h"
+#include "shell/navigation/ui/screen_registry.h"
+
 namespace hc {
 
-void registerSupportRepositories(ServiceLocator& /*locator*/) {}
+using namespace Qt::StringLiterals;
 
-void registerSupport(const FeatureRegistries& /*registries*/) {}
+void registerSupportRepositories(ServiceLocator& locator) {
+  locator.registerLazySingleton<SupportRepository>(
+      [] { return std::make_shared<SupportRepository>(applicationWriteChannel()); });
+}
+
+void registerSupport(const FeatureRegistries& registries) {
+  registries.screens.add(u"SupportTicketsScreen"_s, [](const ScreenContext& context) {
+    return new SupportTicketsScreen(context.router);
+  });
+}
 
 }  // namespace hc

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -29,8 +31,17 @@ QHash<QString, QPixmap>& imageCache() {
 }  // namespace
 
 AvatarImage::AvatarImage(int size, Shape shape, QString fallbackIcon, QWidget* parent)
-    : QWidget(parent), size_(size), shape_(shape), fallbackIcon_(std::move(fallbackIcon)) {
-  setFixedSize(size_, size_);
+    : AvatarImage(QSize(size, size), 10, std::move(fallbackIcon), parent) {
+  shape_ = shape;
+}
+
+AvatarImage::AvatarImage(QSize size, int cornerRadius, QString fallbackIcon, QWidget* parent)
+    : QWidget(parent),
+      size_(size),
+      shape_(Shape::rounded),
+      cornerRadius_(cornerRadius),
+      fallbackIcon_(std::move(fallbackIcon)) {
+  setFixedSize(size_);
 }
 
 AvatarImage::~AvatarImage() {
@@ -38,7 +49,7 @@ AvatarImage::~AvatarImage() {
 }
 
 QSize AvatarImage::sizeHint() const {
-  return {size_, size_};
+  return size_;
 }
 
 void AvatarImage::setFallbackColours(QColor icon, QColor background) {
@@ -132,7 +143,7 @@ void AvatarImage::paintEvent(QPaintEvent*) {
   if (shape_ == Shape::circle) {
     clip.addEllipse(box);
   } else {
-    clip.addRoundedRect(box, 10, 10);
+    clip.addRoundedRect(box, cornerRadius_, cornerRadius_);
   }
   painter.save();
   painter.setClipPath(clip);
@@ -151,11 +162,11 @@ void AvatarImage::paintEvent(QPaintEvent*) {
       painter.drawText(box, Qt::AlignCenter, initial_);
     } else if (status_ == Status::loading) {
       painter.setPen(QPen(iconColour_, 2));
-      const double r = box.width() / 5;
+      const double r = std::min(box.width(), box.height()) / 5;
       painter.drawArc(QRectF(box.center().x() - r, box.center().y() - r, 2 * r, 2 * r), 0,
                       270 * 16);
     } else {
-      const int iconSize = qRound(box.width() * 0.56);
+      const int iconSize = qRound(std::min(box.width(), box.height()) * 0.56);
       const QPixmap icon =
           materialIconPixmap(fallbackIcon_, iconColour_, iconSize, devicePixelRatioF());
       painter.drawPixmap(

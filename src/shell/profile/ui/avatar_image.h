@@ -15,6 +15,11 @@
 //
 //   avatar->setFallbackInitial(u"M"_s);  // shown while loading and on failure
 //
+// A picture of its own width and height (a message's screenshot) is a
+// rounded frame with a corner radius of its own, filled the same way:
+//
+//   auto* shot = new AvatarImage(QSize(220, 160), 12, u"image"_s, this);
+//
 // Main thread only.
 
 #include <QColor>
@@ -36,6 +41,8 @@ class AvatarImage : public QWidget {
   enum class Status { fallback, loading, shown };
 
   AvatarImage(int size, Shape shape, QString fallbackIcon, QWidget* parent = nullptr);
+  // A rounded frame of `size` with corners of `cornerRadius`.
+  AvatarImage(QSize size, int cornerRadius, QString fallbackIcon, QWidget* parent = nullptr);
   ~AvatarImage() override;
 
   // Shows `source` (see above); none shows the fallback.
@@ -62,8 +69,9 @@ class AvatarImage : public QWidget {
  private:
   void fetch(const QString& address);
 
-  int size_;
+  QSize size_;
   Shape shape_;
+  int cornerRadius_ = 10;
   QString fallbackIcon_;
   QColor iconColour_{Qt::white};
   QColor background_{255, 255, 255, 61};
