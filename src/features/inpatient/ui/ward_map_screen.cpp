@@ -18,6 +18,7 @@
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/bed_detail_panel.h"
 #include "features/inpatient/ui/ipd_busy_button.h"
+#include "features/inpatient/ui/ward_blueprint_view.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/print/print_document_action.h"
@@ -370,6 +371,9 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   pull_->setShortcutScope(this);
   pull_->setIndicatorColor(kMapSky);
   content_->addWidget(pull_);
+  blueprint_ = new WardBlueprintView(deps_.board, content_);
+  connect(blueprint_, &WardBlueprintView::bedTapped, this, &WardMapScreen::selectBed);
+  content_->addWidget(blueprint_);
   column->addWidget(content_, 1);
 
   // The bed panel over everything below the app bar.
@@ -681,7 +685,13 @@ void WardMapScreen::renderContent() {
     content_->setCurrentWidget(empty_);
     return;
   }
-  // Both views draw the matrix until the blueprint exists.
+  if (viewMode_ == WardMapViewMode::architecturalBlueprint) {
+    const std::optional<qint64> selected =
+        selectedBed_ ? std::optional<qint64>(selectedBed_->id) : std::nullopt;
+    blueprint_->setBeds(std::move(beds), selected);
+    content_->setCurrentWidget(blueprint_);
+    return;
+  }
   content_->setCurrentWidget(pull_);
   renderMatrix(beds);
 }
@@ -693,7 +703,11 @@ void WardMapScreen::renderMatrix(const std::vector<Bed>& beds) {
   std::vector<BedBand> bands;
   bands.reserve(beds.size() / static_cast<std::size_t>(columns) + 1);
   for (std::size_t first = 0; first < beds.size(); first += static_cast<std::size_t>(columns)) {
-    BedBand band{.language = code, .columns = columns, .cellHeight = cellHeight};
+    BedBand band{.beds = {},
+                 .sanitizing = {},
+                 .language = code,
+                 .columns = columns,
+                 .cellHeight = cellHeight};
     const std::size_t end = std::min(beds.size(), first + static_cast<std::size_t>(columns));
     for (std::size_t i = first; i < end; ++i) {
       band.beds.push_back(beds[i]);
@@ -822,6 +836,8 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
 }
 
 void WardMapScreen::renderPanel() {
+  blueprint_->setSelectedBedId(selectedBed_ ? std::optional<qint64>(selectedBed_->id)
+                                            : std::nullopt);
   if (!selectedBed_) {
     panel_->hide();
     return;
