@@ -6,6 +6,9 @@
 #include "features/finance/data/chargemaster_repository.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
+#include "features/finance/ui/chart_of_accounts_screen.h"
+#include "shell/feature_registries.h"
+#include "shell/navigation/ui/screen_registry.h"
 
 namespace hc {
 
@@ -21,6 +24,10 @@ void registerFinanceRepositories(ServiceLocator& locator) {
       [&locator] { return std::make_shared<ChargemasterRepository>(locator.get<ApiClient>()); });
 }
 
-void registerFinance(const FeatureRegistries& /*registries*/) {}
+void registerFinance(const FeatureRegistries& registries) {
+  registries.screens.add(QStringLiteral("ChartOfAccountsScreen"), [](const ScreenContext& context) {
+    return new ChartOfAccountsScreen(context.router);
+  });
+}
 
 }  // namespace hc

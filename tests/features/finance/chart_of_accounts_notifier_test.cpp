@@ -228,7 +228,7 @@ TEST_F(ChartOfAccountsNotifierTest, TheQuickVoucherChecksItsFieldsThenPostsTheTw
   std::vector<std::pair<QString, bool>> messages;
   QObject screen;
   const auto dialog = [&](const char* memo, const char* amount) {
-    return QuickVoucherDialog{
+    return QuickVoucherEntry{
         .screen = &screen,
         .memo = QString::fromUtf8(memo),
         .amount = QString::fromUtf8(amount),

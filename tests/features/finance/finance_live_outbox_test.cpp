@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 class FinanceLiveOutboxTest : public ::testing::Test, protected test::CacheBoxFixture {
  protected:
   // The voucher dialog of the chart-of-accounts screen, its messages recorded.
-  QuickVoucherDialog dialog(const char* memo) {
-    return QuickVoucherDialog{.screen = &screen,
+  QuickVoucherEntry dialog(const char* memo) {
+    return QuickVoucherEntry{.screen = &screen,
                               .memo = QString::fromUtf8(memo),
                               .amount = u"250"_s,
                               .closeDialog = {},

@@ -6,7 +6,7 @@
 
 namespace hc {
 
-QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherDialog dialog,
+QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherEntry dialog,
                                      qint64 debitAccountId, qint64 creditAccountId, bool isArabic) {
   const Money amount = amountFromText(dialog.amount);
   if (amount <= Money() || dialog.memo.isEmpty()) co_return false;
@@ -21,7 +21,10 @@ QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVou
   const FinanceOutcome outcome = co_await notifier.postJournalVoucher(std::move(voucher));
   if (dialog.screen && dialog.showMessage) {
     const WriteReport report = outcome.report(quick_voucher_texts::posted, isArabic);
-    dialog.showMessage(report.text, report.kept());
+    const QString text = report.text.trimmed().isEmpty() && !report.kept()
+                             ? quick_voucher_texts::failed.pick(isArabic)
+                             : report.text;
+    dialog.showMessage(text, report.kept());
   }
   co_return true;
 }

@@ -15,7 +15,8 @@
 //                       4 s): green "Voucher Posted" once posted, green with
 //                       the shared queued text (write_texts::queued) while
 //                       it waits in the outbox, red with the refusal's or
-//                       failure's message.
+//                       failure's own message ("Failed to post voucher" when
+//                       it has none).
 //
 // Answers whether the voucher went to the notifier (the dialog closed).
 
@@ -33,8 +34,9 @@ namespace hc {
 
 class ChartOfAccountsNotifier;
 
-// What the quick voucher dialog lends its action. Every hook may be empty.
-struct QuickVoucherDialog {
+// What the quick voucher dialog (ui/quick_voucher_dialog.h) lends its
+// action. Every hook may be empty.
+struct QuickVoucherEntry {
   // The screen that shows the message; once it is gone nothing is shown.
   QPointer<QObject> screen;
   QString memo;
@@ -46,9 +48,12 @@ struct QuickVoucherDialog {
 namespace quick_voucher_texts {
 inline const Bilingual posted{QStringLiteral("تم ترحيل القيد بنجاح"),
                               QStringLiteral("Voucher Posted")};
+// A refusal or failure that brings no text of its own.
+inline const Bilingual failed{QStringLiteral("Failed to post voucher"),
+                              QStringLiteral("Failed to post voucher")};
 }  // namespace quick_voucher_texts
 
-QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherDialog dialog,
+QCoro::Task<bool> submitQuickVoucher(ChartOfAccountsNotifier& notifier, QuickVoucherEntry dialog,
                                      qint64 debitAccountId, qint64 creditAccountId, bool isArabic);
 
 }  // namespace hc
