@@ -6,6 +6,7 @@
 #include "features/reception/state/reception_home_figures.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
+#include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
@@ -32,6 +33,8 @@ void registerReception(const FeatureRegistries& registries) {
   });
   registries.screens.add(QStringLiteral("QueueTvScreen"),
                          [](const ScreenContext&) { return new QueueTvScreen(); });
+  registries.dialogs.addDialog(QStringLiteral("QuickAddPatientDialog"),
+                               [](const DialogArguments&) { return new QuickAddPatientDialog(); });
   registries.dialogs.addOpener(QStringLiteral("openVisitBookingSheet"),
                                [](QWidget* context, const DialogArguments& arguments) {
                                  openVisitBookingSheet(context, arguments);

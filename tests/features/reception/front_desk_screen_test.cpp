@@ -9,6 +9,7 @@
 #include "features/reception/ui/front_desk_queue_tab.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/pos_collections_tab.h"
+#include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
@@ -290,12 +291,16 @@ TEST_F(FrontDeskScreenTest, FastActionsCloseTheSheetAndOpenTheirDialog) {
   ASSERT_EQ(adHocContexts.size(), 1u);
   EXPECT_EQ(adHocContexts[0], screen.data());
 
-  // Quick Add is not registered yet: the shared placeholder under its name.
+  // Quick Add opens the registered dialog in a sheet.
+  featureDialogRegistry().addDialog(u"QuickAddPatientDialog"_s, [](const DialogArguments&) {
+    return new QuickAddPatientDialog();
+  });
   click(child<QPushButton>(screen, "deskQuickActions"));
   click(child<QPushButton>(host.findChild<FrontDeskFastActions*>(), "fastQuickAdd"));
   settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(sheetPlaceholders(), QStringList{u"QuickAddPatientDialog"_s});
+  EXPECT_TRUE(sheetPlaceholders().isEmpty());
+  EXPECT_NE(host.findChild<QuickAddPatientDialog*>(), nullptr);
 }
 
 TEST_F(FrontDeskScreenTest, TheFastActionsButtonBesideTheCollapsedHubOpensItsSheet) {

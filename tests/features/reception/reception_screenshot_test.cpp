@@ -1,7 +1,7 @@
 // Renders the front desk (the queue with data, the till closed and open, the
 // fast-actions sheet; the Register & Book tab with results, the dial-code
-// picker, the quick booking and the visit booking sheets) in Arabic and
-// English and the waiting-room board idle and serving (Arabic only) into
+// picker, the quick booking and the visit booking sheets), the quick add
+// dialog in Arabic and English and the waiting-room board idle and serving (Arabic only) into
 // <build>/test-output/reception/ for people to look at.
 
 #include "front_desk_widgets_fixture.h"
@@ -11,6 +11,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
+#include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "shell/widgets/ui/dial_code_picker.h"
@@ -204,6 +205,25 @@ TEST_F(ReceptionScreenshotTest, WaitingRoomBoardIdleAndServing) {
   test::await(notifier->refreshAll());
   board.servingTransition()->setCurrentTime(QueueTvScreen::kTransitionMs);
   save(host, u"queue_tv_serving"_s, "ar");
+}
+
+TEST_F(ReceptionScreenshotTest, QuickAddPatientDialogInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    auto* dialog = new QuickAddPatientDialog({.desk = notifier.get(), .clock = &clock});
+    SheetOptions options;
+    options.transparent = true;
+    options.scrollControlled = true;
+    BottomSheet::open(&host, dialog, options);
+    dialog->findChild<QLineEdit*>(u"quickAddName"_s)
+        ->setText(isArabicUi() ? u"هدى علي"_s : u"Huda Ali"_s);
+    // The required line under the phone left empty.
+    dialog->findChild<QPushButton*>(u"quickAddSubmit"_s)->click();
+    save(host, u"quick_add_patient"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "front_desk_widgets_fixture.h"
 #include "shell/widgets/ui/dial_code_picker.h"
+#include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/lazy_list_view.h"
 #include "support/fake_date_time_picker.h"
 #include "support/visible_text_scan.h"
