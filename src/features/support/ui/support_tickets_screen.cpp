@@ -284,12 +284,15 @@ void SupportTicketsScreen::retranslate() {
 void SupportTicketsScreen::rebuildChips() {
   clearLayout(categoryRow_);
   const bool arabic = ticketsArabic();
-  categoryRow_->addWidget(ticketsChipRow(u"categoryChips"_s, supportCategoryChips(),
-                                         filter_.category, arabic, this,
-                                         [this](const QString& v) { setCategory(v); }));
-  categoryRow_->addWidget(ticketsChipRow(u"priorityChips"_s, supportPriorityChips(),
-                                         filter_.priority, arabic, this,
-                                         [this](const QString& v) { setPriority(v); }));
+  QWidget* categories = ticketsChipRow(u"categoryChips"_s, supportCategoryChips(), filter_.category,
+                                       arabic, this, [this](const QString& v) { setCategory(v); });
+  QWidget* priorities = ticketsChipRow(u"priorityChips"_s, supportPriorityChips(), filter_.priority,
+                                       arabic, this, [this](const QString& v) { setPriority(v); });
+  categoryRow_->addWidget(categories);
+  categoryRow_->addWidget(priorities);
+  // Shown now, not on the next turn: a chip's click replaces both rows.
+  categories->show();
+  priorities->show();
 }
 
 void SupportTicketsScreen::setCategory(const QString& value) {

@@ -27,9 +27,8 @@ void SupportGradientBand::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
-  const bool rtl = layoutDirection() == Qt::RightToLeft;
-  const QLinearGradient gradient = rtl ? supportGradient(r.topRight(), r.bottomLeft())
-                                       : supportGradient(r.topLeft(), r.bottomRight());
+  // Top left to bottom right in both languages.
+  const QLinearGradient gradient = supportGradient(r.topLeft(), r.bottomRight());
   QPainterPath path;
   path.addRoundedRect(r, radius_, radius_);
   painter.fillPath(path, gradient);

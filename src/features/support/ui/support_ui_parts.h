@@ -26,7 +26,7 @@ QLinearGradient supportGradient(QPointF from, QPointF to);
 // anything else (low included) green.
 QColor supportPriorityColour(const QString& priority);
 
-// A widget painted with the gradient, top start to bottom end, with rounded
+// A widget painted with the gradient, top left to bottom right, with rounded
 // corners of `radius` (0: square).
 class SupportGradientBand : public QWidget {
   Q_OBJECT
