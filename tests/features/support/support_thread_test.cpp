@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace hc {
 namespace {
@@ -53,6 +54,11 @@ class SupportThreadTest : public test::SupportFixture {
     EXPECT_TRUE(waitUntil([&] {
       return !server.received("GET", u"/api/support/tickets/"_s + id + u'/').isEmpty() &&
              !notifier->state().isLoading;
+    }));
+    // New rows show on the turn after they were laid out.
+    EXPECT_TRUE(waitUntil([&] {
+      const std::vector<QWidget*> shown = screen->bubbles();
+      return std::all_of(shown.begin(), shown.end(), [](QWidget* b) { return b->isVisible(); });
     }));
     return screen;
   }
@@ -203,6 +209,9 @@ TEST_F(SupportThreadTest, ScreenshotsInBothLanguages) {
     screen->findChild<QPushButton*>(u"pickFileButton"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return screen->pendingAttachment().has_value(); }));
     EXPECT_EQ(screen->findChild<QLabel*>(u"pendingAttachmentName"_s)->text(), u"log.txt"_s);
+    QWidget* chip = screen->findChild<QWidget*>(u"pendingAttachment"_s);
+    ASSERT_TRUE(
+        waitUntil([&] { return chip->isVisible() && chip->width() >= chip->sizeHint().width(); }));
     test::saveScreenshot(*screen, u"support"_s, u"thread_"_s + QString::fromLatin1(code));
     notifier.reset();
   }
