@@ -1,8 +1,8 @@
 // Renders the front desk (the queue with data, the till closed and open, the
 // fast-actions sheet; the Register & Book tab with results, the dial-code
 // picker, the quick booking and the visit booking sheets), the quick add
-// dialog in Arabic and English and the waiting-room board idle and serving (Arabic only) into
-// <build>/test-output/reception/ for people to look at.
+// dialog and the complete vitals sheet in Arabic and English and the waiting-room board idle and
+// serving (Arabic only) into <build>/test-output/reception/ for people to look at.
 
 #include "front_desk_widgets_fixture.h"
 
@@ -14,6 +14,7 @@
 #include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "features/reception/ui/visit_booking_sheet.h"
+#include "features/reception/ui/vitals_panel_sheet.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "support/test_output.h"
 
@@ -221,6 +222,26 @@ TEST_F(ReceptionScreenshotTest, QuickAddPatientDialogInBothLanguages) {
     // The required line under the phone left empty.
     dialog->findChild<QPushButton*>(u"quickAddSubmit"_s)->click();
     save(host, u"quick_add_patient"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ReceptionScreenshotTest, VitalsSheetInBothLanguages) {
+  host.resize(1100, 1000);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    const QString name = isArabicUi() ? u"هدى علي"_s : u"Huda Ali"_s;
+    auto* vitals = new VitalsPanelSheet(12, name, VitalsModuleType::comprehensive, {},
+                                        {.repository = repository, .desk = notifier.get()});
+    SheetOptions options;
+    options.transparent = true;
+    options.scrollControlled = true;
+    BottomSheet::open(&host, vitals, options);
+    vitals->findChild<QLineEdit*>(u"vitals_systolic_bp"_s)->setText(u"120"_s);
+    vitals->findChild<QLineEdit*>(u"vitals_diastolic_bp"_s)->setText(u"80"_s);
+    save(host, u"vitals_panel_comprehensive"_s, language);
     delete host.findChild<BottomSheet*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
