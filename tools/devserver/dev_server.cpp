@@ -156,6 +156,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
   route("GET", QStringLiteral("/api/patients/search/"), &DevServer::patientSearch);
   serveNotifications();
   server_.setFallback([this](const ReceivedRequest& r) {
+    if (std::optional<Reply> repeat = repeatedWrite(r)) return *repeat;
     std::optional<Reply> matched = servePattern(r);
     const Reply reply =
         matched ? *matched
@@ -201,6 +202,7 @@ ServerJson DevServer::signInData(const DemoUser& user) {
 void DevServer::route(const QByteArray& method, const QString& path,
                       Reply (DevServer::*handler)(const ReceivedRequest&)) {
   server_.on(method, path, [this, handler](const ReceivedRequest& r) {
+    if (std::optional<Reply> repeat = repeatedWrite(r)) return *repeat;
     Reply reply = (this->*handler)(r);
     noteAnswered(r, reply);
     return reply;
@@ -220,10 +222,22 @@ std::optional<std::string> DevServer::writeKey(const ReceivedRequest& request) {
 void DevServer::noteAnswered(const ReceivedRequest& request, const Reply& reply) {
   // A write that carries an offline id is applied once: the same write pushed
   // later (its direct answer was lost) is a repeat.
-  if (const auto key = writeKey(request); key && applied(reply)) appliedWrites_.insert(*key);
+  if (const auto key = writeKey(request); key && applied(reply))
+    appliedWrites_.emplace(*key, reply);
   Q_EMIT requestLogged(QStringLiteral("%1 %2 -> %3")
                            .arg(QString::fromLatin1(request.method), request.path)
                            .arg(reply.status));
+}
+
+std::optional<Reply> DevServer::repeatedWrite(const ReceivedRequest& request) {
+  const auto key = writeKey(request);
+  if (!key) return std::nullopt;
+  const auto found = appliedWrites_.find(*key);
+  if (found == appliedWrites_.end()) return std::nullopt;
+  Q_EMIT requestLogged(QStringLiteral("%1 %2 -> %3 (a repeat, not applied again)")
+                           .arg(QString::fromLatin1(request.method), request.path)
+                           .arg(found->second.status));
+  return found->second;
 }
 
 ServerJson DevServer::issueTokens(long long userId) {

@@ -125,8 +125,15 @@ class DevServer : public QObject {
   // "IGNORED_IDEMPOTENT" for a mutation id or an offline write already
   // applied, else "FAILED" with the handler's message as "error".
   ServerJson applyPushed(const test::ReceivedRequest& push, const ServerJson& mutation);
-  // Logs a request's answer and remembers an applied write's offline id.
+  // Logs a request's answer and remembers an applied write's offline id with
+  // its answer.
   void noteAnswered(const test::ReceivedRequest& request, const test::Reply& reply);
+  // The answer of the write `request` repeats (same method, path and offline
+  // id as one applied before), logged; nullopt for a write not seen yet. A
+  // direct request whose client gave up waiting can arrive after the outbox
+  // pushed the same write (a paused server answers both late): it is answered
+  // as the first time, not applied again.
+  std::optional<test::Reply> repeatedWrite(const test::ReceivedRequest& request);
   // "<METHOD> <path> <offline_id>" of a write that carries an offline id.
   static std::optional<std::string> writeKey(const test::ReceivedRequest& request);
   test::Reply syncPull(const test::ReceivedRequest& request);
@@ -156,7 +163,7 @@ class DevServer : public QObject {
   std::map<QString, Session> accessTokens_;
   std::map<QString, long long> refreshTokens_;
   std::set<std::string> committedMutations_;                    // mutation ids the push has applied
-  std::set<std::string> appliedWrites_;                         // writeKey() of the writes applied
+  std::map<std::string, test::Reply> appliedWrites_;            // writeKey() of the writes applied
   std::map<long long, std::set<long long>> readNotifications_;  // user id -> ids read
 
   struct PatternRoute {

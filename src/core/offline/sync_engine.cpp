@@ -12,6 +12,7 @@
 #include "core/offline/connectivity_watcher.h"
 #include "core/offline/delta_pull.h"
 #include "core/offline/outbox_values.h"
+#include "core/offline/push_order.h"
 #include "core/session_manager.h"
 
 #include "store/zorel.h"
@@ -392,6 +393,24 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   }
   records = inPushOrder(std::move(records));
 
+  // Writes whose direct request is still out (settleHeldMutation decides
+  // them) and uploads (sent after the JSON batch), with every write that must
+  // follow one of them: those wait for a later push.
+  QSet<QString> held;
+  QSet<QString> uploads;
+  for (const SyncQueueRecordPtr& record : records) {
+    const QString key = record->mutationKey();
+    if (held_.contains(key)) {
+      held.insert(key);
+    } else if (const std::optional<Json> payload = tryParseJson(toStd(record->payload));
+               payload && isMultipart(*payload)) {
+      uploads.insert(key);
+    }
+  }
+  const QSet<QString> behindHeld = recordsWaitingBehind(records, held);
+  QSet<QString> behindUploads = recordsWaitingBehind(records, uploads);
+  behindUploads.subtract(uploads);
+
   const Json confirmed = co_await confirmedAccounts();
   restampConfirmed(records, confirmed);
   const PushSession session = co_await pushSession();
@@ -401,8 +420,7 @@ QCoro::Task<> SyncEngine::pushOutbox() {
   Json mutations = Json::array();
   for (const SyncQueueRecordPtr& record : records) {
     if (record->id.isEmpty()) record->id = record->mutationKey();
-    // Its direct request is still out: the answer decides (settleHeldMutation).
-    if (held_.contains(record->mutationKey())) continue;
+    if (behindHeld.contains(record->mutationKey())) continue;
     if (isQueuedRegistration(*record)) {
       registrations.push_back(record);  // of no session and no tenant
       continue;
@@ -425,6 +443,7 @@ QCoro::Task<> SyncEngine::pushOutbox() {
       multipart.push_back(record);
       continue;
     }
+    if (behindUploads.contains(record->mutationKey())) continue;
     mutations.push_back(mutationObject(*record, *payload));
     batch.push_back(record);
   }
@@ -445,6 +464,14 @@ QCoro::Task<> SyncEngine::pushOutbox() {
     if (now != session) co_return;
     const Outcome outcome = co_await pushMultipart(record);
     if (outcome == Outcome::stop) co_return;
+  }
+  // The writes that followed an upload go now, once every upload they wait
+  // for has been delivered (one still waiting is tried at the next push).
+  if (!behindUploads.isEmpty()) {
+    bool delivered = true;
+    for (const QString& key : uploads)
+      delivered = delivered && !box->containsKey(key.toStdString());
+    if (delivered) flushAgain_ = true;
   }
   co_await pullDelta();
 }
@@ -742,8 +769,14 @@ QCoro::Task<bool> SyncEngine::settleHeldMutation(QString mutationId, HeldWriteEn
   }
   // The server answered the direct request: it has decided about the write.
   std::exception_ptr failure;
+  bool othersWaited = false;
   try {
     OutboxBox records = co_await recordsBox();
+    std::vector<SyncQueueRecordPtr> waiting;
+    for (const store::Value& value : records->values()) {
+      if (auto record = value.object<SyncQueueRecord>()) waiting.push_back(std::move(record));
+    }
+    othersWaited = recordsWaitingBehind(std::move(waiting), {mutationId}).size() > 1;
     records->deleteKey(mutationId.toStdString());
   } catch (...) {
     failure = std::current_exception();
@@ -752,6 +785,8 @@ QCoro::Task<bool> SyncEngine::settleHeldMutation(QString mutationId, HeldWriteEn
     co_await reportError(QStringLiteral("Failed to drop a held mutation"), failure);
     co_return false;
   }
+  // Writes queued behind it meanwhile go now.
+  if (othersWaited) fireAndForget(flushOutbox());
   co_return true;
 }
 

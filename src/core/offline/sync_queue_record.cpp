@@ -1,5 +1,7 @@
 #include "core/offline/sync_queue_record.h"
 
+#include "core/offline/push_order.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -256,27 +258,26 @@ QSet<QString> mentionedNames(const SyncQueueRecord& record, const Json& payload)
   return names;
 }
 
-}  // namespace
+// The rules of inPushOrder as edges over `records` (in compareOutboxRecords
+// order): after[i] lists the records that go after record i.
+struct PushEdges {
+  std::vector<std::vector<std::size_t>> after;
+  std::vector<int> waitsFor;  // how many records go before each
+};
 
-std::vector<SyncQueueRecordPtr> inPushOrder(std::vector<SyncQueueRecordPtr> records) {
-  std::stable_sort(records.begin(), records.end(),
-                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
-                     return compareOutboxRecords(*a, *b);
-                   });
+PushEdges pushEdges(const std::vector<SyncQueueRecordPtr>& records) {
   const std::size_t n = records.size();
   std::vector<Json> payloads(n);
   for (std::size_t i = 0; i < n; ++i)
     payloads[i] = tryParseJson(toStd(records[i]->payload)).value_or(Json());
 
-  // Edges "i goes before j"; a record waits for as many as point at it.
-  std::vector<std::vector<std::size_t>> after(n);
-  std::vector<int> waitsFor(n, 0);
+  PushEdges edges{std::vector<std::vector<std::size_t>>(n), std::vector<int>(n, 0)};
   std::vector<QSet<std::size_t>> before(n);
   const auto mustPrecede = [&](std::size_t i, std::size_t j) {
     if (i == j || before[j].contains(i)) return;
     before[j].insert(i);
-    after[i].push_back(j);
-    ++waitsFor[j];
+    edges.after[i].push_back(j);
+    ++edges.waitsFor[j];
   };
 
   // Writes to one endpoint, and writes of one offline id, by age.
@@ -303,6 +304,25 @@ std::vector<SyncQueueRecordPtr> inPushOrder(std::vector<SyncQueueRecordPtr> reco
       for (const std::size_t i : *it) mustPrecede(i, j);
     }
   }
+  return edges;
+}
+
+std::vector<SyncQueueRecordPtr> inRecordOrder(std::vector<SyncQueueRecordPtr> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const SyncQueueRecordPtr& a, const SyncQueueRecordPtr& b) {
+                     return compareOutboxRecords(*a, *b);
+                   });
+  return records;
+}
+
+}  // namespace
+
+std::vector<SyncQueueRecordPtr> inPushOrder(std::vector<SyncQueueRecordPtr> records) {
+  records = inRecordOrder(std::move(records));
+  const std::size_t n = records.size();
+  PushEdges edges = pushEdges(records);
+  std::vector<std::vector<std::size_t>>& after = edges.after;
+  std::vector<int>& waitsFor = edges.waitsFor;
 
   // The first ready record in compareOutboxRecords order; when none is ready
   // (writes that name each other), the first one left.
@@ -330,6 +350,34 @@ std::vector<SyncQueueRecordPtr> inPushOrder(std::vector<SyncQueueRecordPtr> reco
     }
   }
   return ordered;
+}
+
+QSet<QString> recordsWaitingBehind(std::vector<SyncQueueRecordPtr> records,
+                                   const QSet<QString>& notPushed) {
+  QSet<QString> waiting;
+  if (notPushed.isEmpty()) return waiting;
+  records = inRecordOrder(std::move(records));
+  const PushEdges edges = pushEdges(records);
+  std::vector<std::size_t> next;
+  std::vector<bool> seen(records.size(), false);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (notPushed.contains(records[i]->mutationKey())) {
+      seen[i] = true;
+      next.push_back(i);
+    }
+  }
+  while (!next.empty()) {
+    const std::size_t i = next.back();
+    next.pop_back();
+    waiting.insert(records[i]->mutationKey());
+    for (const std::size_t j : edges.after[i]) {
+      if (!seen[j]) {
+        seen[j] = true;
+        next.push_back(j);
+      }
+    }
+  }
+  return waiting;
 }
 
 QString pushedEntityName(const SyncQueueRecord& record) {

@@ -719,7 +719,7 @@ TEST_F(Push, AHeldWriteIsPushedOnlyWhenItsDirectRequestGetsNoAnswer) {
   const auto posted = held(1);
   const auto refused = held(2);
   const auto unanswered = held(3);
-  const auto other = queueQuietly("appointments/", "POST", {{"n", 4}});
+  const auto other = queueQuietly("appointments/9/status/", "POST", {{"n", 4}});
   EXPECT_TRUE(server.received().isEmpty()) << "holding starts no push";
   EXPECT_EQ(await(engine->waitingWrites()).own, 1) << "held writes are not waiting";
 
@@ -748,7 +748,7 @@ TEST_F(Push, AHeldWriteIsPushedOnlyWhenItsDirectRequestGetsNoAnswer) {
 TEST_F(Push, AHeldWriteReleasedWhileAPushRunsGoesWithTheNextOne) {
   Json payload{{"n", 1}};
   const auto held = await(engine->queueHeldMutation("appointments/", "POST", payload, 90));
-  const auto other = queueQuietly("appointments/", "POST", {{"n", 2}});
+  const auto other = queueQuietly("appointments/9/status/", "POST", {{"n", 2}});
   server.on("POST", "/api/sync/push/", [](const ReceivedRequest& r) {
     ServerJson results = ServerJson::array();
     const ServerJson body = r.json();
@@ -765,6 +765,37 @@ TEST_F(Push, AHeldWriteReleasedWhileAPushRunsGoesWithTheNextOne) {
   EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(other.mutationId));
   EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(held.mutationId));
   EXPECT_TRUE(records().empty());
+}
+
+// A write queued while an older one to the same record is held, or one that
+// names the record a held write creates, waits for the held one's answer:
+// pushed first, it would be overtaken by the direct request (or name a
+// record the server does not know yet). The answer lets it go at once.
+TEST_F(Push, AWriteBehindAHeldOneWaitsForItsAnswer) {
+  answerEach("COMMITTED");
+  Json status{{"status", "waiting"}};
+  const auto held = await(engine->queueHeldMutation("appointments/7/status/", "POST", status, 90));
+  Json booking{{"patient_id", "p-1"}};
+  const auto created = await(engine->queueHeldMutation("appointments/", "POST", booking, 90));
+  const auto newer = queueQuietly("appointments/7/status/", "POST", {{"status", "with_doctor"}});
+  const auto naming =
+      queueQuietly("billing/charges/", "POST", {{"appointment", toStd(created.offlineId)}});
+  const auto unrelated = queueQuietly("doctor/referrals/3/counter-report/", "POST", {{"n", 1}});
+
+  flush();
+  ASSERT_EQ(pushed(0).size(), 1u);
+  EXPECT_EQ(pushed(0)[0]["mutation_id"], toStd(unrelated.mutationId));
+
+  EXPECT_TRUE(await(engine->settleHeldMutation(held.mutationId, HeldWriteEnd::posted)));
+  ASSERT_TRUE(waitUntil([&] { return !record(newer.mutationId) && !engine->isSyncing(); }));
+  ASSERT_EQ(pushed(1).size(), 1u);
+  EXPECT_EQ(pushed(1)[0]["mutation_id"], toStd(newer.mutationId));
+  EXPECT_TRUE(record(naming.mutationId)) << "its record's booking is still out";
+
+  EXPECT_TRUE(await(engine->settleHeldMutation(created.mutationId, HeldWriteEnd::posted)));
+  ASSERT_TRUE(waitUntil([&] { return records().empty() && !engine->isSyncing(); }));
+  ASSERT_EQ(pushed(2).size(), 1u);
+  EXPECT_EQ(pushed(2)[0]["mutation_id"], toStd(naming.mutationId));
 }
 
 // The application ended while the request ran: whether the server has the

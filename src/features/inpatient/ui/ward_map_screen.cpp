@@ -693,7 +693,11 @@ void WardMapScreen::renderMatrix(const std::vector<Bed>& beds) {
   std::vector<BedBand> bands;
   bands.reserve(beds.size() / static_cast<std::size_t>(columns) + 1);
   for (std::size_t first = 0; first < beds.size(); first += static_cast<std::size_t>(columns)) {
-    BedBand band{.language = code, .columns = columns, .cellHeight = cellHeight};
+    BedBand band{.beds = {},
+                 .sanitizing = {},
+                 .language = code,
+                 .columns = columns,
+                 .cellHeight = cellHeight};
     const std::size_t end = std::min(beds.size(), first + static_cast<std::size_t>(columns));
     for (std::size_t i = first; i < end; ++i) {
       band.beds.push_back(beds[i]);

@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 
 #include <optional>
 
@@ -46,6 +47,10 @@ class PillLabel : public QLabel {
   std::optional<QColor> border_;
   double borderWidth_ = 1.0;
   std::optional<double> radius_;
+  // The pill as last painted and what it was painted from: a row's pill is
+  // painted at every scroll step and bound to another text only now and then.
+  QPixmap look_;
+  QString lookKey_;
 };
 
 }  // namespace hc

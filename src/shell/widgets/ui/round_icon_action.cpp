@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace hc {
 
@@ -55,28 +56,51 @@ void RoundIconAction::leaveEvent(QEvent* event) {
 }
 
 void RoundIconAction::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fillColor());
-  painter.drawEllipse(circle);
   // The highlight of the pointer, a press or the keyboard focus stays in the circle.
-  QColor highlight = color_;
-  highlight.setAlpha(isDown() ? 46 : (hovered_ || hasFocus()) ? 22 : 0);
-  if (highlight.alpha() > 0) {
-    painter.setBrush(highlight);
+  const int highlightAlpha = isDown() ? 46 : (hovered_ || hasFocus()) ? 22 : 0;
+  const bool focused = hasFocus();
+  const qreal dpr = devicePixelRatioF();
+  // Drawn once per look and kept: the buttons of list rows are painted again
+  // at every scroll step, and an antialiased fill costs far more than a copy.
+  const QString key = QStringLiteral("hcRoundAction/%1/%2/%3/%4/%5/%6")
+                          .arg(icon_)
+                          .arg(color_.rgba())
+                          .arg(radius_)
+                          .arg(highlightAlpha)
+                          .arg(focused ? 1 : 0)
+                          .arg(dpr);
+  QPixmap look;
+  if (!QPixmapCache::find(key, &look)) {
+    look = QPixmap(size() * dpr);
+    look.setDevicePixelRatio(dpr);
+    look.fill(Qt::transparent);
+    QPainter painter(&look);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(QPointF(0, 0), QSizeF(size()));
+    const QRectF circle = whole.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
     painter.drawEllipse(circle);
+    if (highlightAlpha > 0) {
+      QColor highlight = color_;
+      highlight.setAlpha(highlightAlpha);
+      painter.setBrush(highlight);
+      painter.drawEllipse(circle);
+    }
+    if (focused) {
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(color_, 1.5));
+      painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    const QPixmap glyph = materialIconPixmap(icon_, color_, kIconSize, dpr);
+    const QRectF target(whole.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0),
+                        QSizeF(kIconSize, kIconSize));
+    painter.drawPixmap(target, glyph, QRectF(glyph.rect()));
+    painter.end();
+    QPixmapCache::insert(key, look);
   }
-  if (hasFocus()) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color_, 1.5));
-    painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
-  }
-  const QPixmap glyph = materialIconPixmap(icon_, color_, kIconSize, devicePixelRatioF());
-  const QRectF target(QRectF(rect()).center() - QPointF(kIconSize / 2.0, kIconSize / 2.0),
-                      QSizeF(kIconSize, kIconSize));
-  painter.drawPixmap(target, glyph, QRectF(glyph.rect()));
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, look);
 }
 
 }  // namespace hc
