@@ -7,6 +7,8 @@
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/expense_ledger_screen.h"
+#include "features/finance/ui/rcm_claims_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 
@@ -27,6 +29,12 @@ void registerFinanceRepositories(ServiceLocator& locator) {
 void registerFinance(const FeatureRegistries& registries) {
   registries.screens.add(QStringLiteral("ChartOfAccountsScreen"), [](const ScreenContext& context) {
     return new ChartOfAccountsScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("ExpenseLedgerScreen"), [](const ScreenContext& context) {
+    return new ExpenseLedgerScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("RcmClaimsScreen"), [](const ScreenContext& context) {
+    return new RcmClaimsScreen(context.router);
   });
 }
 

@@ -1,15 +1,19 @@
 #include "features/inpatient/inpatient_area.h"
 
+#include "core/app_settings.h"
 #include "core/network/api_client.h"
 #include "core/offline/sync_engine.h"
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/data/ipd_repository.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/nursing_station_screen.h"
+#include "features/inpatient/ui/nursing_terminal_screen.h"
 #include "features/inpatient/ui/quick_admission_dialog.h"
 #include "features/inpatient/ui/ward_map_screen.h"
 #include "shell/feature_registries.h"
@@ -30,6 +34,10 @@ void registerInpatientRepositories(ServiceLocator& locator) {
   });
   locator.registerLazySingleton<BedActionsRepository>(
       [&locator] { return std::make_shared<BedActionsRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<BarcodeAdministrationRepository>([&locator] {
+    return std::make_shared<BarcodeAdministrationRepository>(
+        locator.get<ApiClient>(), appSettings().requestSigningKey.toUtf8());
+  });
 }
 
 void registerInpatient(const FeatureRegistries& registries) {
@@ -37,6 +45,16 @@ void registerInpatient(const FeatureRegistries& registries) {
     return new WardMapScreen(
         context.router,
         {.board = ipdProvider(), .actions = serviceLocator().get<BedActionsRepository>()});
+  });
+  registries.screens.add(u"NursingStationScreen"_s, [](const ScreenContext& context) {
+    return new NursingStationScreen(context.router, ipdProvider());
+  });
+  registries.screens.add(u"NursingTerminalScreen"_s, [](const ScreenContext& context) {
+    return new NursingTerminalScreen(
+        &context.router,
+        {.admissionId = context.arguments().integer(u"admissionId"_s),
+         .patientName = context.arguments().text(u"patientName"_s),
+         .administrations = serviceLocator().get<BarcodeAdministrationRepository>()});
   });
   registries.dialogs.addDialog(u"QuickAdmissionDialog"_s, &buildQuickAdmissionDialog);
   registries.dialogs.addDialog(u"DischargeDialog"_s, &buildDischargeDialog);

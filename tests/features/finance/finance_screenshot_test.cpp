@@ -2,12 +2,17 @@
 // theme, into <build>/test-output/finance/ for people to look at.
 
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/expense_ledger_screen.h"
+#include "features/finance/ui/log_expense_sheet.h"
 #include "features/finance/ui/quick_voucher_dialog.h"
+#include "features/finance/ui/rcm_claims_screen.h"
 
 #include "finance_screen_fixture.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/finance/state/finance_notifier.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "support/test_output.h"
 
 namespace hc {
@@ -63,6 +68,63 @@ TEST_F(FinanceScreenshotTest, ChartOfAccountsAndQuickVoucher) {
       dialog.resize(dialog.sizeHint().expandedTo(QSize(460, 0)));
       test::saveScreenshot(dialog, u"finance"_s, u"quick_voucher_dialog_"_s + suffix);
     }
+    delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, ExpenseLedgerAndLogSheet) {
+  server.on("GET", "/api/finance/expenses/", Reply::success(ServerJson::parse(R"([
+    {"id": 5, "category_name": "General Expense", "amount": "12000.00", "currency": "YER", "date": "2026-03-04",
+     "description": "Generator diesel", "status": "pending", "logged_by_name": "Demo Cashier"},
+    {"id": 4, "category_name": "B2B Supplier Payables", "amount": "275000.00", "currency": "YER", "date": "2026-03-03",
+     "description": "Invoice SUP-2291, surgical consumables", "status": "pending", "logged_by_name": "Demo Hospital Admin"},
+    {"id": 3, "category_name": "Utilities", "amount": "85.00", "currency": "USD", "date": "2026-03-01",
+     "description": "Internet subscription", "status": "rejected", "logged_by_name": "Demo Accountant"},
+    {"id": 2, "category_name": "B2B Supplier Payables", "amount": "64000.00", "currency": "YER", "date": "2026-02-27",
+     "description": "Invoice SUP-2270, gloves", "status": "approved", "logged_by_name": "Demo Accountant"},
+    {"id": 1, "category_name": "General Expense", "amount": "1500.00", "currency": "YER", "date": "2026-02-25",
+     "description": "Cleaning supplies", "status": "approved", "logged_by_name": "Demo Accountant"}])")));
+  FinanceNotifier finances(finance);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    auto* screen = new ExpenseLedgerScreen(router, &finances, &window);
+    window.resize(520, 900);
+    screen->resize(520, 900);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return finances.state().expenses.size() == 5; }));
+    QCoreApplication::processEvents();
+    screen->toggleExpanded(4);
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*screen, u"finance"_s, u"expense_ledger_"_s + suffix);
+    {
+      LogExpenseSheet sheet(finances, screen);
+      sheet.resize(sheet.sizeHint().expandedTo(QSize(520, 0)));
+      test::saveScreenshot(sheet, u"finance"_s, u"log_expense_sheet_"_s + suffix);
+    }
+    delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, RcmClaims) {
+  server.on("GET", "/api/hospital/rcm/claims/", Reply::success(ServerJson::parse(R"([
+    {"id": 1, "patient_name": "أحمد صالح", "status": "submitted", "claimed_amount": "250000.00", "icd10_codes": ["K80.2", "R10.1"]},
+    {"id": 2, "patient_name": "Mona Hassan", "status": "approved", "claimed_amount": "120000.00", "icd10_codes": ["O80"]},
+    {"id": 3, "patient_name": "Khaled Nasser", "status": "denied", "claimed_amount": "35000.00", "icd10_codes": ["S06.0"]},
+    {"id": 4, "status": "partial", "claimed_amount": "48000.00", "icd10_codes": ["J18.9", "E11.9"]}])")));
+  HospitalOperationsNotifier operations({.channel = channel()});
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    auto* screen = new RcmClaimsScreen(router, &operations, &window);
+    window.resize(520, 640);
+    screen->resize(520, 640);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->claimCards().size() == 4; }));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*screen, u"finance"_s, u"rcm_claims_"_s + suffix);
     delete screen;
     flushDeletes();
   }

@@ -1,7 +1,9 @@
 // The development server's ward demo speaks what the board expects: its
 // statistics read, a free bed admits, a taken one is refused, and an
-// admission pushed from the outbox lands on the board.
+// admission pushed from the outbox lands on the board; a medication
+// administration is taken only with its audit token.
 
+#include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/data/discharge_charges.h"
 #include "features/inpatient/state/ipd_notifier.h"
@@ -121,6 +123,32 @@ TEST_F(InpatientDevServerTest, TheWardMapsBedCallsAndTheOneClickDischargeWork) {
   test::await(board->loadHospitalStats());
   EXPECT_EQ(bedNumbered("A-2")->status, BedOccupancyStatus::cleaning);
   EXPECT_EQ(bedNumbered("A-3")->status, BedOccupancyStatus::available);
+}
+
+TEST_F(InpatientDevServerTest, BarcodeAdministrationIsTakenOnlyWithItsAuditToken) {
+  test::await(board->loadHospitalStats());
+  // The bed whose patient the nursing station can file vitals for.
+  const Bed* numbered = bedNumbered("B-4");
+  ASSERT_NE(numbered, nullptr);
+  EXPECT_EQ(numbered->activePatientId, u"1042"_s);
+  ASSERT_TRUE(numbered->activeAdmissionId);
+  const qint64 admission = *numbered->activeAdmissionId;
+  const std::shared_ptr<ApiClient> shared(client.get(), [](ApiClient*) {});
+  BarcodeAdministrationRepository signer(shared, test::LoopbackServer::testSigningKey(),
+                                         appClock());
+  EXPECT_EQ(test::await(signer.postBarcodeAdministration(admission, u"00123"_s))["status"],
+            "success");
+  const Json expired = test::await(signer.postBarcodeAdministration(admission, u"99912"_s));
+  EXPECT_EQ(expired["status"], "error");
+  EXPECT_FALSE(textOr(expired, "message").isEmpty());
+
+  BarcodeAdministrationRepository forger(shared, "another key", appClock());
+  try {
+    test::await(forger.postBarcodeAdministration(admission, u"00123"_s));
+    ADD_FAILURE() << "a token under another key was taken";
+  } catch (const ApiClientError& e) {
+    EXPECT_EQ(e.status(), 403);
+  }
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ class InpatientScreenTexts : public test::DemoScreenTest {
     setLanguage("ar");
   }
 
+  // Switches the open map to its matrix of bed cards.
+  void showMatrix(QWidget* map) {
+    auto* matrix = map->findChild<QToolButton*>(u"wardMapMatrix"_s);
+    ASSERT_NE(matrix, nullptr);
+    QTest::mouseClick(matrix, Qt::LeftButton);
+    waitForQuiet();
+  }
+
   // The card of the bed numbered `number` on the open map.
   AppCard* bedCard(QWidget* map, const QString& number) {
     for (AppCard* card : map->findChildren<AppCard*>(u"bedCard"_s)) {
@@ -70,6 +78,8 @@ class InpatientScreenTexts : public test::DemoScreenTest {
                                                 u"2nd Floor"_s,
                                                 u"3rd Floor"_s,
                                                 u"Mona Hassan"_s,
+                                                u"Salem Omar"_s,
+                                                u"Post-operative observation"_s,
                                                 u"Community-acquired pneumonia with sepsis"_s,
                                                 u"Active labour"_s,
                                                 u"Khaled Nasser"_s,
@@ -94,6 +104,7 @@ class InpatientScreenTexts : public test::DemoScreenTest {
 TEST_F(InpatientScreenTexts, TheWardMapAndEveryBedPanelSpeakTheUsersLanguage) {
   QWidget* map = open(u"/hospital/interactive-map"_s);
   ASSERT_NE(map, nullptr);
+  showMatrix(map);
   expectBothLanguages(*map, u"/hospital/interactive-map"_s);
   // A free, an occupied, a cleaning, a reserved and a maintenance bed.
   for (const QString& number : {u"A-1"_s, u"A-2"_s, u"A-3"_s, u"B-2"_s, u"B-3"_s}) {
@@ -111,6 +122,7 @@ TEST_F(InpatientScreenTexts, TheWardMapAndEveryBedPanelSpeakTheUsersLanguage) {
 TEST_F(InpatientScreenTexts, ReservedAndMaintenanceBedsAreNotShownAsFree) {
   QWidget* map = open(u"/hospital/interactive-map"_s);
   ASSERT_NE(map, nullptr);
+  showMatrix(map);
   const struct {
     const char* bed;
     const char* language;

@@ -100,10 +100,12 @@ class WardMapFixture : public IpdBoardFixture {
                                                      {"frequency", "q12h"}}})}};
   }
 
-  // Shows the map `width` pixels wide and waits for its first board load.
-  WardMapScreen* openMap(int width = 1280) {
+  // Shows the map `width` pixels wide in `mode` (the matrix, whose cards
+  // the tests read, unless given) and waits for its first board load.
+  WardMapScreen* openMap(int width = 1280, WardMapViewMode mode = WardMapViewMode::tacticalMatrix) {
     auto* made = new WardMapScreen(router, {.board = board, .actions = actions, .clock = &clock});
     screen = made;
+    made->setViewMode(mode);
     made->resize(width, 800);
     made->show();
     EXPECT_TRUE(waitUntil([this] { return statsLoads() > 0 && !board.state().isLoading; }));

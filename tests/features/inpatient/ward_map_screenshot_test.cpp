@@ -5,8 +5,16 @@
 
 #include "ward_map_fixture.h"
 
+#include "features/inpatient/data/barcode_administration.h"
+#include "features/inpatient/ui/bedside_vitals_sheet.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/nursing_station_screen.h"
+#include "features/inpatient/ui/nursing_terminal_screen.h"
+#include "features/inpatient/ui/ward_blueprint_view.h"
+#include "shell/widgets/ui/centred_dialog.h"
+#include "support/fake_barcode_scanner.h"
 
+#include "core/async.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "support/test_output.h"
@@ -118,6 +126,67 @@ TEST_F(WardMapScreenshotTest, MapPanelAndSheetsInBothLanguages) {
     sheet = BottomSheet::open(&host, new DischargeDialog(board, 501), options);
     save(host, u"discharge"_s, language);
     sheet->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(WardMapScreenshotTest, NursingStationAndVitalsSheetInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    auto* station = new NursingStationScreen(router, board);
+    QPointer<NursingStationScreen> held(station);
+    station->resize(900, 760);
+    station->show();
+    ASSERT_TRUE(test::waitUntil([this] { return board.state().beds.size() == 5; }));
+    ASSERT_TRUE(test::waitUntil([this] { return !board.state().isLoading; }));
+    save(*station, u"nursing_station"_s, language);
+    sheet = openBedsideVitalsSheet(station, board, boardBed(1));
+    save(*station, u"bedside_vitals"_s, language);
+    sheet->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete held.data();
+  }
+}
+
+TEST_F(WardMapScreenshotTest, BlueprintAndItsTransferConfirmationInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    openMap(1280, WardMapViewMode::architecturalBlueprint);
+    save(*screen, u"ward_blueprint"_s, language);
+    fireAndForget(screen->blueprint()->transferByDrop(boardBed(1), boardBed(2)));
+    ASSERT_NE(screen->findChild<BedTransferConfirmDialog*>(), nullptr);
+    save(*screen, u"ward_blueprint_transfer"_s, language);
+    CentredDialog::dismissOf(screen->findChild<BedTransferConfirmDialog*>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete screen.data();
+  }
+}
+
+TEST_F(WardMapScreenshotTest, MedicationScannerOverlayAndAlertInBothLanguages) {
+  test::ScopedBarcodeScanner scanners(true);
+  server.on("POST", u"/api/hospital/inpatient/501/administer-barcode/"_s,
+            Reply::json(200, Json{{"status", "error"},
+                                  {"message", "Package expired: administration blocked."}})
+                .after(std::chrono::milliseconds(300)));
+  auto administrations = std::make_shared<BarcodeAdministrationRepository>(
+      std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}),
+      test::LoopbackServer::testSigningKey(), clock);
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    QPointer<NursingTerminalScreen> terminal = new NursingTerminalScreen(
+        nullptr,
+        {.admissionId = 501, .patientName = u"Mona Hassan"_s, .administrations = administrations});
+    terminal->resize(900, 760);
+    terminal->show();
+    save(*terminal, u"emar_scanner"_s, language);
+    scanners.last()->detect({u"MED-00123-A"_s});
+    save(*terminal, u"emar_scanner_processing"_s, language);
+    ASSERT_TRUE(test::waitUntil([&terminal] { return terminal->safetyAlert() != nullptr; }));
+    save(*terminal, u"emar_safety_alert"_s, language);
+    delete terminal.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

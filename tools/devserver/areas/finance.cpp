@@ -30,7 +30,7 @@ struct FinanceDemoData {
   std::optional<ServerJson> openShift;
   long long nextShiftId = 102;
   std::vector<ServerJson> expenses;  // newest first
-  long long nextExpenseId = 5;
+  long long nextExpenseId = 6;
   ServerJson surgeryCases = ServerJson::array();
 };
 
@@ -204,6 +204,16 @@ void seedFinanceDemo(FinanceDemoData& demo) {
        {"currency", "YER"},
        {"date", financeDay(5)},
        {"description", "Cleaning supplies"},
+       {"status", "approved"},
+       {"logged_by_name", "Demo Accountant"}},
+      // A supplier's debt already paid.
+      {{"id", 5},
+       {"category_id", 3},
+       {"category_name", "B2B Supplier Payables"},
+       {"amount", "64000.00"},
+       {"currency", "YER"},
+       {"date", financeDay(8)},
+       {"description", "Invoice SUP-2270, examination gloves"},
        {"status", "approved"},
        {"logged_by_name", "Demo Accountant"}},
   };

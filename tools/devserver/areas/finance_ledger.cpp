@@ -358,6 +358,10 @@ void seedLedgerDemo(LedgerDemoData& demo) {
       {13, "5020", "Salaries and Wages", "الرواتب والأجور", "EXPENSE", 65000000},
       {14, "5030", "Utilities", "المرافق والخدمات", "EXPENSE", 14850000},
       {15, "5040", "Medical Supplies", "المستلزمات الطبية", "EXPENSE", 4700000},
+      // A contra account below zero, named in English only, and the expense
+      // that balances it.
+      {16, "1690", "Accumulated Depreciation", "", "ASSET", -3500000},
+      {17, "5050", "Depreciation Expense", "مصروف الإهلاك", "EXPENSE", 3500000},
   };
   // Entries already in the balances above.
   const auto line = [&demo](long long id, long long account, long long debit, long long credit) {

@@ -1,8 +1,9 @@
 // The development server's endpoints and demo records of the inpatient wards (the
 // inpatient area): the board's hospital statistics, admissions, transfers,
 // bedside rounds and discharges (the emergency list is the acute area's), the
-// ward map's bed telemetry, status toggle and sanitation, and the one-click
-// discharge's unbilled charges and finalization.
+// ward map's bed telemetry, status toggle and sanitation, the one-click
+// discharge's unbilled charges and finalization, and the bedside medication
+// administration by barcode (its audit token checked as the server does).
 //
 // Three wards with beds in every state; admitting to a bed that is not free
 // is refused ("Bed is not available.") so that a refusal can be tried by
@@ -13,7 +14,9 @@
 #include "dev_server.h"
 
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -90,12 +93,15 @@ std::shared_ptr<InpatientDemo> ipdDemoRecords() {
                          ipdBed(3, "A-3", 1, "cleaning"), ipdBed(4, "A-4", 1, "available"),
                          ipdBed(5, "B-1", 2, "available"), ipdBed(6, "B-2", 2, "reserved"),
                          ipdBed(7, "B-3", 2, "maintenance"), ipdBed(8, "ICU-1", 3, "occupied"),
-                         ipdBed(9, "ICU-2", 3, "available")});
+                         ipdBed(9, "ICU-2", 3, "available"), ipdBed(10, "B-4", 2, "occupied")});
   // Admission 5001 is the ICU's (its hourly flowsheet), 5002 a labour on the
   // general ward (its partogram): areas/acute_icu_labour.cpp.
   ipdOccupy(demo->beds[7], "demo-patient-1", "أحمد صالح", demo->nextAdmission++,
             "Community-acquired pneumonia with sepsis");
   ipdOccupy(demo->beds[1], "demo-patient-2", "Mona Hassan", demo->nextAdmission++, "Active labour");
+  // A patient known by number, whose bedside vitals the nursing station files.
+  ipdOccupy(demo->beds[9], "1042", "Salem Omar", demo->nextAdmission++,
+            "Post-operative observation");
   return demo;
 }
 
@@ -171,6 +177,32 @@ std::optional<QString> ipdTransfer(InpatientDemo& demo, const ServerJson& body) 
   (*to)["status_display"] = "occupied";
   ipdVacate(*from, "cleaning");
   return std::nullopt;
+}
+
+// The audit token of a barcode administration as the server derives it:
+// lower-case hex HMAC-SHA256 under the signing key of
+// "<admission id>|<medication_barcode>|<X-Audit-Timestamp>".
+QByteArray ipdAuditToken(const QByteArray& key, const QString& admissionId,
+                         const std::string& barcode, const QByteArray& timestamp) {
+  const QByteArray message =
+      admissionId.toUtf8() + '|' + QByteArray::fromStdString(barcode) + '|' + timestamp;
+  return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex();
+}
+
+// An administration's audit headers: a timestamp within five minutes of now
+// and the token for it.
+bool ipdAuditAccepted(const test::ReceivedRequest& request, const QByteArray& key,
+                      const QString& admissionId, const std::string& barcode) {
+  const QByteArray timestamp = request.header("X-Audit-Timestamp");
+  bool ok = false;
+  const qint64 at = timestamp.toLongLong(&ok);
+  if (!ok || std::llabs(QDateTime::currentMSecsSinceEpoch() - at) > 5 * 60 * 1000) return false;
+  const QByteArray given = request.header("X-Audit-Token");
+  const QByteArray wanted = ipdAuditToken(key, admissionId, barcode, timestamp);
+  if (given.size() != wanted.size()) return false;
+  int difference = 0;  // every byte compared, whatever the first mismatch
+  for (qsizetype i = 0; i < wanted.size(); ++i) difference |= given[i] ^ wanted[i];
+  return difference == 0;
 }
 
 // A reply the server read and did not act on.
@@ -392,6 +424,33 @@ AdmitToWard addInpatientDemo(DevServer& server) {
           }
         }
         return ipdRefusal("Admission not found.");
+      });
+
+  // The bedside administration by barcode (online only). Packages whose
+  // barcode starts with 999 are expired, so that a refusal can be tried by
+  // hand.
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/inpatient/:id/administer-barcode/"),
+      [demo, &server](const test::ReceivedRequest& request, const DevServer::RouteParams& params,
+                      const DemoUser&) {
+        const QString id = params.at(QStringLiteral("id"));
+        const ServerJson body = request.json();
+        const std::string barcode =
+            body.is_object() ? body.value("medication_barcode", std::string()) : std::string();
+        if (!ipdAuditAccepted(request, server.server().signingKey(), id, barcode)) {
+          return Reply::error(403, QStringLiteral("Audit token rejected."));
+        }
+        bool admitted = false;
+        for (const auto& bed : demo->beds) {
+          admitted = admitted || bed.value("active_admission_id", ServerJson()) == id.toLongLong();
+        }
+        if (!admitted) return ipdRefusal("Admission not found.");
+        if (barcode.empty()) return ipdRefusal("No medication barcode.");
+        if (barcode.rfind("999", 0) == 0) {
+          return ipdRefusal("Package expired: administration blocked by pharmacy.");
+        }
+        return Reply::success({{"medication_barcode", barcode}, {"administered_at", ipdNowText()}},
+                              QStringLiteral("Administration recorded."));
       });
 
   return [demo](const WardAdmission& admission) -> std::optional<QString> {

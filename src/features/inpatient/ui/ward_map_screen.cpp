@@ -18,6 +18,7 @@
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/bed_detail_panel.h"
 #include "features/inpatient/ui/ipd_busy_button.h"
+#include "features/inpatient/ui/ward_blueprint_view.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/print/print_document_action.h"
@@ -370,6 +371,9 @@ WardMapScreen::WardMapScreen(Router& router, Dependencies deps, QWidget* parent)
   pull_->setShortcutScope(this);
   pull_->setIndicatorColor(kMapSky);
   content_->addWidget(pull_);
+  blueprint_ = new WardBlueprintView(deps_.board, content_);
+  connect(blueprint_, &WardBlueprintView::bedTapped, this, &WardMapScreen::selectBed);
+  content_->addWidget(blueprint_);
   column->addWidget(content_, 1);
 
   // The bed panel over everything below the app bar.
@@ -681,7 +685,13 @@ void WardMapScreen::renderContent() {
     content_->setCurrentWidget(empty_);
     return;
   }
-  // Both views draw the matrix until the blueprint exists.
+  if (viewMode_ == WardMapViewMode::architecturalBlueprint) {
+    const std::optional<qint64> selected =
+        selectedBed_ ? std::optional<qint64>(selectedBed_->id) : std::nullopt;
+    blueprint_->setBeds(std::move(beds), selected);
+    content_->setCurrentWidget(blueprint_);
+    return;
+  }
   content_->setCurrentWidget(pull_);
   renderMatrix(beds);
 }
@@ -826,6 +836,8 @@ QWidget* WardMapScreen::bedCard(const Bed& bed, bool arabic) {
 }
 
 void WardMapScreen::renderPanel() {
+  blueprint_->setSelectedBedId(selectedBed_ ? std::optional<qint64>(selectedBed_->id)
+                                            : std::nullopt);
   if (!selectedBed_) {
     panel_->hide();
     return;

@@ -5,8 +5,8 @@
 // statistics strip and drawn as a matrix of bed cards; a selected bed opens
 // BedDetailPanel over the map's trailing edge.
 //
-// The app bar switches the view (the blueprint mode draws the matrix until
-// the blueprint view exists), opens quick admission, the facility's Code
+// The app bar switches the view (the architectural blueprint, WardBlueprintView,
+// by default; the matrix), opens quick admission, the facility's Code
 // Blue and the ward census print (printPageAddress("inpatient-census")).
 //
 // The filters, the view, the selection and the bed's telemetry live as long
@@ -66,6 +66,7 @@ class RowListModel;
 class IpdNotifier;
 class PullToRefresh;
 class Router;
+class WardBlueprintView;
 
 class WardMapScreen : public QWidget {
   Q_OBJECT
@@ -105,6 +106,8 @@ class WardMapScreen : public QWidget {
   bool isTelemetryLoading() const { return isTelemetryLoading_; }
   int matrixColumns() const;
   BedDetailPanel* panel() const { return panel_; }
+  // The blueprint view; its zoom and pan last as long as the screen.
+  WardBlueprintView* blueprint() const { return blueprint_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -172,6 +175,7 @@ class WardMapScreen : public QWidget {
   QScrollArea* matrixScroll_;
   LazyListView* matrix_;
   PullToRefresh* pull_;
+  WardBlueprintView* blueprint_;
   BedDetailPanel* panel_;
 };
 
