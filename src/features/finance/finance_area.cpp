@@ -9,6 +9,7 @@
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/waterfall_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 
@@ -35,6 +36,9 @@ void registerFinance(const FeatureRegistries& registries) {
   });
   registries.screens.add(QStringLiteral("RcmClaimsScreen"), [](const ScreenContext& context) {
     return new RcmClaimsScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("WaterfallScreen"), [](const ScreenContext& context) {
+    return new WaterfallScreen(context.router);
   });
 }
 

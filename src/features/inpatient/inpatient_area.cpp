@@ -7,11 +7,14 @@
 #include "core/service_locator.h"
 #include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
+#include "features/inpatient/data/inpatient_directory_repository.h"
 #include "features/inpatient/data/ipd_repository.h"
+#include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/inpatient_directory_screen.h"
 #include "features/inpatient/ui/nursing_station_screen.h"
 #include "features/inpatient/ui/nursing_terminal_screen.h"
 #include "features/inpatient/ui/quick_admission_dialog.h"
@@ -32,6 +35,10 @@ void registerInpatientRepositories(ServiceLocator& locator) {
     return std::make_shared<IpdRepository>(WriteChannel{
         .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
   });
+  locator.registerLazySingleton<InpatientDirectoryRepository>([&locator] {
+    return std::make_shared<InpatientDirectoryRepository>(WriteChannel{
+        .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
+  });
   locator.registerLazySingleton<BedActionsRepository>(
       [&locator] { return std::make_shared<BedActionsRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<BarcodeAdministrationRepository>([&locator] {
@@ -45,6 +52,9 @@ void registerInpatient(const FeatureRegistries& registries) {
     return new WardMapScreen(
         context.router,
         {.board = ipdProvider(), .actions = serviceLocator().get<BedActionsRepository>()});
+  });
+  registries.screens.add(u"InpatientDirectoryScreen"_s, [](const ScreenContext& context) {
+    return new InpatientDirectoryScreen(context.router, inpatientProvider());
   });
   registries.screens.add(u"NursingStationScreen"_s, [](const ScreenContext& context) {
     return new NursingStationScreen(context.router, ipdProvider());

@@ -151,6 +151,26 @@ TEST_F(ChargemasterTest, AFailedReadKeepsTheGridAndAReplyWithoutSuccessEmptiesIt
   EXPECT_TRUE(notifier.state().error);
 }
 
+TEST_F(ChargemasterTest, TheSearchIsKeptUntilAnotherTabAndShownTextsAreCleared) {
+  test::await(notifier.loadCatalog());
+  notifier.setSearch(QStringLiteral(" Xray "));
+  EXPECT_EQ(notifier.state().searchQuery, QStringLiteral(" Xray "));
+  EXPECT_EQ(notifier.state().items.size(), 2u);
+  EXPECT_EQ(server.received("GET", "/api/catalog/procedures/").size(), 1);
+
+  server.on("GET", "/api/catalog/procedures/", Reply::error(500, QStringLiteral("Down")));
+  test::await(notifier.loadCatalog());
+  ASSERT_TRUE(notifier.state().error);
+  EXPECT_EQ(notifier.state().searchQuery, QStringLiteral(" Xray "));
+  notifier.clearMessages();
+  EXPECT_FALSE(notifier.state().error);
+  EXPECT_FALSE(notifier.state().success);
+
+  server.on("GET", "/api/catalog/radiology/", Reply::success(ServerJson::array()));
+  test::await(notifier.selectTab(QStringLiteral("radiology")));
+  EXPECT_TRUE(notifier.state().searchQuery.isEmpty());
+}
+
 TEST_F(ChargemasterTest, ASingleEditSendsTwoDecimalsAndChangesOnlyThatItem) {
   test::await(notifier.loadCatalog());
   server.on("POST", "/api/chargemaster/update/procedure/2/",

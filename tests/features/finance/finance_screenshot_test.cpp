@@ -6,6 +6,7 @@
 #include "features/finance/ui/log_expense_sheet.h"
 #include "features/finance/ui/quick_voucher_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/waterfall_screen.h"
 
 #include "finance_screen_fixture.h"
 
@@ -13,6 +14,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/state/finance_notifier.h"
 #include "features/finance/state/hospital_operations_notifier.h"
+#include "features/finance/state/waterfall_notifier.h"
 #include "support/test_output.h"
 
 namespace hc {
@@ -125,6 +127,28 @@ TEST_F(FinanceScreenshotTest, RcmClaims) {
     ASSERT_TRUE(test::waitUntil([&] { return screen->claimCards().size() == 4; }));
     QCoreApplication::processEvents();
     test::saveScreenshot(*screen, u"finance"_s, u"rcm_claims_"_s + suffix);
+    delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, Waterfall) {
+  server.on("GET", "/api/finance/surgery-cases/", Reply::success(ServerJson::parse(R"([
+    {"id": 1, "recipient_role": "PRIMARY_SURGEON", "doctor_name": "Dr. Omar Nasser", "percentage_rate": "40.00", "allocated_amount": "220000.00"},
+    {"id": 2, "recipient_role": "ANESTHESIOLOGIST", "doctor_name": "د. هدى صالح", "percentage_rate": "15.00", "allocated_amount": "82500.00", "is_settled": true},
+    {"id": 3, "recipient_role": "DIAGNOSTIC_LAB", "partner_name": "Central Lab", "percentage_rate": "5.00", "allocated_amount": "27500.00"},
+    {"id": 4, "recipient_role": "NURSING_POOL", "percentage_rate": "10.00", "allocated_amount": "55000.00", "is_settled": true}])")));
+  WaterfallNotifier splits(ledger);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    auto* screen = new WaterfallScreen(router, &splits, &window);
+    window.resize(520, 900);
+    screen->resize(520, 900);
+    screen->show();
+    test::await(splits.loadSplits());
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*screen, u"finance"_s, u"waterfall_"_s + suffix);
     delete screen;
     flushDeletes();
   }

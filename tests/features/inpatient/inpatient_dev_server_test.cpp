@@ -6,6 +6,7 @@
 #include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/data/discharge_charges.h"
+#include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_notifier.h"
 
 #include "core/network/client_fixture.h"
@@ -149,6 +150,22 @@ TEST_F(InpatientDevServerTest, BarcodeAdministrationIsTakenOnlyWithItsAuditToken
   } catch (const ApiClientError& e) {
     EXPECT_EQ(e.status(), 403);
   }
+}
+
+TEST_F(InpatientDevServerTest, TheDirectoryListsTheAdmittedPatientsByNameAndWard) {
+  WriteChannel channel{.client = std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}),
+                       .outbox = outbox,
+                       .session = &session,
+                       .offline = [] { return false; }};
+  InpatientNotifier inpatients(std::make_shared<InpatientDirectoryRepository>(std::move(channel)),
+                               [] { return false; });
+  test::await(inpatients.loadDirectory(u"mona"_s, QString()));
+  ASSERT_EQ(inpatients.state().inpatients.size(), 1u);
+  EXPECT_EQ(inpatients.state().inpatients[0]["bed_number"], "A-2");
+  EXPECT_TRUE(inpatients.state().inpatients[0]["id"].is_number_integer());
+  test::await(inpatients.loadDirectory(QString(), u"icu"_s));
+  ASSERT_EQ(inpatients.state().inpatients.size(), 1u);
+  EXPECT_EQ(inpatients.state().inpatients[0]["bed_number"], "ICU-1");
 }
 
 }  // namespace

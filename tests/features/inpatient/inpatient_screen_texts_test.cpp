@@ -8,6 +8,7 @@
 #include "core/offline/write_outcome.h"
 #include "features/inpatient/inpatient_area.h"
 #include "features/inpatient/state/front_desk_registration.h"
+#include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/reception/data/reception_repository.h"
 #include "features/reception/state/reception_provider.h"
@@ -41,6 +42,7 @@ class InpatientScreenTexts : public test::DemoScreenTest {
       hc::testing::releaseFrontDeskRegistration();
       receptionProvider().replace(nullptr);
       hc::testing::releaseIpdProvider();
+      hc::testing::releaseInpatientProvider();
     };
   }
 

@@ -6,8 +6,10 @@
 #include "ward_map_fixture.h"
 
 #include "features/inpatient/data/barcode_administration.h"
+#include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/ui/bedside_vitals_sheet.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/inpatient_directory_screen.h"
 #include "features/inpatient/ui/nursing_station_screen.h"
 #include "features/inpatient/ui/nursing_terminal_screen.h"
 #include "features/inpatient/ui/ward_blueprint_view.h"
@@ -188,6 +190,33 @@ TEST_F(WardMapScreenshotTest, MedicationScannerOverlayAndAlertInBothLanguages) {
     save(*terminal, u"emar_safety_alert"_s, language);
     delete terminal.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(WardMapScreenshotTest, InpatientDirectoryInBothLanguages) {
+  server.on("GET", u"/api/hospital/patients/"_s,
+            Reply::success(Json::array({{{"id", 501},
+                                         {"patient_name", "Mona Hassan"},
+                                         {"ward_name", "ICU East"},
+                                         {"bed_number", "ICU-1"},
+                                         {"admitted_at", "2026-03-04T09:00:00Z"}},
+                                        {{"id", 502},
+                                         {"ward_name", "General Ward A"},
+                                         {"bed_number", 5},
+                                         {"admitted_at", "2026-03-05T11:30:00Z"}}})));
+  InpatientNotifier inpatients(std::make_shared<InpatientDirectoryRepository>(channel()),
+                               [] { return false; });
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    QPointer<InpatientDirectoryScreen> directory = new InpatientDirectoryScreen(router, inpatients);
+    directory->resize(1000, 640);
+    directory->show();
+    ASSERT_TRUE(test::waitUntil([&inpatients] {
+      return inpatients.state().inpatients.size() == 2 && !inpatients.state().isLoading;
+    }));
+    save(*directory, u"inpatient_directory"_s, language);
+    delete directory.data();
   }
 }
 

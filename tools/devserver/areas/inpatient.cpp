@@ -453,6 +453,36 @@ AdmitToWard addInpatientDemo(DevServer& server) {
                               QStringLiteral("Administration recorded."));
       });
 
+  // The inpatient directory: the admissions of the occupied beds, narrowed
+  // by name or bed ("q") and ward type ("ward_type": icu, general_medical).
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/patients/"),
+      [demo](const test::ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const QString q = request.queryItem(QStringLiteral("q")).trimmed().toLower();
+        QString wardType = request.queryItem(QStringLiteral("ward_type"));
+        if (wardType == QStringLiteral("general_medical")) wardType = QStringLiteral("general");
+        ServerJson rows = ServerJson::array();
+        for (const auto& bed : demo->beds) {
+          if (bed["status"] != "occupied") continue;
+          const QString name =
+              QString::fromStdString(bed.value("active_patient_name", std::string()));
+          const QString number = QString::fromStdString(bed["bed_number"].get<std::string>());
+          if (!q.isEmpty() && !name.toLower().contains(q) && !number.toLower().contains(q)) {
+            continue;
+          }
+          if (!wardType.isEmpty() &&
+              QString::fromStdString(bed["ward_type"].get<std::string>()) != wardType) {
+            continue;
+          }
+          rows.push_back({{"id", bed.value("active_admission_id", ServerJson())},
+                          {"patient_name", bed.value("active_patient_name", ServerJson())},
+                          {"ward_name", bed["ward_name"]},
+                          {"bed_number", bed["bed_number"]},
+                          {"admitted_at", bed.value("admitted_at", ServerJson())}});
+        }
+        return Reply::success(rows);
+      });
+
   return [demo](const WardAdmission& admission) -> std::optional<QString> {
     ServerJson* bed = ipdBedById(*demo, admission.bedId);
     if (!bed) return QStringLiteral("Bed not found.");

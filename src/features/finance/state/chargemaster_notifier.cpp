@@ -60,6 +60,16 @@ QCoro::Task<> ChargemasterNotifier::selectTab(QString itemType) {
   co_await loadCatalog();
 }
 
+void ChargemasterNotifier::setSearch(const QString& query) {
+  if (query == state_.searchQuery) return;
+  setState(state_.copyWith({.searchQuery = query}));
+}
+
+void ChargemasterNotifier::clearMessages() {
+  if (!state_.error && !state_.success) return;
+  setState(state_.copyWith({.clearMessages = true}));
+}
+
 QCoro::Task<bool> ChargemasterNotifier::updatePrice(qint64 itemId, Money newPrice) {
   QPointer<ChargemasterNotifier> self(this);
   const std::shared_ptr<ChargemasterRepository> repository = repository_;

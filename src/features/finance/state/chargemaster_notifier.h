@@ -29,6 +29,8 @@
 //                 catalog loads again (which clears the texts once more: a
 //                 screen shows the text when it sees it), true. Failed:
 //                 error, false.
+//   setSearch     searchQuery = the text as typed; nothing loads.
+//   clearMessages drops both texts once the screen has shown them.
 // Nothing is retried or queued. Error texts are the shared error mapper's,
 // in Arabic; success texts are in the interface language of the moment.
 // No operation throws. Main thread only; coroutines stop touching the
@@ -67,6 +69,8 @@ class ChargemasterNotifier : public QObject {
 
   QCoro::Task<> loadCatalog();
   QCoro::Task<> selectTab(QString itemType);
+  void setSearch(const QString& query);
+  void clearMessages();
   QCoro::Task<bool> updatePrice(qint64 itemId, Money newPrice);
   QCoro::Task<bool> bulkAdjust(QString adjustmentMode, QString roundingRule,
                                double adjustmentValue);
