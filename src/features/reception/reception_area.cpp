@@ -4,10 +4,12 @@
 #include "core/service_locator.h"
 #include "features/reception/data/reception_repository.h"
 #include "features/reception/state/reception_home_figures.h"
+#include "features/reception/ui/appointment_follow_up_sheet.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
 #include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/visit_booking_sheet.h"
+#include "features/reception/ui/vitals_panel_sheet.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -35,6 +37,14 @@ void registerReception(const FeatureRegistries& registries) {
                          [](const ScreenContext&) { return new QueueTvScreen(); });
   registries.dialogs.addDialog(QStringLiteral("QuickAddPatientDialog"),
                                [](const DialogArguments&) { return new QuickAddPatientDialog(); });
+  registries.dialogs.addOpener(QStringLiteral("openFollowUpBookingSheet"),
+                               [](QWidget* context, const DialogArguments& arguments) {
+                                 openFollowUpBookingSheet(context, arguments);
+                               });
+  registries.dialogs.addOpener(QStringLiteral("openVitalsPanelSheet"),
+                               [](QWidget* context, const DialogArguments& arguments) {
+                                 openVitalsPanelSheet(context, arguments);
+                               });
   registries.dialogs.addOpener(QStringLiteral("openVisitBookingSheet"),
                                [](QWidget* context, const DialogArguments& arguments) {
                                  openVisitBookingSheet(context, arguments);

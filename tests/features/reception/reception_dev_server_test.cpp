@@ -1,7 +1,7 @@
 // The front desk against the development server, as ./run.sh serves it to the
 // demo receptionist: the day's queue, the doctors, a check-in, a booking that
-// joins the queue, a visit booked and paid at once, and a portal credential
-// reset.
+// joins the queue, a visit booked and paid at once, a portal credential
+// reset, and vitals and follow-ups taken at the desk.
 
 #include "dev_server.h"
 
@@ -9,6 +9,7 @@
 #include "features/reception/data/reception_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/error_kinds.h"
 #include "core/session_manager.h"
 #include "support/await.h"
 #include "support/cache_box_fixture.h"
@@ -100,6 +101,37 @@ TEST_F(ReceptionDevServerTest, TheDemoReceptionistRunsTheDesk) {
       test::await(practice->resetPatientPortalPassword(u"demo-patient-1"_s, std::nullopt));
   EXPECT_TRUE(textOr(credential, "wa_url").startsWith(u"https://wa.me/"_s));
   EXPECT_EQ(textOr(credential, "pin").size(), 6);
+}
+
+TEST_F(ReceptionDevServerTest, VitalsAndFollowUpsTakenAtTheDeskReachTheDay) {
+  const LiveQueue before = test::await(desk->loadLiveQueue(std::nullopt));
+  ASSERT_GE(before.waiting.size(), 2u);
+  const qint64 first = before.waiting[0].appointmentId;
+  const qint64 second = before.waiting[1].appointmentId;
+
+  test::await(desk->saveVitals(
+      first, {{"module_type", "bp_pulse"}, {"systolic_bp", "131"}, {"pulse_rate", "77"}}));
+  const Json link = test::await(
+      desk->postFollowUp(second, {{"action", "whatsapp_outreach"}, {"template_type", "reminder"}}));
+  EXPECT_TRUE(textOr(link["data"], "wa_url").startsWith(u"https://wa.me/"_s)) << link.dump();
+  test::await(desk->postFollowUp(second, {{"action", "mark_no_show"}, {"reason", "No-Show"}}));
+
+  const LiveQueue after = test::await(desk->loadLiveQueue(std::nullopt));
+  const auto row = std::find_if(after.waiting.begin(), after.waiting.end(),
+                                [&](const QueueEntry& e) { return e.appointmentId == first; });
+  ASSERT_NE(row, after.waiting.end());
+  EXPECT_EQ(row->vitalsSystolicBp, 131);
+  EXPECT_EQ(row->vitalsPulseRate, 77);
+  EXPECT_EQ(after.waiting.size(), before.waiting.size() - 1);  // the no-show left the queue
+
+  // An unknown action is the server's refusal, told in its own words.
+  try {
+    test::await(desk->postFollowUp(first, {{"action", "dance"}}));
+    ADD_FAILURE() << "an unknown action was taken";
+  } catch (const std::exception&) {
+    EXPECT_EQ(netErrorMessage(std::current_exception(), false), u"Unknown follow-up action."_s);
+  }
+  EXPECT_TRUE(outbox->writes.empty());
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
 // Renders the front desk (the queue with data, the till closed and open, the
 // fast-actions sheet; the Register & Book tab with results, the dial-code
 // picker, the quick booking and the visit booking sheets), the quick add
-// dialog in Arabic and English and the waiting-room board idle and serving (Arabic only) into
-// <build>/test-output/reception/ for people to look at.
+// dialog, the complete vitals sheet and the follow-up sheet's four tabs in
+// Arabic and English and the waiting-room board idle and
+// serving (Arabic only) into <build>/test-output/reception/ for people to look at.
 
 #include "front_desk_widgets_fixture.h"
 
 #include "core/offline/patient_local_repository.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/reception/ui/appointment_follow_up_sheet.h"
 #include "features/reception/ui/front_desk_screen.h"
 #include "features/reception/ui/queue_tv_screen.h"
 #include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "features/reception/ui/visit_booking_sheet.h"
+#include "features/reception/ui/vitals_panel_sheet.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "support/test_output.h"
 
@@ -21,6 +24,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -221,6 +225,39 @@ TEST_F(ReceptionScreenshotTest, QuickAddPatientDialogInBothLanguages) {
     // The required line under the phone left empty.
     dialog->findChild<QPushButton*>(u"quickAddSubmit"_s)->click();
     save(host, u"quick_add_patient"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ReceptionScreenshotTest, VitalsAndFollowUpSheetsInBothLanguages) {
+  host.resize(1100, 1000);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    const QString name = isArabicUi() ? u"هدى علي"_s : u"Huda Ali"_s;
+    auto* vitals = new VitalsPanelSheet(12, name, VitalsModuleType::comprehensive, {},
+                                        {.repository = repository, .desk = notifier.get()});
+    SheetOptions options;
+    options.transparent = true;
+    options.scrollControlled = true;
+    BottomSheet::open(&host, vitals, options);
+    vitals->findChild<QLineEdit*>(u"vitals_systolic_bp"_s)->setText(u"120"_s);
+    vitals->findChild<QLineEdit*>(u"vitals_diastolic_bp"_s)->setText(u"80"_s);
+    save(host, u"vitals_panel_comprehensive"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* followUp = new AppointmentFollowUpSheet(
+        12, name, u"Physician"_s, u"2026-01-15"_s, u"09:00"_s,
+        {.repository = repository, .desk = notifier.get(), .clock = &clock});
+    options.heightFactor = 0.85;
+    BottomSheet::open(&host, followUp, options);
+    const char* tabs[] = {"call_log", "whatsapp", "reschedule", "no_show"};
+    for (int tab = 0; tab < 4; ++tab) {
+      followUp->tabs()->setCurrentIndex(tab);
+      save(host, u"follow_up_"_s + QLatin1String(tabs[tab]), language);
+    }
     delete host.findChild<BottomSheet*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

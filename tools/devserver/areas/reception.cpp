@@ -1,7 +1,8 @@
 // The development server's endpoints and demo records of the front desk (the
 // reception area): the day's live queue, the pending collection tasks, check-in,
-// the doctors catalogue, bookings (also booked and paid in one step) and the
-// patient-portal credential reset.
+// the doctors catalogue, bookings (also booked and paid in one step), the
+// patient-portal credential reset, vitals taken at the desk and the follow-up
+// actions (call outcome, messaging template, new date, no-show).
 //
 // The queue is the demo clinic's day that the doctors see (areas/practice_day.h):
 // a check-in, a status change or a booking at the desk shows in the doctor's
@@ -288,6 +289,105 @@ Reply resetPortalPassword(const PracticeRecords& records, const QString& patient
                         QStringLiteral("Portal credentials reset."));
 }
 
+DemoVisit* visitOf(PracticeRecords& records, const Params& params) {
+  bool ok = false;
+  const long long id = params.at(QStringLiteral("id")).toLongLong(&ok);
+  if (!ok) return nullptr;
+  for (DemoVisit& v : records.visits) {
+    if (v.id == id) return &v;
+  }
+  return nullptr;
+}
+
+// One group of vitals taken at the desk: each value kept on the visit as
+// "vitals_<key>" (a whole number, else a number, when it reads as one), so
+// the doctor's day and the desk's queue show it; an empty value clears the
+// stored one.
+Reply saveVitals(PracticeRecords& records, const Params& params, const ServerJson& body) {
+  DemoVisit* visit = visitOf(records, params);
+  if (!visit) return Reply::error(404, QStringLiteral("Appointment not found."));
+  if (!body.is_object() || !body.contains("module_type"))
+    return Reply::error(400, QStringLiteral("module_type is required."));
+  if (!visit->vitals.is_object()) visit->vitals = ServerJson::object();
+  for (const auto& [key, value] : body.items()) {
+    if (key == "module_type") continue;
+    const std::string name = key == "glucose_type" ? key : "vitals_" + key;
+    const QString text =
+        QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+    bool whole = false;
+    const long long count = text.toLongLong(&whole);
+    bool number = false;
+    const double figure = QString(text).replace(u',', u'.').toDouble(&number);
+    if (text.isEmpty()) {
+      visit->vitals.erase(name);
+    } else if (whole && key != "glucose_type") {
+      visit->vitals[name] = count;
+    } else if (number && key != "glucose_type") {
+      visit->vitals[name] = figure;
+    } else {
+      visit->vitals[name] = text.toStdString();
+    }
+  }
+  return Reply::success(nullptr, QStringLiteral("Vitals saved to the chart."));
+}
+
+// The chat link of a follow-up message to the visit's patient.
+std::string followUpLink(const DemoVisit& v, const QString& text) {
+  const QString phone = QString::fromStdString(v.patient.value("phone", "")).remove(u'+');
+  return QStringLiteral("https://wa.me/%1?text=%2")
+      .arg(phone, QString::fromLatin1(QUrl::toPercentEncoding(text)))
+      .toStdString();
+}
+
+// The follow-up actions of the desk's sheet: a call's outcome (a patient who
+// cancels cancels the visit), a messaging template, a new date and time, or a
+// no-show (the visit leaves the day's queue).
+Reply followUp(PracticeRecords& records, const Params& params, const ServerJson& body) {
+  DemoVisit* visit = visitOf(records, params);
+  if (!visit) return Reply::error(404, QStringLiteral("Appointment not found."));
+  if (!body.is_object()) return Reply::error(400, QStringLiteral("A follow-up is a JSON object."));
+  const std::string action = textIn(body, "action");
+  const QString name = QString::fromStdString(visit->patient.value("full_name", ""));
+  if (action == "call_log") {
+    const std::string outcome = textIn(body, "outcome");
+    if (outcome == "cancelled_by_patient") visit->status = "cancelled";
+    return Reply::success(nullptr, QStringLiteral("Call outcome logged."));
+  }
+  if (action == "whatsapp_outreach") {
+    const std::string kind = textIn(body, "template_type");
+    const QString text =
+        kind == "missed_noshow" ? QStringLiteral("نفتقدك يا %1، نرجو التواصل لحجز موعد جديد.")
+        : kind == "reschedule_offer"
+            ? QStringLiteral("مرحباً %1، هل تود تعديل موعدك؟ ردّ علينا بالوقت المناسب.")
+            : QStringLiteral("تذكير: موعدك اليوم في العيادة يا %1.");
+    return Reply::success({{"wa_url", followUpLink(*visit, text.arg(name))}},
+                          QStringLiteral("WhatsApp message ready."));
+  }
+  if (action == "reschedule") {
+    const QDate today = QDate::currentDate();
+    const QDate date =
+        QDate::fromString(QString::fromStdString(textIn(body, "new_date")), Qt::ISODate);
+    const QTime time =
+        QTime::fromString(QString::fromStdString(textIn(body, "new_time")), u"HH:mm");
+    if (!date.isValid() || !time.isValid())
+      return Reply::error(400, QStringLiteral("A new date and time are required."));
+    if (date < today)
+      return Reply::error(400, QStringLiteral("A visit cannot be moved into the past."));
+    visit->dayOffset = static_cast<int>(today.daysTo(date));
+    visit->timeSlot = time.toString(u"HH:mm").toStdString();
+    visit->status = "scheduled";
+    const QString text = QStringLiteral("تم تأجيل موعدك يا %1 إلى %2 الساعة %3.")
+                             .arg(name, date.toString(Qt::ISODate), time.toString(u"HH:mm"));
+    return Reply::success({{"wa_url", followUpLink(*visit, text)}},
+                          QStringLiteral("Appointment rescheduled."));
+  }
+  if (action == "mark_no_show") {
+    visit->status = "no_show";
+    return Reply::success(nullptr, QStringLiteral("No-show recorded."));
+  }
+  return Reply::error(400, QStringLiteral("Unknown follow-up action."));
+}
+
 }  // namespace
 
 void addReceptionDemo(DevServer& server) {
@@ -327,6 +427,15 @@ void addReceptionDemo(DevServer& server) {
   server.serveSignedIn("POST", QStringLiteral("/api/doctor/patient/:id/reset-password/"),
                        [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
                          return resetPortalPassword(*records, p.at(QStringLiteral("id")), r.json());
+                       });
+
+  server.serveSignedIn("POST", QStringLiteral("/api/appointments/:id/vitals/"),
+                       [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         return saveVitals(*records, p, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/appointments/:id/follow-up/"),
+                       [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         return followUp(*records, p, r.json());
                        });
 
   // Patients registered on a client machine arrive in a push of their own

@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
+
 namespace hc {
 
 std::vector<QueueEntry> queueRowsFromJson(const Json& list) {
@@ -13,6 +15,12 @@ std::vector<QueueEntry> queueRowsFromJson(const Json& list) {
     if (row.is_object()) rows.push_back(queueEntryFromJson(row));
   }
   return rows;
+}
+
+bool holdsLocalBooking(const std::vector<QueueEntry>& rows, qint64 appointmentId) {
+  return std::any_of(rows.begin(), rows.end(), [appointmentId](const QueueEntry& row) {
+    return row.isOffline && row.appointmentId == appointmentId;
+  });
 }
 
 Json registeredPatientRow(const PatientRecord& patient) {

@@ -27,6 +27,10 @@ std::vector<QueueEntry> queueRowsFromJson(const Json& list);
 // patient's identifier, an absent age or national id as null.
 Json patientSearchRow(const PatientRecord& patient);
 
+// True when one of `rows` is the appointment (its appointmentId) and is a
+// booking made on this device that the server has not taken yet.
+bool holdsLocalBooking(const std::vector<QueueEntry>& rows, qint64 appointmentId);
+
 // The row a registration puts first in the search results: {"id",
 // "patient_id", "full_name", "phone", "gender"}.
 Json registeredPatientRow(const PatientRecord& patient);

@@ -111,6 +111,18 @@ void checkFrontDeskReply(const Json& body) {
   checkApiReply(body);
 }
 
+void checkFrontDeskReply(const Json& body, const QString& fallback) {
+  checkApiReply(body, fallback);
+}
+
+QString vitalsPath(qint64 appointmentId) {
+  return u"appointments/"_s + pathSegment(QString::number(appointmentId)) + u"/vitals/"_s;
+}
+
+QString followUpPath(qint64 appointmentId) {
+  return u"appointments/"_s + pathSegment(QString::number(appointmentId)) + u"/follow-up/"_s;
+}
+
 QString shiftClosePath(qint64 shiftId) {
   return kShiftsPath + pathSegment(QString::number(shiftId)) + u"/close/"_s;
 }
@@ -309,6 +321,41 @@ QCoro::Task<std::vector<Json>> ReceptionRepository::loadDoctors() {
                std::current_exception());
   }
   co_return doctors;
+}
+
+QCoro::Task<Json> ReceptionRepository::postOnline(QString path, Json body, QString fallback) {
+  if (offline()) throw SocketError("No connection: the write is online only.");
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const ApiReply reply = co_await client->post(std::move(path), std::move(body));
+  checkFrontDeskReply(reply.body, fallback);
+  co_return reply.body;
+}
+
+QCoro::Task<Json> ReceptionRepository::saveVitals(qint64 appointmentId, Json body,
+                                                  QString fallback) {
+  return postOnline(vitalsPath(appointmentId), std::move(body), std::move(fallback));
+}
+
+QCoro::Task<Json> ReceptionRepository::postFollowUp(qint64 appointmentId, Json body,
+                                                    QString fallback) {
+  return postOnline(followUpPath(appointmentId), std::move(body), std::move(fallback));
+}
+
+bool ReceptionRepository::isCachedLocalBooking(qint64 appointmentId) const {
+  try {
+    const Json rows = cache().get(kAppointmentsKey, Json::array());
+    if (!rows.is_array()) return false;
+    for (const Json& row : rows) {
+      if (!row.is_object() || member(row, "_is_offline") != true) continue;
+      for (const char* key : {"id", "appointment_id"}) {
+        if (readIntegerText(member(row, key)) == appointmentId) return true;
+      }
+    }
+  } catch (...) {
+    logWarning(u"[ReceptionRepository] The cached appointments could not be read"_s,
+               std::current_exception());
+  }
+  return false;
 }
 
 }  // namespace hc

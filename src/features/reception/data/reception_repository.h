@@ -56,14 +56,18 @@ class HttpTransport;
 inline constexpr int kFrontDeskWritePriority = 90;
 
 // The reply check of the desk: returns when the body's "status" is
-// "success", else throws ApiReplyError with its "message" ("API Error" when
-// it has none).
+// "success", else throws ApiReplyError with its "message" (`fallback`,
+// "API Error" unless given, when it has none).
 void checkFrontDeskReply(const Json& body);
+void checkFrontDeskReply(const Json& body, const QString& fallback);
 
 // "hospital/cashier/shifts/<id>/close/".
 QString shiftClosePath(qint64 shiftId);
 // "check-in-patient-ajax/<id>/".
 QString checkInPath(qint64 appointmentId);
+// "appointments/<id>/vitals/" and "appointments/<id>/follow-up/".
+QString vitalsPath(qint64 appointmentId);
+QString followUpPath(qint64 appointmentId);
 
 // Where a live queue came from.
 enum class LiveQueueSource { server, hub, cache };
@@ -135,12 +139,31 @@ class ReceptionRepository {
   // when never stored). Never throws.
   QCoro::Task<std::vector<Json>> loadDoctors();
 
+  // Online only, never queued: POST vitalsPath with `body`; answers the
+  // checked reply (`fallback` is the refusal's text when it has no
+  // "message"). Offline (the channel's check) nothing is sent and it throws
+  // SocketError, which the error mapper tells as the lost connection; any
+  // other failure throws as it came.
+  QCoro::Task<Json> saveVitals(qint64 appointmentId, Json body,
+                               QString fallback = QStringLiteral("Failed to save vitals"));
+  // The same for a follow-up action: POST followUpPath.
+  QCoro::Task<Json> postFollowUp(qint64 appointmentId, Json body,
+                                 QString fallback = QStringLiteral("Action failed."));
+  // True when the cached "appointments" of "emr_offline_cache" hold the
+  // appointment ("id", or "appointment_id" as a number) as a booking made on
+  // this device that the server has not taken yet ("_is_offline": true): its
+  // number exists on this machine only, so nothing may be posted under it.
+  // False when the cache cannot be read.
+  bool isCachedLocalBooking(qint64 appointmentId) const;
+
  private:
   JsonBox cache() const;
   bool offline() const;
   // POSTs `body` to `path` and answers its checked "data" map; throws on
   // any failure, a "data" that is no map included.
   QCoro::Task<Json> postForMap(QString path, Json body);
+  // The online-only post of saveVitals and postFollowUp.
+  QCoro::Task<Json> postOnline(QString path, Json body, QString fallback);
   // The online or queued write of a check-in or a status change.
   QCoro::Task<WriteOutcome> deskWrite(QString path, Json body, Json offlineAnswer);
   QCoro::Task<std::optional<LiveQueue>> hubQueue();

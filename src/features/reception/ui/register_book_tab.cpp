@@ -14,6 +14,7 @@
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/ui/extended_registration_form.h"
 #include "features/reception/ui/visit_booking_sheet.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/date_time_picker.h"
 #include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/bottom_sheet.h"
