@@ -14,6 +14,7 @@
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
 #include "features/inpatient/ui/nursing_station_screen.h"
 #include "features/inpatient/ui/nursing_terminal_screen.h"
@@ -55,6 +56,10 @@ void registerInpatient(const FeatureRegistries& registries) {
   });
   registries.screens.add(u"InpatientDirectoryScreen"_s, [](const ScreenContext& context) {
     return new InpatientDirectoryScreen(context.router, inpatientProvider());
+  });
+  registries.screens.add(u"InpatientChartScreen"_s, [](const ScreenContext& context) {
+    return new InpatientChartScreen(inpatientProvider(),
+                                    context.arguments().integer(u"admissionId"_s));
   });
   registries.screens.add(u"NursingStationScreen"_s, [](const ScreenContext& context) {
     return new NursingStationScreen(context.router, ipdProvider());

@@ -162,7 +162,12 @@ TEST_F(InpatientDevServerTest, TheDirectoryListsTheAdmittedPatientsByNameAndWard
   test::await(inpatients.loadDirectory(u"mona"_s, QString()));
   ASSERT_EQ(inpatients.state().inpatients.size(), 1u);
   EXPECT_EQ(inpatients.state().inpatients[0]["bed_number"], "A-2");
-  EXPECT_TRUE(inpatients.state().inpatients[0]["id"].is_number_integer());
+  const Json admission = inpatients.state().inpatients[0]["id"];
+  ASSERT_TRUE(admission.is_number_integer());
+  test::await(inpatients.loadChart(admission.get<qint64>()));
+  ASSERT_TRUE(inpatients.state().chart.has_value());
+  EXPECT_EQ((*inpatients.state().chart)["patient"]["full_name"], "Mona Hassan");
+  EXPECT_EQ((*inpatients.state().chart)["bed_number"], "A-2");
   test::await(inpatients.loadDirectory(QString(), u"icu"_s));
   ASSERT_EQ(inpatients.state().inpatients.size(), 1u);
   EXPECT_EQ(inpatients.state().inpatients[0]["bed_number"], "ICU-1");

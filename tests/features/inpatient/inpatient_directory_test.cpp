@@ -7,7 +7,10 @@
 #include "ward_map_fixture.h"
 
 #include "features/inpatient/state/inpatient_notifier.h"
+#include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
+
+#include <QTabWidget>
 
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -27,6 +30,7 @@ class InpatientDirectoryTest : public test::WardMapFixture {
  protected:
   void TearDown() override {
     delete directory.data();
+    delete chartScreen.data();
     WardMapFixture::TearDown();
   }
 
@@ -42,6 +46,24 @@ class InpatientDirectoryTest : public test::WardMapFixture {
       std::make_shared<InpatientDirectoryRepository>(channel());
   InpatientNotifier inpatients{directoryRepository, [] { return false; }};
   QPointer<InpatientDirectoryScreen> directory;
+  QPointer<InpatientChartScreen> chartScreen;
+  QString shown(const char* name) const {
+    auto* label = chartScreen->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : u"<none>"_s;
+  }
+  void openChart(qint64 admission) {
+    delete chartScreen.data();
+    chartScreen = new InpatientChartScreen(inpatients, admission);
+    chartScreen->resize(900, 700);
+    chartScreen->show();
+    ASSERT_TRUE(
+        test::waitUntil([this, admission] { return requests("GET", chartPath(admission)) > 0; }));
+    ASSERT_TRUE(test::waitUntil([this] { return !inpatients.state().isLoading; }));
+    QCoreApplication::processEvents();
+  }
+  static QString chartPath(qint64 admission) {
+    return u"/api/hospital/inpatient/chart/%1/"_s.arg(admission);
+  }
 };
 
 TEST_F(InpatientDirectoryTest, DirectoryLoadsSendBothFiltersAndFallBackToTheLastList) {
@@ -138,6 +160,42 @@ TEST_F(InpatientDirectoryTest, SortedGridOpensTheChartOfItsOwnRow) {
   const QRect action = grid->visualRect(grid->model()->index(0, 4));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, action.center());
   EXPECT_EQ(router.location(), u"/hospital/inpatient/9"_s);
+}
+
+TEST_F(InpatientDirectoryTest, ChartTabsShowWhatTheChartHoldsAndDashesForWhatItLacks) {
+  const Json medication{{"medication_name", "Ceftriaxone"},
+                        {"dosage", "1 g"},
+                        {"route", "IV"},
+                        {"frequency", "q12h"}};
+  Json chart{
+      {"patient",
+       {{"full_name", "Mona Hassan"}, {"allergies", "Penicillin"}, {"chronic_conditions", ""}}},
+      {"ward_name", "ICU"},
+      {"bed_number", 3},
+      {"admitting_doctor_name", "Khaled Nasser"},
+      {"admission_reason", "Sepsis"},
+      {"ward_rounds", Json::array()},
+      {"active_medications", Json::array({medication})}};
+  server.on("GET", chartPath(7), Reply::success(chart));
+  openChart(7);
+  EXPECT_EQ(child<QLabel>(chartScreen, "inpatientChartTitle")->text(), u"Mona Hassan - Chart"_s);
+  EXPECT_EQ(shown("chartLocationValue"), u"ICU • Bed 3"_s);
+  EXPECT_EQ(shown("chartDoctorValue"), u"Dr. Khaled Nasser"_s);
+  EXPECT_EQ(shown("chartAllergies"), u"Allergies: Penicillin"_s);
+  EXPECT_EQ(shown("chartChronic"), u"<none>"_s) << "only the line that has a text";
+  EXPECT_EQ(shown("chartNoRounds"), u"No bedside vitals recorded yet."_s);
+  EXPECT_EQ(shown("chartMedicationName"), u"Ceftriaxone"_s) << "the other tabs keep their content";
+
+  chart["patient"]["allergies"] = "";
+  chart["ward_rounds"] = Json::array({{{"recorded_at", "2026-03-04T09:15:00"},
+                                       {"recorded_by_name", "Nurse Huda"},
+                                       {"systolic_bp", 120},
+                                       {"pulse_rate", 80},
+                                       {"oxygen_saturation", "97"}}});
+  server.on("GET", chartPath(8), Reply::success(chart));
+  openChart(8);
+  EXPECT_EQ(chartScreen->findChild<QWidget*>(u"chartAlerts"_s), nullptr) << "no alerts, no box";
+  EXPECT_EQ(shown("chartRoundValues"), u"Temp: --°C    BP: 120/--    HR: 80 bpm    SpO2: 97%"_s);
 }
 
 }  // namespace

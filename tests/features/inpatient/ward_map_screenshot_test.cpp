@@ -9,7 +9,10 @@
 #include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/ui/bedside_vitals_sheet.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
+
+#include <QTabWidget>
 #include "features/inpatient/ui/nursing_station_screen.h"
 #include "features/inpatient/ui/nursing_terminal_screen.h"
 #include "features/inpatient/ui/ward_blueprint_view.h"
@@ -217,6 +220,43 @@ TEST_F(WardMapScreenshotTest, InpatientDirectoryInBothLanguages) {
     }));
     save(*directory, u"inpatient_directory"_s, language);
     delete directory.data();
+  }
+  server.on("GET", u"/api/hospital/inpatient/chart/501/"_s,
+            Reply::success(Json{
+                {"patient",
+                 {{"full_name", "Mona Hassan"},
+                  {"allergies", "Penicillin"},
+                  {"chronic_conditions", "Asthma"}}},
+                {"ward_name", "ICU East"},
+                {"bed_number", "ICU-1"},
+                {"admitting_doctor_name", "Khaled Nasser"},
+                {"admission_reason", "Pneumonia"},
+                {"ward_rounds", Json::array({{{"recorded_at", "2026-03-04T09:15:00"},
+                                              {"recorded_by_name", "Nurse Huda"},
+                                              {"temperature", 38.2},
+                                              {"systolic_bp", 118},
+                                              {"diastolic_bp", 76},
+                                              {"pulse_rate", 96},
+                                              {"oxygen_saturation", 95},
+                                              {"clinical_notes", "Febrile, fluids started."}}})},
+                {"active_medications", Json::array({{{"medication_name", "Ceftriaxone"},
+                                                     {"dosage", "1 g"},
+                                                     {"route", "IV"},
+                                                     {"frequency", "Every 12 hours"}}})}}));
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    QPointer<InpatientChartScreen> chart = new InpatientChartScreen(inpatients, 501);
+    chart->resize(900, 640);
+    chart->show();
+    ASSERT_TRUE(test::waitUntil([&inpatients] {
+      return inpatients.state().chart.has_value() && !inpatients.state().isLoading;
+    }));
+    for (int tab = 0; tab < 3; ++tab) {
+      chart->tabs()->setCurrentIndex(tab);
+      save(*chart, u"inpatient_chart_%1"_s.arg(tab), language);
+    }
+    delete chart.data();
   }
 }
 

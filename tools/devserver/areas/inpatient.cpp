@@ -205,6 +205,14 @@ bool ipdAuditAccepted(const test::ReceivedRequest& request, const QByteArray& ke
   return difference == 0;
 }
 
+// Whether a round was filed for the patient: rounds carry the patient's
+// number, the bed its text ("1042").
+bool fromPatientNumber(const ServerJson& round, const ServerJson& patientId) {
+  const ServerJson filed = round.value("patient_id", ServerJson());
+  return filed.is_number_integer() && patientId.is_string() &&
+         std::to_string(filed.get<long long>()) == patientId.get<std::string>();
+}
+
 // A reply the server read and did not act on.
 Reply ipdRefusal(const char* message) {
   return Reply::json(200, {{"status", "error"}, {"message", message}});
@@ -481,6 +489,53 @@ AdmitToWard addInpatientDemo(DevServer& server) {
                           {"admitted_at", bed.value("admitted_at", ServerJson())}});
         }
         return Reply::success(rows);
+      });
+
+  // The chart of an admission on the board: the bed, the patient's alerts,
+  // the ward's rounds of this patient and the usual medications.
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/inpatient/chart/:id/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long admissionId = params.at(QStringLiteral("id")).toLongLong();
+        for (const auto& bed : demo->beds) {
+          if (bed.value("active_admission_id", ServerJson()) != admissionId) continue;
+          const ServerJson patientId = bed.value("active_patient_id", ServerJson());
+          ServerJson patient = {{"full_name", bed.value("active_patient_name", std::string())},
+                                {"allergies", ""},
+                                {"chronic_conditions", ""}};
+          for (const DemoPatientFacts& facts : demoPatientFacts()) {
+            if (patientId.is_string() && patientId.get<std::string>() == facts.id) {
+              patient["allergies"] = facts.allergies;
+            }
+          }
+          ServerJson rounds = ServerJson::array();
+          const auto found = demo->rounds.find(QString::number(bed["ward_id"].get<long long>()));
+          if (found != demo->rounds.end()) {
+            for (const auto& round : found->second) {
+              if (round.value("patient_id", ServerJson()).dump() == patientId.dump() ||
+                  fromPatientNumber(round, patientId)) {
+                rounds.push_back(round);
+              }
+            }
+          }
+          const ServerJson telemetry = ipdTelemetry(bed);
+          ServerJson medications = ServerJson::array();
+          for (const auto& medication : telemetry["active_medications"]) {
+            medications.push_back({{"medication_name", medication["medication__name"]},
+                                   {"dosage", medication["dosage"]},
+                                   {"route", medication["route"]},
+                                   {"frequency", medication["frequency"]}});
+          }
+          return Reply::success(
+              {{"patient", patient},
+               {"ward_name", bed["ward_name"]},
+               {"bed_number", bed["bed_number"]},
+               {"admitting_doctor_name", bed.value("attending_doctor_name", ServerJson())},
+               {"admission_reason", bed.value("admission_reason", ServerJson())},
+               {"ward_rounds", rounds},
+               {"active_medications", medications}});
+        }
+        return ipdRefusal("Admission not found.");
       });
 
   return [demo](const WardAdmission& admission) -> std::optional<QString> {
