@@ -67,6 +67,9 @@ class OtBoardTest : public test::TheatreTest {
     screen->show();
     EXPECT_TRUE(test::waitUntil([&] { return server.received("GET", kBoardPath).size() == 1; }));
     EXPECT_TRUE(test::waitUntil([&] { return !operations->state().isLoading; }));
+    // The case list binds its cards in a layout pass of its own.
+    const std::size_t cases = board.value("active_cases", ServerJson::array()).size();
+    EXPECT_TRUE(test::waitUntil([&] { return screen->caseCards().size() == cases; }));
     return screen;
   }
 
@@ -200,6 +203,7 @@ TEST_F(OtBoardTest, ReportButtonOpensTheCaseReportOnTop) {
   EXPECT_EQ(router.location(), u"/doctor/surgeries/3/operative-report"_s);
   EXPECT_EQ(router.currentPage().arguments.text(u"caseName"_s), u"Hernia"_s);
   router.pop();
+  ASSERT_TRUE(test::waitUntil([&] { return screen->caseCards().size() == 2u; }));
   screen->caseCards()[1]->reportButton()->click();
   EXPECT_EQ(router.location(), u"/doctor/surgeries/0/operative-report"_s);
   EXPECT_EQ(router.currentPage().arguments.text(u"caseName"_s), u"Surgery Case"_s);
