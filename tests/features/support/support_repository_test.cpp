@@ -158,6 +158,15 @@ TEST_F(SupportRepositoryTest, ARefusedCreateTakesTheLocalRowBackAndTellsTheServe
   EXPECT_EQ(notices, std::vector<QString>{u"Ticket created successfully."_s});
   ASSERT_EQ(n.state().tickets.size(), 2u);
   EXPECT_EQ(n.state().tickets[0].id, u"77"_s);
+
+  // Posted with an answer that does not read: still told as created, never
+  // as waiting on this device.
+  notices.clear();
+  server.once("POST", u"/api/support/tickets/"_s, Reply::success(Json{{"subject", 5}}));
+  server.on("GET", u"/api/support/tickets/"_s, Reply::error(500, u"Down"_s));
+  EXPECT_TRUE(test::await(n.createTicket(u"T"_s, u"B"_s, u"general"_s, u"medium"_s, {})));
+  EXPECT_EQ(notices, std::vector<QString>{u"Ticket created successfully."_s});
+  EXPECT_FALSE(member(kept(ticketsKey)[0], "is_local").is_boolean());
   EXPECT_FALSE(n.state().tickets[0].pendingSync);
   EXPECT_TRUE(outbox->writes.empty());
 }

@@ -176,6 +176,24 @@ QCoro::Task<SupportTicket> SupportRepository::createTicket(QString subject, QStr
                    QString::fromUtf8(error.what()));
       }
     }
+    // The server has the ticket though its answer does not read: the local row
+    // stands for it until the next load, no longer as waiting to be sent.
+    Json sent = local;
+    sent.erase(support_cache::localMarker);
+    try {
+      JsonBox box = supportBox();
+      Json rows = box.get(key, Json::array());
+      if (rows.is_array()) {
+        for (Json& row : rows) {
+          if (member(row, "id") == localId) row = sent;
+        }
+        box.put(key, rows);
+      }
+    } catch (...) {
+      logWarning(u"createTicket: the sent ticket's local row was not updated"_s,
+                 std::current_exception());
+    }
+    co_return SupportTicket::fromJson(sent);
   }
   co_return SupportTicket::fromJson(local);
 }
