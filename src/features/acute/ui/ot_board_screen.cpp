@@ -292,9 +292,8 @@ void OtBoardScreen::bindCase(QWidget* row, int index) {
 
 std::vector<OtActiveCaseCard*> OtBoardScreen::caseCards() const {
   std::vector<OtActiveCaseCard*> cards;
-  for (QWidget* row : caseList_->rowWidgets()) {
-    if (auto* card = qobject_cast<OtActiveCaseCard*>(static_cast<CardSlot*>(row)->card()))
-      cards.push_back(card);
+  for (QWidget* held : slotCards(*caseList_)) {
+    if (auto* card = qobject_cast<OtActiveCaseCard*>(held)) cards.push_back(card);
   }
   return cards;
 }

@@ -202,11 +202,7 @@ bool ChartOfAccountsScreen::showsProgress() const {
 }
 
 std::vector<QWidget*> ChartOfAccountsScreen::accountCards() const {
-  std::vector<QWidget*> cards;
-  for (QWidget* row : list_->rowWidgets()) {
-    if (QWidget* card = static_cast<CardSlot*>(row)->card()) cards.push_back(card);
-  }
-  return cards;
+  return slotCards(*list_);
 }
 
 QPushButton* ChartOfAccountsScreen::chip(std::optional<AccountType> type) const {

@@ -185,11 +185,7 @@ bool ExpenseLedgerScreen::showsProgress() const {
 }
 
 std::vector<QWidget*> ExpenseLedgerScreen::expenseCards() const {
-  std::vector<QWidget*> cards;
-  for (QWidget* slot : list_->rowWidgets()) {
-    if (QWidget* card = static_cast<CardSlot*>(slot)->card()) cards.push_back(card);
-  }
-  return cards;
+  return slotCards(*list_);
 }
 
 void ExpenseLedgerScreen::openLogExpense() {

@@ -123,11 +123,7 @@ bool RcmClaimsScreen::showsProgress() const {
 }
 
 std::vector<QWidget*> RcmClaimsScreen::claimCards() const {
-  std::vector<QWidget*> cards;
-  for (QWidget* slot : list_->rowWidgets()) {
-    if (QWidget* card = static_cast<CardSlot*>(slot)->card()) cards.push_back(card);
-  }
-  return cards;
+  return slotCards(*list_);
 }
 
 void RcmClaimsScreen::retranslate() {

@@ -219,11 +219,7 @@ bool WaterfallScreen::showsProgress() const {
 }
 
 std::vector<QWidget*> WaterfallScreen::splitCards() const {
-  std::vector<QWidget*> cards;
-  for (QWidget* slot : list_->rowWidgets()) {
-    if (QWidget* card = static_cast<CardSlot*>(slot)->card()) cards.push_back(card);
-  }
-  return cards;
+  return slotCards(*list_);
 }
 
 QPushButton* WaterfallScreen::chip(std::optional<bool> settled) const {

@@ -10,6 +10,18 @@
 
 namespace hc {
 
+QString inpatientShownText(const Json& map, const char* key) {
+  const Json& value = member(map, key);
+  QString text;
+  if (value.is_string()) {
+    text = fromStd(value.get<std::string>());
+  } else if (value.is_number()) {
+    text = fromStd(value.dump());
+  }
+  text = text.trimmed();
+  return text.isEmpty() ? QStringLiteral("--") : text;
+}
+
 namespace {
 
 using namespace Qt::StringLiterals;

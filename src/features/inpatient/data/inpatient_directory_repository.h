@@ -33,6 +33,10 @@
 
 namespace hc {
 
+// A value of a directory row or a chart as the screens show it: texts
+// trimmed, numbers as written, "--" for none or blank.
+QString inpatientShownText(const Json& map, const char* key);
+
 namespace inpatient_cache {
 inline const QString box = QStringLiteral("hospital_patients_offline_cache");
 inline const QString directoryKey = QStringLiteral("inpatient_directory_cache");

@@ -49,23 +49,10 @@ const QColor kChartOrange(0xF4, 0x92, 0x0A);
 const QColor kChartRed(0xD6, 0x3B, 0x3B);
 const QColor kChartPurple(0x8E, 0x44, 0xAD);
 
-// A value as text: numbers as written, "--" for none or blank.
-QString chartText(const Json& map, const char* key) {
-  const Json& value = member(map, key);
-  QString text;
-  if (value.is_string()) {
-    text = fromStd(value.get<std::string>());
-  } else if (value.is_number()) {
-    text = fromStd(value.dump());
-  }
-  text = text.trimmed();
-  return text.isEmpty() ? u"--"_s : text;
-}
-
 // A round's time in local time; as written (date, then hours and minutes)
 // when it is no instant; "--" when missing.
 QString chartRoundTime(const Json& round) {
-  const QString text = chartText(round, "recorded_at");
+  const QString text = inpatientShownText(round, "recorded_at");
   if (text == u"--"_s) return text;
   const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (instant.isValid()) return instant.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
@@ -189,23 +176,24 @@ void InpatientChartScreen::render() {
   const Theme& theme = currentTheme();
   const Json& chart = *state.chart;
   const Json& patient = member(chart, "patient");
-  title_->setText(chartText(patient, "full_name") + u" - Chart"_s);
+  title_->setText(inpatientShownText(patient, "full_name") + u" - Chart"_s);
   tabs_->setTabText(0, kChartOverview.pick(code));
   tabs_->setTabText(1, kChartVitals.pick(code));
   tabs_->setTabText(2, kChartMedications.pick(code));
   for (QVBoxLayout* layout : {overview_, vitals_, medications_}) clearLayout(layout);
 
-  overview_->addWidget(
-      chartInfoCard(u"local_hospital"_s, kChartBlue, kChartLocation.pick(code),
-                    chartText(chart, "ward_name") + u" • Bed "_s + chartText(chart, "bed_number"),
-                    u"chartLocation"_s));
+  overview_->addWidget(chartInfoCard(u"local_hospital"_s, kChartBlue, kChartLocation.pick(code),
+                                     inpatientShownText(chart, "ward_name") + u" • Bed "_s +
+                                         inpatientShownText(chart, "bed_number"),
+                                     u"chartLocation"_s));
   overview_->addWidget(chartInfoCard(u"medical_services"_s, kChartGreen, kChartDoctor.pick(code),
-                                     u"Dr. "_s + chartText(chart, "admitting_doctor_name"),
+                                     u"Dr. "_s + inpatientShownText(chart, "admitting_doctor_name"),
                                      u"chartDoctor"_s));
   overview_->addWidget(chartInfoCard(u"assignment_late"_s, kChartOrange, kChartReason.pick(code),
-                                     chartText(chart, "admission_reason"), u"chartReason"_s));
-  const QString allergies = chartText(patient, "allergies");
-  const QString chronic = chartText(patient, "chronic_conditions");
+                                     inpatientShownText(chart, "admission_reason"),
+                                     u"chartReason"_s));
+  const QString allergies = inpatientShownText(patient, "allergies");
+  const QString chronic = inpatientShownText(patient, "chronic_conditions");
   if (allergies != u"--"_s || chronic != u"--"_s) {
     QFrame* alert = chartCard(nullptr, u"chartAlerts"_s);
     alert->setStyleSheet(
@@ -242,21 +230,21 @@ void InpatientChartScreen::render() {
       lines->setContentsMargins(14, 12, 14, 12);
       auto* head = new QHBoxLayout;
       head->addWidget(chartLabel(chartRoundTime(round), card, 14, QFont::Bold, kChartBlue), 1);
-      head->addWidget(chartLabel(chartText(round, "recorded_by_name"), card, 12, QFont::Normal,
-                                 theme.colors.subdued));
+      head->addWidget(chartLabel(inpatientShownText(round, "recorded_by_name"), card, 12,
+                                 QFont::Normal, theme.colors.subdued));
       lines->addLayout(head);
       auto* divider = new QFrame(card);
       divider->setFrameShape(QFrame::HLine);
       lines->addWidget(divider);
-      const QString values = u"Temp: "_s + chartText(round, "temperature") + u"°C    BP: "_s +
-                             chartText(round, "systolic_bp") + u'/' +
-                             chartText(round, "diastolic_bp") + u"    HR: "_s +
-                             chartText(round, "pulse_rate") + u" bpm    SpO2: "_s +
-                             chartText(round, "oxygen_saturation") + u'%';
+      const QString values = u"Temp: "_s + inpatientShownText(round, "temperature") +
+                             u"°C    BP: "_s + inpatientShownText(round, "systolic_bp") + u'/' +
+                             inpatientShownText(round, "diastolic_bp") + u"    HR: "_s +
+                             inpatientShownText(round, "pulse_rate") + u" bpm    SpO2: "_s +
+                             inpatientShownText(round, "oxygen_saturation") + u'%';
       lines->addWidget(
           chartLabel(values, card, 14, QFont::Bold, theme.colors.onSurface, u"chartRoundValues"_s));
-      QLabel* notes = chartLabel(u"Notes: "_s + chartText(round, "clinical_notes"), card, 13,
-                                 QFont::Normal, theme.colors.subdued);
+      QLabel* notes = chartLabel(u"Notes: "_s + inpatientShownText(round, "clinical_notes"), card,
+                                 13, QFont::Normal, theme.colors.subdued);
       QFont italic = notes->font();
       italic.setItalic(true);
       notes->setFont(italic);
@@ -278,11 +266,11 @@ void InpatientChartScreen::render() {
       icon->setPixmap(materialIconPixmap(u"medication", kChartPurple, 24, devicePixelRatioF()));
       row->addWidget(icon);
       auto* texts = new QVBoxLayout;
-      texts->addWidget(chartLabel(chartText(medication, "medication_name"), card, 15, QFont::Bold,
-                                  theme.colors.onSurface, u"chartMedicationName"_s));
-      texts->addWidget(chartLabel(chartText(medication, "dosage") + u" • "_s +
-                                      chartText(medication, "route") + u" • "_s +
-                                      chartText(medication, "frequency"),
+      texts->addWidget(chartLabel(inpatientShownText(medication, "medication_name"), card, 15,
+                                  QFont::Bold, theme.colors.onSurface, u"chartMedicationName"_s));
+      texts->addWidget(chartLabel(inpatientShownText(medication, "dosage") + u" • "_s +
+                                      inpatientShownText(medication, "route") + u" • "_s +
+                                      inpatientShownText(medication, "frequency"),
                                   card, 13, QFont::Normal, theme.colors.subdued));
       row->addLayout(texts, 1);
       auto* check = new QLabel(card);

@@ -59,23 +59,10 @@ const struct {
 constexpr int kDirectoryActionColumn = 4;
 constexpr int kDirectoryAdmissionRole = Qt::UserRole + 1;
 
-// A value of a row as text: numbers as written, "--" for none or blank.
-QString directoryCell(const Json& row, const char* key) {
-  const Json& value = member(row, key);
-  QString text;
-  if (value.is_string()) {
-    text = fromStd(value.get<std::string>());
-  } else if (value.is_number()) {
-    text = fromStd(value.dump());
-  }
-  text = text.trimmed();
-  return text.isEmpty() ? u"--"_s : text;
-}
-
 // The local date of an ISO-8601 instant; the text before "T" when it does
 // not read as one; "--" for none.
 QString directoryDate(const Json& row) {
-  const QString text = directoryCell(row, "admitted_at");
+  const QString text = inpatientShownText(row, "admitted_at");
   if (text == u"--"_s) return text;
   const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (instant.isValid()) return instant.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
@@ -226,16 +213,16 @@ void InpatientDirectoryScreen::render() {
   rows_->setRowCount(0);
   for (const Json& row : state.inpatients) {
     QList<QStandardItem*> cells;
-    const QString name = directoryCell(row, "patient_name");
+    const QString name = inpatientShownText(row, "patient_name");
     cells << new QStandardItem(name == u"--"_s ? kDirectoryUnknown.pick(code) : name);
-    cells << new QStandardItem(directoryCell(row, "ward_name"));
-    cells << new QStandardItem(directoryCell(row, "bed_number"));
+    cells << new QStandardItem(inpatientShownText(row, "ward_name"));
+    cells << new QStandardItem(inpatientShownText(row, "bed_number"));
     cells << new QStandardItem(directoryDate(row));
     auto* action = new QStandardItem(kDirectoryView.pick(code));
     const Json& id = member(row, "id");
-    action->setData(
-        id.is_number_integer() ? QVariant(id.get<qint64>()) : QVariant(directoryCell(row, "id")),
-        kDirectoryAdmissionRole);
+    action->setData(id.is_number_integer() ? QVariant(id.get<qint64>())
+                                           : QVariant(inpatientShownText(row, "id")),
+                    kDirectoryAdmissionRole);
     cells << action;
     rows_->appendRow(cells);
   }

@@ -73,6 +73,38 @@ void supportRemoveRow(const QString& key, const Json& id) {
   throw ApiReplyError(u"API Error occurred."_s, Json());
 }
 
+// Keeps `local` in the list under `key` (first or last), then sends `request`
+// with that row taken back when nothing was kept. A refusal throws.
+QCoro::Task<WriteOutcome> supportWriteWithLocalRow(WriteChannel channel, QString key, Json local,
+                                                   bool first, WriteRequest request) {
+  {
+    JsonBox box = supportBox();
+    Json rows = box.get(key, Json::array());
+    if (!rows.is_array()) rows = Json::array();
+    rows.insert(first ? rows.begin() : rows.end(), local);
+    box.put(key, rows);
+  }
+  const Json localId = member(local, "id");
+  request.rollback = [key, localId] { supportRemoveRow(key, localId); };
+  const WriteOutcome outcome = co_await sendOrQueue(std::move(channel), std::move(request));
+  if (outcome.isRefused()) rethrowSupportRefusal(outcome);
+  co_return outcome;
+}
+
+// The record a posted write's reply holds in "data", if it parses (one that
+// does not is logged as `what`).
+template <typename Record>
+std::optional<Record> supportPostedRecord(const WriteOutcome& outcome, const QString& what) {
+  const Json& data = member(outcome.reply, "data");
+  if (!data.is_object()) return std::nullopt;
+  try {
+    return Record::fromJson(data);
+  } catch (const std::exception& error) {
+    logWarning(what + u": the server's record does not parse"_s, QString::fromUtf8(error.what()));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SupportRepository::SupportRepository(WriteChannel channel) : channel_(std::move(channel)) {}
@@ -147,13 +179,6 @@ QCoro::Task<SupportTicket> SupportRepository::createTicket(QString subject, QStr
                    {"created_at", toStd(supportLocalNow())},
                    {support_cache::localMarker, true}};
   const QString key = support_cache::tickets.toString();
-  {
-    JsonBox box = supportBox();
-    Json rows = box.get(key, Json::array());
-    if (!rows.is_array()) rows = Json::array();
-    rows.insert(rows.begin(), local);
-    box.put(key, rows);
-  }
   FormFiles files;
   if (attachment && !attachment->isEmpty()) files.emplace_back(u"attachment"_s, *attachment);
   WriteRequest request{.endpoint = u"support/tickets/"_s,
@@ -162,40 +187,29 @@ QCoro::Task<SupportTicket> SupportRepository::createTicket(QString subject, QStr
                        .refusalFallback = u"API Error occurred."_s,
                        .files = std::move(files),
                        .multipart = true};
-  const Json localId = member(local, "id");
-  request.rollback = [key, localId] { supportRemoveRow(key, localId); };
-  const WriteOutcome outcome = co_await sendOrQueue(channel_, std::move(request));
-  if (outcome.isRefused()) rethrowSupportRefusal(outcome);
-  if (outcome.isPosted()) {
-    const Json& data = member(outcome.reply, "data");
-    if (data.is_object()) {
-      try {
-        co_return SupportTicket::fromJson(data);
-      } catch (const std::exception& error) {
-        logWarning(u"createTicket: the server's ticket does not parse"_s,
-                   QString::fromUtf8(error.what()));
+  const WriteOutcome outcome =
+      co_await supportWriteWithLocalRow(channel_, key, local, true, std::move(request));
+  if (!outcome.isPosted()) co_return SupportTicket::fromJson(local);
+  if (auto ticket = supportPostedRecord<SupportTicket>(outcome, u"createTicket"_s))
+    co_return std::move(*ticket);
+  // The server has the ticket though its answer does not read: the local row
+  // stands for it until the next load, no longer as waiting to be sent.
+  Json sent = local;
+  sent.erase(support_cache::localMarker);
+  try {
+    JsonBox box = supportBox();
+    Json rows = box.get(key, Json::array());
+    if (rows.is_array()) {
+      for (Json& row : rows) {
+        if (member(row, "id") == member(local, "id")) row = sent;
       }
+      box.put(key, rows);
     }
-    // The server has the ticket though its answer does not read: the local row
-    // stands for it until the next load, no longer as waiting to be sent.
-    Json sent = local;
-    sent.erase(support_cache::localMarker);
-    try {
-      JsonBox box = supportBox();
-      Json rows = box.get(key, Json::array());
-      if (rows.is_array()) {
-        for (Json& row : rows) {
-          if (member(row, "id") == localId) row = sent;
-        }
-        box.put(key, rows);
-      }
-    } catch (...) {
-      logWarning(u"createTicket: the sent ticket's local row was not updated"_s,
-                 std::current_exception());
-    }
-    co_return SupportTicket::fromJson(sent);
+  } catch (...) {
+    logWarning(u"createTicket: the sent ticket's local row was not updated"_s,
+               std::current_exception());
   }
-  co_return SupportTicket::fromJson(local);
+  co_return SupportTicket::fromJson(sent);
 }
 
 QCoro::Task<TicketMessage> SupportRepository::postTicketMessage(QString ticketId, QString text,
@@ -210,13 +224,6 @@ QCoro::Task<TicketMessage> SupportRepository::postTicketMessage(QString ticketId
                    {"is_staff_reply", false},
                    {"created_at", toStd(supportLocalNow())}};
   const QString key = support_cache::messagesKey(ticketId);
-  {
-    JsonBox box = supportBox();
-    Json rows = box.get(key, Json::array());
-    if (!rows.is_array()) rows = Json::array();
-    rows.push_back(local);
-    box.put(key, rows);
-  }
   FormFiles files;
   if (screenshot && !screenshot->isEmpty()) files.emplace_back(u"screenshot"_s, *screenshot);
   if (attachment && !attachment->isEmpty()) files.emplace_back(u"attachment"_s, *attachment);
@@ -226,20 +233,11 @@ QCoro::Task<TicketMessage> SupportRepository::postTicketMessage(QString ticketId
                        .refusalFallback = u"API Error occurred."_s,
                        .files = std::move(files),
                        .multipart = true};
-  const Json localId = member(local, "id");
-  request.rollback = [key, localId] { supportRemoveRow(key, localId); };
-  const WriteOutcome outcome = co_await sendOrQueue(channel_, std::move(request));
-  if (outcome.isRefused()) rethrowSupportRefusal(outcome);
+  const WriteOutcome outcome =
+      co_await supportWriteWithLocalRow(channel_, key, local, false, std::move(request));
   if (outcome.isPosted()) {
-    const Json& data = member(outcome.reply, "data");
-    if (data.is_object()) {
-      try {
-        co_return TicketMessage::fromJson(data);
-      } catch (const std::exception& error) {
-        logWarning(u"postTicketMessage: the server's message does not parse"_s,
-                   QString::fromUtf8(error.what()));
-      }
-    }
+    if (auto message = supportPostedRecord<TicketMessage>(outcome, u"postTicketMessage"_s))
+      co_return std::move(*message);
   }
   co_return TicketMessage::fromJson(local);
 }

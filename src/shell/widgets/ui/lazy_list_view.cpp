@@ -601,4 +601,12 @@ QScrollArea* lazyListPage(LazyListView* list, const QString& objectName) {
   return scroll;
 }
 
+std::vector<QWidget*> slotCards(const LazyListView& list) {
+  std::vector<QWidget*> cards;
+  for (QWidget* row : list.rowWidgets()) {
+    if (QWidget* card = static_cast<CardSlot*>(row)->card()) cards.push_back(card);
+  }
+  return cards;
+}
+
 }  // namespace hc

@@ -226,4 +226,8 @@ class CardSlot : public QWidget {
   std::size_t stamp_ = 0;
 };
 
+// The cards that the card slots of `list` hold now, in list order (the rows
+// in view; a slot without a card is left out).
+std::vector<QWidget*> slotCards(const LazyListView& list);
+
 }  // namespace hc
