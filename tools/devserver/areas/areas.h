@@ -6,6 +6,8 @@
 // A write queued offline reaches the same handler through "sync/push/" (the
 // push names the write's endpoint and method), so no area reads pushed bodies.
 
+#include "support/loopback_server.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,16 @@
 namespace hc::devserver {
 
 class DevServer;
+
+// A public catalogue list's answer (public.cpp) for `kind` ("medication",
+// "diagnosis", "procedure", "lab", "radiology", "instrument", "device"): the
+// plain list `rows` when the request sends no "page"; else the paged form
+// {"results", "has_more"} over `rows` with their public fields and the
+// public-only entries, filtered by "q".
+test::Reply catalogListReply(const std::string& kind, const test::ServerJson& rows,
+                             const test::ReceivedRequest& request);
+// The public entry `id` of a catalogue (its page's fields), none when unknown.
+std::optional<test::ServerJson> publicCatalogEntry(const std::string& kind, long long id);
 
 // A patient admitted to a ward bed of the inpatient demo from another area
 // (the emergency room), so that the bed shows the patient on the ward map.

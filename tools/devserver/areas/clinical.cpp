@@ -504,9 +504,12 @@ void addDiagnosisAndAlertDemo(DevServer& server, const std::shared_ptr<Workspace
        {"name_ar", "داء السكري من النوع الثاني بدون مضاعفات"},
        {"icd_10_code", "E11.9"}},
   });
-  server.serveSignedIn(
+  server.serve(
       "GET", QStringLiteral("/api/catalog/diagnoses/"),
-      [dictionary](const ReceivedRequest& r, const DevServer::RouteParams&, const DemoUser&) {
+      [dictionary](const ReceivedRequest& r, const DevServer::RouteParams&) {
+        // The public list, page by page (public.cpp); anyone may read it.
+        if (!r.queryItem(QStringLiteral("page")).isEmpty())
+          return catalogListReply("diagnosis", dictionary, r);
         const QStringList words =
             r.queryItem(QStringLiteral("q")).toLower().split(u' ', Qt::SkipEmptyParts);
         ServerJson rows = ServerJson::array();

@@ -184,10 +184,19 @@ void addFinancePricingDemo(DevServer& server) {
   };
   for (const auto& [itemType, path] : catalogPaths) {
     const std::string type = itemType;
-    server.serveSignedIn("GET", QString::fromLatin1(path),
-                         [demo, type](const ReceivedRequest&, const Params&, const DemoUser&) {
-                           return Reply::success(demo->catalogs[type]);
-                         });
+    if (type == "package") {
+      server.serveSignedIn("GET", QString::fromLatin1(path),
+                           [demo, type](const ReceivedRequest&, const Params&, const DemoUser&) {
+                             return Reply::success(demo->catalogs[type]);
+                           });
+      continue;
+    }
+    // The catalogues are public: anyone may read them, page by page when
+    // "page" is sent (public.cpp).
+    server.serve("GET", QString::fromLatin1(path),
+                 [demo, type](const ReceivedRequest& r, const Params&) {
+                   return catalogListReply(type, demo->catalogs[type], r);
+                 });
   }
   server.serveSignedIn("POST", QStringLiteral("/api/chargemaster/update/:type/:id/"),
                        [demo](const ReceivedRequest& r, const Params& p, const DemoUser&) {

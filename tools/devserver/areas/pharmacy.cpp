@@ -4,7 +4,9 @@
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace hc::devserver {
 
@@ -71,6 +73,29 @@ void addPharmacyDemo(DevServer& server) {
   server.serveSignedIn("GET", QStringLiteral("/api/pharmacy/inventory/"),
                        [shelf](const ReceivedRequest&, const DevServer::RouteParams&,
                                const DemoUser&) { return Reply::success(*shelf); });
+  // A catalogue drug onto the shelf (none in stock yet); a drug already there
+  // stays as it is.
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/pharmacy/inventory/add/:id/"),
+      [shelf](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        bool readable = false;
+        const long long id = params.at(QStringLiteral("id")).toLongLong(&readable);
+        const std::optional<ServerJson> drug =
+            readable ? publicCatalogEntry("medication", id) : std::nullopt;
+        if (!drug) return Reply::error(404, QStringLiteral("No such drug in the catalogue."));
+        for (const ServerJson& row : *shelf) {
+          if (row["medication_details"].value("id", 0LL) == id)
+            return Reply::success(row, QStringLiteral("Already on your shelf."));
+        }
+        long long next = 301;
+        for (const ServerJson& row : *shelf) next = std::max(next, row.value("id", 0LL) + 1);
+        ServerJson row =
+            shelfRow(next, id, drug->value("name", "").c_str(), drug->value("strength", "").c_str(),
+                     drug->value("form", "").c_str(), "0", 0, 10);
+        row["medication_details"]["price"] = drug->value("price", 0.0);
+        shelf->push_back(row);
+        return Reply::success(row, QStringLiteral("Drug added to your shelf."));
+      });
 }
 
 }  // namespace hc::devserver

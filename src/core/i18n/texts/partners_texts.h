@@ -31,6 +31,8 @@ inline constexpr AppText partnerRadiologyReportSubmitted{
 inline constexpr AppText partnerLabResultSubmitted{u"partnerLabResultSubmitted",
                                                    u"Lab result submitted successfully.",
                                                    u"تم إرسال نتيجة المختبر بنجاح."};
+inline constexpr AppText partnerDrugShelved{u"partnerDrugShelved", u"Drug added to your shelf.",
+                                            u"تمت إضافة الدواء إلى رفّك."};
 inline constexpr AppText partnerBranchDeployed{
     u"partnerBranchDeployed", u"Branch deployed successfully.", u"تم إطلاق الفرع بنجاح."};
 inline constexpr AppText partnerBranchQueued{

@@ -174,6 +174,11 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::claimCatalogDrug(long long p
                partner_priority::catalogClaim);
 }
 
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::addToPharmacyInventory(long long drugId) {
+  return write(u"pharmacy/inventory/add/"_s + partnerIdSegment(drugId) + u'/', Json::object(),
+               partner_priority::shelfAddition);
+}
+
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::addCatalogProduct(QString type, Json product) {
   return write(u"partners/drugs/add/"_s + pathSegment(type) + u'/', std::move(product),
                partner_priority::catalogProduct);

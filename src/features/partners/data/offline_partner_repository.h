@@ -30,6 +30,7 @@ class OfflinePartnerRepository final : public PartnerRepository {
   QCoro::Task<WriteOutcome> addContractPrice(ContractPriceRequest contract) override;
   QCoro::Task<WriteOutcome> toggleContractPricing(long long contractId) override;
   QCoro::Task<WriteOutcome> claimCatalogDrug(long long productId) override;
+  QCoro::Task<WriteOutcome> addToPharmacyInventory(long long drugId) override;
   QCoro::Task<WriteOutcome> addCatalogProduct(QString type, Json product) override;
   QCoro::Task<WriteOutcome> fulfillPurchaseOrder(long long orderId) override;
   QCoro::Task<WriteOutcome> uploadRadiologyReport(RadiologyReportUpload report) override;

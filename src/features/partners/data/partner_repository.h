@@ -51,6 +51,7 @@ inline const QString pharmacyQueue = QStringLiteral("pharmacy_queue_cache");
 namespace partner_priority {
 inline constexpr int contractToggle = 50;
 inline constexpr int catalogClaim = 50;
+inline constexpr int shelfAddition = 50;
 inline constexpr int booking = 90;
 inline constexpr int contractPrice = 90;
 inline constexpr int catalogProduct = 90;
@@ -94,6 +95,9 @@ class PartnerRepository {
   virtual QCoro::Task<WriteOutcome> toggleContractPricing(long long contractId) = 0;
   // "partners/drugs/claim-ajax/<id>/", no body, priority 50.
   virtual QCoro::Task<WriteOutcome> claimCatalogDrug(long long productId) = 0;
+  // "pharmacy/inventory/add/<id>/", no body, priority 50: a catalogue drug
+  // onto the pharmacy's shelf.
+  virtual QCoro::Task<WriteOutcome> addToPharmacyInventory(long long drugId) = 0;
   // "partners/drugs/add/<type>/" ("drug", "device" or "instrument"), the
   // product's fields as typed, priority 90.
   virtual QCoro::Task<WriteOutcome> addCatalogProduct(QString type, Json product) = 0;

@@ -236,6 +236,20 @@ QCoro::Task<> PartnerPortalNotifier::claimCatalogProduct(Json productId) {
                     [](PartnerPortalNotifier& n) { return n.loadDashboard(u"SUPPLIER"_s); });
 }
 
+QCoro::Task<bool> PartnerPortalNotifier::addCatalogDrugToShelf(Json itemId) {
+  QPointer<PartnerPortalNotifier> self(this);
+  const std::shared_ptr<PartnerRepository> repository = repository_;
+  const long long id = readIntegerText(itemId).value_or(0);
+  const WriteOutcome outcome = co_await settleWrite(repository->addToPharmacyInventory(id));
+  if (!self) co_return !outcome.isRefused();
+  const WriteReport report =
+      reportWrite(outcome, partnerTexts(texts::partnerDrugShelved), appLocalizations().isArabic());
+  update({.errorMessage = report.error(), .successMessage = report.success()});
+  if (outcome.isRefused()) co_return false;
+  co_await loadDashboard(u"PHARMACY"_s);
+  co_return true;
+}
+
 QCoro::Task<WriteOutcome> PartnerPortalNotifier::submitCatalogProduct(QString type, Json product) {
   return runWrite([type = std::move(type), product = std::move(product)](
                       PartnerRepository& r) { return r.addCatalogProduct(type, product); },

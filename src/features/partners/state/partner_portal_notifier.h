@@ -83,6 +83,11 @@ class PartnerPortalNotifier : public QObject {
   // The id's text read as a whole number (0 when it is none); reloads the
   // supplier's dashboard.
   QCoro::Task<> claimCatalogProduct(Json productId);
+  // The drug `itemId` (its text read as a whole number, 0 when none) onto the
+  // pharmacy's shelf. Kept (posted, or queued: the queued text), the
+  // pharmacy's dashboard is reloaded and the answer is true; refused or not
+  // kept, errorMessage says why, nothing is reloaded and the answer is false.
+  QCoro::Task<bool> addCatalogDrugToShelf(Json itemId);
   // `type` "drug", "device" or "instrument"; reloads the supplier's dashboard.
   QCoro::Task<WriteOutcome> submitCatalogProduct(QString type, Json product);
   // Reloads the supplier's dashboard.
