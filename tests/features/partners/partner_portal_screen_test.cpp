@@ -104,7 +104,8 @@ class PartnerPortalScreenTest : public test::PartnersFixture {
 TEST_F(PartnerPortalScreenTest, WithoutAUserThePortalIsThePharmacysAndCallsItsUserPartner) {
   auto screen = showPortal(std::nullopt);
   EXPECT_EQ(screen->roleCode(), u"PHARMACY"_s);
-  EXPECT_EQ(requests("GET", "/api/pharmacy/queue/"), 1) << "the pharmacy's dashboard loaded";
+  EXPECT_TRUE(waitUntil([&] { return requests("GET", "/api/pharmacy/queue/") == 1; }))
+      << "the pharmacy's dashboard loads";
   auto* title = screen->findChild<QLabel*>(u"partnerPortalTitle"_s);
   auto* role = screen->findChild<QLabel*>(u"partnerPortalRole"_s);
   EXPECT_EQ(title->text(), u"Partner"_s);
