@@ -3,7 +3,9 @@
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "features/partners/data/offline_partner_repository.h"
+#include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
+#include "shell/auth/auth_notifier.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 
@@ -19,6 +21,12 @@ void registerPartnersRepositories(ServiceLocator& locator) {
 void registerPartners(const FeatureRegistries& registries) {
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
+  });
+  // "/partner/pharmacy", "/hospital/labs", "/hospital/radiology" and
+  // "/radiology/viewer", for the signed-in user.
+  registries.screens.add(u"PartnerPortalScreen"_s, [](const ScreenContext& context) {
+    return new PartnerPortalScreen(context.router, context.state().path,
+                                   authNotifier().state().user);
   });
 }
 

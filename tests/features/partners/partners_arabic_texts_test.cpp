@@ -4,7 +4,12 @@
 // meets it: a new contract names its medication.
 
 #include "features/partners/partners_area.h"
+#include "features/partners/ui/partner_portal_screen.h"
+#include "features/partners/ui/supplier_command_centre.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
+#include "shell/widgets/lazy_list_model.h"
+#include "shell/widgets/ui/lazy_list_view.h"
+#include "shell/widgets/ui/pill_label.h"
 
 #include "features/demo_screen_fixture.h"
 
@@ -44,6 +49,21 @@ TEST_F(PartnersDemoScreens, ProcurementGridSpeaksArabic) {
             QDate::currentDate().addDays(-2).toString(Qt::ISODate));
   EXPECT_EQ(shown(1, SupplierProcurementScreen::status), u"بانتظار التوريد"_s) << "a draft";
   EXPECT_EQ(shown(2, SupplierProcurementScreen::status), u"مكتمل"_s);
+}
+
+// The supplier's portal opens on the command centre with the demo figures.
+TEST_F(PartnersDemoScreens, SupplierPortalSpeaksArabicOverTheDemoDashboard) {
+  QWidget* page = open(u"/partner/pharmacy"_s);
+  ASSERT_NE(page, nullptr);
+  auto* centre = page->findChild<SupplierCommandCentre*>();
+  ASSERT_NE(centre, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return centre->topDrugs()->rowWidgets().size() == 4; }));
+  EXPECT_EQ(centre->ordersBadge()->text(), u"4"_s) << "the demo supplier's orders";
+  expectArabicTexts(*page,
+                    {.data = {u"Demo Supplier"_s, u"Amoxicillin"_s, u"Paracetamol"_s, u"Losartan"_s,
+                              u"Metformin"_s, u"500 mg • Antibiotic"_s, u"500 mg • Analgesic"_s,
+                              u"50 mg • Cardiovascular"_s, u"850 mg • Antidiabetic"_s}},
+                    u"/partner/pharmacy"_s);
 }
 
 TEST_F(PartnersDemoScreens, NewContractNamesItsMedicationFromTheCatalogue) {

@@ -28,6 +28,8 @@ struct PartnersDemo {
   ServerJson labOrders = ServerJson::array();
   ServerJson radiologyOrders = ServerJson::array();
   ServerJson branches = ServerJson::array();
+  // The supplier's most prescribed products.
+  ServerJson topDrugs = ServerJson::array();
   ServerJson contracts = ServerJson::array();
   long long nextId = 900;
 };
@@ -151,13 +153,26 @@ std::shared_ptr<PartnersDemo> makePartnersDemo() {
        {"test_name", "Chest X-ray PA"},
        {"status", "pending"}},
   });
+  // As "partners/branches/" lists them: "name", "contact_person", "phone".
   demo->branches = ServerJson::array({
       {{"id", 11},
-       {"branch_name", "فرع حدة"},
-       {"manager_name", "Nabil Saeed"},
-       {"phone_number", "777110011"},
+       {"name", "فرع حدة"},
+       {"contact_person", "Nabil Saeed"},
+       {"phone", "777110011"},
        {"address", "Hadda Street, Sanaa"},
        {"is_active", true}},
+      {{"id", 12},
+       {"name", "Taiz Road Branch"},
+       {"contact_person", "Huda Qasem"},
+       {"phone", "733450912"},
+       {"address", "Taiz Road, Sanaa"},
+       {"is_active", false}},
+  });
+  demo->topDrugs = ServerJson::array({
+      {{"name", "Amoxicillin"}, {"strength", "500 mg"}, {"category", "Antibiotic"}},
+      {{"name", "Paracetamol"}, {"strength", "500 mg"}, {"category", "Analgesic"}},
+      {{"name", "Losartan"}, {"strength", "50 mg"}, {"category", "Cardiovascular"}},
+      {{"name", "Metformin"}, {"strength", "850 mg"}, {"category", "Antidiabetic"}},
   });
   demo->contracts = ServerJson::array({
       {{"id", 81},
@@ -245,9 +260,9 @@ void addContract(PartnersDemo& demo, const ServerJson& body) {
 ServerJson addBranch(PartnersDemo& demo, const ServerJson& body) {
   const long long id = ++demo.nextId;
   demo.branches.push_back({{"id", id},
-                           {"branch_name", partnersText(body, "branch_name").toStdString()},
-                           {"manager_name", partnersText(body, "manager_name").toStdString()},
-                           {"phone_number", partnersText(body, "phone_number").toStdString()},
+                           {"name", partnersText(body, "branch_name").toStdString()},
+                           {"contact_person", partnersText(body, "manager_name").toStdString()},
+                           {"phone", partnersText(body, "phone_number").toStdString()},
                            {"address", partnersText(body, "address").toStdString()},
                            {"is_active", true}});
   // A demo account; a real server makes its own.
@@ -274,7 +289,8 @@ void addPartnersDemo(DevServer& server) {
                          return Reply::success({{"my_drugs_count", 14},
                                                 {"pending_claims", 1},
                                                 {"active_contracts", demo->contracts.size()},
-                                                {"pending_purchase_orders", demo->purchaseOrders}});
+                                                {"pending_purchase_orders", demo->purchaseOrders},
+                                                {"top_drugs", demo->topDrugs}});
                        });
   server.serveSignedIn("GET", QStringLiteral("/api/partners/drugs/claim-catalog/"),
                        [demo](const ReceivedRequest&, const Params&, const DemoUser&) {

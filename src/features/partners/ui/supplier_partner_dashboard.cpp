@@ -1,0 +1,159 @@
+#include "features/partners/ui/supplier_partner_dashboard.h"
+
+#include "core/i18n/app_localizations.h"
+#include "core/i18n/locale_notifier.h"
+#include "core/i18n/texts/partners_texts.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "features/partners/ui/supplier_command_centre.h"
+#include "shell/navigation/ui/router_pages.h"
+
+#include <QEasingCurve>
+#include <QIcon>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace hc {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QColor kSupplierStrip(0x07, 0x1B, 0x36);
+const QColor kSupplierAccent(0x38, 0xBD, 0xF8);
+
+struct SupplierTabEntry {
+  const AppText* label;
+  const char16_t* icon;
+  const char16_t* placeholder;  // the view's name until it is built
+};
+
+const SupplierTabEntry kSupplierTabs[] = {
+    {&texts::supplierTabCommandCenter, u"analytics", nullptr},
+    {&texts::supplierTabPurchaseOrders, u"local_shipping", u"SupplierPurchaseOrdersTab"},
+    {&texts::supplierTabProductsCatalog, u"inventory_2", u"SupplierProductsCatalogTab"},
+    {&texts::supplierTabClaimsLog, u"assignment_turned_in", u"SupplierClaimsLogTab"},
+    {&texts::supplierTabMarketDemand, u"insert_chart", u"SupplierMarketDemandTab"},
+    {&texts::supplierTabContractPricing, u"file_present", u"SupplierContractPricingTab"},
+    {&texts::supplierTabTurnkeyNetwork, u"hub", u"SupplierTurnkeyNetworkTab"},
+};
+static_assert(std::size(kSupplierTabs) == SupplierPartnerDashboard::tabCount);
+
+// The standard ease: a cubic Bézier through (0.25, 0.1) and (0.25, 1).
+QEasingCurve supplierTabEase() {
+  QEasingCurve ease(QEasingCurve::BezierSpline);
+  ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+  return ease;
+}
+
+}  // namespace
+
+SupplierPartnerDashboard::SupplierPartnerDashboard(Router& router, PartnerPortalNotifier& notifier,
+                                                   QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(u"supplierPartnerDashboard"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* strip = new QWidget(this);
+  strip->setObjectName(u"supplierTabStrip"_s);
+  strip->setAttribute(Qt::WA_StyledBackground);
+  strip->setStyleSheet(u"#supplierTabStrip { background: %1; }"_s.arg(kSupplierStrip.name()));
+  auto* stripRow = new QHBoxLayout(strip);
+  stripRow->setContentsMargins(8, 0, 8, 0);
+  tabs_ = new QTabBar(strip);
+  tabs_->setObjectName(u"supplierTabs"_s);
+  tabs_->setExpanding(false);
+  tabs_->setDrawBase(false);
+  tabs_->setUsesScrollButtons(true);
+  tabs_->setFont(interfaceFont(13, QFont::Bold));
+  tabs_->setIconSize(QSize(18, 18));
+  tabs_->setStyleSheet(
+      u"QTabBar::tab { background: transparent; color: rgba(255,255,255,153); border: none;"
+      u" border-bottom: 3px solid transparent; padding: 10px 14px; }"
+      u"QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }"
+      u"QTabBar::tab:hover { color: white; }"_s.arg(kSupplierAccent.name()));
+  for (int i = 0; i < tabCount; ++i) tabs_->addTab(QString());
+  stripRow->addWidget(tabs_, 0, Qt::AlignLeading);
+  stripRow->addStretch(1);
+  column->addWidget(strip);
+
+  views_ = new QStackedWidget(this);
+  views_->setObjectName(u"supplierTabViews"_s);
+  for (int i = 0; i < tabCount; ++i) {
+    const SupplierTabEntry& entry = kSupplierTabs[i];
+    QWidget* view = nullptr;
+    if (i == commandCenter) {
+      view = new SupplierCommandCentre(
+          router, notifier, [this](int tab) { moveToTab(tab); }, views_);
+    } else {
+      view = new ScreenPlaceholderPage(QString::fromUtf16(entry.placeholder), {}, nullptr);
+    }
+    views_->addWidget(view);
+  }
+  column->addWidget(views_, 1);
+
+  slide_ = new QVariantAnimation(this);
+  slide_->setDuration(kTabMoveMs);
+  slide_->setEasingCurve(supplierTabEase());
+  slide_->setStartValue(1.0);
+  slide_->setEndValue(0.0);
+  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    QWidget* view = views_->currentWidget();
+    if (!view) return;
+    view->move(qRound(value.toDouble() * slide_->property("offset").toInt()), 0);
+  });
+  connect(slide_, &QVariantAnimation::finished, this, [this] {
+    if (QWidget* view = views_->currentWidget()) view->move(0, 0);
+  });
+  connect(tabs_, &QTabBar::currentChanged, views_, &QStackedWidget::setCurrentIndex);
+  followLanguage(this, [this] { retranslate(); });
+}
+
+int SupplierPartnerDashboard::currentTab() const {
+  return tabs_->currentIndex();
+}
+
+QWidget* SupplierPartnerDashboard::tabView(int index) const {
+  return views_->widget(index);
+}
+
+void SupplierPartnerDashboard::moveToTab(int index) {
+  if (index < 0 || index >= tabCount || index == currentTab()) return;
+  // The new view comes in from the side the tab lies towards.
+  const bool forward = index > currentTab();
+  const bool mirrored = layoutDirection() == Qt::RightToLeft;
+  const int width = views_->width();
+  slide_->stop();
+  tabs_->setCurrentIndex(index);
+  if (slide_->duration() == 0 || width == 0) return;
+  slide_->setProperty("offset", (forward != mirrored) ? width : -width);
+  slide_->start();
+}
+
+void SupplierPartnerDashboard::setTabMoveDuration(int milliseconds) {
+  slide_->setDuration(milliseconds);
+}
+
+void SupplierPartnerDashboard::retranslate() {
+  for (int i = 0; i < tabCount; ++i) {
+    const SupplierTabEntry& entry = kSupplierTabs[i];
+    // "&" would mark a mnemonic in a tab's text.
+    tabs_->setTabText(i, appLocalizations().text(*entry.label).replace(u'&', u"&&"_s));
+    // The selected tab's icon in the accent, the others white at 60 %.
+    QIcon icon;
+    const qreal ratio = devicePixelRatioF();
+    icon.addPixmap(
+        materialIconPixmap(QStringView(entry.icon), withOpacity(Qt::white, 0.6), 18, ratio),
+        QIcon::Normal, QIcon::Off);
+    icon.addPixmap(materialIconPixmap(QStringView(entry.icon), kSupplierAccent, 18, ratio),
+                   QIcon::Normal, QIcon::On);
+    tabs_->setTabIcon(i, icon);
+  }
+}
+
+}  // namespace hc
