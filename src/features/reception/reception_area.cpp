@@ -6,8 +6,10 @@
 #include "features/reception/state/reception_home_figures.h"
 #include "features/reception/ui/appointment_follow_up_sheet.h"
 #include "features/reception/ui/front_desk_screen.h"
+#include "features/reception/ui/insurance_eligibility_dialog.h"
 #include "features/reception/ui/queue_tv_screen.h"
 #include "features/reception/ui/quick_add_patient_dialog.h"
+#include "features/reception/ui/quick_patient_update_dialog.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "features/reception/ui/vitals_panel_sheet.h"
 #include "shell/feature_registries.h"
@@ -45,6 +47,14 @@ void registerReception(const FeatureRegistries& registries) {
                                [](QWidget* context, const DialogArguments& arguments) {
                                  openVitalsPanelSheet(context, arguments);
                                });
+  registries.dialogs.addOpener(QStringLiteral("openQuickPatientUpdateDialog"),
+                               [](QWidget* context, const DialogArguments& arguments) {
+                                 openQuickPatientUpdateDialog(context, arguments);
+                               });
+  registries.dialogs.addDialog(
+      QStringLiteral("InsuranceEligibilityDialog"), [](const DialogArguments& arguments) {
+        return new InsuranceEligibilityDialog(arguments.text(QStringLiteral("patientId")));
+      });
   registries.dialogs.addOpener(QStringLiteral("openVisitBookingSheet"),
                                [](QWidget* context, const DialogArguments& arguments) {
                                  openVisitBookingSheet(context, arguments);

@@ -2,7 +2,8 @@
 // fast-actions sheet; the Register & Book tab with results, the dial-code
 // picker, the quick booking and the visit booking sheets), the quick add
 // dialog, the complete vitals sheet, the follow-up sheet's four tabs, a queue
-// card's menu and the credentials question in Arabic and English and the
+// card's menu, the credentials question, the quick patient update and the
+// insurance check (an active and an expired policy) in Arabic and English and the
 // waiting-room board idle and
 // serving (Arabic only) into <build>/test-output/reception/ for people to look at.
 
@@ -14,9 +15,11 @@
 #include "features/reception/ui/appointment_follow_up_sheet.h"
 #include "features/reception/ui/front_desk_queue_tab.h"
 #include "features/reception/ui/front_desk_screen.h"
+#include "features/reception/ui/insurance_eligibility_dialog.h"
 #include "features/reception/ui/queue_row_actions.h"
 #include "features/reception/ui/queue_tv_screen.h"
 #include "features/reception/ui/quick_add_patient_dialog.h"
+#include "features/reception/ui/quick_patient_update_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "features/reception/ui/vitals_panel_sheet.h"
@@ -303,6 +306,54 @@ TEST_F(ReceptionScreenshotTest, QueueRowMenuAndCredentialsConfirmationInBothLang
     save(host, u"credentials_confirmation"_s, language);
     delete host.findChild<CentredDialog*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ReceptionScreenshotTest, QuickUpdateAndInsuranceCheckInBothLanguages) {
+  host.resize(1100, 1000);
+  clock.setNow(QDateTime(QDate(2026, 3, 9), QTime(10, 0), Qt::LocalTime));
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    const bool ar = isArabicUi();
+    PatientRecord patient;
+    patient.patientId = u"P-7"_s;
+    patient.fullName = ar ? u"هدى علي"_s : u"Huda Ali"_s;
+    patient.phone = u"771234567"_s;
+    patient.gender = u"F"_s;
+    patient.age = 34;
+    patient.governorate = ar ? u"صنعاء"_s : u"Sana'a"_s;
+    patient.allergies = ar ? u"البنسلين"_s : u"Penicillin"_s;
+    patient.chronicConditions = ar ? u"ربو"_s : u"Asthma"_s;
+    auto* update = new QuickPatientUpdateDialog(patient.patientId, patient,
+                                                {.repository = repository, .desk = notifier.get()});
+    SheetOptions options;
+    options.transparent = true;
+    options.scrollControlled = true;
+    BottomSheet::open(&host, update, options);
+    save(host, u"quick_patient_update"_s, language);
+    delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const struct {
+      const char* name;
+      const char* expiry;
+    } policies[] = {{"insurance_check_active", "2027-01-31"},
+                    {"insurance_check_expired", "2026-02-28"}};
+    for (const auto& p : policies) {
+      server.on("GET", "/api/reception/insurance/verify/P-7/",
+                Reply::success({{"company_name", ar ? "الأمل للتأمين" : "Al-Amal Insurance"},
+                                {"policy_number", "POL-2026-0042"},
+                                {"coverage_percentage", 80},
+                                {"expiry_date", p.expiry}}));
+      auto* check =
+          new InsuranceEligibilityDialog(u"P-7"_s, {.repository = repository, .clock = &clock});
+      CentredDialog::open(&host, check);
+      ASSERT_TRUE(test::waitUntil([check] { return !check->isLoading(); }));
+      save(host, QString::fromLatin1(p.name), language);
+      delete host.findChild<CentredDialog*>();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
 }
 

@@ -20,9 +20,11 @@
 #include "features/reception/state/reception_notifier.h"
 #include "features/reception/state/reception_provider.h"
 #include "features/reception/ui/appointment_follow_up_sheet.h"
+#include "features/reception/ui/insurance_eligibility_dialog.h"
+#include "features/reception/ui/quick_patient_update_dialog.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "features/reception/ui/vitals_panel_sheet.h"
-#include "shell/quick_actions/ui/feature_openers.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/message_bar.h"
@@ -490,13 +492,11 @@ void runQueueRowMenuEntry(QWidget* context, const QString& value, const QueueEnt
     const Clock& clock = deps.clock ? *deps.clock : appClock();
     const QString today = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
     openFollowUpBookingSheet(context, id, name, today, u"09:00"_s);
-  } else if (value == u"quick_edit"_s || value == u"insurance"_s) {
-    DialogArguments arguments;
-    arguments.values.insert(u"patientId"_s, row.patient.patientId);
-    presentFeatureSheet(
-        context,
-        value == u"quick_edit"_s ? u"QuickPatientUpdateDialog"_s : u"InsuranceEligibilityDialog"_s,
-        arguments, false);
+  } else if (value == u"quick_edit"_s) {
+    // The whole record, so that what the desk does not touch goes back as it was.
+    openQuickPatientUpdateDialog(context, row.patient);
+  } else if (value == u"insurance"_s) {
+    openInsuranceEligibilityDialog(context, row.patient.patientId);
   } else if (value == u"with_doctor"_s || value == u"completed"_s) {
     fireAndForget(runDeskStatusWrite(context, &desk, id, value));
   } else if (value == u"no_show"_s) {
