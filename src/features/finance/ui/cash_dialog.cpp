@@ -3,7 +3,15 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
 
+#include "core/theme/app_fonts.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/theme.h"
+#include "core/theme/ui/theme_widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace hc {
 
@@ -24,6 +32,27 @@ SheetActionButton* CashDialog::makeActionButton(const QString& icon, const QStri
   action_ = new SheetActionButton(icon, label, background, Qt::white, this);
   action_->setObjectName(u"cashDialogAction"_s);
   return action_;
+}
+
+QLineEdit* CashDialog::addCashField(QVBoxLayout* column, const QString& name,
+                                    const QString& caption, const QString& icon,
+                                    const QColor& iconColour) {
+  auto* label = new QLabel(caption, this);
+  applyTextStyle(label, TextRole::labelLarge, ColorRole::subdued);
+  column->addWidget(label);
+  auto* field = new QLineEdit(this);
+  field->setObjectName(name);
+  field->setAccessibleName(caption);
+  field->setMinimumHeight(42);
+  if (!icon.isEmpty()) field->addAction(materialIcon(icon, iconColour), QLineEdit::LeadingPosition);
+  column->addWidget(field);
+  return field;
+}
+
+QFont CashDialog::cashAmountFont(int pixelSize) {
+  QFont font = figuresFont(pixelSize, QFont::Bold);
+  font.setStyleHint(QFont::Monospace);
+  return font;
 }
 
 bool CashDialog::beginSubmission() {

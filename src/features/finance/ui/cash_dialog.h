@@ -40,6 +40,9 @@
 
 #include <QPointer>
 
+class QLineEdit;
+class QVBoxLayout;
+
 namespace hc {
 
 class CashDialog : public SheetCard {
@@ -60,6 +63,13 @@ class CashDialog : public SheetCard {
   // object name "cashDialogAction"; the caller places it.
   SheetActionButton* makeActionButton(const QString& icon, const QString& label,
                                       const QColor& background);
+
+  // A caption (labelLarge, subdued) and under it a one-line field named
+  // `name`, with `icon` in `iconColour` at its start when given.
+  QLineEdit* addCashField(QVBoxLayout* column, const QString& name, const QString& caption,
+                          const QString& icon = {}, const QColor& iconColour = {});
+  // An amount field's font: monospace figures, bold, `pixelSize`.
+  static QFont cashAmountFont(int pixelSize);
 
   // Starts a submission; false (nothing changed) while one runs.
   bool beginSubmission();
