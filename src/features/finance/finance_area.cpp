@@ -1,17 +1,23 @@
 #include "features/finance/finance_area.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "features/finance/data/chargemaster_repository.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
+#include "features/finance/state/chart_of_accounts_notifier.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
+#include "features/finance/ui/fx_converter_dialog.h"
+#include "features/finance/ui/journal_voucher_dialog.h"
+#include "features/finance/ui/manual_journal_entry_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 
@@ -40,6 +46,22 @@ void registerFinance(const FeatureRegistries& registries) {
   registries.screens.add(QStringLiteral("WaterfallScreen"), [](const ScreenContext& context) {
     return new WaterfallScreen(context.router);
   });
+  // The cash dialogs, in the language of the interface unless the opener
+  // gives one.
+  registries.dialogs.addDialog(
+      QStringLiteral("JournalVoucherDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new JournalVoucherDialog(chartOfAccountsProvider().get(),
+                                        arguments.flag(QStringLiteral("arabic"), isArabicUi()));
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("ManualJournalEntryDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new ManualJournalEntryDialog(chartOfAccountsProvider().get(),
+                                            arguments.flag(QStringLiteral("arabic"), isArabicUi()));
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new FxConverterDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()));
+      });
 }
 
 }  // namespace hc

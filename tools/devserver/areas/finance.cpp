@@ -31,6 +31,8 @@ struct FinanceDemoData {
   long long nextShiftId = 102;
   std::vector<ServerJson> expenses;  // newest first
   long long nextExpenseId = 6;
+  long long nextRevenueId = 5001;
+  long long nextDepositId = 301;
   ServerJson surgeryCases = ServerJson::array();
 };
 
@@ -311,6 +313,65 @@ Reply financeSettleSplit(FinanceDemoData& demo, long long id, const std::string&
   return Reply::error(404, QStringLiteral("No allocation with this number."));
 }
 
+// Moves `delta` through the open shift's drawer ("total_collected"); false
+// when no shift is open.
+bool financeMoveDrawer(FinanceDemoData& demo, double delta) {
+  if (!demo.openShift) return false;
+  ServerJson& shift = *demo.openShift;
+  shift["total_collected"] =
+      financeFixed(financeAmount(shift, "total_collected").value_or(0) + delta);
+  return true;
+}
+
+Reply financeNoOpenShift() {
+  return Reply::error(400, QStringLiteral("No shift is open on this till. Open a shift first."));
+}
+
+// A walk-in service billed on the spot; cash (1010) goes into the drawer.
+Reply financeAdHocCharge(FinanceDemoData& demo, const ServerJson& body) {
+  const std::optional<double> amount = financeAmount(body, "amount");
+  if (financeText(body, "patient_id").empty() || financeText(body, "service_name").empty() ||
+      !amount || *amount <= 0)
+    return Reply::error(400, QStringLiteral("Patient, service and an amount above 0 are needed."));
+  const std::string code = financeText(body, "payment_method_code");
+  if (code != "1010" && code != "1020")
+    return Reply::error(400, QStringLiteral("Unknown payment account."));
+  if (code == "1010" && !financeMoveDrawer(demo, *amount)) return financeNoOpenShift();
+  Reply reply = Reply::json(200, {{"status", "success"},
+                                  {"message", "Charge posted."},
+                                  {"revenue_id", demo.nextRevenueId++}});
+  return reply;
+}
+
+// An advance deposit into the patient liabilities (2200), cash in the drawer.
+Reply financeAdvanceDeposit(FinanceDemoData& demo, const ServerJson& body) {
+  const std::optional<double> amount = financeAmount(body, "amount");
+  const std::string patient = financeText(body, "patient_id");
+  if (patient.empty() || !amount || *amount <= 0)
+    return Reply::error(400, QStringLiteral("Patient and an amount above 0 are needed."));
+  if (!financeMoveDrawer(demo, *amount)) return financeNoOpenShift();
+  return Reply::success({{"receipt_number", "DEP-" + std::to_string(demo.nextDepositId++)},
+                         {"patient_name", "Patient " + patient},
+                         {"amount", financeFixed(*amount)},
+                         {"liability_account", "2200"}},
+                        QStringLiteral("Deposit received."));
+}
+
+// Cash from the drawer into the main vault (1015).
+Reply financeSafeDrop(FinanceDemoData& demo, const ServerJson& body) {
+  const std::optional<double> amount = financeAmount(body, "amount");
+  if (!amount || *amount <= 0)
+    return Reply::error(400, QStringLiteral("Enter an amount above 0."));
+  if (!demo.openShift) return financeNoOpenShift();
+  if (*amount > shiftExpected(*demo.openShift) + 0.005)
+    return Reply::error(400, QStringLiteral("The drawer holds less cash than this drop."));
+  financeMoveDrawer(demo, -*amount);
+  return Reply::success({{"vault_account", "1015"},
+                         {"amount", financeFixed(*amount)},
+                         {"witness_name", financeText(body, "witness_name")}},
+                        QStringLiteral("Safe drop posted."));
+}
+
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
@@ -367,6 +428,18 @@ void addFinanceDemo(DevServer& server) {
                          const auto id = financeId(p);
                          if (!id) return Reply::error(404, QStringLiteral("No such allocation."));
                          return financeSettleSplit(*demo, *id, user.profile.value("full_name", ""));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/reception/pos/adhoc-charge/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeAdHocCharge(*demo, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/quick-advance-deposit/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeAdvanceDeposit(*demo, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/cash-drawer-drop/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeSafeDrop(*demo, r.json());
                        });
   addFinanceLedgerDemo(server);
 }

@@ -1,0 +1,87 @@
+// Renders the finance cash dialogs in Arabic and English, light theme, into
+// <build>/test-output/finance/ for people to look at.
+
+#include "features/finance/ui/fx_converter_dialog.h"
+#include "features/finance/ui/journal_voucher_dialog.h"
+#include "features/finance/ui/manual_journal_entry_dialog.h"
+
+#include "finance_screen_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "support/test_output.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Reply;
+using test::ServerJson;
+
+class CashDialogsScreenshotTest : public test::FinanceScreenFixture {
+ protected:
+  void SetUp() override {
+    FinanceScreenFixture::SetUp();
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+    server.on("GET", "/api/finance/coa/", Reply::success(ServerJson::parse(R"([
+      {"id": 1, "code": "1010", "name": "Cash Till", "name_ar": "النقدية بالصندوق", "account_type": "ASSET"},
+      {"id": 2, "code": "1020", "name": "Bank Account", "name_ar": "الحساب البنكي", "account_type": "ASSET"},
+      {"id": 9, "code": "4010", "name": "Consultation Revenue", "name_ar": "", "account_type": "REVENUE"}])")));
+    test::await(ledgerState().loadAccounts());
+  }
+  void TearDown() override {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+    FinanceScreenFixture::TearDown();
+  }
+
+  static void save(QWidget& dialog, const QString& name) {
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(520, 0)));
+    test::saveScreenshot(dialog, u"finance"_s, name);
+  }
+  static void fillLine(JournalVoucherDialog& dialog, int index, int account,
+                       const QString& amount) {
+    QWidget* line = dialog.lineCards().at(static_cast<std::size_t>(index));
+    line->findChild<QComboBox*>(u"jvLineAccount"_s)->setCurrentIndex(account);
+    line->findChild<QLineEdit*>(u"jvLineAmount"_s)->setText(amount);
+  }
+
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+};
+
+TEST_F(CashDialogsScreenshotTest, VouchersAndConverterInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool arabic = QLatin1String(language) == "ar"_L1;
+    const QString suffix = QLatin1String(language);
+    {
+      JournalVoucherDialog dialog(ledgerState(), arabic);
+      dialog.memoField()->setText(arabic ? u"تسوية نقدية الصندوق"_s : u"Till settlement"_s);
+      fillLine(dialog, 0, 0, u"1500"_s);
+      fillLine(dialog, 1, 1, u"1250"_s);
+      save(dialog, u"journal_voucher_unbalanced_"_s + suffix);
+      fillLine(dialog, 1, 1, u"1500"_s);
+      save(dialog, u"journal_voucher_balanced_"_s + suffix);
+    }
+    {
+      ManualJournalEntryDialog dialog(ledgerState(), arabic);
+      dialog.memoField()->setText(arabic ? u"إيداع بنكي"_s : u"Bank deposit"_s);
+      dialog.amountField()->setText(u"25000"_s);
+      save(dialog, u"manual_journal_entry_"_s + suffix);
+    }
+    {
+      FxConverterDialog dialog(arabic);
+      save(dialog, u"fx_converter_"_s + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hc
