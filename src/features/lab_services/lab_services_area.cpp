@@ -8,6 +8,8 @@
 #include "features/lab_services/data/pathology_repository.h"
 #include "features/lab_services/data/reagent_repository.h"
 #include "features/lab_services/ui/calculated_formulas_screen.h"
+#include "features/lab_services/ui/panic_alerts_screen.h"
+#include "features/lab_services/ui/pathology_screen.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -35,6 +37,12 @@ void registerLabServices(const FeatureRegistries& registries) {
   });
   registries.screens.add(u"CalculatedFormulasScreen"_s, [](const ScreenContext&) -> QWidget* {
     return new CalculatedFormulasScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"PathologyScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new PathologyScreen(serviceLocator().get<PathologyRepository>());
+  });
+  registries.screens.add(u"PanicAlertsScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new PanicAlertsScreen(serviceLocator().get<LabServicesRepository>());
   });
 }
 

@@ -49,8 +49,7 @@ TEST(LabRecordReaders, AnInstantIsReadFromIsoText) {
                     {"bad", "yesterday"},
                     {"number", 1767225600}};
   ASSERT_TRUE(labInstant(record, "z"));
-  EXPECT_EQ(labInstant(record, "z")->toUTC(),
-            QDateTime(QDate(2026, 3, 2), QTime(8, 15), Qt::UTC));
+  EXPECT_EQ(labInstant(record, "z")->toUTC(), QDateTime(QDate(2026, 3, 2), QTime(8, 15), Qt::UTC));
   ASSERT_TRUE(labInstant(record, "ms"));
   EXPECT_EQ(labInstant(record, "ms")->toUTC(),
             QDateTime(QDate(2026, 3, 2), QTime(5, 15, 0, 250), Qt::UTC));

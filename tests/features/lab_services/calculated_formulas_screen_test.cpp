@@ -55,7 +55,9 @@ TEST_F(CalculatedFormulasScreenTest, CardsShowTheTargetOrDerivedAnalyteAndTheExp
   QStringList expressions;
   for (QWidget* card : slotCards(*list)) {
     titles << card->findChild<QLabel*>(u"formulaTarget"_s)->text();
-    expressions << card->findChild<QLabel*>(u"formulaExpression"_s)->text();
+    // The expression sits in a left-to-right isolate.
+    QString expression = card->findChild<QLabel*>(u"formulaExpression"_s)->text();
+    expressions << expression.remove(QChar(0x2066)).remove(QChar(0x2069));
     EXPECT_EQ(card->findChild<QLabel*>(u"formulaActive"_s)->text(), u"ACTIVE"_s);
   }
   EXPECT_EQ(titles, (QStringList{u"LDL Cholesterol"_s, u"Derived Analyte"_s}));

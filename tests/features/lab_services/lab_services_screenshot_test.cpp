@@ -4,10 +4,13 @@
 
 #include "features/lab_services/ui/calculated_formulas_screen.h"
 #include "features/lab_services/ui/catalog_sync_sheet.h"
+#include "features/lab_services/ui/panic_alerts_screen.h"
+#include "features/lab_services/ui/pathology_screen.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/lab_services/data/pathology_repository.h"
 #include "lab_services_test_fixture.h"
 #include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
@@ -15,6 +18,7 @@
 #include "support/test_output.h"
 
 #include <QFileInfo>
+#include <QTabBar>
 
 namespace hc {
 namespace {
@@ -150,6 +154,82 @@ TEST_F(LabServicesScreenshotTest, FormulasAndTheSimulatorInBothLanguages) {
     screen->show();
     ASSERT_TRUE(test::waitUntil([screen] { return !screen->isLoading(); }));
     save(u"formulas_empty"_s, language);
+    delete screen;
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, PathologyWideNarrowAndSignOutInBothLanguages) {
+  const ServerJson cases = ServerJson::array(
+      {{{"id", 12},
+        {"case_number", "AP-2026-000012"},
+        {"clinical_history", "52-year-old woman, palpable left breast lump for 3 months."},
+        {"preop_diagnosis", "Left breast mass, suspicious for carcinoma"},
+        {"gross_description", "Core biopsy fragments, 4 cores, 1.2 cm aggregate, tan-white."}},
+       {{"id", 13}, {"case_number", "AP-2026-000013"}, {"preop_diagnosis", "Gastric ulcer"}},
+       {{"id", 11},
+        {"case_number", "AP-2026-000011"},
+        {"preop_diagnosis", "Thyroid nodule FNA"},
+        {"final_diagnosis", "Benign follicular nodule (Bethesda II)."},
+        {"pathologist_name", "Dr. Samira Haddad"},
+        {"signed_out_at", "2026-03-01T14:20:00Z"}}});
+  server.on("GET", u"/api/lis/pathology/cases/"_s, Reply::json(200, cases));
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const int width : {1180, 760}) {
+      window.resize(width, 860);
+      auto* screen = new PathologyScreen(serviceLocator().get<PathologyRepository>(), &window);
+      screen->setGeometry(window.rect());
+      screen->show();
+      ASSERT_TRUE(test::waitUntil([screen] {
+        auto* list = screen->findChild<LazyListView*>(u"pathologyList"_s);
+        return !screen->isLoading() && slotCards(*list).size() == 2;
+      }));
+      if (width > 1000) {
+        save(u"pathology_wide"_s, language);
+        screen->openSignOut(screen->cases().front());
+        save(u"pathology_sign_out_sheet"_s, language);
+      } else {
+        screen->select(screen->cases().front());
+        save(u"pathology_narrow_details"_s, language);
+      }
+      closeOverlays();
+      delete screen;
+    }
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, PanicAlertsBothTabsAndReadBackInBothLanguages) {
+  const ServerJson alerts = ServerJson::array({{{"id", 31},
+                                                {"analyte_name", "Potassium"},
+                                                {"patient_name", "Ahmed Ali Saleh"},
+                                                {"value_display", "7.2 mmol/L"},
+                                                {"alerted_at", "2026-03-02T08:41:00Z"}},
+                                               {{"id", 30},
+                                                {"analyte_name", "Hemoglobin"},
+                                                {"patient_name", "Khaled Omar"},
+                                                {"value_display", "5.9 g/dL"},
+                                                {"notified_clinician_name", "Huda Nasser"},
+                                                {"read_back_confirmed", true},
+                                                {"alerted_at", "2026-03-01T22:10:00Z"},
+                                                {"resolved_at", "2026-03-01T22:18:00Z"}}});
+  server.on("GET", u"/api/lis/critical-alerts/"_s, Reply::json(200, alerts));
+  window.resize(820, 760);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* screen = new PanicAlertsScreen(repository(), &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([screen] {
+      auto* list = screen->findChild<LazyListView*>(u"panicList"_s);
+      return !screen->isLoading() && slotCards(*list).size() == 1;
+    }));
+    save(u"panic_pending"_s, language);
+    screen->openReadBack(screen->alerts().front());
+    save(u"panic_read_back_dialog"_s, language);
+    closeOverlays();
+    screen->findChild<QTabBar*>(u"panicTabs"_s)->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    save(u"panic_resolved"_s, language);
     delete screen;
   }
 }

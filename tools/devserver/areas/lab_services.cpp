@@ -12,10 +12,17 @@
 // any other adds one; rows with fewer than five cells are skipped). The
 // calculated formulas start with LDL's Friedewald formula; a posted formula
 // names its target analyte.
+//
+// Anatomic pathology: three cases (two pending, one signed out); a sign-out
+// with a final diagnosis signs the case out now (400 without one, 404 for an
+// unknown case). Critical values: three alerts (two pending, one read back);
+// a resolve with a clinician's name and the read-back confirmed records the
+// technician and the time (400 otherwise).
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <memory>
@@ -37,6 +44,15 @@ struct LabServicesRecords {
   long long nextAnalyteId = 7;
   long long nextIntervalId = 20;
   long long nextFormulaId = 2;
+  std::vector<ServerJson> pathologyCases;
+  std::vector<ServerJson> alerts;
+
+  ServerJson* byId(std::vector<ServerJson>& records, long long id) {
+    for (ServerJson& r : records) {
+      if (r.value("id", 0LL) == id) return &r;
+    }
+    return nullptr;
+  }
 
   ServerJson* analyte(long long id) {
     for (ServerJson& a : analytes) {
@@ -107,6 +123,56 @@ void seed(LabServicesRecords& records) {
                        {"target_analyte_name", "LDL Cholesterol (Calculated)"},
                        {"formula_expression", "{CHOL} - {HDL} - ({TG} / 5)"},
                        {"is_active", true}}};
+  records.pathologyCases = {
+      {{"id", 12},
+       {"case_number", "AP-2026-000012"},
+       {"clinical_history", "52-year-old woman, palpable left breast lump for 3 months."},
+       {"preop_diagnosis", "Left breast mass, suspicious for carcinoma"},
+       {"gross_description", "Core biopsy fragments, 4 cores, 1.2 cm aggregate, tan-white."},
+       {"final_diagnosis", ""}},
+      {{"id", 13},
+       {"case_number", "AP-2026-000013"},
+       {"clinical_history", "Chronic gastritis, smoker."},
+       {"preop_diagnosis", "Gastric ulcer biopsy"},
+       {"gross_description", ""},
+       {"final_diagnosis", ""}},
+      {{"id", 11},
+       {"case_number", "AP-2026-000011"},
+       {"clinical_history", "Thyroid nodule, euthyroid."},
+       {"preop_diagnosis", "Thyroid nodule FNA"},
+       {"gross_description", "Fine needle aspirate, 3 smears."},
+       {"final_diagnosis", "Benign follicular nodule (Bethesda II)."},
+       {"pathologist_name", "Dr. Samira Haddad"},
+       {"signed_out_at", "2026-03-01T14:20:00Z"}},
+  };
+  records.alerts = {
+      {{"id", 31},
+       {"result", 1203},
+       {"analyte_name", "Potassium"},
+       {"patient_name", "Ahmed Ali Saleh"},
+       {"value_display", "7.2 mmol/L"},
+       {"notified_clinician_name", ""},
+       {"read_back_confirmed", false},
+       {"alerted_at", "2026-03-02T08:41:00Z"}},
+      {{"id", 32},
+       {"result", 1210},
+       {"analyte_name", "Glucose"},
+       {"patient_name", "Mona Yahya"},
+       {"value_display", "38 mg/dL"},
+       {"notified_clinician_name", ""},
+       {"read_back_confirmed", false},
+       {"alerted_at", "2026-03-02T09:05:00Z"}},
+      {{"id", 30},
+       {"result", 1190},
+       {"analyte_name", "Hemoglobin"},
+       {"patient_name", "Khaled Omar"},
+       {"value_display", "5.9 g/dL"},
+       {"notified_clinician_name", "Huda Nasser"},
+       {"read_back_confirmed", true},
+       {"alerted_at", "2026-03-01T22:10:00Z"},
+       {"resolved_at", "2026-03-01T22:18:00Z"},
+       {"resolved_by_tech_name", "Lab Technician"}},
+  };
 }
 
 std::string textOf(const ServerJson& body, const char* key) {
@@ -268,6 +334,58 @@ void addLabServicesDemo(DevServer& server) {
           return importCsv(*records, csv);
         }
         return badRequest("Unknown action_type.");
+      });
+
+  // --- anatomic pathology ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/pathology/cases/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson results = ServerJson::array();
+        for (const ServerJson& c : records->pathologyCases) results.push_back(c);
+        return Reply::json(200, {{"results", results}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/pathology/cases/:id/sign-out/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams& params,
+                const DemoUser& user) {
+        ServerJson* c = records->byId(records->pathologyCases, params.at(u"id"_s).toLongLong());
+        if (!c) return Reply::json(404, {{"detail", "Not found."}});
+        const std::string diagnosis = textOf(request.json(), "final_diagnosis");
+        if (diagnosis.empty()) return badRequest("final_diagnosis is required.");
+        (*c)["final_diagnosis"] = diagnosis;
+        const std::string pathologist = textOf(user.profile, "full_name");
+        (*c)["pathologist_name"] = pathologist.empty() ? "Pathologist" : pathologist;
+        (*c)["signed_out_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+        return Reply::json(200, *c);
+      });
+
+  // --- critical values ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/critical-alerts/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson results = ServerJson::array();
+        for (const ServerJson& a : records->alerts) results.push_back(a);
+        return Reply::json(200, results);
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/critical-alerts/:id/resolve/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams& params,
+                const DemoUser& user) {
+        ServerJson* alert = records->byId(records->alerts, params.at(u"id"_s).toLongLong());
+        if (!alert) return Reply::json(404, {{"detail", "Not found."}});
+        const ServerJson body = request.json();
+        const std::string name = textOf(body, "notified_clinician_name");
+        if (name.empty() || !body.contains("read_back_confirmed") ||
+            body["read_back_confirmed"] != true) {
+          return badRequest("The clinician's name and a confirmed read-back are required.");
+        }
+        (*alert)["notified_clinician_name"] = name;
+        (*alert)["read_back_confirmed"] = true;
+        (*alert)["resolved_at"] =
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+        const std::string tech = textOf(user.profile, "full_name");
+        (*alert)["resolved_by_tech_name"] = tech.empty() ? "Staff" : tech;
+        return Reply::json(200, *alert);
       });
 
   // --- calculated formulas ---

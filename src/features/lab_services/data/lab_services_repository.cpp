@@ -35,6 +35,18 @@ QCoro::Task<Json> LabServicesRepository::syncCatalog(Json body) {
   co_return result;
 }
 
+QCoro::Task<std::vector<PanicAlert>> LabServicesRepository::fetchCriticalAlerts() {
+  const ApiReply reply = co_await client_->get(u"lis/critical-alerts/"_s);
+  std::vector<PanicAlert> alerts;
+  for (const Json& item : labListItems(reply.body)) alerts.push_back(PanicAlert::fromJson(item));
+  co_return alerts;
+}
+
+QCoro::Task<> LabServicesRepository::resolveCriticalAlert(qint64 alertId, QString clinicianName) {
+  const Json body{{"notified_clinician_name", toStd(clinicianName)}, {"read_back_confirmed", true}};
+  co_await client_->post(panicAlertResolvePath(alertId), body);
+}
+
 QCoro::Task<std::vector<Json>> LabServicesRepository::loadFormulas() {
   const ApiReply reply = co_await client_->get(u"lis/calculated-formulas/"_s);
   co_return labListItems(reply.body);

@@ -13,6 +13,7 @@
 // One instance from the service locator. Main thread only.
 
 #include "core/json.h"
+#include "features/lab_services/data/panic_alert.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +41,12 @@ class LabServicesRepository {
   // POST "lis/catalog/sync/" with `body` ({"action_type": ...}); answers the
   // reply body as it came.
   QCoro::Task<Json> syncCatalog(Json body);
+
+  // GET "lis/critical-alerts/": the alerts in the server's order.
+  QCoro::Task<std::vector<PanicAlert>> fetchCriticalAlerts();
+  // POST panicAlertResolvePath(id) {"notified_clinician_name": name,
+  // "read_back_confirmed": true}.
+  QCoro::Task<> resolveCriticalAlert(qint64 alertId, QString clinicianName);
 
   // GET "lis/calculated-formulas/": the formula maps.
   QCoro::Task<std::vector<Json>> loadFormulas();

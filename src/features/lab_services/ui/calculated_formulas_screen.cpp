@@ -163,7 +163,10 @@ QWidget* CalculatedFormulasScreen::buildCard(const Json& formula, bool arabic) {
   title->setWordWrap(true);
   texts->addWidget(title);
   auto* expression = new QLabel(
-      kFormulaPrefix.pick(arabic) + textFormQ(member(formula, "formula_expression")), content);
+      // The expression reads left to right inside an Arabic line too.
+      kFormulaPrefix.pick(arabic) + QChar(0x2066) +
+          textFormQ(member(formula, "formula_expression")) + QChar(0x2069),
+      content);
   expression->setObjectName(u"formulaExpression"_s);
   expression->setFont(figuresFont(13));
   expression->setWordWrap(true);

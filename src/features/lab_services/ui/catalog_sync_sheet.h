@@ -12,6 +12,7 @@
 // shows netErrorMessage in the sheet's language. A blank CSV sends and
 // shows nothing. The dictionary does not reload when the sheet closes.
 
+#include "core/json.h"
 #include "shell/widgets/ui/sheet_card.h"
 
 #include <memory>
