@@ -79,9 +79,10 @@ void registerServices(ServiceLocator& locator) {
   //     IpdRepository (inpatient); FinanceRepository, FinanceLedgerRepository
   //     (finance); SpecialtyClinicalRepository (clinical); PartnerRepository,
   //     TurnkeyRepository, DistributorRepository (partners); SupportRepository
-  //     (support); LabServicesRepository, LisRepository, LisReportRepository,
+  //     (support); LabServicesRepository, LabOperationsRepository, LisRepository,
+  //     LisReportRepository,
   //     AccessionRepository, BloodBankRepository, MicrobiologyRepository,
-  //     PathologyRepository, CommissionsRepository, LabResourcesRepository,
+  //     PathologyRepository, CommissionsRepository, ReagentRepository,
   //     LabDonorExportRepository (lab and lab_services)
   registerFeatureAreaRepositories(locator);
   //  9. ClinicalCatalogRepository

@@ -1,9 +1,49 @@
 #include "features/lab_services/lab_services_area.h"
 
+#include "core/network/api_client.h"
+#include "core/service_locator.h"
+#include "features/lab_services/data/commissions_repository.h"
+#include "features/lab_services/data/lab_operations_repository.h"
+#include "features/lab_services/data/lab_services_repository.h"
+#include "features/lab_services/data/pathology_repository.h"
+#include "features/lab_services/data/reagent_repository.h"
+#include "features/lab_services/ui/calculated_formulas_screen.h"
+#include "features/lab_services/ui/panic_alerts_screen.h"
+#include "features/lab_services/ui/pathology_screen.h"
+#include "features/lab_services/ui/test_dictionary_screen.h"
+#include "shell/feature_registries.h"
+#include "shell/navigation/ui/screen_registry.h"
+
 namespace hc {
 
-void registerLabServicesRepositories(ServiceLocator& /*locator*/) {}
+using namespace Qt::StringLiterals;
 
-void registerLabServices(const FeatureRegistries& /*registries*/) {}
+void registerLabServicesRepositories(ServiceLocator& locator) {
+  locator.registerLazySingleton<LabServicesRepository>(
+      [&locator] { return std::make_shared<LabServicesRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<LabOperationsRepository>(
+      [&locator] { return std::make_shared<LabOperationsRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<CommissionsRepository>(
+      [&locator] { return std::make_shared<CommissionsRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<ReagentRepository>(
+      [&locator] { return std::make_shared<ReagentRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<PathologyRepository>(
+      [&locator] { return std::make_shared<PathologyRepository>(locator.get<ApiClient>()); });
+}
+
+void registerLabServices(const FeatureRegistries& registries) {
+  registries.screens.add(u"TestDictionaryScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new TestDictionaryScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"CalculatedFormulasScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new CalculatedFormulasScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"PathologyScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new PathologyScreen(serviceLocator().get<PathologyRepository>());
+  });
+  registries.screens.add(u"PanicAlertsScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new PanicAlertsScreen(serviceLocator().get<LabServicesRepository>());
+  });
+}
 
 }  // namespace hc

@@ -67,4 +67,19 @@ const Json& labReplyObject(const Json& body) {
   return body;
 }
 
+bool labFlag(const Json& object, std::string_view key) {
+  const Json& value = member(object, key);
+  return value.is_boolean() && value.get<bool>();
+}
+
+std::optional<QDateTime> labInstant(const Json& object, std::string_view key) {
+  const Json& value = member(object, key);
+  if (!value.is_string()) return std::nullopt;
+  const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+  QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!instant.isValid()) instant = QDateTime::fromString(text, Qt::ISODate);
+  if (!instant.isValid()) return std::nullopt;
+  return instant;
+}
+
 }  // namespace hc

@@ -9,8 +9,10 @@
 
 #include "core/json.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -52,5 +54,14 @@ qint64 labIdentifier(const Json& object, std::string_view key);
 
 // `body` when it is a JSON object; throws FormatError otherwise.
 const Json& labReplyObject(const Json& body);
+
+// A flag of a laboratory record: true only for the JSON true (1, "true" and
+// a missing key are false), as SpecimenTube reads "is_rejected".
+bool labFlag(const Json& object, std::string_view key);
+
+// An instant of a laboratory record, read from its ISO-8601 text (with or
+// without an offset or "Z"; without one it is local time); nullopt when the
+// key is missing, not a text or not a readable instant.
+std::optional<QDateTime> labInstant(const Json& object, std::string_view key);
 
 }  // namespace hc
