@@ -1,15 +1,20 @@
 // Renders the accession station (placeholder and tube card), the HIL
 // dialog, the label reprint sheet, the four quick-action dialogs, the
-// requisition dossier (loaded and failed) and the cumulative report in
-// Arabic and English into <build>/test-output/lab/ for people to look at.
+// requisition dossier (loaded and failed), the cumulative report and the
+// QC chart with its run sheet, the analyzers with their form and frame
+// simulator, and the report viewer over a PDF in Arabic and English into <build>/test-output/lab/
+// for people to look at.
 
 #include "features/lab/ui/accession_screen.h"
+#include "features/lab/ui/analyzer_screen.h"
 #include "features/lab/ui/cumulative_report_screen.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/emergency_blood_release_dialog.h"
 #include "features/lab/ui/hil_indices_dialog.h"
 #include "features/lab/ui/kirby_bauer_sheet.h"
+#include "features/lab/ui/lab_report_viewer_screen.h"
 #include "features/lab/ui/lis_dossier_screen.h"
+#include "features/lab/ui/qc_screen.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 
 #include "core/async.h"
@@ -23,8 +28,12 @@
 #include "support/fake_barcode_scanner.h"
 #include "support/test_output.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cmath>
 
 namespace hc {
 namespace {
@@ -176,6 +185,110 @@ TEST_F(LabScreenshotTest, DossierAndCumulativeReportInBothLanguages) {
     screen->show();
     ASSERT_TRUE(test::waitUntil([screen] { return !screen->isLoading(); }));
     save(u"cumulative_report"_s, language);
+    delete screen;
+  }
+}
+
+TEST_F(LabScreenshotTest, QcChartAndRunSheetInBothLanguages) {
+  const ServerJson lot{{"id", 1},
+                       {"name", "Lyphochek Chemistry L1"},
+                       {"lot_number", "LOT-26481"},
+                       {"analyte_name", "Glucose"},
+                       {"target_mean", "100.0"},
+                       {"standard_deviation_sd", "4.0"}};
+  ServerJson runs = ServerJson::array();
+  const double values[] = {101.2, 98.4, 103.1, 96.8, 108.9, 113.4};
+  int day = 1;
+  for (const double value : values) {
+    const double z = std::round((value - 100.0) / 4.0 * 100) / 100;
+    ServerJson run{{"id", day},
+                   {"analyzer_name", "Cobas c311"},
+                   {"value", value},
+                   {"z_score", z},
+                   {"is_rejected", z > 3},
+                   {"westgard_violation", z > 3 ? "1-3s" : ""},
+                   {"run_at", "2026-03-0" + std::to_string(day) + "T07:45:00Z"},
+                   {"tech_name", "Lab Tech"}};
+    runs.push_back(run);
+    ++day;
+  }
+  runs.push_back({{"id", 9}, {"is_rejected", true}});  // nothing but the verdict
+  server.on("GET", u"/api/lis/qc-lots/"_s, Reply::json(200, ServerJson::array({lot})));
+  server.on("GET", u"/api/lis/analyzers/"_s,
+            Reply::json(200, ServerJson::array({{{"id", 1}, {"name", "Cobas c311"}}})));
+  server.on("GET", u"/api/lis/qc-runs/"_s, Reply::json(200, runs));
+  BottomSheet::setAnimationDuration(0);
+  window.resize(820, 1100);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* screen = new QcScreen(serviceLocator().get<LabApiRepository>(), nullptr, &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(
+        test::waitUntil([screen] { return !screen->isLoading() && !screen->runs().empty(); }));
+    save(u"qc_chart"_s, language);
+    screen->openQcRunSheet();
+    save(u"qc_run_sheet"_s, language);
+    closeOverlays();
+    delete screen;
+  }
+}
+
+TEST_F(LabScreenshotTest, AnalyzersFormAndSimulatorInBothLanguages) {
+  const ServerJson analyzers = ServerJson::array({{{"id", 1},
+                                                   {"name", "Cobas c311"},
+                                                   {"model_number", "Roche c311"},
+                                                   {"serial_number", "C311-55821"},
+                                                   {"ip_address", "192.168.1.150"},
+                                                   {"port", 5000},
+                                                   {"status", "online"}},
+                                                  {{"id", 2},
+                                                   {"name", "Sysmex XN-550"},
+                                                   {"serial_number", "XN-10442"},
+                                                   {"status", "offline"}}});
+  server.on("GET", u"/api/lis/analyzers/"_s, Reply::json(200, analyzers));
+  BottomSheet::setAnimationDuration(0);
+  window.resize(820, 900);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* screen = new AnalyzerScreen(serviceLocator().get<LabApiRepository>(), nullptr, &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([screen] { return !screen->isLoading(); }));
+    save(u"analyzers"_s, language);
+    screen->openConnectAnalyzerSheet();
+    save(u"analyzer_connect_sheet"_s, language);
+    closeOverlays();
+    screen->openAstmFrameSimulator(1);
+    save(u"astm_frame_simulator"_s, language);
+    closeOverlays();
+    delete screen;
+  }
+}
+
+TEST_F(LabScreenshotTest, ReportViewerInBothLanguages) {
+  QByteArray pdf;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(u"DejaVu Sans"_s, 14));
+    painter.drawText(QPointF(60, 80), u"Cumulative Laboratory Report  REQ-2026-000012"_s);
+    painter.drawText(QPointF(60, 120), u"Potassium      7.2 mmol/L     (3.5 - 5.1)   Panic High"_s);
+    painter.drawText(QPointF(60, 150), u"Glucose        182 mg/dL      (70 - 110)    High"_s);
+  }
+  server.on("GET", u"/media/lab-reports/12.pdf"_s, Reply::text(200, pdf, "application/pdf"));
+  window.resize(820, 900);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* screen = new LabReportViewerScreen(server.baseUrl() + u"/media/lab-reports/12.pdf"_s,
+                                             nullptr, &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([screen] { return !screen->isLoading(); }));
+    save(u"report_viewer"_s, language);
     delete screen;
   }
 }
