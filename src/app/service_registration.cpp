@@ -82,7 +82,7 @@ void registerServices(ServiceLocator& locator) {
   //     (support); LabServicesRepository, LisRepository, LisReportRepository,
   //     AccessionRepository, BloodBankRepository, MicrobiologyRepository,
   //     PathologyRepository, CommissionsRepository, LabResourcesRepository,
-  //     LabDonorExportRepository (lab and lab_services)
+  //     LisServicesRepository, LabApiRepository (lab and lab_services)
   registerFeatureAreaRepositories(locator);
   //  9. ClinicalCatalogRepository
   locator.registerLazySingleton<ClinicalCatalogRepository>(

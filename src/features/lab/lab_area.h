@@ -16,8 +16,9 @@ struct FeatureRegistries;
 class ServiceLocator;
 
 // Registers the area's repositories in the service locator (lazy
-// singletons): AccessionRepository, LisReportRepository and
-// LabApiRepository over the locator's ApiClient, and LisRepository over the ApiClient and the
+// singletons): AccessionRepository, LisReportRepository, LabApiRepository,
+// BloodBankRepository, LisServicesRepository and MicrobiologyRepository over
+// the locator's ApiClient, and LisRepository over the ApiClient and the
 // shell's LisQuickOperations.
 void registerLabRepositories(ServiceLocator& locator);
 
@@ -32,6 +33,10 @@ void registerLabRepositories(ServiceLocator& locator);
 //   locator's LisReportRepository;
 // - the screens "QcScreen" (route "/lis/qc") and "AnalyzerScreen" (route
 //   "/lis/analyzers") over the locator's LabApiRepository;
+// - the screens "BloodBankScreen" ("/lis/blood-bank"), "BloodDonorScreen"
+//   ("/lis/blood-donors", its donor identifiers from appClock()),
+//   "MicrobiologyScreen" ("/lis/microbiology") and "WhonetIncubationScreen"
+//   ("/lis/whonet-incubation") over the locator's repositories;
 // - the screen "LabReportViewerScreen" (route "/lab/viewer") for the route's
 //   extra value ("reportUrl"), through createReportView();
 // - the dialogs "KirbyBauerSheet", "EmergencyBloodReleaseDialog",

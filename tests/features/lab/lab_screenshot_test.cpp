@@ -7,6 +7,8 @@
 
 #include "features/lab/ui/accession_screen.h"
 #include "features/lab/ui/analyzer_screen.h"
+#include "features/lab/ui/blood_bank_screen.h"
+#include "features/lab/ui/blood_donor_screen.h"
 #include "features/lab/ui/cumulative_report_screen.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/emergency_blood_release_dialog.h"
@@ -14,8 +16,10 @@
 #include "features/lab/ui/kirby_bauer_sheet.h"
 #include "features/lab/ui/lab_report_viewer_screen.h"
 #include "features/lab/ui/lis_dossier_screen.h"
+#include "features/lab/ui/microbiology_screen.h"
 #include "features/lab/ui/qc_screen.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
+#include "features/lab/ui/whonet_incubation_screen.h"
 
 #include "core/async.h"
 #include "core/theme/app_theme.h"
@@ -263,6 +267,97 @@ TEST_F(LabScreenshotTest, AnalyzersFormAndSimulatorInBothLanguages) {
     save(u"astm_frame_simulator"_s, language);
     closeOverlays();
     delete screen;
+  }
+}
+
+TEST_F(LabScreenshotTest, TransfusionAndMicrobiologyInBothLanguages) {
+  const auto unit = [](long long id, const char* group, const char* status, ServerJson volume) {
+    return ServerJson{{"id", id},
+                      {"isbt_128_din", "W0000 26 40050" + std::to_string(id)},
+                      {"product_code", "E0336V00"},
+                      {"blood_group", group},
+                      {"expiration_date", "2027-01-0" + std::to_string(id) + "T00:00:00Z"},
+                      {"volume_ml", volume},
+                      {"status", status}};
+  };
+  server.on("GET", u"/api/lis/blood-bank/units/"_s,
+            Reply::json(200, ServerJson::array(
+                                 {unit(1, "O-", "available", 450),
+                                  unit(2, "A+", "available", 470.5), unit(3, "B+", "reserved", 300),
+                                  ServerJson{{"id", 4}, {"isbt_128_din", "W0000 26 400504"}}})));
+  server.on("POST", u"/api/lis/transfusion/donors/screen/"_s,
+            Reply::json(200, {{"status", "ACCEPTED"},
+                              {"donor", "Salma Omar"},
+                              {"isbt_din", "W0000 26 400505"},
+                              {"blood_group", "O+"},
+                              {"unit_status", "quarantine"}}));
+  const auto ast = [](const char* antibiotic, ServerJson mic, const char* sir) {
+    return ServerJson{
+        {"antibiotic_name", antibiotic}, {"mic_value", mic}, {"sir_interpretation", sir}};
+  };
+  server.on(
+      "GET", u"/api/lis/microbiology/"_s,
+      Reply::json(200, ServerJson::array(
+                           {{{"id", 71},
+                             {"specimen_barcode", "ACC-1002"},
+                             {"source", "Blood"},
+                             {"organism_identified", "Escherichia coli"},
+                             {"ast_results",
+                              {ast("Ampicillin", "32", "R"), ast("Ciprofloxacin", "0.25", "S"),
+                               ast("Ceftriaxone", "2", "I"), ast("Meropenem", "<=0.25", "S")}}},
+                            {{"id", 73},
+                             {"specimen_barcode", "ACC-1003"},
+                             {"source", "Wound swab"},
+                             {"organism_identified", ""}}})));
+  BottomSheet::setAnimationDuration(0);
+  window.resize(820, 980);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* bank = new BloodBankScreen(serviceLocator().get<BloodBankRepository>(), nullptr, &window);
+    bank->setGeometry(window.rect());
+    bank->show();
+    ASSERT_TRUE(test::waitUntil([bank] { return !bank->isLoading(); }));
+    save(u"blood_bank"_s, language);
+    bank->openCrossmatchSheet(bank->units().front());
+    save(u"crossmatch_sheet"_s, language);
+    closeOverlays();
+    delete bank;
+
+    auto* donors = new BloodDonorScreen(serviceLocator().get<LisServicesRepository>(), clock,
+                                        nullptr, &window);
+    donors->setGeometry(window.rect());
+    donors->show();
+    save(u"blood_donor_form"_s, language);
+    donors->findChild<QLineEdit*>(u"donorNameField"_s)->setText(u"Salma Omar"_s);
+    donors->findChild<QLineEdit*>(u"donorNationalIdField"_s)->setText(u"01-2345678"_s);
+    test::await(donors->submitDonorScreening());
+    save(u"blood_donor_accepted"_s, language);
+    server.on(
+        "POST", u"/api/lis/transfusion/donors/screen/"_s,
+        Reply::json(200, {{"status", "DEFERRED"}, {"reason", "Low haemoglobin (11.8 g/dL)"}}));
+    test::await(donors->submitDonorScreening());
+    save(u"blood_donor_deferred"_s, language);
+    server.on("POST", u"/api/lis/transfusion/donors/screen/"_s,
+              Reply::json(200, {{"status", "ACCEPTED"},
+                                {"isbt_din", "W0000 26 400505"},
+                                {"blood_group", "O+"},
+                                {"unit_status", "quarantine"}}));
+    delete donors;
+
+    auto* cultures =
+        new MicrobiologyScreen(serviceLocator().get<MicrobiologyRepository>(), nullptr, &window);
+    cultures->setGeometry(window.rect());
+    cultures->show();
+    ASSERT_TRUE(test::waitUntil([cultures] { return !cultures->isLoading(); }));
+    save(u"microbiology"_s, language);
+    delete cultures;
+
+    auto* whonet =
+        new WhonetIncubationScreen(serviceLocator().get<LisServicesRepository>(), nullptr, &window);
+    whonet->setGeometry(window.rect());
+    whonet->show();
+    save(u"whonet_incubation"_s, language);
+    delete whonet;
   }
 }
 

@@ -24,6 +24,14 @@
 // records and the result ("R") records are counted as ingested; a frame
 // without any record is refused.
 //
+// Blood bank: three units (two available, one reserved); a crossmatch
+// reserves an available unit unless the patient id ends in "X", the demo's
+// incompatible patient. A donor is deferred for haemoglobin under 12.5 g/dL,
+// a weight under 50 kg or a systolic pressure outside 90-180; an accepted
+// donor's donation joins the bank in quarantine. Microbiology: three
+// cultures (E. coli with a full matrix, S. aureus, a wound swab without
+// growth); the WHONET export counts their susceptibility results.
+//
 // Requisition 12's report is also served as a one-page PDF
 // ("lis/requisitions/12/report-pdf/") for the report viewer.
 
@@ -266,7 +274,7 @@ struct QcRecords {
                               100.6, 108.9, 97.7,  102.3, 113.4, 99.8};
     int day = 1;
     for (const double value : glucose) {
-      QcDemoRun run{nextRunId++, 1, 1, value, (value - 100.0) / 4.0};
+      QcDemoRun run{nextRunId++, 1, 1, value, (value - 100.0) / 4.0, true, false, {}, {}};
       run.runAt =
           "2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T07:45:00+03:00";
       if (std::abs(run.z) > 3) {
@@ -333,6 +341,76 @@ std::vector<std::string> astmRecords(const std::string& frame) {
   return records;
 }
 
+struct BloodBankRecords {
+  std::vector<ServerJson> units{
+      {{"id", 501},
+       {"isbt_128_din", "W0000 26 400501"},
+       {"product_code", "E0336V00"},
+       {"blood_group", "O-"},
+       {"collection_date", "2026-11-20"},
+       {"expiration_date", "2027-01-01T00:00:00Z"},
+       {"volume_ml", 450},
+       {"status", "available"},
+       {"is_irradiated", false}},
+      {{"id", 502},
+       {"isbt_128_din", "W0000 26 400502"},
+       {"product_code", "E0336V00"},
+       {"blood_group", "A+"},
+       {"collection_date", "2026-11-22"},
+       {"expiration_date", "2027-01-03T00:00:00Z"},
+       {"volume_ml", 470.5},
+       {"status", "available"},
+       {"is_irradiated", true}},
+      {{"id", 503},
+       {"isbt_128_din", "W0000 26 400503"},
+       {"product_code", "E4541V00"},
+       {"blood_group", "B+"},
+       {"collection_date", "2026-11-10"},
+       {"expiration_date", "2026-12-22T00:00:00Z"},
+       {"volume_ml", 300},
+       {"status", "reserved"},
+       {"is_irradiated", false}},
+  };
+  long long nextUnitId = 504;
+
+  ServerJson* find(long long id) {
+    for (ServerJson& unit : units) {
+      if (unit["id"].get<long long>() == id) return &unit;
+    }
+    return nullptr;
+  }
+};
+
+ServerJson demoCultures() {
+  const auto ast = [](long long id, const char* antibiotic, ServerJson mic, const char* sir) {
+    return ServerJson{{"id", id},
+                      {"antibiotic_name", antibiotic},
+                      {"mic_value", mic},
+                      {"sir_interpretation", sir}};
+  };
+  return ServerJson::array(
+      {{{"id", 71},
+        {"specimen_barcode", "ACC-1002"},
+        {"source", "Blood"},
+        {"gram_stain", "Gram-negative rods"},
+        {"colony_count", ">100,000 CFU/mL"},
+        {"organism_identified", "Escherichia coli"},
+        {"finalized", true},
+        {"ast_results",
+         {ast(1, "Ampicillin", "32", "R"), ast(2, "Ciprofloxacin", "0.25", "S"),
+          ast(3, "Ceftriaxone", "2", "I"), ast(4, "Meropenem", "<=0.25", "S")}}},
+       {{"id", 72},
+        {"specimen_barcode", "ACC-1001"},
+        {"source", "Urine"},
+        {"organism_identified", "Staphylococcus aureus"},
+        {"ast_results", {ast(5, "Oxacillin", 4, "Resistant"), ast(6, "Vancomycin", 1, "S")}}},
+       {{"id", 73},
+        {"specimen_barcode", "ACC-1003"},
+        {"source", "Wound swab"},
+        {"organism_identified", ""},
+        {"ast_results", ServerJson::array()}}});
+}
+
 // A one-page PDF of `lines` in Helvetica, written out by hand (the server
 // links no graphics library).
 QByteArray demoReportPdf(const std::vector<std::string>& lines) {
@@ -375,6 +453,97 @@ QByteArray demoReportPdf(const std::vector<std::string>& lines) {
 
 namespace {
 
+void addLabTransfusionDemo(DevServer& server) {
+  auto bank = std::make_shared<BloodBankRecords>();
+
+  // --- blood bank ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/blood-bank/units/"_s,
+      [bank](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        return Reply::json(200, ServerJson(bank->units));
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/blood-bank/units/crossmatch/"_s,
+      [bank](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        const auto unitId = wholeNumber(body, "blood_unit_id");
+        ServerJson* unit = unitId ? bank->find(*unitId) : nullptr;
+        if (!unit) return notFound();
+        if (textIn(body, "requisition_number").empty() || textIn(body, "patient_id").empty())
+          return badRequest("A requisition number and a patient are needed.");
+        if ((*unit)["status"] != "available") return badRequest("The unit is not available.");
+        // The demo's incompatible unit: a patient id ending in "X".
+        const std::string patient = textIn(body, "patient_id");
+        const bool compatible = patient.back() != 'X';
+        if (compatible) (*unit)["status"] = "reserved";
+        return Reply::json(200, {{"is_compatible", compatible},
+                                 {"blood_unit_id", *unitId},
+                                 {"method", textIn(body, "method", "antiglobulin")},
+                                 {"reserved_until", compatible ? "in 48 hours" : ""}});
+      });
+
+  // --- donor screening ---
+  server.serveSignedIn(
+      "POST", u"/api/lis/transfusion/donors/screen/"_s,
+      [bank](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        if (textIn(body, "full_name").empty() || textIn(body, "national_id").empty())
+          return badRequest("A donor name and national id are needed.");
+        const double hb = body.value("hb_g_dl", 0.0);
+        const double weight = body.value("weight_kg", 0.0);
+        const long long systolic = body.value("systolic_bp", 0LL);
+        std::string reason;
+        if (hb < 12.5)
+          reason = "Low haemoglobin (" + std::to_string(hb).substr(0, 4) + " g/dL)";
+        else if (weight < 50.0)
+          reason = "Body weight under 50 kg";
+        else if (systolic > 180 || systolic < 90)
+          reason = "Blood pressure outside 90-180 mmHg";
+        if (!reason.empty()) {
+          return Reply::json(
+              200,
+              {{"status", "DEFERRED"}, {"donor", textIn(body, "full_name")}, {"reason", reason}});
+        }
+        const long long id = bank->nextUnitId++;
+        const std::string din = "W0000 26 " + std::to_string(400000 + id);
+        const std::string group = textIn(body, "blood_group", "O+");
+        bank->units.push_back({{"id", id},
+                               {"isbt_128_din", din},
+                               {"product_code", "E0336V00"},
+                               {"blood_group", group},
+                               {"collection_date", "2026-12-18"},
+                               {"expiration_date", "2027-01-29T00:00:00Z"},
+                               {"volume_ml", 450},
+                               {"status", "quarantine"},
+                               {"is_irradiated", false}});
+        return Reply::json(200, {{"status", "ACCEPTED"},
+                                 {"donor", textIn(body, "full_name")},
+                                 {"isbt_din", din},
+                                 {"blood_group", group},
+                                 {"unit_status", "quarantine"}});
+      });
+
+  // --- microbiology ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/microbiology/"_s,
+      [](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson cultures = demoCultures();
+        return Reply::json(200, {{"count", cultures.size()}, {"results", cultures}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/microbiology/whonet/export/"_s,
+      [](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        if (textIn(body, "start_date").empty() || textIn(body, "end_date").empty())
+          return badRequest("A start and an end date are needed.");
+        long long records = 0;
+        for (const ServerJson& culture : demoCultures()) records += culture["ast_results"].size();
+        return Reply::json(200, {{"batch_id", "WHONET-2026-12"},
+                                 {"exported_records", records},
+                                 {"file_url", "/media/whonet/WHONET-2026-12.tsv"}});
+      });
+}
+
 void addLabQcDemo(DevServer& server) {
   auto qc = std::make_shared<QcRecords>();
 
@@ -409,9 +578,10 @@ void addLabQcDemo(DevServer& server) {
           return badRequest("Unknown analyzer.");
         if (!body.contains("value") || !body["value"].is_number())
           return badRequest("A measured value is needed.");
-        QcDemoRun run{qc->nextRunId++, lot->id, *analyzerId, body["value"].get<double>(), 0.0};
+        QcDemoRun run{
+            qc->nextRunId++, lot->id, *analyzerId, body["value"].get<double>(), 0.0, false,
+            false,           {},      {}};
         run.z = lot->sd > 0 ? (run.value - lot->mean) / lot->sd : 0.0;
-        run.evaluated = false;
         run.runAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
         qc->runs.push_back(run);
         return Reply::json(201, qc->json(run));
@@ -635,6 +805,7 @@ void addLabDemo(DevServer& server) {
       });
 
   addLabQcDemo(server);
+  addLabTransfusionDemo(server);
 
   // --- the report as a document ---
   server.serveSignedIn(
