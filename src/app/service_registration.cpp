@@ -83,7 +83,8 @@ void registerServices(ServiceLocator& locator) {
   //     LisReportRepository,
   //     AccessionRepository, BloodBankRepository, MicrobiologyRepository,
   //     PathologyRepository, CommissionsRepository, ReagentRepository,
-  //     LabDonorExportRepository (lab and lab_services)
+  //     LabDonorExportRepository, LabResourcesRepository, LisServicesRepository,
+  //     LabApiRepository (lab and lab_services)
   registerFeatureAreaRepositories(locator);
   //  9. ClinicalCatalogRepository
   locator.registerLazySingleton<ClinicalCatalogRepository>(

@@ -1,19 +1,32 @@
 #include "features/lab/lab_area.h"
 
 #include "core/async.h"
+#include "core/clock.h"
 #include "core/network/api_client.h"
 #include "core/service_locator.h"
 #include "features/lab/data/accession_repository.h"
+#include "features/lab/data/blood_bank_repository.h"
+#include "features/lab/data/lab_api_repository.h"
 #include "features/lab/data/lis_report_repository.h"
 #include "features/lab/data/lis_repository.h"
+#include "features/lab/data/lis_services_repository.h"
+#include "features/lab/data/microbiology_repository.h"
 #include "features/lab/ui/accession_screen.h"
+#include "features/lab/ui/analyzer_screen.h"
+#include "features/lab/ui/blood_bank_screen.h"
+#include "features/lab/ui/blood_donor_screen.h"
 #include "features/lab/ui/cumulative_report_screen.h"
 #include "features/lab/ui/dilution_dialog.h"
 #include "features/lab/ui/emergency_blood_release_dialog.h"
 #include "features/lab/ui/kirby_bauer_sheet.h"
+#include "features/lab/ui/lab_partner_dashboard.h"
+#include "features/lab/ui/lab_report_viewer_screen.h"
 #include "features/lab/ui/lis_dossier_screen.h"
+#include "features/lab/ui/microbiology_screen.h"
+#include "features/lab/ui/qc_screen.h"
 #include "features/lab/ui/reject_specimen_sheet.h"
 #include "features/lab/ui/tube_label_reprint_sheet.h"
+#include "features/lab/ui/whonet_incubation_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/lis_quick_operations.h"
@@ -29,6 +42,14 @@ void registerLabRepositories(ServiceLocator& locator) {
       [&locator] { return std::make_shared<AccessionRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<LisReportRepository>(
       [&locator] { return std::make_shared<LisReportRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<LabApiRepository>(
+      [&locator] { return std::make_shared<LabApiRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<BloodBankRepository>(
+      [&locator] { return std::make_shared<BloodBankRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<LisServicesRepository>(
+      [&locator] { return std::make_shared<LisServicesRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<MicrobiologyRepository>(
+      [&locator] { return std::make_shared<MicrobiologyRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<LisRepository>([&locator] {
     return std::make_shared<LisRepository>(locator.get<ApiClient>(),
                                            locator.get<LisQuickOperations>());
@@ -57,6 +78,30 @@ void registerLabScreens(ScreenRegistry& registry) {
     return new CumulativeReportScreen(context.arguments().integer(u"id"_s),
                                       serviceLocator().get<LisReportRepository>(), &context.router);
   });
+  registry.add(u"AnalyzerScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new AnalyzerScreen(serviceLocator().get<LabApiRepository>(), &context.router);
+  });
+  // The report's address is the route's extra value ("" without one).
+  registry.add(u"LabReportViewerScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new LabReportViewerScreen(context.arguments().text(u"reportUrl"_s), &context.router);
+  });
+  registry.add(u"BloodBankScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new BloodBankScreen(serviceLocator().get<BloodBankRepository>(), &context.router);
+  });
+  registry.add(u"BloodDonorScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new BloodDonorScreen(serviceLocator().get<LisServicesRepository>(), appClock(),
+                                &context.router);
+  });
+  registry.add(u"MicrobiologyScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new MicrobiologyScreen(serviceLocator().get<MicrobiologyRepository>(), &context.router);
+  });
+  registry.add(u"WhonetIncubationScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new WhonetIncubationScreen(serviceLocator().get<LisServicesRepository>(),
+                                      &context.router);
+  });
+  registry.add(u"QcScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new QcScreen(serviceLocator().get<LabApiRepository>(), &context.router);
+  });
 }
 
 void registerLabDialogs(FeatureDialogRegistry& registry) {
@@ -75,6 +120,9 @@ void registerLabDialogs(FeatureDialogRegistry& registry) {
     return new DilutionDialog(lis(), a.integer(u"resultId"_s), a.text(u"label"_s),
                               a.flag(u"arabic"_s));
   });
+  // The laboratory roles' body of the partner workspace, over partnerPortal().
+  registry.addDialog(u"LabPartnerDashboard"_s,
+                     [](const DialogArguments&) -> QWidget* { return buildLabPartnerDashboard(); });
   registry.addDialog(u"TubeLabelReprintSheet"_s, [](const DialogArguments& a) -> QWidget* {
     return new TubeLabelReprintSheet(serviceLocator().get<AccessionRepository>(),
                                      a.integer(u"specimenId"_s), a.text(u"label"_s));

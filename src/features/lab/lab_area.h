@@ -16,9 +16,10 @@ struct FeatureRegistries;
 class ServiceLocator;
 
 // Registers the area's repositories in the service locator (lazy
-// singletons): AccessionRepository and LisReportRepository over the
-// locator's ApiClient, and LisRepository over the ApiClient and the shell's
-// LisQuickOperations.
+// singletons): AccessionRepository, LisReportRepository, LabApiRepository,
+// BloodBankRepository, LisServicesRepository and MicrobiologyRepository over
+// the locator's ApiClient, and LisRepository over the ApiClient and the
+// shell's LisQuickOperations.
 void registerLabRepositories(ServiceLocator& locator);
 
 // Adds the area's screens, dialogs and openers to the shell's registries:
@@ -30,8 +31,19 @@ void registerLabRepositories(ServiceLocator& locator);
 //   id below 1), closed with the screen;
 // - the screen "CumulativeReportScreen" (route "/lis/report/:id") over the
 //   locator's LisReportRepository;
+// - the screens "QcScreen" (route "/lis/qc") and "AnalyzerScreen" (route
+//   "/lis/analyzers") over the locator's LabApiRepository;
+// - the screens "BloodBankScreen" ("/lis/blood-bank"), "BloodDonorScreen"
+//   ("/lis/blood-donors", its donor identifiers from appClock()),
+//   "MicrobiologyScreen" ("/lis/microbiology") and "WhonetIncubationScreen"
+//   ("/lis/whonet-incubation") over the locator's repositories;
+// - the screen "LabReportViewerScreen" (route "/lab/viewer") for the route's
+//   extra value ("reportUrl"), through createReportView();
 // - the dialogs "KirbyBauerSheet", "EmergencyBloodReleaseDialog",
 //   "RejectSpecimenSheet", "DilutionDialog" and "TubeLabelReprintSheet";
+// - the dialog factory "LabPartnerDashboard": the laboratory roles' body of
+//   the partner workspace (LabPartnerDashboard over partnerPortal()), which
+//   the workspace embeds without linking this area;
 // - the openers the quick-action hub runs: "openKirbyBauerSheet",
 //   "openEmergencyBloodReleaseDialog", "openRejectSpecimenSheet",
 //   "openDilutionDialog" and "openTubeLabelReprintSheet". An opener given no

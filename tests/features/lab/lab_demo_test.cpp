@@ -6,9 +6,11 @@
 #include "core/network/api_client.h"
 #include "core/print/thermal_printer_service.h"
 #include "core/session_manager.h"
+#include "features/lab/data/lab_api_repository.h"
 #include "features/lab/data/lis_report_repository.h"
 #include "features/lab/data/lis_repository.h"
 #include "features/lab/state/accession_controller.h"
+#include "features/lab/ui/report_view.h"
 #include "shell/quick_actions/lis_quick_operations.h"
 #include "support/await.h"
 #include "support/fake_secure_storage.h"
@@ -82,6 +84,42 @@ TEST_F(LabDemoTest, RequisitionTwelveHasADossierAndAReport) {
   const Json report = test::await(reports.getCumulativeReport(12));
   EXPECT_EQ(member(report, "analytical_results_by_department").size(), 3u);
   EXPECT_ANY_THROW(test::await(reports.getWorkbenchDossier(13)));
+}
+
+TEST_F(LabDemoTest, QcLotsRunsAndAWestgardVerdict) {
+  LabApiRepository lab(client);
+  const QcCatalog catalog = test::await(lab.loadQcLots());
+  ASSERT_EQ(catalog.lots.size(), 2u);
+  EXPECT_EQ(catalog.lots[0].targetMean, 100.0);
+  ASSERT_EQ(catalog.analyzers.size(), 2u);
+  const auto runs = test::await(lab.loadQcRuns(catalog.lots[0].id));
+  ASSERT_EQ(runs.size(), 12u);
+  EXPECT_TRUE(runs[10].isRejected);  // 113.4, 3.35 SD above
+  // 3.4 SD above the mean breaks 1-3s.
+  const qint64 id = test::await(lab.createQcRun(1, 1, 113.6));
+  const QcVerdict verdict = test::await(lab.evaluateQcRun(id));
+  EXPECT_TRUE(verdict.isRejected);
+  EXPECT_EQ(verdict.westgardViolation, u"1-3s"_s);
+  EXPECT_EQ(test::await(lab.loadQcRuns(1)).size(), 13u);
+}
+
+TEST_F(LabDemoTest, AnalyzersTakeAFrameAndTheReportOpensAsAPdf) {
+  LabApiRepository lab(client);
+  ASSERT_EQ(test::await(lab.loadAnalyzers()).size(), 2u);
+  test::await(lab.saveAnalyzer(
+      newAnalyzerBody(u"Cobas Pure"_s, {}, u"CP-1"_s, u"10.0.0.5"_s, u"5002"_s, true)));
+  EXPECT_EQ(test::await(lab.loadAnalyzers()).size(), 3u);
+  EXPECT_EQ(test::await(lab.sendAstmTestFrame(1, u"H|\\^&\r\nR|1|^^^GLU|145.0\r\nL|1|N"_s)),
+            u"1"_s);
+  EXPECT_ANY_THROW(test::await(lab.sendAstmTestFrame(1, {})));
+
+  DesktopReportView view(client);
+  bool finished = false;
+  QObject::connect(&view, &ReportView::pageFinished, &view, [&finished] { finished = true; });
+  view.load(dev.baseUrl() + u"/api/lis/requisitions/12/report-pdf/"_s);
+  ASSERT_TRUE(test::waitUntil([&finished] { return finished; }));
+  EXPECT_EQ(view.shownKind(), u"pdf"_s);
+  EXPECT_EQ(view.pageCount(), 1);
 }
 
 }  // namespace

@@ -59,7 +59,11 @@ class LabScreenTexts : public test::DemoScreenTest {
                u"Lavender"_s, u"Light Blue"_s, u"Dr. Huda Nasser"_s,
                // The edition's name, and the sample values the quick sheets
                // start with (a drug, a trauma patient's number).
-               EditionProfile::current().nameEn, u"CIPROFLOXACIN"_s, u"PAT-TRAUMA-01"_s}};
+               EditionProfile::current().nameEn, u"CIPROFLOXACIN"_s, u"PAT-TRAUMA-01"_s,
+               // The control lots and analyzers of the QC and analyzer screens.
+               u"Lyphochek Assayed Chemistry L1"_s, u"LOT-26481"_s, u"Liquichek Hematology H2"_s,
+               u"LOT-77310"_s, u"Sysmex XN-550"_s, u"Roche c311"_s, u"C311-55821"_s, u"XN-10442"_s,
+               u"XN-550"_s, u"Lab Tech"_s, u"1-3s"_s, u"ONLINE"_s, u"OFFLINE"_s}};
 };
 
 TEST_F(LabScreenTexts, EveryScreenSpeaksTheUsersLanguage) {
@@ -72,7 +76,8 @@ TEST_F(LabScreenTexts, EveryScreenSpeaksTheUsersLanguage) {
     ASSERT_NE(station->findChild<QWidget*>(u"tubeCard"_s), nullptr) << barcode.toStdString();
     expectBothLanguages(*station, u"/lis/accession "_s + barcode);
   }
-  for (const QString& path : {u"/lis/dossier/12"_s, u"/lis/report/12"_s}) {
+  for (const QString& path :
+       {u"/lis/dossier/12"_s, u"/lis/report/12"_s, u"/lis/qc"_s, u"/lis/analyzers"_s}) {
     QWidget* page = open(path);
     ASSERT_NE(page, nullptr) << path.toStdString();
     expectBothLanguages(*page, path);

@@ -16,6 +16,8 @@
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/lis_quick_operations.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/widget_test_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
@@ -67,6 +69,18 @@ class LabTest : public WidgetTest {
     return serviceLocator().get<AccessionRepository>();
   }
   std::shared_ptr<LisRepository> lis() { return serviceLocator().get<LisRepository>(); }
+
+  // The content of type T of a bottom sheet or centred dialog still open over
+  // the window, or nullptr (a closed one waits for its deletion).
+  template <typename T>
+  T* openOverlay() {
+    for (T* content : window.findChildren<T*>()) {
+      if (BottomSheet* sheet = BottomSheet::of(content); sheet && sheet->isOpen()) return content;
+      if (CentredDialog* dialog = CentredDialog::of(content); dialog && dialog->isOpen())
+        return content;
+    }
+    return nullptr;
+  }
 
   // Waits until the server has received `count` requests in all.
   void waitForRequests(int count) { ASSERT_TRUE(server.waitForRequests(count)); }
