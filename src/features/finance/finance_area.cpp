@@ -6,6 +6,7 @@
 #include "features/finance/data/chargemaster_repository.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
+#include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/rcm_claims_screen.h"
@@ -28,6 +29,9 @@ void registerFinanceRepositories(ServiceLocator& locator) {
 }
 
 void registerFinance(const FeatureRegistries& registries) {
+  registries.screens.add(QStringLiteral("ChargemasterScreen"), [](const ScreenContext& context) {
+    return new ChargemasterScreen(context.router);
+  });
   registries.screens.add(QStringLiteral("ChartOfAccountsScreen"), [](const ScreenContext& context) {
     return new ChartOfAccountsScreen(context.router);
   });

@@ -9,6 +9,7 @@
 #include "features/finance/state/quick_voucher_action.h"
 #include "features/finance/state/waterfall_notifier.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/offline/write_report.h"
 #include "support/cache_box_fixture.h"
 #include "support/live_outbox.h"

@@ -1,6 +1,8 @@
 // Renders the finance screens and dialogs in Arabic and English, light
 // theme, into <build>/test-output/finance/ for people to look at.
 
+#include "features/finance/ui/bulk_tariff_adjust_sheet.h"
+#include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/log_expense_sheet.h"
@@ -12,10 +14,14 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/finance/data/chargemaster_repository.h"
+#include "features/finance/state/chargemaster_notifier.h"
 #include "features/finance/state/finance_notifier.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "features/finance/state/waterfall_notifier.h"
 #include "support/test_output.h"
+
+#include <QLineEdit>
 
 namespace hc {
 namespace {
@@ -149,6 +155,35 @@ TEST_F(FinanceScreenshotTest, Waterfall) {
     test::await(splits.loadSplits());
     QCoreApplication::processEvents();
     test::saveScreenshot(*screen, u"finance"_s, u"waterfall_"_s + suffix);
+    delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, ChargemasterGridAndBulkSheet) {
+  server.on("GET", "/api/catalog/radiology/", Reply::success(ServerJson::parse(R"([
+    {"id": 21, "name": "Chest XRAY", "name_ar": "أشعة صدر", "modality": "X-Ray", "price": 5000},
+    {"id": 22, "name": "Abdominal ultrasound", "name_ar": "موجات صوتية للبطن", "modality": "Ultrasound", "price": 7000},
+    {"id": 23, "name": "Brain CT", "name_ar": "أشعة مقطعية للدماغ", "modality": "CT", "price": 35000},
+    {"id": 24, "name": "Knee MRI", "name_ar": "رنين مغناطيسي للركبة", "modality": "MRI", "price": 120000}])")));
+  ChargemasterNotifier prices(std::make_shared<ChargemasterRepository>(channel().client));
+  test::await(prices.selectTab(u"radiology"_s));
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    auto* screen = new ChargemasterScreen(router, &prices, &window);
+    window.resize(960, 640);
+    screen->resize(960, 640);
+    screen->show();
+    screen->searchField()->setText(u"ra"_s);
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*screen, u"finance"_s, u"chargemaster_"_s + suffix);
+    screen->searchField()->clear();
+    {
+      BulkTariffAdjustSheet sheet(prices);
+      sheet.resize(sheet.sizeHint().expandedTo(QSize(560, 0)));
+      test::saveScreenshot(sheet, u"finance"_s, u"bulk_tariff_adjust_"_s + suffix);
+    }
     delete screen;
     flushDeletes();
   }
