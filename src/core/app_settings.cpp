@@ -73,6 +73,8 @@ const std::vector<AppSettingKey>& appSettingKeys() {
       {"google_client_id", "HC_GOOGLE_CLIENT_ID", &AppSettings::googleClientId, false},
       {"support_phone", "HC_SUPPORT_PHONE", &AppSettings::supportPhone, false},
       {"messaging_link_base", "HC_MESSAGING_LINK_BASE", &AppSettings::messagingLinkBase, false},
+      {"stun_host_primary", "HC_STUN_HOST_PRIMARY", &AppSettings::stunHostPrimary, false},
+      {"stun_host_secondary", "HC_STUN_HOST_SECONDARY", &AppSettings::stunHostSecondary, false},
       {"reply_limit_mib", "HC_REPLY_LIMIT_MIB", &AppSettings::replyLimitMiB, false},
   };
   return keys;

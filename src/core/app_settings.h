@@ -27,6 +27,10 @@ struct AppSettings {
   QString googleClientId;           // the Google sign-in client identifier
   QString supportPhone;             // the support telephone number
   QString messagingLinkBase;        // the messaging service's chat-link base address
+  // The two STUN hosts of video calls (host names; port 19302). An empty one is
+  // left out of a call's ICE servers.
+  QString stunHostPrimary;
+  QString stunHostSecondary;
   // The largest server reply the client accepts, in MiB (a whole number from 1
   // to kMaxReplyLimitMiB); anything else falls back to the default.
   QString replyLimitMiB = QString::number(kDefaultReplyLimitMiB);
