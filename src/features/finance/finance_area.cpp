@@ -8,8 +8,10 @@
 #include "features/finance/data/finance_repository.h"
 #include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/drawer_shift_ledger_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -34,6 +36,12 @@ void registerFinance(const FeatureRegistries& registries) {
   });
   registries.screens.add(QStringLiteral("ChartOfAccountsScreen"), [](const ScreenContext& context) {
     return new ChartOfAccountsScreen(context.router);
+  });
+  registries.screens.add(
+      QStringLiteral("DrawerShiftLedgerScreen"),
+      [](const ScreenContext& context) { return new DrawerShiftLedgerScreen(context.router); });
+  registries.screens.add(QStringLiteral("ShiftReconcileScreen"), [](const ScreenContext& context) {
+    return new ShiftReconcileScreen(context.router);
   });
   registries.screens.add(QStringLiteral("ExpenseLedgerScreen"), [](const ScreenContext& context) {
     return new ExpenseLedgerScreen(context.router);
