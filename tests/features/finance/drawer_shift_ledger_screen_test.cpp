@@ -89,7 +89,8 @@ TEST_F(DrawerShiftLedgerScreenTest, QuickAmountsFillTheFloatAndGroupedDigitsOpen
   QTest::mouseClick(screen.openButton(), Qt::LeftButton);
   EXPECT_TRUE(screen.openButton()->isBusy());
   screen.openShift();  // a second press while it runs
-  ASSERT_TRUE(test::waitUntil([&] { return screen.showsOpenShift(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_TRUE(screen.showsOpenShift());
   ASSERT_EQ(server.received("POST", kShiftPath).size(), 1);
   EXPECT_EQ(server.received("POST", kShiftPath)[0].json()["starting_cash"], 5000.0);
   EXPECT_EQ(messages->texts(), QStringList{u"✅ Shift opened successfully!"_s});

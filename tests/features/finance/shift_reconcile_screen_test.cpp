@@ -77,8 +77,8 @@ TEST_F(ShiftReconcileScreenTest, ThePanelFollowsTheCountAsItIsTyped) {
     const char* label;
     const char* amount;
   } cases[] = {
-      {"", DrawerVariance::shortage, "Cash Shortage:", "-5000.00 YER"},
       {"5100", DrawerVariance::overage, "Cash Overage:", "100.00 YER"},
+      {"", DrawerVariance::shortage, "Cash Shortage:", "-5000.00 YER"},
       {"4999.995", DrawerVariance::balanced, "Drawer 100% Balanced", "-0.01 YER"},
       {"4999.99", DrawerVariance::shortage, "Cash Shortage:", "-0.01 YER"},
       {"5,000.01", DrawerVariance::overage, "Cash Overage:", "0.01 YER"},

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace hc {
 
 using namespace Qt::StringLiterals;
@@ -104,9 +106,12 @@ void BulkTariffAdjustSheet::execute() {
   QPointer<ChargemasterNotifier> notifier = notifier_;
   launch([self, notifier, form]() -> QCoro::Task<> {
     if (!notifier) co_return;
-    co_await submitBulkAdjustment(*notifier, form, [self] {
+    // Built before the await: GCC 12 destroys a temporary argument of an
+    // awaited call twice.
+    std::function<void()> close = [self] {
       if (self) BottomSheet::closeWith(self, true);
-    });
+    };
+    co_await submitBulkAdjustment(*notifier, form, std::move(close));
   });
 }
 
