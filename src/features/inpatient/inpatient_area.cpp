@@ -12,6 +12,7 @@
 #include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 #include "features/inpatient/state/ipd_notifier.h"
+#include "features/inpatient/ui/bed_board_screen.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
 #include "features/inpatient/ui/inpatient_chart_screen.h"
@@ -53,6 +54,9 @@ void registerInpatient(const FeatureRegistries& registries) {
     return new WardMapScreen(
         context.router,
         {.board = ipdProvider(), .actions = serviceLocator().get<BedActionsRepository>()});
+  });
+  registries.screens.add(u"BedBoardScreen"_s, [](const ScreenContext&) {
+    return new BedBoardScreen(ipdProvider(), inpatientProvider());
   });
   registries.screens.add(u"InpatientDirectoryScreen"_s, [](const ScreenContext& context) {
     return new InpatientDirectoryScreen(context.router, inpatientProvider());

@@ -11,6 +11,7 @@
 #include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/reception/data/reception_repository.h"
+#include "features/reception/state/reception_notifier.h"
 #include "features/reception/state/reception_provider.h"
 
 #include "features/demo_screen_fixture.h"

@@ -7,8 +7,13 @@
 
 #include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/state/inpatient_notifier.h"
+#include "features/inpatient/ui/bed_board_screen.h"
+#include "features/inpatient/ui/bed_board_sheets.h"
+#include "features/inpatient/ui/bed_grid_tab.h"
 #include "features/inpatient/ui/bedside_vitals_sheet.h"
+#include "features/inpatient/ui/direct_admission_tab.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/er_triage_tab.h"
 #include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
 
@@ -257,6 +262,53 @@ TEST_F(WardMapScreenshotTest, InpatientDirectoryInBothLanguages) {
       save(*chart, u"inpatient_chart_%1"_s.arg(tab), language);
     }
     delete chart.data();
+  }
+}
+
+TEST_F(WardMapScreenshotTest, BedBoardTabsAndSheetsInBothLanguages) {
+  server.on("GET", u"/api/hospital/er/triage/"_s,
+            Reply::success(Json::array({{{"id", 31},
+                                         {"patient", {{"full_name", "Omar Saeed"}}},
+                                         {"triage_level", "red"},
+                                         {"chief_complaint", "Crushing chest pain since an hour"}},
+                                        {{"id", 32},
+                                         {"patient", {{"full_name", "Huda Ali"}}},
+                                         {"triage_level", "green"},
+                                         {"chief_complaint", "Sprained ankle"}}})));
+  InpatientNotifier inpatients(std::make_shared<InpatientDirectoryRepository>(channel()),
+                               [] { return false; });
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    QPointer<BedBoardScreen> bedBoard = new BedBoardScreen(board, inpatients);
+    bedBoard->resize(900, 860);
+    bedBoard->show();
+    ASSERT_TRUE(test::waitUntil([&bedBoard, this] {
+      return !board.state().isLoading && !bedBoard->gridTab()->tiles().empty() &&
+             board.state().erCases.size() == 2;
+    }));
+    save(*bedBoard, u"bed_board"_s, language);
+    bedBoard->openBedActions(boardBed(1));
+    save(*bedBoard, u"bed_board_bed_sheet"_s, language);
+    BottomSheet::of(bedBoard->findChild<BedActionSheet*>())->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bedBoard->openTransfer(501);
+    save(*bedBoard, u"bed_board_transfer_sheet"_s, language);
+    BottomSheet::of(bedBoard->findChild<BedTransferSheet*>())->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    bedBoard->tabs()->setCurrentWidget(bedBoard->triageTab());
+    bedBoard->triageTab()->cards()[0]->setExpanded(true);
+    save(*bedBoard, u"bed_board_er_triage"_s, language);
+    bedBoard->triageTab()->openAdmission(bedBoard->triageTab()->cards()[0]->erCase());
+    save(*bedBoard, u"bed_board_er_admission"_s, language);
+    BottomSheet::of(bedBoard->findChild<ErCaseAdmissionSheet*>())->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    bedBoard->tabs()->setCurrentWidget(bedBoard->admissionTab());
+    bedBoard->admissionTab()->chooseBed(2);
+    save(*bedBoard, u"bed_board_admit"_s, language);
+    delete bedBoard.data();
   }
 }
 

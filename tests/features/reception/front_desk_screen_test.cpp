@@ -154,9 +154,11 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
     EXPECT_EQ(shownPart(hidden, "queueChat"), nullptr) << hidden->row().id;
   }
 
-  // The row actions open the shared placeholder for now.
+  // Check-In goes through the desk.
+  server.on("POST", "/api/check-in-patient-ajax/13/", Reply::success({{"queue_number", 5}}));
   click(shown[2]->findChild<QPushButton*>(u"queueCheckIn"_s));
-  EXPECT_EQ(sheetPlaceholders(), QStringList{u"QueueRowActions"_s});
+  EXPECT_TRUE(
+      test::waitUntil([&] { return requests("POST", "/api/check-in-patient-ajax/13/") == 1; }));
 
   // No rows at all: the empty text.
   serveQueue(ServerJson::array(), ServerJson::array(), 0);
@@ -167,6 +169,12 @@ TEST_F(FrontDeskScreenTest, TheQueueTabShowsTheDayWithTheSessionFirst) {
 }
 
 TEST_F(FrontDeskScreenTest, ACardsButtonsWorkByMouseAndKeyboardInBothLanguages) {
+  server.on("POST", "/api/check-in-patient-ajax/2/", Reply::success({{"queue_number", 2}}));
+  server.on("POST", "/api/check-in-patient-ajax/3/", Reply::success({{"queue_number", 3}}));
+  const auto checkIns = [this] {
+    return requests("POST", "/api/check-in-patient-ajax/2/") +
+           requests("POST", "/api/check-in-patient-ajax/3/");
+  };
   Json waiting = Json::array();
   for (int id = 1; id <= 60; ++id) waiting.push_back(row(id, id, "scheduled", "Sami Noor", "777"));
   serveQueue(Json::array(), waiting, 60);
@@ -177,13 +185,13 @@ TEST_F(FrontDeskScreenTest, ACardsButtonsWorkByMouseAndKeyboardInBothLanguages) 
     const std::vector<QueueCard*> shown = cards();
     ASSERT_GT(shown.size(), 2u);
     ASSERT_LT(shown.size(), 30u) << "only the cards around the view are built";
-    const int before = static_cast<int>(sheetPlaceholders().size());
+    const qsizetype before = checkIns();
     click(shownPart<QPushButton>(shown[1], "queueCheckIn"));
-    EXPECT_EQ(sheetPlaceholders().size(), before + 1);
+    EXPECT_TRUE(test::waitUntil([&] { return checkIns() == before + 1; }));
     QPushButton* checkIn = shownPart<QPushButton>(shown[2], "queueCheckIn");
     checkIn->setFocus(Qt::TabFocusReason);
     QTest::keyClick(checkIn, Qt::Key_Space);
-    EXPECT_EQ(sheetPlaceholders().size(), before + 2);
+    EXPECT_TRUE(test::waitUntil([&] { return checkIns() == before + 2; }));
     delete screen;
   }
 }

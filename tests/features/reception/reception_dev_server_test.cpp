@@ -1,7 +1,8 @@
 // The front desk against the development server, as ./run.sh serves it to the
 // demo receptionist: the day's queue, the doctors, a check-in, a booking that
 // joins the queue, a visit booked and paid at once, a portal credential
-// reset, and vitals and follow-ups taken at the desk.
+// reset, vitals and follow-ups taken at the desk, and the queue row's fast
+// track, fast check-in, quick patient update, and insurance check.
 
 #include "dev_server.h"
 
@@ -9,6 +10,7 @@
 #include "features/reception/data/reception_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
 #include "core/session_manager.h"
 #include "support/await.h"
@@ -131,6 +133,48 @@ TEST_F(ReceptionDevServerTest, VitalsAndFollowUpsTakenAtTheDeskReachTheDay) {
   } catch (const std::exception&) {
     EXPECT_EQ(netErrorMessage(std::current_exception(), false), u"Unknown follow-up action."_s);
   }
+  EXPECT_TRUE(outbox->writes.empty());
+}
+
+TEST_F(ReceptionDevServerTest, TheQueueRowsActionsServeTheDemoDay) {
+  // The fast track puts the last waiting visit first; fast check-in takes
+  // the fee, so the visit leaves the pending tasks.
+  LiveQueue queue = test::await(desk->loadLiveQueue(std::nullopt));
+  ASSERT_GE(queue.waiting.size(), 2u);
+  const QueueEntry last = queue.waiting.back();
+  EXPECT_EQ(textOr(test::await(desk->toggleVip(last.appointmentId, u"x"_s)), "message"),
+            u"Patient moved to the front of the queue."_s);
+  queue = test::await(desk->loadLiveQueue(std::nullopt));
+  EXPECT_EQ(queue.waiting.front().appointmentId, last.appointmentId);
+  const std::size_t tasks = test::await(desk->loadPendingTasks()).size();
+  test::await(desk->fastCheckinCollect(last.appointmentId, u"x"_s));
+  EXPECT_EQ(test::await(desk->loadPendingTasks()).size(), tasks);  // checked in and paid
+
+  // The quick update reaches the queue's row, alerts included.
+  const QString patient = last.patient.patientId;
+  test::await(desk->postQuickPatientUpdate(patient, {{"full_name", "Nada Omar"},
+                                                     {"phone", "777000111"},
+                                                     {"gender", "F"},
+                                                     {"age", "31"},
+                                                     {"national_id", ""},
+                                                     {"governorate", "Aden"},
+                                                     {"address", ""},
+                                                     {"allergies", "Penicillin"},
+                                                     {"chronic_conditions", ""},
+                                                     {"special_notes", ""}}));
+  queue = test::await(desk->loadLiveQueue(std::nullopt));
+  EXPECT_EQ(queue.waiting.front().patient.fullName, u"Nada Omar"_s);
+  EXPECT_EQ(queue.waiting.front().patient.allergies, u"Penicillin"_s);
+  EXPECT_EQ(queue.waiting.front().patient.age, 31);
+
+  // One active policy, one expired, none for the others.
+  EXPECT_EQ(
+      textOr(test::await(desk->fetchInsuranceEligibility(u"demo-patient-2"_s)), "policy_number"),
+      u"POL-2026-0042"_s);
+  EXPECT_FALSE(
+      textOr(test::await(desk->fetchInsuranceEligibility(u"demo-patient-3"_s)), "expiry_date")
+          .isEmpty());
+  EXPECT_THROW(test::await(desk->fetchInsuranceEligibility(u"demo-patient-5"_s)), ApiReplyError);
   EXPECT_TRUE(outbox->writes.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/reception/data/reception_repository.h"
 #include "features/reception/state/reception_notifier.h"
+#include "features/reception/ui/queue_row_actions.h"
 #include "features/reception/ui/register_book_tab.h"
 
 #include "core/network/api_client_error.h"
@@ -21,6 +22,8 @@
 #include "support/recording_message_bar.h"
 
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace hc {
 namespace {
@@ -137,6 +140,39 @@ TEST_F(ReceptionLiveOutboxTest, ARefusedBookingNeverReachesTheServer) {
   }
   EXPECT_TRUE(live.pushed().empty());
   EXPECT_EQ(bookedToday(), before);
+}
+
+// A queue row's "No-Show" chosen while the server is away is kept in the
+// outbox, and the next push takes the visit off the day's queue.
+TEST_F(ReceptionLiveOutboxTest, ANoShowChosenOfflineReachesTheServerWithThePush) {
+  const std::shared_ptr<ReceptionRepository> rowRepository = std::make_shared<ReceptionRepository>(
+      ReceptionRepository::Dependencies{.channel = live.channel()});
+  ReceptionNotifier rowDesk(
+      ReceptionNotifier::Dependencies{.repository = rowRepository,
+                                      .patients = nullptr,
+                                      .session = nullptr,
+                                      .startHub = []() -> QCoro::Task<> { co_return; },
+                                      .stopHub = [] {}});
+  test::await(rowDesk.refreshAll());
+  const auto listed = [&](qint64 id) {
+    const LiveQueue queue = test::await(deskRepository->loadLiveQueue(std::nullopt));
+    return std::any_of(queue.waiting.begin(), queue.waiting.end(),
+                       [id](const QueueEntry& row) { return row.appointmentId == id; });
+  };
+  ASSERT_FALSE(rowDesk.state().waiting.empty());
+  const QueueEntry row = rowDesk.state().waiting.back();
+  ASSERT_TRUE(listed(row.appointmentId));
+
+  live.offline = true;
+  runQueueRowMenuEntry(&window, u"no_show"_s, row, {.desk = &rowDesk});
+  ASSERT_TRUE(test::waitUntil([&] { return live.waiting().size() == 1; }));
+  EXPECT_TRUE(listed(row.appointmentId));
+  EXPECT_TRUE(messages->shown.empty());
+
+  live.offline = false;
+  live.push();
+  EXPECT_TRUE(live.waiting().empty());
+  EXPECT_FALSE(listed(row.appointmentId));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "core/network/error_kinds.h"
 
 #include <QNetworkDatagram>
+#include <QUrl>
+
+#include <functional>
 
 namespace hc {
 namespace {
@@ -216,6 +219,59 @@ TEST_F(ReceptionRepositoryTest, CheckInAndStatusChangesAreQueuedOnlyWhileOffline
   offline = true;
   outbox->fails = true;
   EXPECT_TRUE(test::await(repository->checkInPatient(42)).isRefused());
+}
+
+TEST_F(ReceptionRepositoryTest, TheRowsOnlineCallsSendNothingOfflineAndKeepIdsInOneSegment) {
+  using Call = std::function<QCoro::Task<Json>()>;
+  const struct {
+    const char* name;
+    const char* method;
+    QByteArray rawPath;
+    Call call;
+    const char* body;  // as sent; "" for none
+  } cases[] = {
+      {"toggle vip", "POST", "/api/reception/appointments/42/toggle-vip/",
+       [this] { return repository->toggleVip(42, u"Not updated"_s); }, ""},
+      {"fast check-in", "POST", "/api/reception/appointments/42/fast-checkin-collect/",
+       [this] { return repository->fastCheckinCollect(42, u"Not updated"_s); }, ""},
+      {"quick update", "POST", "/api/patients/P%2F7%3Fx/quick-update/",
+       [this] {
+         return repository->postQuickPatientUpdate(u"P/7?x"_s, Json{{"full_name", "A"}});
+       },
+       R"({"full_name":"A"})"},
+      {"insurance", "GET", "/api/reception/insurance/verify/P%2F7%3Fx/",
+       [this] { return repository->fetchInsuranceEligibility(u"P/7?x"_s); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearReceived();
+    offline = true;
+    EXPECT_THROW(test::await(c.call()), SocketError);
+    EXPECT_TRUE(server.received().isEmpty());
+
+    offline = false;
+    const QString path = QUrl::fromPercentEncoding(c.rawPath);
+    server.once(c.method, path, Reply::success({{"k", 1}}, u"Done"_s));
+    server.once(c.method, path, Reply::json(200, {{"status", "error"}, {"message", "X"}}));
+    server.once(c.method, path, Reply::json(200, {{"status", "error"}}));
+    const Json answer = test::await(c.call());
+    ASSERT_EQ(server.received().size(), 1);
+    EXPECT_EQ(server.received()[0].rawPath, c.rawPath);
+    EXPECT_EQ(server.received()[0].body, QByteArray(c.body));
+    if (QByteArray(c.method) == "GET") {
+      EXPECT_EQ(answer, (Json{{"k", 1}}));  // the checked reply's "data"
+    } else {
+      EXPECT_EQ(textOr(answer, "message"), u"Done"_s);  // the checked reply
+    }
+    try {
+      test::await(c.call());
+      ADD_FAILURE() << "a refusal was taken";
+    } catch (const ApiReplyError&) {
+      EXPECT_EQ(netErrorMessage(std::current_exception(), false), u"X"_s);
+    }
+    EXPECT_THROW(test::await(c.call()), ApiReplyError);
+  }
+  EXPECT_TRUE(outbox->writes.empty());
 }
 
 TEST_F(ReceptionRepositoryTest, TheShiftLookupTellsNoShiftFromNoAnswer) {

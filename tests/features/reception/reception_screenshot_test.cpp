@@ -1,8 +1,9 @@
 // Renders the front desk (the queue with data, the till closed and open, the
 // fast-actions sheet; the Register & Book tab with results, the dial-code
 // picker, the quick booking and the visit booking sheets), the quick add
-// dialog, the complete vitals sheet and the follow-up sheet's four tabs in
-// Arabic and English and the waiting-room board idle and
+// dialog, the complete vitals sheet, the follow-up sheet's four tabs, a queue
+// card's menu and the credentials question in Arabic and English and the
+// waiting-room board idle and
 // serving (Arabic only) into <build>/test-output/reception/ for people to look at.
 
 #include "front_desk_widgets_fixture.h"
@@ -11,18 +12,23 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/reception/ui/appointment_follow_up_sheet.h"
+#include "features/reception/ui/front_desk_queue_tab.h"
 #include "features/reception/ui/front_desk_screen.h"
+#include "features/reception/ui/queue_row_actions.h"
 #include "features/reception/ui/queue_tv_screen.h"
 #include "features/reception/ui/quick_add_patient_dialog.h"
 #include "features/reception/ui/register_book_tab.h"
 #include "features/reception/ui/visit_booking_sheet.h"
 #include "features/reception/ui/vitals_panel_sheet.h"
+#include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/dial_code_picker.h"
 #include "support/test_output.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -259,6 +265,43 @@ TEST_F(ReceptionScreenshotTest, VitalsAndFollowUpSheetsInBothLanguages) {
       save(host, u"follow_up_"_s + QLatin1String(tabs[tab]), language);
     }
     delete host.findChild<BottomSheet*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ReceptionScreenshotTest, QueueRowMenuAndCredentialsConfirmationInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    SCOPED_TRACE(language);
+    serveDemoDay(isArabicUi());
+    FrontDeskScreen screen(router, FrontDeskScreen::queueTab, notifier.get(), &host);
+    screen.resize(host.size());
+    screen.show();
+    QueueCard* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      const std::vector<QueueCard*> cards = screen.queueTabPage()->cards();
+      card = cards.size() > 1 ? cards[1] : nullptr;
+      return card && !notifier->state().isLoading;
+    }));
+    card->findChild<QAbstractButton*>(u"queueMenu"_s)->click();
+    auto* menu = screen.findChild<QueueRowMenu*>();
+    ASSERT_NE(menu, nullptr);
+    settle();
+    // The menu is a window of its own: drawn over the page where it stands.
+    QPixmap page = host.grab();
+    {
+      QPainter painter(&page);
+      painter.drawPixmap(host.mapFromGlobal(menu->pos()), menu->grab());
+    }
+    const QString file = test::testOutputDir(u"reception"_s) + u"/queue_row_menu_"_s +
+                         QLatin1String(language) + u".png"_s;
+    EXPECT_TRUE(page.save(file)) << file.toStdString();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    runQueueRowMenuEntry(&host, u"credentials"_s, card->row(), {.desk = notifier.get()});
+    save(host, u"credentials_confirmation"_s, language);
+    delete host.findChild<CentredDialog*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

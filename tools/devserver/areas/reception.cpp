@@ -1,8 +1,10 @@
 // The development server's endpoints and demo records of the front desk (the
 // reception area): the day's live queue, the pending collection tasks, check-in,
 // the doctors catalogue, bookings (also booked and paid in one step), the
-// patient-portal credential reset, vitals taken at the desk and the follow-up
-// actions (call outcome, messaging template, new date, no-show).
+// patient-portal credential reset, vitals taken at the desk, the follow-up
+// actions (call outcome, messaging template, new date, no-show), the queue
+// row's fast track and fast check-in, the quick patient update, the
+// insurance check and the printed medical report.
 //
 // The queue is the demo clinic's day that the doctors see (areas/practice_day.h):
 // a check-in, a status change or a booking at the desk shows in the doctor's
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -388,6 +391,123 @@ Reply followUp(PracticeRecords& records, const Params& params, const ServerJson&
   return Reply::error(400, QStringLiteral("Unknown follow-up action."));
 }
 
+// The fast track: a visit marked VIP moves to the front of the day's list
+// (the queue and the doctor's day list visits in record order); marked again,
+// it loses the mark and stays where it is.
+Reply toggleVip(PracticeRecords& records, std::set<long long>& vip, const Params& params) {
+  DemoVisit* visit = visitOf(records, params);
+  if (!visit) return Reply::error(404, QStringLiteral("Appointment not found."));
+  if (visit->status == "completed" || visit->status == "cancelled" || visit->status == "no_show")
+    return Reply::error(400, QStringLiteral("This visit is no longer in the queue."));
+  const long long id = visit->id;
+  if (vip.erase(id) > 0) {
+    return Reply::success({{"appointment_id", id}, {"is_vip", false}},
+                          QStringLiteral("VIP priority removed."));
+  }
+  vip.insert(id);
+  const auto at = std::find_if(records.visits.begin(), records.visits.end(),
+                               [id](const DemoVisit& v) { return v.id == id; });
+  std::rotate(records.visits.begin(), at, std::next(at));
+  return Reply::success({{"appointment_id", id}, {"is_vip", true}},
+                        QStringLiteral("Patient moved to the front of the queue."));
+}
+
+// Check-in and the visit's fee in one step.
+Reply fastCheckinCollect(PracticeRecords& records, const Params& params) {
+  DemoVisit* visit = visitOf(records, params);
+  if (!visit) return Reply::error(404, QStringLiteral("Appointment not found."));
+  if (visit->status == "completed" || visit->status == "cancelled" || visit->status == "no_show")
+    return Reply::error(400, QStringLiteral("This visit can no longer be checked in."));
+  if (visit->status == "scheduled") visit->status = "waiting";
+  visit->paid = true;
+  return Reply::success({{"appointment_id", visit->id},
+                         {"queue_number", visit->queueNumber},
+                         {"amount_collected", kDeskVisitFee}},
+                        QStringLiteral("Checked in and fee collected."));
+}
+
+// The quick update of a patient's demographics and clinical alerts: every
+// visit of the patient (and a desk registration) takes the new values.
+Reply quickUpdatePatient(PracticeRecords& records, DeskPatients& registered,
+                         const QString& patientId, const ServerJson& body) {
+  if (!body.is_object()) return Reply::error(400, QStringLiteral("An update is a JSON object."));
+  const std::string id = patientId.toStdString();
+  const std::string name = textIn(body, "full_name");
+  const std::string phone = textIn(body, "phone");
+  const std::string gender = textIn(body, "gender");
+  if (QString::fromStdString(name).trimmed().isEmpty() ||
+      QString::fromStdString(phone).trimmed().isEmpty())
+    return Reply::error(400, QStringLiteral("Full name and phone are required."));
+  if (gender != "M" && gender != "F")
+    return Reply::error(400, QStringLiteral("Gender must be M or F."));
+  const auto apply = [&body](ServerJson& patient) {
+    for (const char* key : {"full_name", "phone", "gender", "national_id", "governorate", "address",
+                            "allergies", "chronic_conditions", "special_notes"}) {
+      if (body.contains(key)) patient[key] = textIn(body, key);
+    }
+    bool whole = false;
+    const int age = QString::fromStdString(textIn(body, "age")).toInt(&whole);
+    patient["age"] = whole ? ServerJson(age) : ServerJson();
+  };
+  bool found = false;
+  for (DemoVisit& v : records.visits) {
+    if (v.patient.value("patient_id", "") != id) continue;
+    apply(v.patient);
+    found = true;
+  }
+  if (const auto known = registered.find(id); known != registered.end()) {
+    apply(known->second);
+    found = true;
+  }
+  if (!found) return Reply::error(404, QStringLiteral("Patient not found."));
+  return Reply::success(nullptr, QStringLiteral("Patient profile updated."));
+}
+
+// The insurance on file: an active policy for the second demo patient, an
+// expired one for the third, none for the others.
+Reply verifyInsurance(const QString& patientId) {
+  const QDate today = QDate::currentDate();
+  if (patientId == QLatin1String("demo-patient-2")) {
+    return Reply::success({{"company_name", "Al-Amal Insurance"},
+                           {"policy_number", "POL-2026-0042"},
+                           {"coverage_percentage", 80},
+                           {"expiry_date", today.addYears(1).toString(Qt::ISODate).toStdString()}},
+                          QStringLiteral("Policy active."));
+  }
+  if (patientId == QLatin1String("demo-patient-3")) {
+    return Reply::success({{"company_name", "Yemen General Insurance"},
+                           {"policy_number", "YGI-88120"},
+                           {"coverage_percentage", 60},
+                           {"expiry_date", today.addDays(-20).toString(Qt::ISODate).toStdString()}},
+                          QStringLiteral("Policy found."));
+  }
+  return Reply::json(200, {{"status", "error"}, {"message", "No policy on file."}});
+}
+
+// The printed medical report of a visit, as a web page.
+Reply medicalReportPage(const PracticeRecords& records, const QString& idText) {
+  bool ok = false;
+  const long long id = idText.toLongLong(&ok);
+  for (const DemoVisit& v : records.visits) {
+    if (!ok || v.id != id) continue;
+    const auto escaped = [](const ServerJson& value) {
+      return QString::fromStdString(value.is_string() ? value.get<std::string>() : std::string())
+          .toHtmlEscaped();
+    };
+    const QString page = QStringLiteral(
+                             "<!doctype html><html dir=\"rtl\"><head><meta charset=\"utf-8\">"
+                             "<title>Medical report #%1</title></head><body>"
+                             "<h1>التقرير الطبي / Medical Report #%1</h1>"
+                             "<p>%2</p><p>%3</p><p>%4</p></body></html>")
+                             .arg(id)
+                             .arg(escaped(v.patient.value("full_name", ServerJson())))
+                             .arg(QString::fromStdString(v.timeSlot).toHtmlEscaped())
+                             .arg(QString::fromStdString(v.chiefComplaint).toHtmlEscaped());
+    return Reply::text(200, page.toUtf8(), "text/html; charset=utf-8");
+  }
+  return Reply::text(404, "Visit not found.");
+}
+
 }  // namespace
 
 void addReceptionDemo(DevServer& server) {
@@ -437,6 +557,30 @@ void addReceptionDemo(DevServer& server) {
                        [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
                          return followUp(*records, p, r.json());
                        });
+
+  const auto vip = std::make_shared<std::set<long long>>();
+  server.serveSignedIn("POST", QStringLiteral("/api/reception/appointments/:id/toggle-vip/"),
+                       [records, vip](const ReceivedRequest&, const Params& p, const DemoUser&) {
+                         return toggleVip(*records, *vip, p);
+                       });
+  server.serveSignedIn("POST",
+                       QStringLiteral("/api/reception/appointments/:id/fast-checkin-collect/"),
+                       [records](const ReceivedRequest&, const Params& p, const DemoUser&) {
+                         return fastCheckinCollect(*records, p);
+                       });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/patients/:id/quick-update/"),
+      [records, registered](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+        return quickUpdatePatient(*records, *registered, p.at(QStringLiteral("id")), r.json());
+      });
+  server.serveSignedIn("GET", QStringLiteral("/api/reception/insurance/verify/:id/"),
+                       [](const ReceivedRequest&, const Params& p, const DemoUser&) {
+                         return verifyInsurance(p.at(QStringLiteral("id")));
+                       });
+  server.serve("GET", QStringLiteral("/clinic/print/medical-report/:id/"),
+               [records](const ReceivedRequest&, const Params& p) {
+                 return medicalReportPage(*records, p.at(QStringLiteral("id")));
+               });
 
   // Patients registered on a client machine arrive in a push of their own
   // kind; check-ins and bookings queued offline reach the handlers above.

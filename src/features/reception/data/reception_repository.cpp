@@ -123,6 +123,24 @@ QString followUpPath(qint64 appointmentId) {
   return u"appointments/"_s + pathSegment(QString::number(appointmentId)) + u"/follow-up/"_s;
 }
 
+QString toggleVipPath(qint64 appointmentId) {
+  return u"reception/appointments/"_s + pathSegment(QString::number(appointmentId)) +
+         u"/toggle-vip/"_s;
+}
+
+QString fastCheckinCollectPath(qint64 appointmentId) {
+  return u"reception/appointments/"_s + pathSegment(QString::number(appointmentId)) +
+         u"/fast-checkin-collect/"_s;
+}
+
+QString quickUpdatePath(const QString& patientId) {
+  return u"patients/"_s + pathSegment(patientId) + u"/quick-update/"_s;
+}
+
+QString insuranceVerifyPath(const QString& patientId) {
+  return u"reception/insurance/verify/"_s + pathSegment(patientId) + u'/';
+}
+
 QString shiftClosePath(qint64 shiftId) {
   return kShiftsPath + pathSegment(QString::number(shiftId)) + u"/close/"_s;
 }
@@ -339,6 +357,30 @@ QCoro::Task<Json> ReceptionRepository::saveVitals(qint64 appointmentId, Json bod
 QCoro::Task<Json> ReceptionRepository::postFollowUp(qint64 appointmentId, Json body,
                                                     QString fallback) {
   return postOnline(followUpPath(appointmentId), std::move(body), std::move(fallback));
+}
+
+QCoro::Task<Json> ReceptionRepository::toggleVip(qint64 appointmentId, QString fallback) {
+  return postOnline(toggleVipPath(appointmentId), Json(), std::move(fallback));
+}
+
+QCoro::Task<Json> ReceptionRepository::fastCheckinCollect(qint64 appointmentId, QString fallback) {
+  return postOnline(fastCheckinCollectPath(appointmentId), Json(), std::move(fallback));
+}
+
+QCoro::Task<Json> ReceptionRepository::postQuickPatientUpdate(QString patientId, Json body,
+                                                              QString fallback) {
+  // The path is built before the first suspension: a bad identifier throws
+  // to the caller without a request.
+  QString path = quickUpdatePath(patientId);
+  return postOnline(std::move(path), std::move(body), std::move(fallback));
+}
+
+QCoro::Task<Json> ReceptionRepository::fetchInsuranceEligibility(QString patientId) {
+  if (offline()) throw SocketError("No connection: the insurance check is online only.");
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  const ApiReply reply = co_await client->get(insuranceVerifyPath(patientId));
+  checkFrontDeskReply(reply.body);
+  co_return member(reply.body, "data");
 }
 
 bool ReceptionRepository::isCachedLocalBooking(qint64 appointmentId) const {

@@ -68,6 +68,15 @@ QString checkInPath(qint64 appointmentId);
 // "appointments/<id>/vitals/" and "appointments/<id>/follow-up/".
 QString vitalsPath(qint64 appointmentId);
 QString followUpPath(qint64 appointmentId);
+// "reception/appointments/<id>/toggle-vip/" and
+// "reception/appointments/<id>/fast-checkin-collect/".
+QString toggleVipPath(qint64 appointmentId);
+QString fastCheckinCollectPath(qint64 appointmentId);
+// "patients/<id>/quick-update/"; the identifier is one path segment.
+QString quickUpdatePath(const QString& patientId);
+// "reception/insurance/verify/<patient id>/"; the identifier is one path
+// segment.
+QString insuranceVerifyPath(const QString& patientId);
 
 // Where a live queue came from.
 enum class LiveQueueSource { server, hub, cache };
@@ -149,6 +158,20 @@ class ReceptionRepository {
   // The same for a follow-up action: POST followUpPath.
   QCoro::Task<Json> postFollowUp(qint64 appointmentId, Json body,
                                  QString fallback = QStringLiteral("Action failed."));
+  // Online only, never queued: POST toggleVipPath or fastCheckinCollectPath
+  // without a body, answering the checked reply (`fallback` when a refusal
+  // has no "message"). Offline nothing is sent and it throws SocketError.
+  QCoro::Task<Json> toggleVip(qint64 appointmentId, QString fallback);
+  QCoro::Task<Json> fastCheckinCollect(qint64 appointmentId, QString fallback);
+  // Online only, never queued: POST quickUpdatePath with `body`, answering
+  // the checked reply. Offline nothing is sent and it throws SocketError.
+  QCoro::Task<Json> postQuickPatientUpdate(QString patientId, Json body,
+                                           QString fallback = QStringLiteral("Failed to update."));
+  // Online only, never cached: GET insuranceVerifyPath; answers the checked
+  // reply's "data" as sent (null when it has none). Offline nothing is sent
+  // and it throws SocketError; a refusal throws ApiReplyError.
+  QCoro::Task<Json> fetchInsuranceEligibility(QString patientId);
+
   // True when the cached "appointments" of "emr_offline_cache" hold the
   // appointment ("id", or "appointment_id" as a number) as a booking made on
   // this device that the server has not taken yet ("_is_offline": true): its

@@ -117,12 +117,15 @@ QCoro::Task<> ReceptionNotifier::initialize() {
 }
 
 QCoro::Task<> ReceptionNotifier::refreshAll() {
+  QPointer<ReceptionNotifier> self(this);
   QCoro::Task<> queue = loadLiveQueue();
   QCoro::Task<> tasks = loadPendingTasks();
   QCoro::Task<> shift = loadActiveShift();
   co_await std::move(queue);
   co_await std::move(tasks);
   co_await std::move(shift);
+  // A refresh nobody awaits outlives a notifier deleted meanwhile.
+  if (!self) co_return;
   co_await loadQueuedPatients();
 }
 

@@ -427,7 +427,9 @@ QueueCard* FrontDeskQueueTab::makeCard() {
   auto* card = new QueueCard;
   const auto run = [this, card](QueueRowAction action) {
     const QueueEntry row = card->row();
-    runQueueRowAction(this, action, row);
+    QWidget* button = card->findChild<QWidget*>(u"queueMenu"_s);
+    runQueueRowAction(this, action, row,
+                      {.desk = notifier_.data(), .anchor = button ? button : card});
   };
   connect(card, &QueueCard::menuRequested, this, [run] { run(QueueRowAction::menu); });
   connect(card, &QueueCard::checkInRequested, this, [run] { run(QueueRowAction::checkIn); });
