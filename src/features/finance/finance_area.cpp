@@ -8,12 +8,15 @@
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
 #include "features/finance/state/chart_of_accounts_notifier.h"
+#include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/drawer_shift_ledger_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
@@ -34,8 +37,17 @@ void registerFinanceRepositories(ServiceLocator& locator) {
 }
 
 void registerFinance(const FeatureRegistries& registries) {
+  registries.screens.add(QStringLiteral("ChargemasterScreen"), [](const ScreenContext& context) {
+    return new ChargemasterScreen(context.router);
+  });
   registries.screens.add(QStringLiteral("ChartOfAccountsScreen"), [](const ScreenContext& context) {
     return new ChartOfAccountsScreen(context.router);
+  });
+  registries.screens.add(
+      QStringLiteral("DrawerShiftLedgerScreen"),
+      [](const ScreenContext& context) { return new DrawerShiftLedgerScreen(context.router); });
+  registries.screens.add(QStringLiteral("ShiftReconcileScreen"), [](const ScreenContext& context) {
+    return new ShiftReconcileScreen(context.router);
   });
   registries.screens.add(QStringLiteral("ExpenseLedgerScreen"), [](const ScreenContext& context) {
     return new ExpenseLedgerScreen(context.router);

@@ -8,6 +8,7 @@
 #include "features/finance/state/chargemaster_actions.h"
 #include "features/finance/state/chargemaster_notifier.h"
 #include "finance_fixture.h"
+#include "print_through_server.h"
 
 #include <QStringList>
 
@@ -301,6 +302,25 @@ TEST_F(ChargemasterTest, ATabChangeWhileARequestRunsNeverMixesTheCatalogs) {
   EXPECT_TRUE(test::await(std::move(update)));
   EXPECT_EQ(requestsTo("POST", QStringLiteral("chargemaster/update/procedure/1/")), 1);
   EXPECT_EQ(notifier.state().items[0].price, Money::whole(700));
+}
+
+TEST_F(ChargemasterTest, TheExportOpensTheActiveCatalogsSpreadsheetInTheBrowser) {
+  test::ScopedPrintThroughServer print(server.baseUrl(), channel().client);
+  server.on("GET", "/api/chargemaster/export-csv/",
+            Reply::text(200, "id,name\r\n1,Item 1\r\n", "text/csv"));
+  server.on("GET", "/api/catalog/devices/", Reply::success(ServerJson::array()));
+  test::await(notifier.selectTab(QStringLiteral("device")));
+
+  notifier.exportCsv();
+  EXPECT_TRUE(print.opened().isEmpty());  // handed over, not awaited
+  ASSERT_TRUE(test::waitUntil([&] { return !print.opened().isEmpty(); }));
+  const QString address = print.opened().at(0);
+  EXPECT_EQ(address,
+            serverWebBase() + QStringLiteral("/api/chargemaster/export-csv/?catalog=device"));
+  EXPECT_TRUE(address.startsWith(server.baseUrl()));
+  const auto fetched = server.received("GET", "/api/chargemaster/export-csv/");
+  ASSERT_EQ(fetched.size(), 1);
+  EXPECT_EQ(fetched[0].queryItem(QStringLiteral("catalog")), QStringLiteral("device"));
 }
 
 TEST_F(ChargemasterTest, TheHolderLoadsProceduresAtOnceAndGoesWithItsLastWatcher) {

@@ -6,6 +6,7 @@
 #include "features/finance/state/chargemaster_notifier.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "finance_demo_fixture.h"
+#include "print_through_server.h"
 
 namespace hc {
 namespace {
@@ -31,6 +32,28 @@ TEST_F(FinancePricingDemoTest, PricesChangeOneByOneAndInBulk) {
   EXPECT_EQ(prices.state().items.at(0).price, Money::whole(1240));
   EXPECT_FALSE(test::await(prices.updatePrice(999, Money::whole(1))));
   EXPECT_TRUE(prices.state().error);
+}
+
+TEST_F(FinancePricingDemoTest, TheExportDownloadsTheShownCatalogAsASpreadsheet) {
+  test::ScopedPrintThroughServer print(dev.baseUrl(), channel().client);
+  ChargemasterNotifier prices{std::make_shared<ChargemasterRepository>(channel().client)};
+  test::await(prices.selectTab(QStringLiteral("radiology")));
+  prices.exportCsv();
+  ASSERT_TRUE(test::waitUntil([&] { return !print.opened().isEmpty(); }));
+  EXPECT_EQ(print.opened(), QStringList{chargemasterExportAddress(QStringLiteral("radiology"))});
+
+  // What the browser then downloads, without the client's token.
+  SessionManager signedOut{std::make_shared<test::FakeSecureStorage>()};
+  auto browserConfig = config();
+  browserConfig.serverAddress = dev.baseUrl();
+  ApiClient browser(browserConfig, signedOut, clock, [] { return QStringLiteral("uuid"); });
+  const ApiReply csv =
+      test::await(browser.get(QStringLiteral("chargemaster/export-csv/"),
+                              {{QStringLiteral("catalog"), QStringLiteral("radiology")}}));
+  ASSERT_TRUE(csv.body.is_string());
+  const QString text = fromStd(csv.body.get<std::string>());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("id,name,name_ar,category,price,currency\r\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"21\",\"Chest XRAY\",\"أشعة صدر\",\"X-Ray\"")));
 }
 
 TEST_F(FinancePricingDemoTest, TheClaimsListShowsTheServersClaims) {

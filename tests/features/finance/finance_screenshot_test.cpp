@@ -1,21 +1,32 @@
 // Renders the finance screens and dialogs in Arabic and English, light
 // theme, into <build>/test-output/finance/ for people to look at.
 
+#include "features/finance/ui/bulk_tariff_adjust_sheet.h"
+#include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/close_shift_sheet.h"
+#include "features/finance/ui/drawer_shift_ledger_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/log_expense_sheet.h"
 #include "features/finance/ui/quick_voucher_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 
 #include "finance_screen_fixture.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/finance/data/chargemaster_repository.h"
+#include "features/finance/data/finance_records.h"
+#include "features/finance/state/cashier_shifts_notifier.h"
+#include "features/finance/state/chargemaster_notifier.h"
 #include "features/finance/state/finance_notifier.h"
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "features/finance/state/waterfall_notifier.h"
 #include "support/test_output.h"
+
+#include <QLineEdit>
 
 namespace hc {
 namespace {
@@ -150,6 +161,94 @@ TEST_F(FinanceScreenshotTest, Waterfall) {
     QCoreApplication::processEvents();
     test::saveScreenshot(*screen, u"finance"_s, u"waterfall_"_s + suffix);
     delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, ChargemasterGridAndBulkSheet) {
+  server.on("GET", "/api/catalog/radiology/", Reply::success(ServerJson::parse(R"([
+    {"id": 21, "name": "Chest XRAY", "name_ar": "أشعة صدر", "modality": "X-Ray", "price": 5000},
+    {"id": 22, "name": "Abdominal ultrasound", "name_ar": "موجات صوتية للبطن", "modality": "Ultrasound", "price": 7000},
+    {"id": 23, "name": "Brain CT", "name_ar": "أشعة مقطعية للدماغ", "modality": "CT", "price": 35000},
+    {"id": 24, "name": "Knee MRI", "name_ar": "رنين مغناطيسي للركبة", "modality": "MRI", "price": 120000}])")));
+  ChargemasterNotifier prices(std::make_shared<ChargemasterRepository>(channel().client));
+  test::await(prices.selectTab(u"radiology"_s));
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    auto* screen = new ChargemasterScreen(router, &prices, &window);
+    window.resize(960, 640);
+    screen->resize(960, 640);
+    screen->show();
+    screen->searchField()->setText(u"ra"_s);
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*screen, u"finance"_s, u"chargemaster_"_s + suffix);
+    screen->searchField()->clear();
+    {
+      BulkTariffAdjustSheet sheet(prices);
+      sheet.resize(sheet.sizeHint().expandedTo(QSize(560, 0)));
+      test::saveScreenshot(sheet, u"finance"_s, u"bulk_tariff_adjust_"_s + suffix);
+    }
+    delete screen;
+    flushDeletes();
+  }
+}
+
+TEST_F(FinanceScreenshotTest, CashierShiftScreens) {
+  // The drawer balancing in its three cases and the shift ledger open and closed.
+  server.on("GET", "/api/hospital/cashier/shifts/",
+            Reply::success({{"id", 101},
+                            {"cashier_name", "Demo Cashier"},
+                            {"opened_at", "2026-12-17T08:00:00Z"},
+                            {"starting_cash", "5000.00"},
+                            {"total_collected", "12500.00"}}));
+  CashierShiftsNotifier shifts(ledger, finance);
+  FinanceNotifier finances(finance);
+  test::await(shifts.loadActiveShift());
+  test::await(finances.loadActiveShift());
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const QString suffix = QLatin1String(language);
+    window.resize(520, 900);
+    auto* reconcile = new ShiftReconcileScreen(router, &shifts, &window);
+    reconcile->resize(520, 900);
+    reconcile->show();
+    const std::pair<const char*, const char*> counts[] = {
+        {"", "balanced"}, {"17600", "overage"}, {"17000", "shortage"}};
+    for (const auto& [typed, name] : counts) {
+      reconcile->countedField()->setText(QString::fromLatin1(typed));
+      QCoreApplication::processEvents();
+      test::saveScreenshot(*reconcile, u"finance"_s,
+                           u"shift_reconcile_%1_"_s.arg(QLatin1String(name)) + suffix);
+    }
+    delete reconcile;
+
+    auto* ledgerScreen = new DrawerShiftLedgerScreen(router, &finances, &window);
+    ledgerScreen->resize(520, 760);
+    ledgerScreen->show();
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*ledgerScreen, u"finance"_s, u"shift_ledger_open_"_s + suffix);
+    delete ledgerScreen;
+    {
+      CloseShiftSheet sheet;
+      sheet.resize(sheet.sizeHint().expandedTo(QSize(520, 0)));
+      test::saveScreenshot(sheet, u"finance"_s, u"close_shift_sheet_"_s + suffix);
+    }
+    flushDeletes();
+  }
+  FinanceNotifier closed(finance);
+  server.on("GET", "/api/hospital/cashier/shifts/", Reply::success(nullptr));
+  cache().remove(finance_cache::activeShift);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* ledgerScreen = new DrawerShiftLedgerScreen(router, &closed, &window);
+    ledgerScreen->resize(520, 900);
+    ledgerScreen->show();
+    test::await(closed.loadActiveShift());
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*ledgerScreen, u"finance"_s,
+                         u"shift_ledger_closed_"_s + QLatin1String(language));
+    delete ledgerScreen;
     flushDeletes();
   }
 }

@@ -6,11 +6,13 @@
 // Each catalog carries its price under the key its real service uses
 // ("cost" for procedures, "total_default_price" for surgery packages,
 // "price" elsewhere); an update writes the key the item has. Price writes
-// are online only: nothing arrives through "sync/push/".
+// are online only: nothing arrives through "sync/push/". The spreadsheet
+// export answers a browser, which carries no token: it is served to anyone.
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QByteArrayList>
 #include <QString>
 
 #include <algorithm>
@@ -101,6 +103,43 @@ Reply pricingBulkAdjust(PricingDemoData& demo, const ServerJson& body) {
     ++affected;
   }
   return Reply::success({{"affected_count", affected}}, QStringLiteral("Bulk adjustment applied."));
+}
+
+// One spreadsheet cell: quoted, quotes doubled, and a leading "=", "+", "-"
+// or "@" kept from being read as a formula.
+QByteArray pricingCsvCell(const ServerJson& value) {
+  QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                 : value.is_null() ? QString()
+                                   : QString::fromStdString(value.dump());
+  if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front())) text.prepend(u'\'');
+  text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return '"' + text.toUtf8() + '"';
+}
+
+Reply pricingExport(const PricingDemoData& demo, const QString& itemType) {
+  const auto catalog = demo.catalogs.find(itemType.toStdString());
+  if (catalog == demo.catalogs.end()) return Reply::text(404, "Unknown catalog.");
+  QByteArray csv = "id,name,name_ar,category,price,currency\r\n";
+  for (const ServerJson& item : catalog->second) {
+    ServerJson category = "General";
+    for (const char* key : {"category", "modality", "procedure_type"}) {
+      if (item.contains(key)) {
+        category = item[key];
+        break;
+      }
+    }
+    const ServerJson row[] = {item.value("id", ServerJson()),
+                              item.value("name", ServerJson()),
+                              item.value("name_ar", ServerJson()),
+                              category,
+                              item[pricingKey(item)],
+                              item.value("currency", "YER")};
+    QByteArrayList cells;
+    for (const ServerJson& cell : row) cells << pricingCsvCell(cell);
+    csv += cells.join(',') + "\r\n";
+  }
+  const QByteArray file = "attachment; filename=\"chargemaster_" + itemType.toUtf8() + ".csv\"";
+  return Reply::text(200, csv, "text/csv; charset=utf-8").withHeader("Content-Disposition", file);
 }
 
 ServerJson pricingItem(long long id, const char* name, const char* nameAr, const char* groupKey,
@@ -207,6 +246,10 @@ void addFinancePricingDemo(DevServer& server) {
                        [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
                          return pricingBulkAdjust(*demo, r.json());
                        });
+  server.serve("GET", QStringLiteral("/api/chargemaster/export-csv/"),
+               [demo](const ReceivedRequest& r, const Params&) {
+                 return pricingExport(*demo, r.queryItem(QStringLiteral("catalog")));
+               });
   server.serveSignedIn("GET", QStringLiteral("/api/hospital/rcm/claims/"),
                        [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
                          return Reply::success(demo->claims);

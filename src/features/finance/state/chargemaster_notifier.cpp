@@ -4,10 +4,12 @@
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/error_kinds.h"
+#include "core/print/a4_document_printer.h"
 #include "core/service_locator.h"
 #include "features/finance/data/chargemaster_repository.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace hc {
 
@@ -21,6 +23,11 @@ QString chargemaster_texts::priceUpdated(const QString& newPrice, bool arabic) {
 QString chargemaster_texts::bulkAdjustmentApplied(const QString& affectedCount, bool arabic) {
   return arabic ? u"تم تطبيق التعديل الجماعي على %1 صنف!"_s.arg(affectedCount)
                 : u"Bulk adjustment applied to %1 items!"_s.arg(affectedCount);
+}
+
+QString chargemasterExportAddress(const QString& itemType) {
+  return serverWebBase() + u"/api/chargemaster/export-csv/?catalog="_s +
+         QString::fromLatin1(QUrl::toPercentEncoding(itemType));
 }
 
 ChargemasterNotifier::ChargemasterNotifier(std::shared_ptr<ChargemasterRepository> repository,
@@ -68,6 +75,11 @@ void ChargemasterNotifier::setSearch(const QString& query) {
 void ChargemasterNotifier::clearMessages() {
   if (!state_.error && !state_.success) return;
   setState(state_.copyWith({.clearMessages = true}));
+}
+
+void ChargemasterNotifier::exportCsv() {
+  launch(
+      [address = chargemasterExportAddress(state_.activeTab)] { return printA4Document(address); });
 }
 
 QCoro::Task<bool> ChargemasterNotifier::updatePrice(qint64 itemId, Money newPrice) {

@@ -31,6 +31,10 @@
 //                 error, false.
 //   setSearch     searchQuery = the text as typed; nothing loads.
 //   clearMessages drops both texts once the screen has shown them.
+//   exportCsv     hands the active tab's spreadsheet address
+//                 (chargemasterExportAddress) to printA4Document without
+//                 waiting: the reply is no PDF, so the browser opens the
+//                 address and downloads the file (also when the fetch fails).
 // Nothing is retried or queued. Error texts are the shared error mapper's,
 // in Arabic; success texts are in the interface language of the moment.
 // No operation throws. Main thread only; coroutines stop touching the
@@ -58,6 +62,10 @@ QString priceUpdated(const QString& newPrice, bool arabic);
 QString bulkAdjustmentApplied(const QString& affectedCount, bool arabic);
 }  // namespace chargemaster_texts
 
+// "<serverWebBase()>/api/chargemaster/export-csv/?catalog=<item type>", the
+// type percent-encoded: the server's spreadsheet of one catalog.
+QString chargemasterExportAddress(const QString& itemType);
+
 class ChargemasterNotifier : public QObject {
   Q_OBJECT
  public:
@@ -71,6 +79,7 @@ class ChargemasterNotifier : public QObject {
   QCoro::Task<> selectTab(QString itemType);
   void setSearch(const QString& query);
   void clearMessages();
+  void exportCsv();
   QCoro::Task<bool> updatePrice(qint64 itemId, Money newPrice);
   QCoro::Task<bool> bulkAdjust(QString adjustmentMode, QString roundingRule,
                                double adjustmentValue);

@@ -18,4 +18,16 @@ ChargemasterState ChargemasterState::copyWith(const Changes& changes) const {
   return next;
 }
 
+std::vector<ChargeItem> filteredChargeItems(const ChargemasterState& state) {
+  const QString query = state.searchQuery.trimmed().toLower();
+  if (query.isEmpty()) return state.items;
+  std::vector<ChargeItem> shown;
+  for (const ChargeItem& item : state.items) {
+    if (item.name.toLower().contains(query) || item.nameAr.contains(query) ||
+        item.category.toLower().contains(query))
+      shown.push_back(item);
+  }
+  return shown;
+}
+
 }  // namespace hc

@@ -39,4 +39,9 @@ struct ChargemasterState {
   bool operator==(const ChargemasterState&) const = default;
 };
 
+// The items the grid shows, in their order: all of them while the search,
+// trimmed, is empty; otherwise those whose name or category, lower-cased,
+// or whose Arabic name as it is, contains the trimmed, lower-cased search.
+std::vector<ChargeItem> filteredChargeItems(const ChargemasterState& state);
+
 }  // namespace hc

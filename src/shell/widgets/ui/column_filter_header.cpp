@@ -1,4 +1,4 @@
-#include "features/partners/ui/column_filter_header.h"
+#include "shell/widgets/ui/column_filter_header.h"
 
 #include "core/theme/app_fonts.h"
 
