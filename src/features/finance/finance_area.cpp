@@ -7,7 +7,10 @@
 #include "features/finance/data/chargemaster_repository.h"
 #include "features/finance/data/finance_ledger_repository.h"
 #include "features/finance/data/finance_repository.h"
+#include "features/finance/state/cashier_shifts_notifier.h"
 #include "features/finance/state/chart_of_accounts_notifier.h"
+#include "features/finance/ui/ad_hoc_charge_dialog.h"
+#include "features/finance/ui/advance_deposit_dialog.h"
 #include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/drawer_shift_ledger_screen.h"
@@ -69,6 +72,19 @@ void registerFinance(const FeatureRegistries& registries) {
       QStringLiteral("ManualJournalEntryDialog"), [](const DialogArguments& arguments) -> QWidget* {
         return new ManualJournalEntryDialog(chartOfAccountsProvider().get(),
                                             arguments.flag(QStringLiteral("arabic"), isArabicUi()));
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("AdHocChargeDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new AdHocChargeDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+                                     serviceLocator().get<ApiClient>(),
+                                     &cashierShiftsProvider().get(),
+                                     &chartOfAccountsProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("AdvanceDepositDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new AdvanceDepositDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+                                        serviceLocator().get<ApiClient>(),
+                                        &cashierShiftsProvider().get());
       });
   registries.dialogs.addDialog(
       QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {

@@ -28,7 +28,7 @@ using test::ServerJson;
 const QString kAdHocPath = u"/api/reception/pos/adhoc-charge/"_s;
 const QString kDepositPath = u"/api/finance/quick-advance-deposit/"_s;
 const QString kDropPath = u"/api/finance/cash-drawer-drop/"_s;
-const QString kShiftPath = u"/api/hospital/cashier/shifts/"_s;
+const QString kCashDeskShiftPath = u"/api/hospital/cashier/shifts/"_s;
 
 class CashDeskTest : public test::FinanceScreenFixture {
  protected:
@@ -37,7 +37,7 @@ class CashDeskTest : public test::FinanceScreenFixture {
     setLanguage("en");
     ThermalPrinterService::setInstance(
         std::make_unique<ThermalPrinterService>(printer, [] { return u"https://h.example"_s; }));
-    server.on("GET", kShiftPath, Reply::success(ServerJson()));
+    server.on("GET", kCashDeskShiftPath, Reply::success(ServerJson()));
     server.on("GET", u"/api/finance/coa/"_s, Reply::success(ServerJson::array()));
     server.on("GET", u"/api/finance/trial-balance/"_s, Reply::success(ServerJson::array()));
     server.on("GET", u"/api/finance/journal-entries/"_s, Reply::success(ServerJson::array()));
@@ -123,7 +123,7 @@ TEST_F(AdHocChargeDialogTest, BookedChargePrintsItsReceiptReloadsAndCloses) {
   EXPECT_TRUE(printed().contains(u"Patient: Walk-in Patient"_s));
   // The drawer and the ledger reload.
   ASSERT_TRUE(test::waitUntil([&] {
-    return !server.received("GET", kShiftPath).isEmpty() &&
+    return !server.received("GET", kCashDeskShiftPath).isEmpty() &&
            !server.received("GET", u"/api/finance/coa/"_s).isEmpty();
   }));
 
@@ -247,7 +247,7 @@ TEST_F(AdvanceDepositDialogTest, BookedDepositPrintsItsSlipClosesAndReloadsTheSh
   EXPECT_TRUE(printed().contains(u"Receipt No: DEP-00"_s));
   EXPECT_TRUE(printed().contains(u"Patient: Patient"_s));
   EXPECT_TRUE(printed().contains(u"Hospital Treasury Advance Deposit"_s));
-  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kShiftPath).isEmpty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
 }
 
 // --- the safe drop ------------------------------------------------------------------------
@@ -287,7 +287,7 @@ TEST_F(SafeDropActionTest, DropIsPostedThenTheSheetClosesAndTheShiftReloads) {
   EXPECT_EQ(steps,
             (QStringList{u"busy"_s, u"idle"_s, u"closed"_s,
                          u"green ✅ Safe Drop of 5000.0 YER posted to Vault Account (#1015)!"_s}));
-  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kShiftPath).isEmpty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
 
   drop(u"120"_s, u"  Vault Clerk  "_s);
   EXPECT_EQ(lastBody(kDropPath)["witness_name"], "Vault Clerk");
@@ -307,7 +307,7 @@ TEST_F(SafeDropActionTest, InvalidAmountsAndRefusalsKeepTheSheet) {
   server.once("POST", kDropPath, Reply::json(200, {{"status", "error"}}));
   drop(u"100"_s);
   EXPECT_EQ(steps, (QStringList{u"busy"_s, u"idle"_s, u"red Drop failed."_s}));
-  EXPECT_TRUE(server.received("GET", kShiftPath).isEmpty());
+  EXPECT_TRUE(server.received("GET", kCashDeskShiftPath).isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Renders the finance cash dialogs in Arabic and English, light theme, into
 // <build>/test-output/finance/ for people to look at.
 
+#include "features/finance/ui/ad_hoc_charge_dialog.h"
+#include "features/finance/ui/advance_deposit_dialog.h"
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace hc {
 namespace {
@@ -79,6 +82,26 @@ TEST_F(CashDialogsScreenshotTest, VouchersAndConverterInBothLanguages) {
     {
       FxConverterDialog dialog(arabic);
       save(dialog, u"fx_converter_"_s + suffix);
+    }
+  }
+}
+
+TEST_F(CashDialogsScreenshotTest, AdHocChargeAndAdvanceDepositInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool arabic = QLatin1String(language) == "ar"_L1;
+    const QString suffix = QLatin1String(language);
+    {
+      AdHocChargeDialog dialog(arabic, nullptr, nullptr, nullptr);
+      dialog.patientField()->setText(u"P-1042"_s);
+      dialog.presetChip(2)->click();
+      save(dialog, u"ad_hoc_charge_"_s + suffix);
+    }
+    {
+      AdvanceDepositDialog dialog(arabic, nullptr, nullptr);
+      dialog.patientField()->setText(u"P-1042"_s);
+      dialog.amountField()->setText(u"12345"_s);
+      save(dialog, u"advance_deposit_"_s + suffix);
     }
   }
 }
