@@ -5,20 +5,25 @@
 #include "core/offline/sync_engine.h"
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
 #include "features/inpatient/data/inpatient_directory_repository.h"
 #include "features/inpatient/data/ipd_repository.h"
+#include "features/inpatient/data/onboarding_repository.h"
 #include "features/inpatient/state/inpatient_notifier.h"
 #include "features/inpatient/state/ipd_home_figures.h"
 #include "features/inpatient/state/ipd_notifier.h"
 #include "features/inpatient/ui/bed_board_screen.h"
+#include "features/inpatient/ui/command_centre_screen.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/housekeeping_screen.h"
 #include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
 #include "features/inpatient/ui/nursing_station_screen.h"
 #include "features/inpatient/ui/nursing_terminal_screen.h"
+#include "features/inpatient/ui/onboarding_wizard_screen.h"
 #include "features/inpatient/ui/quick_admission_dialog.h"
 #include "features/inpatient/ui/ward_map_screen.h"
 #include "shell/feature_registries.h"
@@ -41,6 +46,8 @@ void registerInpatientRepositories(ServiceLocator& locator) {
     return std::make_shared<InpatientDirectoryRepository>(WriteChannel{
         .client = locator.get<ApiClient>(), .outbox = outboxOf(locator.get<SyncEngine>())});
   });
+  locator.registerLazySingleton<OnboardingRepository>(
+      [&locator] { return std::make_shared<OnboardingRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<BedActionsRepository>(
       [&locator] { return std::make_shared<BedActionsRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<BarcodeAdministrationRepository>([&locator] {
@@ -58,6 +65,14 @@ void registerInpatient(const FeatureRegistries& registries) {
   registries.screens.add(u"BedBoardScreen"_s, [](const ScreenContext&) {
     return new BedBoardScreen(ipdProvider(), inpatientProvider());
   });
+  registries.screens.add(u"CommandCentreScreen"_s, [](const ScreenContext& context) {
+    return new CommandCentreScreen(context.router, ipdProvider());
+  });
+  registries.screens.add(u"HousekeepingScreen"_s, [](const ScreenContext&) {
+    return new HousekeepingScreen(hospitalOperationsProvider().get());
+  });
+  registries.screens.add(u"OnboardingWizardScreen"_s,
+                         [](const ScreenContext&) { return new OnboardingWizardScreen(); });
   registries.screens.add(u"InpatientDirectoryScreen"_s, [](const ScreenContext& context) {
     return new InpatientDirectoryScreen(context.router, inpatientProvider());
   });

@@ -80,14 +80,23 @@ void ipdVacate(ServerJson& bed, const char* status) {
   }
   bed["status"] = status;
   bed["status_display"] = status;
+  if (std::string(status) == "cleaning") bed["cleaning_requested_at"] = ipdNowText();
 }
 
 std::shared_ptr<InpatientDemo> ipdDemoRecords() {
   auto demo = std::make_shared<InpatientDemo>();
-  demo->wards =
-      ServerJson::array({{{"id", 1}, {"name", "General Ward A"}, {"ward_type", "general"}},
-                         {{"id", 2}, {"name", "Surgical Ward B"}, {"ward_type", "surgical"}},
-                         {{"id", 3}, {"name", "ICU"}, {"ward_type", "icu"}}});
+  demo->wards = ServerJson::array({{{"id", 1},
+                                    {"name", "General Ward A"},
+                                    {"ward_type", "general"},
+                                    {"ward_type_display", "General Ward"}},
+                                   {{"id", 2},
+                                    {"name", "Surgical Ward B"},
+                                    {"ward_type", "surgical"},
+                                    {"ward_type_display", "Surgical Ward"}},
+                                   {{"id", 3},
+                                    {"name", "ICU"},
+                                    {"ward_type", "icu"},
+                                    {"ward_type_display", "Intensive Care Unit"}}});
   demo->beds =
       ServerJson::array({ipdBed(1, "A-1", 1, "available"), ipdBed(2, "A-2", 1, "occupied"),
                          ipdBed(3, "A-3", 1, "cleaning"), ipdBed(4, "A-4", 1, "available"),
@@ -292,6 +301,124 @@ ServerJson ipdUnbilledCharges(const ServerJson& bed) {
           {"items", items}};
 }
 
+// The turnkey onboarding of the demo hospital: what its set-up holds, how
+// ready it is, and the presets, bundles and sandbox it provisions.
+struct OnboardingDemo {
+  bool infrastructure = false;
+  bool staff = false;
+  bool sandbox = false;
+  std::vector<std::string> bundles;
+};
+
+ServerJson onboardingSummary(const OnboardingDemo& onboarding, const InpatientDemo& ward) {
+  long long inventory = 0;
+  long long packages = 0;
+  for (const auto& bundle : onboarding.bundles) {
+    inventory += bundle == "emergency" ? 40 : 12;
+    packages += bundle == "general_surgery" ? 6 : 2;
+  }
+  return {{"departments_count", onboarding.infrastructure ? 8 : 3},
+          {"wards_count", static_cast<long long>(ward.wards.size())},
+          {"beds_count", static_cast<long long>(ward.beds.size())},
+          {"theaters_count", onboarding.infrastructure ? 4 : 2},
+          {"doctors_count", onboarding.staff ? 14 : 4},
+          {"staff_count", onboarding.staff ? 22 : 6},
+          {"inventory_items_count", inventory},
+          {"packages_count", packages},
+          {"insurers_count", 2}};
+}
+
+ServerJson onboardingReadiness(const OnboardingDemo& onboarding) {
+  ServerJson issues = ServerJson::array();
+  long long score = 40;
+  if (onboarding.infrastructure) {
+    score += 20;
+  } else {
+    issues.push_back("Standard departments and operating theatres are not deployed.");
+  }
+  if (onboarding.staff) {
+    score += 20;
+  } else {
+    issues.push_back("No clinical staff roster has been provisioned.");
+  }
+  if (onboarding.bundles.empty()) {
+    issues.push_back("The inpatient pharmacy holds no formulations.");
+  } else {
+    score += 20;
+  }
+  return {{"is_ready", issues.empty()},
+          {"readiness_score", score},
+          {"issues", issues},
+          {"warnings", ServerJson::array()},
+          {"checks_passed", ServerJson::array()}};
+}
+
+void addOnboardingDemo(DevServer& server, const std::shared_ptr<InpatientDemo>& ward) {
+  auto onboarding = std::make_shared<OnboardingDemo>();
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/onboarding/state/"),
+      [onboarding, ward](const test::ReceivedRequest&, const DevServer::RouteParams&,
+                         const DemoUser&) {
+        return Reply::success(
+            {{"clinic",
+              {{"id", 1},
+               {"name", "Demo Hospital"},
+               {"facility_type", "hospital"},
+               {"is_active", true}}},
+             {"summary", onboardingSummary(*onboarding, *ward)},
+             {"available_bundles", ServerJson::array({"cardiology", "orthopedics",
+                                                      "general_surgery", "obgyn", "emergency"})}});
+      });
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/onboarding/verify-readiness/"),
+      [onboarding](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        return Reply::success(onboardingReadiness(*onboarding));
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/onboarding/preset-infrastructure/"),
+      [onboarding](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        onboarding->infrastructure = true;
+        return Reply::success(ServerJson::object(),
+                              QStringLiteral("Standard departments, wards and theatres deployed."));
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/onboarding/preset-staff/"),
+      [onboarding](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        onboarding->staff = true;
+        return Reply::success(ServerJson::array({{{"username", "dr.internal"}, {"role", "DOCTOR"}},
+                                                 {{"username", "nurse.ward"}, {"role", "NURSE"}}}));
+      });
+  server.serveSignedIn("POST", QStringLiteral("/api/hospital/onboarding/import-specialty-bundle/"),
+                       [onboarding](const test::ReceivedRequest& request,
+                                    const DevServer::RouteParams&, const DemoUser&) {
+                         const ServerJson body = request.json();
+                         const std::string key = body.value("bundle_key", std::string());
+                         for (const char* known : {"cardiology", "orthopedics", "general_surgery",
+                                                   "obgyn", "emergency"}) {
+                           if (key == known) {
+                             onboarding->bundles.push_back(key);
+                             return Reply::success({{"bundle_key", key}});
+                           }
+                         }
+                         return ipdRefusal("Unknown specialty bundle.");
+                       });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/onboarding/seed-training-sandbox/"),
+      [onboarding](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        if (onboarding->sandbox) return ipdRefusal("The training sandbox is already seeded.");
+        onboarding->sandbox = true;
+        return Reply::success(
+            ServerJson::object(),
+            QStringLiteral("5 training patients seeded with ER and IPD records."));
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/onboarding/purge-training-sandbox/"),
+      [onboarding](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        onboarding->sandbox = false;
+        return Reply::success(ServerJson::object(), QStringLiteral("Training sandbox purged."));
+      });
+}
+
 }  // namespace
 
 AdmitToWard addInpatientDemo(DevServer& server) {
@@ -389,6 +516,36 @@ AdmitToWard addInpatientDemo(DevServer& server) {
         return Reply::success(
             ServerJson::object(),
             QStringLiteral("Bed status set to %1.").arg(QString::fromStdString(status)));
+      });
+
+  // The housekeeping board: one task per bed being cleaned (its id is the
+  // bed's), asked for when the bed was left; marking it clean frees the bed.
+  server.serveSignedIn(
+      "GET", QStringLiteral("/api/hospital/housekeeping/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson tasks = ServerJson::array();
+        for (const auto& bed : demo->beds) {
+          if (bed["status"] != "cleaning") continue;
+          tasks.push_back({{"id", bed["id"]},
+                           {"ward_name", bed["ward_name"]},
+                           {"bed_number", bed["bed_number"]},
+                           {"requested_at", bed.value("cleaning_requested_at", ipdNowText())}});
+        }
+        return Reply::success(tasks);
+      });
+
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/housekeeping/:id/complete/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        ServerJson* bed = ipdBedById(*demo, params.at(QStringLiteral("id")).toLongLong());
+        if (!bed) return Reply::error(404, QStringLiteral("Housekeeping task not found."));
+        if ((*bed)["status"] != "cleaning") {
+          return ipdRefusal("This bed is not waiting for cleaning.");
+        }
+        (*bed)["status"] = "available";
+        (*bed)["status_display"] = "available";
+        bed->erase("cleaning_requested_at");
+        return Reply::success(ServerJson::object(), QStringLiteral("Bed marked clean."));
       });
 
   server.serveSignedIn(
@@ -537,6 +694,8 @@ AdmitToWard addInpatientDemo(DevServer& server) {
         }
         return ipdRefusal("Admission not found.");
       });
+
+  addOnboardingDemo(server, demo);
 
   return [demo](const WardAdmission& admission) -> std::optional<QString> {
     ServerJson* bed = ipdBedById(*demo, admission.bedId);

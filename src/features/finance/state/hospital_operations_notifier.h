@@ -74,11 +74,13 @@ namespace hospital_operations_cache {
 inline const QString box = QStringLiteral("hospital_operations_offline_cache");
 inline const QString rcmClaims = QStringLiteral("rcm_claims_cache");  // the claim maps
 inline const QString otBoard = QStringLiteral("ot_board_cache");      // the theatre board map
+inline const QString housekeepingTasks = QStringLiteral("housekeeping_tasks_cache");  // task maps
 }  // namespace hospital_operations_cache
 
 namespace hospital_operations_paths {
 inline const QString rcmClaims = QStringLiteral("hospital/rcm/claims/");
 inline const QString otBoard = QStringLiteral("hospital/ot-board/");
+inline const QString housekeeping = QStringLiteral("hospital/housekeeping/");
 }  // namespace hospital_operations_paths
 
 class HospitalOperationsNotifier : public QObject {
@@ -128,6 +130,24 @@ class HospitalOperationsNotifier : public QObject {
   QCoro::Task<> loadOtBoard();
   QCoro::Task<std::optional<Bilingual>> recordMilestone(qint64 caseId, QString milestone);
   bool isRecordingMilestone(qint64 caseId, const QString& milestone) const;
+
+  // The housekeeping board (hospital_operations_housekeeping.cpp).
+  //   loadHousekeeping         isLoading, message cleared. Offline: the tasks
+  //                            under "housekeeping_tasks_cache" (empty when
+  //                            none). Online: GET "hospital/housekeeping/"; a
+  //                            "success" whose "data" is a list (none: empty;
+  //                            rows that are not maps left out) is cached and
+  //                            shown; anything else shows the cached tasks.
+  //   completeHousekeepingTask takes the task off the list and the cache at
+  //                            once, then POSTs {"task_id", "offline_id"} to
+  //                            "hospital/housekeeping/<id>/complete/"
+  //                            (sendOrQueue, priority 90). Posted: message
+  //                            "Bed sanitized and ready for admission." and
+  //                            the tasks loaded again; queued: the shared
+  //                            queued text. A refusal puts the task back in
+  //                            list and cache and answers the text to show.
+  QCoro::Task<> loadHousekeeping();
+  QCoro::Task<std::optional<Bilingual>> completeHousekeepingTask(qint64 taskId);
 
  Q_SIGNALS:
   // Fires after every change of the state, with the new state.
