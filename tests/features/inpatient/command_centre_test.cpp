@@ -5,6 +5,7 @@
 
 #include "ward_map_fixture.h"
 
+#include "core/async.h"
 #include "features/inpatient/state/command_centre_figures.h"
 #include "features/inpatient/ui/command_centre_screen.h"
 

@@ -132,7 +132,7 @@ TEST_F(HousekeepingTest, ListRepliesThatDoNotReadShowTheCacheAndNoTasksSaysAllCl
 
 TEST(HousekeepingTimeTest, RequestedTimeIsTheInstantsLocalHoursAndMinutes) {
   const auto local = [](int hour, int minute) {
-    return QDateTime(QDate(2025, 3, 1), QTime(hour, minute), QTimeZone::UTC)
+    return QDateTime(QDate(2025, 3, 1), QTime(hour, minute), Qt::UTC)
         .toLocalTime()
         .toString(u"HH:mm"_s);
   };

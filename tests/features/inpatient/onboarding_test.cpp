@@ -86,10 +86,10 @@ TEST_F(OnboardingTest, RefusedActionsTellTheirMessageAndABundleImportReloads) {
 
   server.on("POST", kBundlePath, Reply::success({{"bundle_key", "cardiology"}}));
   QStringList successes;
-  connect(&onboarding, &OnboardingNotifier::stateChanged, &onboarding,
-          [&successes](const OnboardingState& state) {
-            if (state.successMessage) successes << *state.successMessage;
-          });
+  QObject::connect(&onboarding, &OnboardingNotifier::stateChanged, &onboarding,
+                   [&successes](const OnboardingState& state) {
+                     if (state.successMessage) successes << *state.successMessage;
+                   });
   EXPECT_TRUE(test::await(onboarding.importSpecialtyBundle(u"cardiology"_s)));
   EXPECT_EQ(successes, QStringList{u"Specialty bundle (cardiology) integrated successfully!"_s});
   EXPECT_EQ(server.received("POST", kBundlePath)[0].json()["bundle_key"], "cardiology");

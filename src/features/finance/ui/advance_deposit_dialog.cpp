@@ -6,6 +6,7 @@
 #include "core/network/error_kinds.h"
 #include "core/number_format.h"
 #include "core/print/thermal_printer_service.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"

@@ -32,6 +32,13 @@ namespace hc {
 
 namespace {
 
+// Runs a wizard step whose outcome the notifier's state tells.
+void startOnboardingStep(QCoro::Task<bool> step) {
+  fireAndForget([](QCoro::Task<bool> running) -> QCoro::Task<> {
+    co_await std::move(running);
+  }(std::move(step)));
+}
+
 using namespace Qt::StringLiterals;
 
 const Bilingual kWizardTitle{u"مرشد تهيئة المستشفى المتكامل (Turnkey Wizard)"_s,
@@ -287,22 +294,22 @@ void OnboardingWizardScreen::render() {
            n(summary.beds) + u" Beds • "_s + n(summary.theatres) + u" OTs"_s,
        {u"تثبيت الأقسام الافتراضية"_s, u"Deploy Standard Presets"_s},
        u"domain",
-       [this] { fireAndForget(onboarding_.presetInfrastructure()); }},
+       [this] { startOnboardingStep(onboarding_.presetInfrastructure()); }},
       {{u"2. الكادر الطبي والتمريضي والمحاسبين"_s, u"2. Medical & Clinical Staff Roster"_s},
        n(summary.doctors) + u" Doctors • "_s + n(summary.supportStaff) + u" Support Personnel"_s,
        {u"توليد الكادر النموذجي"_s, u"Provision Standard Staff"_s},
        u"groups",
-       [this] { fireAndForget(onboarding_.presetStaff()); }},
+       [this] { startOnboardingStep(onboarding_.presetStaff()); }},
       {{u"3. الصيدلية الداخلية والمخزون"_s, u"3. Inpatient Pharmacy Inventory"_s},
        n(summary.inventoryItems) + u" Formulations Stocked"_s,
        {u"فتح الكتالوج والمخزون"_s, u"Manage Inventory"_s},
        u"medication",
-       [this] { fireAndForget(onboarding_.importSpecialtyBundle(u"emergency"_s)); }},
+       [this] { startOnboardingStep(onboarding_.importSpecialtyBundle(u"emergency"_s)); }},
       {{u"4. باقات العمليات والتعرفة المالية"_s, u"4. Surgical Packages & Waterfall Splits"_s},
        n(summary.packages) + u" Balanced Surgical Packages"_s,
        {u"إدارة الباقات والتسعير"_s, u"Manage Packages"_s},
        u"inventory_2",
-       [this] { fireAndForget(onboarding_.importSpecialtyBundle(u"general_surgery"_s)); }},
+       [this] { startOnboardingStep(onboarding_.importSpecialtyBundle(u"general_surgery"_s)); }},
   };
   for (const auto& pillar : pillars) {
     auto* row = new QWidget(page_);
@@ -343,7 +350,7 @@ void OnboardingWizardScreen::render() {
   for (const auto& chip : kWizardBundleChips) {
     const QString key = QString::fromUtf16(chip.key);
     auto* button = actionButton(u"onboardingBundle"_s, chip.label.pick(code), chips, [this, key] {
-      fireAndForget(onboarding_.importSpecialtyBundle(key));
+      startOnboardingStep(onboarding_.importSpecialtyBundle(key));
     });
     button->setStyleSheet(
         u"QPushButton { border: 1px solid %1; border-radius: 16px;"
