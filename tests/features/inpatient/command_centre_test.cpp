@@ -9,6 +9,9 @@
 #include "features/inpatient/state/command_centre_figures.h"
 #include "features/inpatient/ui/command_centre_screen.h"
 
+#include "core/i18n/locale_notifier.h"
+#include "support/test_output.h"
+
 #include <gtest/gtest.h>
 
 namespace hc {
@@ -87,6 +90,21 @@ TEST_F(CommandCentreTest, FiguresStayWhileABoardWithBedsReloadsAndTilesPushTheir
   click(tiles[6]);
   EXPECT_EQ(adminRouter.location(), u"/hospital/chargemaster"_s);
   EXPECT_EQ(adminRouter.pages().size(), 2u) << "pushed, so going back returns";
+}
+
+TEST_F(CommandCentreTest, ScreenshotsInBothLanguages) {
+  server.on("GET", u"/api/hospital/er/triage/"_s,
+            Reply::success(Json::array({{{"id", 31}, {"patient", {{"full_name", "Omar"}}}}})));
+  centre = new CommandCentreScreen(adminRouter, board);
+  centre->resize(1280, 800);
+  centre->show();
+  ASSERT_TRUE(test::waitUntil(
+      [this] { return board.state().beds.size() == 5 && !board.state().isLoading; }));
+  for (const char* code : {"ar", "en"}) {
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(code)));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*centre, u"inpatient"_s, u"command_centre_"_s + QLatin1String(code));
+  }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "core/i18n/locale_notifier.h"
+#include "support/test_output.h"
+
 #include <gtest/gtest.h>
 
 namespace hc {
@@ -142,6 +145,17 @@ TEST(HousekeepingTimeTest, RequestedTimeIsTheInstantsLocalHoursAndMinutes) {
   EXPECT_EQ(housekeepingRequestedTime({{"requested_at", "T0830xx"}}), u"0830x"_s);
   EXPECT_EQ(housekeepingRequestedTime({{"requested_at", "yesterday"}}), u"--"_s);
   EXPECT_EQ(housekeepingRequestedTime(Json::object()), u"--"_s);
+}
+
+TEST_F(HousekeepingTest, ScreenshotsInBothLanguages) {
+  server.on("GET", kTasksPath, Reply::success(Json::array({kTask17, kTask18})));
+  openScreen();
+  ASSERT_EQ(titles().size(), 2);
+  for (const char* code : {"ar", "en"}) {
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(code)));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*housekeeping, u"inpatient"_s, u"housekeeping_"_s + QLatin1String(code));
+  }
 }
 
 }  // namespace

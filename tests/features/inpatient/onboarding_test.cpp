@@ -13,6 +13,9 @@
 
 #include "shell/widgets/ui/message_bar.h"
 
+#include "core/i18n/locale_notifier.h"
+#include "support/test_output.h"
+
 #include <gtest/gtest.h>
 
 namespace hc {
@@ -141,6 +144,19 @@ TEST_F(OnboardingTest, WizardColoursItsScoreTellsErrorsTwiceAndRestsWhileBusy) {
   click(wizard->findChildren<QPushButton*>(u"onboardingPillarAction"_s)[3]);
   ASSERT_TRUE(test::waitUntil([this] { return server.received("POST", kBundlePath).size() == 2; }));
   EXPECT_EQ(server.received("POST", kBundlePath)[1].json()["bundle_key"], "general_surgery");
+}
+
+TEST_F(OnboardingTest, ScreenshotsInBothLanguages) {
+  test::await(onboarding.loadOnboarding());
+  wizard = new OnboardingWizardScreen(&onboarding);
+  wizard->resize(1000, 900);
+  wizard->show();
+  QCoreApplication::processEvents();
+  for (const char* code : {"ar", "en"}) {
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(code)));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*wizard, u"inpatient"_s, u"onboarding_wizard_"_s + QLatin1String(code));
+  }
 }
 
 }  // namespace
