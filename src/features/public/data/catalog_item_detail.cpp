@@ -8,6 +8,7 @@
 #include "core/offline/clinical_catalog_repository.h"
 #include "core/offline/connectivity_watcher.h"
 #include "core/service_locator.h"
+#include "features/public/data/public_catalog_rows.h"
 
 #include <exception>
 #include <memory>
@@ -23,12 +24,7 @@ const Bilingual kUnknownTitle{u"غير معروف"_s, u"Unknown"_s};
 const Bilingual kCurrencySuffix{u" ريال"_s, u" YER"_s};
 
 std::optional<QString> detailText(const Json& item, std::string_view key) {
-  const Json& value = member(item, key);
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_number_integer()) return QString::number(value.get<long long>());
-  if (value.is_number()) return QString::number(value.get<double>(), 'g', 15);
-  if (value.is_boolean()) return value.get<bool>() ? u"true"_s : u"false"_s;
-  return std::nullopt;
+  return catalogValueText(member(item, key));
 }
 
 // A value worth a line: present, not empty, not the text "null".
@@ -182,9 +178,7 @@ QString relatedElementRoute(const QString& type, const Json& id) {
   } else {
     segment = type + u's';
   }
-  Json holder = Json::object();
-  holder["id"] = id;
-  return u"/public/"_s + segment + u'/' + detailText(holder, "id").value_or(QString());
+  return u"/public/"_s + segment + u'/' + catalogValueText(id).value_or(QString());
 }
 
 QString relatedElementName(const Json& link, bool arabic) {

@@ -20,15 +20,8 @@ const Bilingual kSupplier{u"المورد: "_s, u"Supplier: "_s};
 const Bilingual kGenericSupplier{u"عام"_s, u"Generic"_s};
 const Bilingual kStandardMaterial{u"قياسي"_s, u"Standard"_s};
 
-// A value as the server sent it: text as is, a number in its shortest form,
-// nullopt when absent or null.
 std::optional<QString> sentText(const Json& row, std::string_view key) {
-  const Json& value = member(row, key);
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_number_integer()) return QString::number(value.get<long long>());
-  if (value.is_number()) return QString::number(value.get<double>(), 'g', 15);
-  if (value.is_boolean()) return value.get<bool>() ? u"true"_s : u"false"_s;
-  return std::nullopt;
+  return catalogValueText(member(row, key));
 }
 
 QString sentOr(const Json& row, std::string_view key, const QString& fallback) {
@@ -44,6 +37,14 @@ QString categoryText(const Json& row) {
 }
 
 }  // namespace
+
+std::optional<QString> catalogValueText(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_number_integer()) return QString::number(value.get<long long>());
+  if (value.is_number()) return QString::number(value.get<double>(), 'g', 15);
+  if (value.is_boolean()) return value.get<bool>() ? u"true"_s : u"false"_s;
+  return std::nullopt;
+}
 
 const std::vector<PublicCatalogPaths>& publicCatalogs() {
   static const std::vector<PublicCatalogPaths> catalogs{

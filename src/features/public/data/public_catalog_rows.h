@@ -48,6 +48,10 @@ const PublicCatalogPaths& publicCatalogPaths(PublicCatalog catalog);
 // nullopt for any other path.
 std::optional<PublicCatalog> publicCatalogOfPath(const QString& path);
 
+// A catalogue value as the server sent it: text as is, a number in its
+// shortest form, true or false; nullopt when absent or null.
+std::optional<QString> catalogValueText(const Json& value);
+
 // The row's title by its catalogue's rule.
 QString publicRowTitle(PublicCatalog catalog, const Json& row, bool arabic);
 // The row's second line(s): what its catalogue shows under the title.
