@@ -172,11 +172,13 @@ QCoro::Task<WriteOutcome> PartnerPortalNotifier::setPharmacyShelfPrice(long long
 }
 
 QCoro::Task<bool> PartnerPortalNotifier::addBrandNewMedication(Json fields) {
-  const WriteOutcome outcome =
-      co_await runWrite([fields = std::move(fields)](
-                            PartnerRepository& r) { return r.addBrandNewMedication(fields); },
-                        pharmacy_texts::medicationRegistered,
-                        [](PartnerPortalNotifier& n) { return n.loadDashboard(u"PHARMACY"_s); });
+  // Named first: GCC 12 destroys a temporary built in an awaited call twice.
+  WriteCall call = [fields = std::move(fields)](PartnerRepository& r) {
+    return r.addBrandNewMedication(fields);
+  };
+  Reload reload = [](PartnerPortalNotifier& n) { return n.loadDashboard(u"PHARMACY"_s); };
+  const Bilingual done = pharmacy_texts::medicationRegistered;
+  const WriteOutcome outcome = co_await runWrite(std::move(call), done, std::move(reload));
   co_return !outcome.isRefused();
 }
 
