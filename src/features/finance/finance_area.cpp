@@ -19,6 +19,7 @@
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/safe_drop_dialog.h"
 #include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 #include "shell/feature_registries.h"
@@ -85,6 +86,12 @@ void registerFinance(const FeatureRegistries& registries) {
         return new AdvanceDepositDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
                                         serviceLocator().get<ApiClient>(),
                                         &cashierShiftsProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("SafeDropDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new SafeDropDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+                                  serviceLocator().get<ApiClient>(),
+                                  &cashierShiftsProvider().get());
       });
   registries.dialogs.addDialog(
       QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {
