@@ -3,6 +3,7 @@
 #include "core/notifier_holders.h"
 #include "features/patient/state/patient_portal_notifier.h"
 #include "features/patient/ui/patient_booking_screen.h"
+#include "features/patient/ui/patient_dashboard_screen.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
 #include "shell/auth/auth_notifier.h"
@@ -24,6 +25,15 @@ void registerPatient(const FeatureRegistries& registries) {
                                              return doctorDashboardProvider().notifier();
                                            },
                                            .user = [] { return authNotifier().state().user; }});
+  });
+  registries.screens.add(u"PatientDashboardScreen"_s, [](const ScreenContext& context) {
+    auto* screen = new PatientDashboardScreen(
+        context.router,
+        PatientDashboardScreen::Dependencies{.portal = patientPortalProvider().get(),
+                                             .user = [] { return authNotifier().state().user; }});
+    QObject::connect(&authNotifier(), &AuthNotifier::stateChanged, screen,
+                     [screen] { screen->refreshGreeting(); });
+    return screen;
   });
 }
 

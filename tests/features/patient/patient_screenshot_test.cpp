@@ -4,6 +4,9 @@
 #include "features/patient/patient_screens_fixture.h"
 #include "features/patient/ui/external_report_upload_sheet.h"
 #include "features/patient/ui/patient_booking_screen.h"
+#include "features/patient/ui/patient_dashboard_screen.h"
+
+#include "core/notifications/notification_centre_notifier.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
@@ -93,6 +96,52 @@ TEST_F(PatientScreenshotTest, ExternalReportSheetWithAndWithoutAFile) {
       test::saveScreenshot(
           sheet, u"patient"_s,
           u"upload_sheet_%1_%2"_s.arg(withFile ? u"file"_s : u"empty"_s, QLatin1String(language)));
+    }
+  }
+}
+
+TEST_F(PatientScreenshotTest, DashboardWithARecordAndEmpty) {
+  const ServerJson record{
+      {"unpaid_balance", "250.00"},
+      {"appointments", ServerJson::array({{{"id", 801},
+                                           {"doctor_name", "Samir Haddad"},
+                                           {"date", "2026-11-07"},
+                                           {"time", "10:30:00"},
+                                           {"status", "completed"}},
+                                          {{"id", 803},
+                                           {"doctor_name", "لينا فارس"},
+                                           {"date", "2026-12-18"},
+                                           {"time", "18:30:00"},
+                                           {"status", "waiting"}}})},
+      {"prescriptions",
+       ServerJson::array(
+           {{{"id", 61}, {"medication", 3101}, {"medication_name", "Amoxicillin 500 mg"}}})},
+      {"lab_results", ServerJson::array({{{"id", 71}, {"service_name", "Complete Blood Count"}}})},
+      {"radiology_reports", ServerJson::array({{{"id", 91}, {"service_name", "Chest X-Ray"}}})}};
+  NotificationCentreNotifier centre(std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}),
+                                    session, fakeClock);
+  for (const bool withRecord : {true, false}) {
+    server.on("GET", u"/api/patient/my-health-record/"_s,
+              Reply::success(withRecord ? record : ServerJson::object()));
+    for (const char* language : {"ar", "en"}) {
+      setLanguage(language);
+      hc::testing::installPatientPortalFactory(
+          [this] { return std::make_unique<PatientPortalNotifier>(channel()); });
+      server.clearReceived();
+      PatientDashboardScreen screen(router,
+                                    {.portal = appPortal(),
+                                     .user = [this] { return std::optional<UserProfile>(user); },
+                                     .centre = &centre});
+      screen.resize(760, 1280);
+      screen.show();
+      ASSERT_TRUE(test::waitUntil([&] {
+        return !server.received("GET", u"/api/patient/my-health-record/"_s).isEmpty() &&
+               appPortal().state().healthRecord && screen.shownPage() == u"content"_s;
+      }));
+      QCoreApplication::processEvents();
+      test::saveScreenshot(
+          screen, u"patient"_s,
+          u"dashboard_%1_%2"_s.arg(withRecord ? u"record"_s : u"empty"_s, QLatin1String(language)));
     }
   }
 }
