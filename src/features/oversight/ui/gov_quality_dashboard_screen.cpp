@@ -122,7 +122,7 @@ QWidget* qualityAlertRow(const QString& title, const QString& where, const QStri
   QLabel* chip = qualityText(level, 11, QFont::Bold, styleSheetColor(colour), row);
   chip->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 3px 8px;"_s.arg(
       styleSheetColor(colour), styleSheetRgba(colour, 0.15)));
-  line->addWidget(chip);
+  line->addWidget(chip, 0, Qt::AlignVCenter);
   return row;
 }
 

@@ -424,6 +424,7 @@ QWidget* MarketInsightsScreen::buildTimeframeHeader(const QString& timeframe) {
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setWidgetResizable(true);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setFixedHeight(52);
   chipScroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
   auto* chips = new QWidget(chipScroll);
@@ -559,7 +560,7 @@ QWidget* MarketInsightsScreen::buildTopMedications(const std::vector<Json>& rows
         u"color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"_s.arg(
             styleSheetColor(market_colours::green), styleSheetRgba(market_colours::green, 0.15)));
     volume->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lineRow->addWidget(volume);
+    lineRow->addWidget(volume, 0, Qt::AlignVCenter);
     auto* arrow = new QLabel(line);
     arrow->setPixmap(materialIconPixmap(arabic_ ? u"chevron_left" : u"chevron_right",
                                         QColor(255, 255, 255, 120), 20, devicePixelRatioF()));
