@@ -138,7 +138,8 @@ TEST_F(DoctorsDirectoryScreensTest, ScreenshotsOfTheDirectoryAndFullAndSparsePro
     host.reset();
     router.reset();
     const QString suffix = QLatin1String(language);
-    openDirectory(ServerJson::array({full, sparse}));
+    DoctorsDirectoryScreen* directory = openDirectory(ServerJson::array({full, sparse}));
+    ASSERT_TRUE(waitUntil([&] { return !directory->list()->isAnimatingEntries(); }));
     test::saveScreenshot(*host, u"public"_s, u"doctors_directory_"_s + suffix);
     for (const auto& [path, name] : {std::pair{u"/public/doctors/7"_s, u"full"_s},
                                      std::pair{u"/public/doctors/8"_s, u"sparse"_s}}) {
