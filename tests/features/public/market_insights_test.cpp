@@ -256,6 +256,8 @@ TEST_F(MarketInsightsScreenTest, ScreenshotsWithDataAndWithTheBanner) {
     EXPECT_NE(screen->findChild<QLabel*>(u"marketFigure_total_rx"_s), nullptr);
     host->resize(1280, 900);
     QCoreApplication::processEvents();
+    flushDeletes();
+    QCoreApplication::processEvents();
     test::saveScreenshot(*host, u"public"_s,
                          u"market_insights_banner_wide_"_s + QLatin1String(language));
   }
