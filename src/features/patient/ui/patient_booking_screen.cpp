@@ -303,6 +303,8 @@ void PatientBookingScreen::follow(const PatientPortalState& state) {
     slotsBuilt_ = true;
     while (QLayoutItem* item = chips_->takeAt(0)) {
       if (QWidget* chip = item->widget()) {
+        // Gone for lookups at once, not only once it is deleted.
+        chip->setObjectName(QString());
         chip->hide();
         chip->deleteLater();
       }
