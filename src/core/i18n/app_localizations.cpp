@@ -6,6 +6,7 @@
 #include "core/i18n/texts/common_texts.h"
 #include "core/i18n/texts/partners_texts.h"
 #include "core/i18n/texts/sign_in_texts.h"
+#include "core/i18n/texts/turnkey_texts.h"
 
 #include <QHash>
 
@@ -19,6 +20,7 @@ const AppTextTable kTables[] = {
     texts::authTable,
     texts::signInTable,
     texts::partnersTable,
+    texts::turnkeyTable,
 };
 
 const QHash<QStringView, const AppText*>& textsByName() {

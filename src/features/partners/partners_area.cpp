@@ -3,6 +3,7 @@
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
 #include "features/partners/data/offline_partner_repository.h"
+#include "features/partners/turnkey_registration.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
 #include "shell/auth/auth_notifier.h"
@@ -16,9 +17,11 @@ using namespace Qt::StringLiterals;
 void registerPartnersRepositories(ServiceLocator& locator) {
   locator.registerLazySingleton<PartnerRepository>(
       [] { return std::make_shared<OfflinePartnerRepository>(applicationWriteChannel()); });
+  registerTurnkeyRepositories(locator);
 }
 
 void registerPartners(const FeatureRegistries& registries) {
+  registerTurnkey(registries);
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });

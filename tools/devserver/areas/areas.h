@@ -65,6 +65,9 @@ void addAcuteIcuLabourDemo(DevServer& server);
 void addAcuteSpecialtyToolsDemo(DevServer& server);
 void addClinicalDemo(DevServer& server);
 void addPartnersDemo(DevServer& server);
+// Turnkey provisioning of the partners area (areas/partners_turnkey.cpp),
+// called by addPartnersDemo.
+void addPartnersTurnkeyDemo(DevServer& server);
 void addLabDemo(DevServer& server);
 void addLabServicesDemo(DevServer& server);
 void addPharmacyDemo(DevServer& server);

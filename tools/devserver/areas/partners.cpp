@@ -282,6 +282,7 @@ void markRow(ServerJson& rows, const QString& id, const char* key, const char* v
 void addPartnersDemo(DevServer& server) {
   const std::shared_ptr<PartnersDemo> demo = makePartnersDemo();
   using Params = DevServer::RouteParams;
+  addPartnersTurnkeyDemo(server);
 
   // --- reads ---
   server.serveSignedIn("GET", QStringLiteral("/api/partners/supplier/dashboard/"),

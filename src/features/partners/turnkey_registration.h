@@ -1,0 +1,18 @@
+#pragma once
+// The turnkey part of the partners area: deploying facilities, the deployed
+// network and the management of a deployed facility. Called from
+// partners_area.cpp.
+
+namespace hc {
+
+struct FeatureRegistries;
+class ServiceLocator;
+
+// TurnkeyRepository over the locator's ApiClient and outbox (lazy singleton).
+void registerTurnkeyRepositories(ServiceLocator& locator);
+
+// "DeployFacilityScreen" ("/b2b/deploy/:type") and "DeployedNetworkScreen"
+// ("/b2b/network").
+void registerTurnkey(const FeatureRegistries& registries);
+
+}  // namespace hc
