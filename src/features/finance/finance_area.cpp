@@ -1,5 +1,6 @@
 #include "features/finance/finance_area.h"
 
+#include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/offline/write_outcome.h"
@@ -9,24 +10,42 @@
 #include "features/finance/data/finance_repository.h"
 #include "features/finance/state/cashier_shifts_notifier.h"
 #include "features/finance/state/chart_of_accounts_notifier.h"
+#include "features/finance/state/waterfall_notifier.h"
 #include "features/finance/ui/ad_hoc_charge_dialog.h"
 #include "features/finance/ui/advance_deposit_dialog.h"
 #include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
+#include "features/finance/ui/clinical_discount_dialog.h"
+#include "features/finance/ui/commission_payout_dialog.h"
 #include "features/finance/ui/drawer_shift_ledger_screen.h"
 #include "features/finance/ui/expense_ledger_screen.h"
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
+#include "features/finance/ui/petty_cash_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
 #include "features/finance/ui/safe_drop_dialog.h"
 #include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
+#include "features/practice/state/doctor_dashboard_notifier.h"
+#include "features/practice/state/doctor_dashboard_provider.h"
+#include "features/reception/state/reception_notifier.h"
+#include "features/reception/state/reception_provider.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
+
+namespace {
+
+// After a discount: the doctor's day and the front desk show the new bill.
+void reloadDiscountedVisit() {
+  fireAndForget(doctorDashboardProvider().notifier().loadDashboard());
+  fireAndForget(receptionProvider().notifier().refreshAll());
+}
+
+}  // namespace
 
 void registerFinanceRepositories(ServiceLocator& locator) {
   // Both over the shared client and the outbox of the sync engine.
@@ -92,6 +111,32 @@ void registerFinance(const FeatureRegistries& registries) {
         return new SafeDropDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
                                   serviceLocator().get<ApiClient>(),
                                   &cashierShiftsProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("ClinicalDiscountDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new ClinicalDiscountDialog(
+            arguments.integer(QStringLiteral("visitId")),
+            arguments.text(QStringLiteral("patientName"), QStringLiteral("Patient")),
+            arguments.number(QStringLiteral("baseFee"), 5000.0),
+            arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+            serviceLocator().get<ApiClient>(), reloadDiscountedVisit);
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("CommissionPayoutDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        CommissionPayoutDialog::Payout payout{
+            .distributionId = arguments.integer(QStringLiteral("recordId")),
+            .payeeName =
+                arguments.text(QStringLiteral("payeeName"), QStringLiteral("Surgeon / Partner")),
+            .amountDue = arguments.number(QStringLiteral("amount")),
+            .payeeRole =
+                arguments.text(QStringLiteral("payeeKind"), QStringLiteral("Clinical Partner"))};
+        return new CommissionPayoutDialog(
+            std::move(payout), arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+            serviceLocator().get<ApiClient>(), &waterfallProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("PettyCashDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new PettyCashDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()), nullptr);
       });
   registries.dialogs.addDialog(
       QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {

@@ -3,9 +3,12 @@
 
 #include "features/finance/ui/ad_hoc_charge_dialog.h"
 #include "features/finance/ui/advance_deposit_dialog.h"
+#include "features/finance/ui/clinical_discount_dialog.h"
+#include "features/finance/ui/commission_payout_dialog.h"
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
+#include "features/finance/ui/petty_cash_dialog.h"
 #include "features/finance/ui/safe_drop_dialog.h"
 
 #include "finance_screen_fixture.h"
@@ -13,10 +16,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/state/cashier_shifts_notifier.h"
+#include "features/finance/state/finance_notifier.h"
 #include "support/test_output.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace hc {
@@ -113,6 +118,37 @@ TEST_F(CashDialogsScreenshotTest, CashierDialogsInBothLanguages) {
       SafeDropDialog dialog(arabic, nullptr, &shifts);
       dialog.amountField()->setText(u"20000"_s);
       save(dialog, u"safe_drop_"_s + suffix);
+    }
+  }
+}
+
+TEST_F(CashDialogsScreenshotTest, DiscountPayoutAndPettyCashInBothLanguages) {
+  FinanceNotifier expenses(finance);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool arabic = QLatin1String(language) == "ar"_L1;
+    const QString suffix = QLatin1String(language);
+    {
+      ClinicalDiscountDialog dialog(57, u"Patient"_s, 5000.0, arabic, nullptr, {});
+      dialog.amountField()->setText(u"750"_s);
+      save(dialog, u"clinical_discount_amount_"_s + suffix);
+      dialog.percentModeButton()->click();
+      dialog.amountField()->setText(u"10"_s);
+      save(dialog, u"clinical_discount_percent_"_s + suffix);
+    }
+    {
+      CommissionPayoutDialog dialog({.distributionId = 12,
+                                     .payeeName = u"Dr. Samir Al-Haddad"_s,
+                                     .amountDue = 1234.56,
+                                     .payeeRole = u"Clinical Partner"_s},
+                                    arabic, nullptr, nullptr);
+      save(dialog, u"commission_payout_"_s + suffix);
+    }
+    {
+      PettyCashDialog dialog(arabic, &expenses);
+      dialog.amountField()->setText(u"3000"_s);
+      dialog.descriptionField()->setText(arabic ? u"ديزل للمولد"_s : u"Generator fuel"_s);
+      save(dialog, u"petty_cash_"_s + suffix);
     }
   }
 }

@@ -33,6 +33,7 @@ struct FinanceDemoData {
   long long nextExpenseId = 6;
   long long nextRevenueId = 5001;
   long long nextDepositId = 301;
+  long long nextDiscountId = 71;
   ServerJson surgeryCases = ServerJson::array();
 };
 
@@ -372,6 +373,32 @@ Reply financeSafeDrop(FinanceDemoData& demo, const ServerJson& body) {
                         QStringLiteral("Safe drop posted."));
 }
 
+// A discount on a visit's consultation fee, authorised by its doctor.
+Reply financeAuthorizeDiscount(FinanceDemoData& demo, const ServerJson& body) {
+  const ServerJson appointment =
+      body.is_object() ? body.value("appointment_id", ServerJson()) : ServerJson();
+  const std::optional<double> amount = financeAmount(body, "discount_amount");
+  if (!appointment.is_number_integer() || appointment.get<long long>() < 1)
+    return Reply::error(400, QStringLiteral("The discount needs the visit it applies to."));
+  if (!amount || *amount <= 0)
+    return Reply::error(400, QStringLiteral("Enter a discount above 0."));
+  return Reply::success({{"discount_id", demo.nextDiscountId++},
+                         {"appointment_id", appointment},
+                         {"discount_amount", financeFixed(*amount)},
+                         {"reason", financeText(body, "reason")}},
+                        QStringLiteral("Discount authorized."));
+}
+
+// The one-step payout of a waterfall split ("distribution_id").
+Reply financeQuickPayout(FinanceDemoData& demo, const ServerJson& body,
+                         const std::string& settledBy) {
+  const ServerJson id =
+      body.is_object() ? body.value("distribution_id", ServerJson()) : ServerJson();
+  if (!id.is_number_integer())
+    return Reply::error(400, QStringLiteral("Name the distribution to pay out."));
+  return financeSettleSplit(demo, id.get<long long>(), settledBy);
+}
+
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
@@ -440,6 +467,15 @@ void addFinanceDemo(DevServer& server) {
   server.serveSignedIn("POST", QStringLiteral("/api/finance/cash-drawer-drop/"),
                        [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
                          return financeSafeDrop(*demo, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/authorize-discount/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeAuthorizeDiscount(*demo, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/quick-commission-payout/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
+                         return financeQuickPayout(*demo, r.json(),
+                                                   user.profile.value("full_name", ""));
                        });
   addFinanceLedgerDemo(server);
 }

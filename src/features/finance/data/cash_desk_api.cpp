@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_response.h"
+#include "core/network/error_kinds.h"
 
 #include <cmath>
 
@@ -12,6 +13,18 @@ QCoro::Task<Json> postCashDeskWrite(ApiClient& client, QString path, Json body, 
   checkApiReply(reply.body, fallback);
   Json answer = reply.body;
   co_return answer;
+}
+
+QString cashFailureText(const QString& prefix, const std::exception_ptr& failure, bool arabic) {
+  if (!failure) return {};
+  const QString text = netErrorMessage(failure, arabic);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiReplyError&) {
+    return text;
+  } catch (...) {
+  }
+  return prefix + text;
 }
 
 std::optional<double> cashAmountFromText(const QString& text) {
