@@ -13,6 +13,9 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libpoppler-qt6-dev
   # libraries
   libssl-dev zlib1g-dev libzxing-dev nlohmann-json3-dev
+  # video calls: GStreamer's WebRTC element with ICE (libnice), VP8 and Opus
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   # tests and benchmarks (peers of the box store benchmark included)
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev liblmdb-dev
   # fonts

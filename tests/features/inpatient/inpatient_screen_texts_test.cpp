@@ -6,6 +6,7 @@
 
 #include "core/edition_profile.h"
 #include "core/offline/write_outcome.h"
+#include "features/finance/state/hospital_operations_notifier.h"
 #include "features/inpatient/inpatient_area.h"
 #include "features/inpatient/state/front_desk_registration.h"
 #include "features/inpatient/state/inpatient_notifier.h"
@@ -44,6 +45,7 @@ class InpatientScreenTexts : public test::DemoScreenTest {
       receptionProvider().replace(nullptr);
       hc::testing::releaseIpdProvider();
       hc::testing::releaseInpatientProvider();
+      delete hospitalOperationsProvider().peek();
     };
   }
 
@@ -75,33 +77,21 @@ class InpatientScreenTexts : public test::DemoScreenTest {
 
   // The wards, floors, patients, reasons, doctor, medications and charges of
   // the ward demo, shown as they come.
-  const test::TextScanOptions demoData{.data = {u"General Ward A"_s,
-                                                u"Surgical Ward B"_s,
-                                                u"1st Floor"_s,
-                                                u"2nd Floor"_s,
-                                                u"3rd Floor"_s,
-                                                u"Mona Hassan"_s,
-                                                u"Salem Omar"_s,
-                                                u"Post-operative observation"_s,
-                                                u"Community-acquired pneumonia with sepsis"_s,
-                                                u"Active labour"_s,
-                                                u"Khaled Nasser"_s,
-                                                u"Internal Medicine"_s,
-                                                u"Ceftriaxone"_s,
-                                                u"Paracetamol"_s,
-                                                u"Every 12 hours"_s,
-                                                u"Every 6 hours as needed"_s,
-                                                u"Penicillin"_s,
-                                                u"Bed day"_s,
-                                                u"Accommodation"_s,
-                                                u"Complete blood count"_s,
-                                                u"Laboratory"_s,
-                                                u"Pharmacy"_s,
-                                                u"أحمد صالح"_s,
-                                                u"Ali Hassan"_s,
-                                                u"Stroke symptoms, right-sided weakness"_s,
-                                                EditionProfile::current().nameEn,
-                                                EditionProfile::current().nameAr}};
+  const test::TextScanOptions demoData{
+      .data = {u"General Ward A"_s, u"Surgical Ward B"_s, u"1st Floor"_s, u"2nd Floor"_s,
+               u"3rd Floor"_s, u"Mona Hassan"_s, u"Salem Omar"_s, u"Post-operative observation"_s,
+               u"Community-acquired pneumonia with sepsis"_s, u"Active labour"_s,
+               u"Khaled Nasser"_s, u"Internal Medicine"_s, u"Ceftriaxone"_s, u"Paracetamol"_s,
+               u"Every 12 hours"_s, u"Every 6 hours as needed"_s, u"Penicillin"_s, u"Bed day"_s,
+               u"Accommodation"_s, u"Complete blood count"_s, u"Laboratory"_s, u"Pharmacy"_s,
+               u"أحمد صالح"_s, u"Ali Hassan"_s, u"Stroke symptoms, right-sided weakness"_s,
+               // The onboarding readiness issues, as the
+               // server words them.
+               u"Standard departments and operating theatres "
+               u"are not deployed."_s,
+               u"No clinical staff roster has been provisioned."_s,
+               u"The inpatient pharmacy holds no formulations."_s, EditionProfile::current().nameEn,
+               EditionProfile::current().nameAr}};
 };
 
 TEST_F(InpatientScreenTexts, TheWardMapAndEveryBedPanelSpeakTheUsersLanguage) {
@@ -158,6 +148,15 @@ TEST_F(InpatientScreenTexts, ReservedAndMaintenanceBedsAreNotShownAsFree) {
     // Nobody is admitted to a bed that is not free.
     EXPECT_EQ(panel->findChild<QWidget*>(u"bedPanelAdmit"_s) != nullptr, free);
     QTest::mouseClick(panel->findChild<QToolButton*>(u"bedPanelClose"_s), Qt::LeftButton);
+  }
+}
+
+TEST_F(InpatientScreenTexts, CommandCentreHousekeepingAndOnboardingSpeakTheUsersLanguage) {
+  for (const QString& route : {u"/hospital/master-dashboard"_s, u"/hospital/housekeeping"_s,
+                               u"/hospital/onboarding/wizard"_s}) {
+    QWidget* screen = open(route);
+    ASSERT_NE(screen, nullptr) << route.toStdString();
+    expectBothLanguages(*screen, route);
   }
 }
 

@@ -36,6 +36,7 @@ using namespace Qt::StringLiterals;
 const Bilingual kCleanTitle{u"لوحة التنظيف والتجهيز"_s, u"Sanitation & Turnaround"_s};
 const Bilingual kCleanEmpty{u"جميع الأسرة نظيفة وجاهزة."_s, u"All beds are clean."_s};
 const Bilingual kCleanRequested{u"مطلوب منذ: "_s, u"Requested: "_s};
+const Bilingual kBedWord{u" - سرير "_s, u" - Bed "_s};
 const Bilingual kCleanMark{u"تحديد كنظيف"_s, u"MARK CLEAN"_s};
 const Bilingual kCleanRefresh{u"تحديث"_s, u"Refresh"_s};
 const Bilingual kCleanMenu{u"القائمة"_s, u"Menu"_s};
@@ -178,8 +179,8 @@ void HousekeepingScreen::render() {
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title =
-        new QLabel(textOr(task, "ward_name") + u" - Bed "_s + textOr(task, "bed_number"), card);
+    auto* title = new QLabel(
+        textOr(task, "ward_name") + kBedWord.pick(code) + textOr(task, "bed_number"), card);
     title->setObjectName(u"housekeepingTaskTitle"_s);
     title->setWordWrap(true);
     applyTextStyle(title, TextRole::titleSmall);

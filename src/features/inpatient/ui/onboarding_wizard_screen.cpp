@@ -284,29 +284,34 @@ void OnboardingWizardScreen::render() {
   const auto n = [](qint64 value) { return QString::number(value); };
   const struct {
     Bilingual title;
-    QString subtitle;
+    Bilingual subtitle;
     Bilingual button;
     const char16_t* icon;
     std::function<void()> run;
   } pillars[] = {
       {{u"1. الأقسام والأجنحة والأسرة والعمليات"_s, u"1. Departments, Wards & Beds"_s},
-       n(summary.departments) + u" Depts • "_s + n(summary.wards) + u" Wards • "_s +
-           n(summary.beds) + u" Beds • "_s + n(summary.theatres) + u" OTs"_s,
+       {n(summary.departments) + u" أقسام • "_s + n(summary.wards) + u" أجنحة • "_s +
+            n(summary.beds) + u" أسرّة • "_s + n(summary.theatres) + u" غرف عمليات"_s,
+        n(summary.departments) + u" Depts • "_s + n(summary.wards) + u" Wards • "_s +
+            n(summary.beds) + u" Beds • "_s + n(summary.theatres) + u" OTs"_s},
        {u"تثبيت الأقسام الافتراضية"_s, u"Deploy Standard Presets"_s},
        u"domain",
        [this] { startOnboardingStep(onboarding_.presetInfrastructure()); }},
       {{u"2. الكادر الطبي والتمريضي والمحاسبين"_s, u"2. Medical & Clinical Staff Roster"_s},
-       n(summary.doctors) + u" Doctors • "_s + n(summary.supportStaff) + u" Support Personnel"_s,
+       {n(summary.doctors) + u" أطباء • "_s + n(summary.supportStaff) + u" من الكادر المساند"_s,
+        n(summary.doctors) + u" Doctors • "_s + n(summary.supportStaff) + u" Support Personnel"_s},
        {u"توليد الكادر النموذجي"_s, u"Provision Standard Staff"_s},
        u"groups",
        [this] { startOnboardingStep(onboarding_.presetStaff()); }},
       {{u"3. الصيدلية الداخلية والمخزون"_s, u"3. Inpatient Pharmacy Inventory"_s},
-       n(summary.inventoryItems) + u" Formulations Stocked"_s,
+       {n(summary.inventoryItems) + u" مستحضرات في المخزون"_s,
+        n(summary.inventoryItems) + u" Formulations Stocked"_s},
        {u"فتح الكتالوج والمخزون"_s, u"Manage Inventory"_s},
        u"medication",
        [this] { startOnboardingStep(onboarding_.importSpecialtyBundle(u"emergency"_s)); }},
       {{u"4. باقات العمليات والتعرفة المالية"_s, u"4. Surgical Packages & Waterfall Splits"_s},
-       n(summary.packages) + u" Balanced Surgical Packages"_s,
+       {n(summary.packages) + u" باقات جراحية متوازنة"_s,
+        n(summary.packages) + u" Balanced Surgical Packages"_s},
        {u"إدارة الباقات والتسعير"_s, u"Manage Packages"_s},
        u"inventory_2",
        [this] { startOnboardingStep(onboarding_.importSpecialtyBundle(u"general_surgery"_s)); }},
@@ -331,7 +336,7 @@ void OnboardingWizardScreen::render() {
     title->setWordWrap(true);
     applyTextStyle(title, TextRole::titleSmall);
     rowTexts->addWidget(title);
-    auto* subtitle = new QLabel(pillar.subtitle, row);
+    auto* subtitle = new QLabel(pillar.subtitle.pick(code), row);
     subtitle->setObjectName(u"onboardingPillarCounts"_s);
     subtitle->setWordWrap(true);
     applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);

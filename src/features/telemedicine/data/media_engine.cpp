@@ -1,25 +1,12 @@
 #include "features/telemedicine/data/media_engine.h"
 
-#include "core/errors.h"
+#include "features/telemedicine/data/gstreamer_media_engine.h"
 
 #include <utility>
 
 namespace hc {
 
 namespace {
-
-// The engine of a device without a media stack: nothing can be captured, and
-// a connection without local media never forms.
-class UnavailableMediaEngine final : public MediaEngine {
- public:
-  QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(Json /*constraints*/) override {
-    throw PlatformUnavailableError("video calls are not available on this device");
-    co_return std::shared_ptr<MediaStream>();
-  }
-  std::unique_ptr<PeerConnection> createPeerConnection(Json /*configuration*/) override {
-    throw PlatformUnavailableError("video calls are not available on this device");
-  }
-};
 
 MediaEngineFactory& mediaEngineFactory() {
   static MediaEngineFactory factory;
@@ -80,7 +67,7 @@ void MediaStream::presentFrame(const QImage& frame) {
 
 std::shared_ptr<MediaEngine> createMediaEngine() {
   if (const auto& factory = mediaEngineFactory()) return factory();
-  return std::make_shared<UnavailableMediaEngine>();
+  return createGstMediaEngine();
 }
 
 MediaEngineFactory setMediaEngineFactory(MediaEngineFactory factory) {
