@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 using test::Reply;
 using test::ServerJson;
 
-const char *const kReportsSheet = R"({
+const char* const kReportsSheet = R"json({
   "as_of_date": "2026-01-15",
   "current_assets": [
     {"code": "1010", "name_ar": "النقدية بالصندوق", "name_en": "Cash Till", "balance": "17500.00"},
@@ -35,19 +35,16 @@ const char *const kReportsSheet = R"({
   "total_assets": "3112500.00",
   "current_liabilities": [
     {"code": "2010", "name_ar": "ذمم الموردين", "name_en": "Supplier Payables", "balance": "275000.00"},
-    {"code": "2200", "name_ar": "التزامات المرضى (العربون المقدم)",
-                  "name_en" : "Patient Liabilities (Advance Deposits)", "balance" : "120000.00"
-}],
+    {"code": "2200", "name_ar": "التزامات المرضى (العربون المقدم)", "name_en": "Patient Liabilities (Advance Deposits)", "balance": "120000.00"}],
   "total_liabilities": "395000.00",
   "equity": [
     {"code": "3010", "name_ar": "رأس المال", "name_en": "Owner's Capital", "balance": "2500000.00"},
     {"code": "3900", "name_ar": "الأرباح المبقاة للفترة", "name_en": "Current Period Earnings", "balance": "217500.00"}],
   "total_equity": "2717500.00",
   "total_liabilities_and_equity": "3112500.00",
-  "is_in_equilibrium": true
-})";
+  "is_in_equilibrium": true})json";
 
-const char* const kReportsPnl = R"({
+const char* const kReportsPnl = R"json({
   "period": {"start_date": "2026-01-01", "end_date": "2026-01-15"},
   "revenue_streams": [
     {"code": "4010", "name_ar": "إيرادات الاستشارات", "name_en": "Consultation Revenue", "amount": "450000.00"},
@@ -62,7 +59,7 @@ const char* const kReportsPnl = R"({
     {"code": "5030", "name_ar": "المرافق والخدمات", "name_en": "Utilities", "amount": "148500.00"}],
   "total_operating_expenses": "798500.00",
   "net_income": "754500.00",
-  "net_profit_margin_percent": "47.16"})";
+  "net_profit_margin_percent": "47.16"})json";
 
 class FinanceReportsScreenshotTest : public test::FinanceScreenFixture {
  protected:

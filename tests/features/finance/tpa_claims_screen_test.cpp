@@ -130,7 +130,9 @@ TEST_F(TpaClaimsScreenTest, BlankJustificationKeepsTheDialogAndSendsNothing) {
   ASSERT_TRUE(dialog);
   EXPECT_EQ(labelText(dialog, u"tpaAppealDenialCode"_s), u"Denial Code: CO-50"_s);
   EXPECT_EQ(labelText(dialog, u"tpaAppealReason"_s), u"Reason: Not a medical necessity"_s);
-  QTest::keyClicks(dialog->justificationField(), u"   \n  "_s);
+  QTest::keyClicks(dialog->justificationField(), u"   "_s);
+  QTest::keyClick(dialog->justificationField(), Qt::Key_Return);
+  QTest::keyClicks(dialog->justificationField(), u"  "_s);
   QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_EQ(openDialog<TpaAppealDialog>(), dialog);

@@ -69,12 +69,13 @@ QPushButton* tpaFilterChip(const QString& key, QWidget* parent) {
   chip->setCheckable(true);
   chip->setAutoDefault(false);
   chip->setCursor(Qt::PointingHandCursor);
-  chip->setFont(interfaceFont(13, QFont::DemiBold));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   const Theme& theme = currentTheme();
+  // The font in the sheet too: the application's button rule would size the
+  // chip for one font and paint it in another.
   chip->setStyleSheet(
       u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-      u" padding: 4px 14px; }"
+      u" padding: 4px 14px; font-size: 13px; font-weight: 600; min-width: 0; }"
       u"QPushButton:checked { background: %4; color: %5; border-color: %5; }"_s.arg(
           styleSheetColor(theme.colors.surface), styleSheetColor(theme.colors.onSurface),
           styleSheetColor(theme.colors.outline),

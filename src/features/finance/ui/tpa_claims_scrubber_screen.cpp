@@ -87,11 +87,12 @@ QPushButton* scrubberChip(const QString& objectName, QWidget* parent) {
   chip->setCheckable(true);
   chip->setAutoDefault(false);
   chip->setCursor(Qt::PointingHandCursor);
-  chip->setFont(interfaceFont(13, QFont::DemiBold));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The font in the sheet too: the application's button rule would size the
+  // chip for one font and paint it in another.
   chip->setStyleSheet(
       u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-      u" padding: 5px 14px; }"
+      u" padding: 5px 14px; font-size: 13px; font-weight: 600; min-width: 0; }"
       u"QPushButton:checked { background: %3; color: black; }"_s.arg(
           styleSheetColor(kScrubberChipFill), styleSheetColor(withOpacity(Qt::white, 0.7)),
           styleSheetColor(kScrubberCyan)));
