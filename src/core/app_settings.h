@@ -27,6 +27,8 @@ struct AppSettings {
   QString googleClientId;           // the Google sign-in client identifier
   QString supportPhone;             // the support telephone number
   QString messagingLinkBase;        // the messaging service's chat-link base address
+  QString deployedSitesDomain;      // the domain under which deployed facilities get their sites
+  QString centralWebUrl;            // the central web application's address (scheme and host)
   // The two STUN hosts of video calls (host names; port 19302). An empty one is
   // left out of a call's ICE servers.
   QString stunHostPrimary;

@@ -36,12 +36,14 @@ TEST_F(AppSettingsTest, FileThenEnvironmentOverride) {
     "support_phone": 967100200,
     "google_client_id": null,
     "stun_host_primary": "stun1.example",
+    "deployed_sites_domain": "sites.example",
     "unknown_key": "ignored"
   })");
   env.insert(QStringLiteral("HC_SERVER_BASE_URL"), QStringLiteral("http://127.0.0.1:8000"));
   env.insert(QStringLiteral("HC_PUBLIC_WEB_URL"), QStringLiteral("https://www.example"));
   env.insert(QStringLiteral("HC_SUPPORT_PHONE"), QString());  // set, even empty, wins
   env.insert(QStringLiteral("HC_STUN_HOST_SECONDARY"), QStringLiteral(" stun2.example "));
+  env.insert(QStringLiteral("HC_CENTRAL_WEB_URL"), QStringLiteral("https://central.example"));
 
   const AppSettings s = loadAppSettings(file, env);
 
@@ -52,6 +54,8 @@ TEST_F(AppSettingsTest, FileThenEnvironmentOverride) {
   EXPECT_EQ(s.googleClientId, QString());
   EXPECT_EQ(s.stunHostPrimary, QStringLiteral("stun1.example"));
   EXPECT_EQ(s.stunHostSecondary, QStringLiteral("stun2.example"));
+  EXPECT_EQ(s.deployedSitesDomain, QStringLiteral("sites.example"));
+  EXPECT_EQ(s.centralWebUrl, QStringLiteral("https://central.example"));
   EXPECT_EQ(loadAppSettings(file, QProcessEnvironment()).supportPhone, QStringLiteral("967100200"));
   EXPECT_EQ(loadAppSettings(file, QProcessEnvironment()).serverBaseUrl,
             QStringLiteral("https://api.example/"));

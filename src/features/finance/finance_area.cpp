@@ -22,6 +22,7 @@
 #include "features/finance/ui/manual_journal_entry_dialog.h"
 #include "features/finance/ui/profit_loss_screen.h"
 #include "features/finance/ui/rcm_claims_screen.h"
+#include "features/finance/ui/safe_drop_dialog.h"
 #include "features/finance/ui/shift_reconcile_screen.h"
 #include "features/finance/ui/tpa_claims_screen.h"
 #include "features/finance/ui/tpa_claims_scrubber_screen.h"
@@ -105,6 +106,12 @@ void registerFinance(const FeatureRegistries& registries) {
         return new AdvanceDepositDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
                                         serviceLocator().get<ApiClient>(),
                                         &cashierShiftsProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("SafeDropDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new SafeDropDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+                                  serviceLocator().get<ApiClient>(),
+                                  &cashierShiftsProvider().get());
       });
   registries.dialogs.addDialog(
       QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {

@@ -1,10 +1,12 @@
-// The cashier's online-only dialogs (the ad-hoc charge and the advance
-// deposit) driven as a user would in their sheets, and the safe drop's
-// action, against the loopback server and a recording receipt printer.
+// The cashier's online-only dialogs (the ad-hoc charge, the advance deposit
+// and the till-to-safe drop) driven as a user would in their sheets, and the
+// safe drop's action, against the loopback server and a recording receipt
+// printer.
 
 #include "features/finance/state/safe_drop_action.h"
 #include "features/finance/ui/ad_hoc_charge_dialog.h"
 #include "features/finance/ui/advance_deposit_dialog.h"
+#include "features/finance/ui/safe_drop_dialog.h"
 
 #include "finance_screen_fixture.h"
 
@@ -247,7 +249,8 @@ TEST_F(AdvanceDepositDialogTest, BookedDepositPrintsItsSlipClosesAndReloadsTheSh
   EXPECT_TRUE(printed().contains(u"Receipt No: DEP-00"_s));
   EXPECT_TRUE(printed().contains(u"Patient: Patient"_s));
   EXPECT_TRUE(printed().contains(u"Hospital Treasury Advance Deposit"_s));
-  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
 }
 
 // --- the safe drop ------------------------------------------------------------------------
@@ -255,8 +258,8 @@ TEST_F(AdvanceDepositDialogTest, BookedDepositPrintsItsSlipClosesAndReloadsTheSh
 class SafeDropActionTest : public CashDeskTest {
  protected:
   // A dialog's hooks over `amount` and `witness`, recording what they were asked.
-  SafeDropDialog dialogOf(const QString& amount, const QString& witness) {
-    SafeDropDialog hooks;
+  SafeDropSheet dialogOf(const QString& amount, const QString& witness) {
+    SafeDropSheet hooks;
     hooks.dialog = &owner;
     hooks.fieldText = [amount, witness](SafeDropField field) {
       return field == SafeDropField::amount ? amount : witness;
@@ -287,7 +290,8 @@ TEST_F(SafeDropActionTest, DropIsPostedThenTheSheetClosesAndTheShiftReloads) {
   EXPECT_EQ(steps,
             (QStringList{u"busy"_s, u"idle"_s, u"closed"_s,
                          u"green ✅ Safe Drop of 5000.0 YER posted to Vault Account (#1015)!"_s}));
-  ASSERT_TRUE(test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
 
   drop(u"120"_s, u"  Vault Clerk  "_s);
   EXPECT_EQ(lastBody(kDropPath)["witness_name"], "Vault Clerk");
@@ -308,6 +312,81 @@ TEST_F(SafeDropActionTest, InvalidAmountsAndRefusalsKeepTheSheet) {
   drop(u"100"_s);
   EXPECT_EQ(steps, (QStringList{u"busy"_s, u"idle"_s, u"red Drop failed."_s}));
   EXPECT_TRUE(server.received("GET", kCashDeskShiftPath).isEmpty());
+}
+
+class SafeDropDialogTest : public CashDeskTest {
+ protected:
+  SafeDropDialog* openDrop() { return present(new SafeDropDialog(false, sharedClient(), &shifts)); }
+  void execute(SafeDropDialog* dialog, const QString& amount) {
+    dialog->amountField()->clear();
+    QTest::keyClicks(dialog->amountField(), amount);
+    QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+  }
+};
+
+TEST_F(SafeDropDialogTest, TheTillFollowsTheShiftsExpectedCash) {
+  SafeDropDialog* dialog = openDrop();
+  EXPECT_EQ(dialog->tillText(), u"Current Drawer Till: 0 YER"_s);
+  EXPECT_EQ(dialog->witnessField()->text(), u"Main Vault Officer"_s);
+  server.on(
+      "GET", kCashDeskShiftPath,
+      Reply::success({{"id", 101}, {"starting_cash", "5000.00"}, {"total_collected", 1234.5}}));
+  test::await(shifts.loadActiveShift());
+  EXPECT_EQ(dialog->tillText(), u"Current Drawer Till: 6235 YER"_s);
+
+  auto* arabic = present(new SafeDropDialog(true, sharedClient(), &shifts));
+  EXPECT_EQ(arabic->tillText(), u"نقدية الصندوق الحالية: 6235 YER"_s);
+}
+
+TEST_F(SafeDropDialogTest, OnlyAnAmountAboveZeroIsSentAndABookedDropClosesTheSheet) {
+  server.on("POST", kDropPath, Reply::success({{"vault_account", "1015"}}));
+  SafeDropDialog* dialog = openDrop();
+  for (const QString& amount : {u"0"_s, u"-50"_s, u"abc"_s}) execute(dialog, amount);
+  EXPECT_EQ(messages->texts(), QStringList(3, u"Please enter a valid transfer amount."_s));
+  EXPECT_EQ(messages->last().background, QColor(0xD6, 0x3B, 0x3B));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(server.received("POST", kDropPath).isEmpty());
+  EXPECT_EQ(openSheet<SafeDropDialog>(), dialog);
+
+  // A second press while the drop runs sends nothing more.
+  messages->clear();
+  execute(dialog, u"0.01"_s);
+  EXPECT_TRUE(dialog->actionButton()->isBusy());
+  QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+  dialog->submitDrop();
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_EQ(server.received("POST", kDropPath).size(), 1);
+  EXPECT_EQ(lastBody(kDropPath),
+            (ServerJson{{"amount", 0.01}, {"witness_name", "Main Vault Officer"}}));
+  EXPECT_FALSE(openSheet<SafeDropDialog>());
+
+  messages->clear();
+  dialog = openDrop();
+  dialog->witnessField()->clear();
+  execute(dialog, u"5000"_s);
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_EQ(messages->texts(),
+            QStringList{u"✅ Safe Drop of 5000.0 YER posted to Vault Account (#1015)!"_s});
+  EXPECT_EQ(messages->last().background, QColor(0x16, 0xC6, 0x0C));
+  EXPECT_EQ(lastBody(kDropPath)["witness_name"], "");
+  EXPECT_FALSE(openSheet<SafeDropDialog>());
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !server.received("GET", kCashDeskShiftPath).isEmpty(); }));
+}
+
+TEST_F(SafeDropDialogTest, ARefusedDropKeepsTheSheetAndItsFields) {
+  server.on("POST", kDropPath, Reply::error(400, "The drawer holds less cash than this drop."));
+  SafeDropDialog* dialog = openDrop();
+  execute(dialog, u"9000"_s);
+  ASSERT_TRUE(test::waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_EQ(messages->texts(), QStringList{u"The drawer holds less cash than this drop."_s});
+  EXPECT_EQ(messages->last().background, QColor(0xD6, 0x3B, 0x3B));
+  EXPECT_EQ(openSheet<SafeDropDialog>(), dialog);
+  EXPECT_EQ(dialog->amountField()->text(), u"9000"_s);
+  EXPECT_FALSE(dialog->actionButton()->isBusy());
+  EXPECT_TRUE(dialog->actionButton()->isEnabled());
+  EXPECT_TRUE(server.received("GET", kCashDeskShiftPath).isEmpty());
+  EXPECT_TRUE(outbox->writes.empty());
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
+#include "features/finance/ui/safe_drop_dialog.h"
 
 #include "finance_screen_fixture.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/finance/state/cashier_shifts_notifier.h"
 #include "support/test_output.h"
 
 #include <QComboBox>
@@ -86,7 +88,7 @@ TEST_F(CashDialogsScreenshotTest, VouchersAndConverterInBothLanguages) {
   }
 }
 
-TEST_F(CashDialogsScreenshotTest, AdHocChargeAndAdvanceDepositInBothLanguages) {
+TEST_F(CashDialogsScreenshotTest, CashierDialogsInBothLanguages) {
   for (const char* language : {"ar", "en"}) {
     setLanguage(language);
     const bool arabic = QLatin1String(language) == "ar"_L1;
@@ -102,6 +104,15 @@ TEST_F(CashDialogsScreenshotTest, AdHocChargeAndAdvanceDepositInBothLanguages) {
       dialog.patientField()->setText(u"P-1042"_s);
       dialog.amountField()->setText(u"12345"_s);
       save(dialog, u"advance_deposit_"_s + suffix);
+    }
+    {
+      server.on("GET", "/api/hospital/cashier/shifts/",
+                Reply::success({{"id", 101}, {"starting_cash", 5000}, {"total_collected", 42750}}));
+      CashierShiftsNotifier shifts(ledger, finance);
+      test::await(shifts.loadActiveShift());
+      SafeDropDialog dialog(arabic, nullptr, &shifts);
+      dialog.amountField()->setText(u"20000"_s);
+      save(dialog, u"safe_drop_"_s + suffix);
     }
   }
 }

@@ -108,8 +108,11 @@ TEST_F(HousekeepingTest, OnlineMarkCleanPostsTheSameBodyAndARefusalPutsTheTaskBa
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[1].json()["task_id"], 17);
   EXPECT_TRUE(posts[1].json()["offline_id"].is_string());
-  EXPECT_EQ(loads(), loadsBefore + 1) << "loaded again after the success";
-  EXPECT_EQ(titles(), QStringList{u"General Ward A - Bed A-3"_s});
+  // The message comes with the write; the reload that follows may still be on its way.
+  EXPECT_TRUE(test::waitUntil([&] { return loads() == loadsBefore + 1; }))
+      << "loaded again after the success";
+  EXPECT_TRUE(
+      test::waitUntil([&] { return titles() == QStringList{u"General Ward A - Bed A-3"_s}; }));
 }
 
 TEST_F(HousekeepingTest, ListRepliesThatDoNotReadShowTheCacheAndNoTasksSaysAllClean) {

@@ -18,22 +18,22 @@ QString safe_drop_texts::dropped(const QString& amount, bool arabic) {
 
 namespace {
 
-QString safeDropField(const SafeDropDialog& dialog, SafeDropField field) {
+QString safeDropField(const SafeDropSheet& dialog, SafeDropField field) {
   return dialog.fieldText ? dialog.fieldText(field) : QString();
 }
 
-bool safeDropShown(const SafeDropDialog& dialog) {
+bool safeDropShown(const SafeDropSheet& dialog) {
   return dialog.dialog && (!dialog.stillShown || dialog.stillShown());
 }
 
-void safeDropMessage(const SafeDropDialog& dialog, const QString& text, bool success) {
+void safeDropMessage(const SafeDropSheet& dialog, const QString& text, bool success) {
   if (dialog.showMessage) dialog.showMessage(text, success);
 }
 
 }  // namespace
 
 QCoro::Task<> submitSafeDrop(std::shared_ptr<ApiClient> client, CashierShiftsNotifier* shifts,
-                             SafeDropDialog dialog, bool isArabic) {
+                             SafeDropSheet dialog, bool isArabic) {
   const std::optional<double> amount =
       cashAmountFromText(safeDropField(dialog, SafeDropField::amount));
   if (!amount || *amount <= 0) {

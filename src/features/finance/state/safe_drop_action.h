@@ -36,8 +36,9 @@ class CashierShiftsNotifier;
 
 enum class SafeDropField { amount, witness };
 
-// What the safe-drop dialog lends its action. Every hook may be empty.
-struct SafeDropDialog {
+// What the safe-drop dialog (ui/safe_drop_dialog.h) lends its action. Every
+// hook may be empty.
+struct SafeDropSheet {
   // The dialog; once it is destroyed no hook is called again.
   QPointer<QObject> dialog;
   std::function<QString(SafeDropField)> fieldText;
@@ -56,6 +57,6 @@ QString dropped(const QString& amount, bool arabic);
 
 // `shifts` (reloaded after a drop) may be null.
 QCoro::Task<> submitSafeDrop(std::shared_ptr<ApiClient> client, CashierShiftsNotifier* shifts,
-                             SafeDropDialog dialog, bool isArabic);
+                             SafeDropSheet dialog, bool isArabic);
 
 }  // namespace hc
