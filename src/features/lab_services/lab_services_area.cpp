@@ -10,11 +10,18 @@
 #include "features/lab_services/data/pathology_repository.h"
 #include "features/lab_services/data/reagent_repository.h"
 #include "features/lab_services/ui/ai_microscopy_screen.h"
+#include "features/lab_services/ui/analyte_trend_screen.h"
+#include "features/lab_services/ui/biobank_grid_screen.h"
 #include "features/lab_services/ui/calculated_formulas_screen.h"
+#include "features/lab_services/ui/centrifuge_screen.h"
 #include "features/lab_services/ui/claim_scrubber_sheet.h"
 #include "features/lab_services/ui/commissions_screen.h"
+#include "features/lab_services/ui/environmental_telemetry_screen.h"
+#include "features/lab_services/ui/lis_staff_screen.h"
 #include "features/lab_services/ui/panic_alerts_screen.h"
 #include "features/lab_services/ui/pathology_screen.h"
+#include "features/lab_services/ui/qms_screen.h"
+#include "features/lab_services/ui/reagent_inventory_screen.h"
 #include "features/lab_services/ui/smear_vision_analysis.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 #include "shell/feature_registries.h"
@@ -57,6 +64,28 @@ void registerLabServices(const FeatureRegistries& registries) {
   registries.screens.add(u"AiMicroscopyScreen"_s, [](const ScreenContext&) -> QWidget* {
     return new AiMicroscopyScreen(serviceLocator().get<LabServicesRepository>());
   });
+  registries.screens.add(u"ReagentInventoryScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new ReagentInventoryScreen(serviceLocator().get<ReagentRepository>());
+  });
+  registries.screens.add(u"QmsScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new QmsScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"LisStaffScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new LisStaffScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"EnvironmentalTelemetryScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new EnvironmentalTelemetryScreen(serviceLocator().get<ReagentRepository>());
+  });
+  registries.screens.add(u"CentrifugeScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new CentrifugeScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.screens.add(u"AnalyteTrendScreen"_s, [](const ScreenContext& context) -> QWidget* {
+    return new AnalyteTrendScreen(serviceLocator().get<LabServicesRepository>(),
+                                  context.arguments().text(u"patientId"_s),
+                                  context.arguments().text(u"analyteCode"_s));
+  });
+  registries.screens.add(u"BiobankGridScreen"_s,
+                         [](const ScreenContext&) -> QWidget* { return new BiobankGridScreen; });
   registries.dialogs.addDialog(u"ClaimScrubberSheet"_s, [](const DialogArguments& arguments) {
     return new ClaimScrubberSheet(serviceLocator().get<LabOperationsRepository>(),
                                   arguments.text(u"requisition"_s), isArabicUi());

@@ -9,6 +9,8 @@
 #include "features/lab_services/data/analyte_dictionary.h"
 #include "features/lab_services/data/commissions_repository.h"
 #include "features/lab_services/data/lab_services_repository.h"
+#include "features/lab_services/data/reagent_repository.h"
+#include "features/lab_services/data/staff_provisioning.h"
 #include "support/await.h"
 #include "support/fake_secure_storage.h"
 
@@ -92,6 +94,53 @@ TEST_F(LabServicesDemoTest, CommissionsAreSettledByDoctorAndRangeAndRecalculated
   const ApiReply recalculated = test::await(client->post(u"lis/commissions/recalculate/7/"_s));
   EXPECT_EQ(textOr(recalculated.body, "commission_earned_yer"), u"1250.05"_s);
   EXPECT_THROW(test::await(client->post(u"lis/commissions/recalculate/404/"_s)), ApiClientError);
+}
+
+TEST_F(LabServicesDemoTest, ReagentsIncidentsStaffSensorsBatchAndTrendsAreServed) {
+  LabServicesRepository lab(client);
+  ReagentRepository reagents(client);
+  std::vector<ReagentRecord> stock = test::await(reagents.fetchReagents());
+  ASSERT_EQ(stock.size(), 4u);
+  EXPECT_TRUE(stock[1].isSealed());
+  EXPECT_FALSE(test::await(reagents.openReagentVial(2)).isSealed());
+  EXPECT_THROW(test::await(reagents.openReagentVial(2)), ApiClientError);
+
+  ASSERT_EQ(test::await(lab.loadNonConformanceReports()).size(), 2u);
+  test::await(lab.submitNonConformanceReport(
+      nonConformanceBody(u"analytical"_s, u"Drift"_s, u"Recalibrated"_s, true)));
+  const std::vector<NonConformanceReport> incidents = test::await(lab.loadNonConformanceReports());
+  ASSERT_EQ(incidents.size(), 3u);
+  EXPECT_EQ(incidents[0].incidentTypeDisplay, u"Analytical"_s);
+  EXPECT_TRUE(incidents[0].requiresCapa);
+
+  StaffDraft draft;
+  draft.firstName = u"Salem"_s;
+  draft.username = u"salem.lab"_s;
+  draft.password = u"pw"_s;
+  EXPECT_EQ(textOr(test::await(lab.provisionLabStaff(staffProvisionBody(draft))), "full_name"),
+            u"Salem"_s);
+  std::exception_ptr taken;
+  try {
+    test::await(lab.provisionLabStaff(staffProvisionBody(draft)));
+  } catch (...) {
+    taken = std::current_exception();
+  }
+  EXPECT_EQ(staffProvisionFailureText(taken), u"This username is taken."_s);
+
+  EXPECT_EQ(test::await(reagents.fetchEnvironmentalSensors()).size(), 3u);
+  test::await(reagents.ingestEnvironmentalTelemetry(
+      telemetryBody(u"SENSOR-FRIDGE-01"_s, u"Fridge"_s, u"9.0"_s, u"40"_s)));
+  const std::vector<EnvironmentalSensor> sensors =
+      test::await(reagents.fetchEnvironmentalSensors());
+  ASSERT_EQ(sensors.size(), 3u);
+  EXPECT_TRUE(sensors[0].isThresholdBreached);
+
+  const Json batch = test::await(lab.fetchCentrifugeBatch());
+  EXPECT_EQ(batch.value("total_tubes", 0), 3);
+  EXPECT_EQ(test::await(lab.loadAnalyteTrend(u"PT-2026-000153"_s, u"HBA1C"_s))
+                .value("datapoints_count", 0),
+            4);
+  EXPECT_THROW(test::await(lab.loadAnalyteTrend(u"PT-1"_s, u"HBA1C"_s)), ApiClientError);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 // into <build>/test-output/lab_services/ for people to look at.
 
 #include "features/lab_services/ui/ai_microscopy_screen.h"
+#include "features/lab_services/ui/analyte_trend_screen.h"
+#include "features/lab_services/ui/biobank_grid_screen.h"
 #include "features/lab_services/ui/calculated_formulas_screen.h"
 #include "features/lab_services/ui/catalog_sync_sheet.h"
+#include "features/lab_services/ui/centrifuge_screen.h"
 #include "features/lab_services/ui/claim_scrubber_sheet.h"
 #include "features/lab_services/ui/commissions_screen.h"
+#include "features/lab_services/ui/environmental_telemetry_screen.h"
+#include "features/lab_services/ui/lis_staff_screen.h"
 #include "features/lab_services/ui/panic_alerts_screen.h"
 #include "features/lab_services/ui/pathology_screen.h"
+#include "features/lab_services/ui/qms_screen.h"
+#include "features/lab_services/ui/reagent_inventory_screen.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 
 #include "core/async.h"
@@ -16,6 +23,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/lab_services/data/commissions_repository.h"
 #include "features/lab_services/data/pathology_repository.h"
+#include "features/lab_services/data/reagent_repository.h"
 #include "lab_services_test_fixture.h"
 #include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/lazy_list_model.h"
@@ -24,6 +32,7 @@
 #include "support/fake_file_picker.h"
 #include "support/test_output.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTabBar>
@@ -360,6 +369,169 @@ TEST_F(LabServicesScreenshotTest, MicroscopyWithAReportInBothLanguages) {
     ASSERT_TRUE(test::waitUntil([json] { return json->height() >= json->sizeHint().height(); }));
     save(u"ai_microscopy"_s, language);
     delete screen;
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, ReagentsQmsAndStaffWithTheirSheetsInBothLanguages) {
+  BottomSheet::setAnimationDuration(0);
+  const auto reagent = [](long long id, const char* name, ServerJson opened, bool expired) {
+    return ServerJson{{"id", id},
+                      {"name", name},
+                      {"catalog_number", "TNI-0451"},
+                      {"lot_number", "LOT-26A11"},
+                      {"boxes_in_stock", 4},
+                      {"tests_remaining_onboard", 180},
+                      {"opened_at", opened},
+                      {"is_expired", expired}};
+  };
+  server.on("GET", u"/api/lis/reagents/"_s,
+            Reply::json(200, ServerJson::array(
+                                 {reagent(1, "Troponin I (hs-cTnI)", "2026-03-01T07:30:00", false),
+                                  reagent(2, "HbA1c Whole Blood", nullptr, false),
+                                  reagent(3, "Glucose Hexokinase", nullptr, true)})));
+  server.on("GET", u"/api/lis/qms/non-conformance/"_s,
+            Reply::json(200, {{"results",
+                               {{{"id", 1},
+                                 {"incident_number", "NCR-2026-000031"},
+                                 {"incident_type_display", "Pre-Analytical"},
+                                 {"description", "Hemolysed potassium sample from ward 3."},
+                                 {"immediate_action_taken", "Redraw requested."},
+                                 {"requires_capa", false}},
+                                {{"id", 2},
+                                 {"incident_number", "NCR-2026-000032"},
+                                 {"incident_type_display", "Equipment"},
+                                 {"description", "Level 2 QC failure on chemistry."},
+                                 {"immediate_action_taken", "Recalibrated."},
+                                 {"requires_capa", true}}}}}));
+  window.resize(820, 860);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* reagents = new ReagentInventoryScreen(serviceLocator().get<ReagentRepository>(), &window);
+    reagents->setGeometry(window.rect());
+    reagents->show();
+    ASSERT_TRUE(test::waitUntil([reagents] {
+      auto* list = reagents->findChild<LazyListView*>(u"reagentList"_s);
+      return !reagents->isLoading() && slotCards(*list).size() == 3;
+    }));
+    save(u"reagents"_s, language);
+    delete reagents;
+
+    auto* qms = new QmsScreen(repository(), &window);
+    qms->setGeometry(window.rect());
+    qms->show();
+    ASSERT_TRUE(test::waitUntil([qms] {
+      auto* list = qms->findChild<LazyListView*>(u"qmsList"_s);
+      return !qms->isLoading() && slotCards(*list).size() == 2;
+    }));
+    save(u"qms"_s, language);
+    qms->openReportSheet();
+    save(u"qms_report_sheet"_s, language);
+    closeOverlays();
+    delete qms;
+
+    auto* staff = new LisStaffScreen(repository(), &window);
+    staff->setGeometry(window.rect());
+    staff->show();
+    QCoreApplication::processEvents();
+    save(u"staff"_s, language);
+    for (const char* role : {"TECH", "PATHOLOGIST", "PHLEBOTOMIST"}) {
+      staff->openProvisioningSheet();
+      auto* box = child<QComboBox>(u"staffRole"_s);
+      box->setCurrentIndex(box->findData(QString::fromLatin1(role)));
+      QCoreApplication::processEvents();
+      save(u"staff_sheet_"_s + QString::fromLatin1(role).toLower(), language);
+      closeOverlays();
+    }
+    delete staff;
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, TelemetryCentrifugeTrendAndBiobankInBothLanguages) {
+  BottomSheet::setAnimationDuration(0);
+  server.on("GET", u"/api/lis/iot/environmental-sensors/"_s,
+            Reply::json(200, ServerJson::array({{{"id", 1},
+                                                 {"sensor_identifier", "SENSOR-FRIDGE-01"},
+                                                 {"sensor_location", "Blood Bank Refrigerator #1"},
+                                                 {"recorded_temperature_celsius", 4.2},
+                                                 {"timestamp", "2026-03-02T08:15:00"}},
+                                                {{"id", 2},
+                                                 {"sensor_identifier", "SENSOR-FREEZER-02"},
+                                                 {"sensor_location", "Plasma Freezer"},
+                                                 {"recorded_temperature_celsius", -18.5},
+                                                 {"is_threshold_breached", true},
+                                                 {"timestamp", "2026-03-02T08:20:00"}}})));
+  const auto tube = [](long long slot, const char* colour, const char* patient) {
+    return ServerJson{{"bucket_slot", slot},
+                      {"tube_color", colour},
+                      {"patient_name", patient},
+                      {"accession_barcode", "ACC-26-000121"}};
+  };
+  const ServerJson batch{
+      {"batch_id", "CB-2026-0302-01"},
+      {"total_tubes", 2},
+      {"parameters", {{"speed_rcf", 1500}, {"duration_minutes", 10}}},
+      {"worklist", {tube(1, "SST", "Ahmed Ali Saleh"), tube(4, "EDTA", "Khaled Omar")}}};
+  server.on("GET", u"/api/lis/patient/trends/PT-1/HBA1C/"_s,
+            Reply::json(200, {{"patient_name", "Ahmed Ali Saleh"},
+                              {"analyte_name", "Glycated Hemoglobin"},
+                              {"analyte_code", "HBA1C"},
+                              {"measurement_unit", "%"},
+                              {"datapoints_count", 3},
+                              {"statistics",
+                               {{"latest", 7.1}, {"average", 7.6}, {"min", 7.1}, {"max", 8.4}}},
+                              {"timeline",
+                               {{{"value", 8.4},
+                                 {"date", "2025-06-10"},
+                                 {"is_abnormal", true},
+                                 {"flag_display", "High"}},
+                                {{"value", 7.1},
+                                 {"date", "2026-03-02"},
+                                 {"is_abnormal", false},
+                                 {"flag_display", "Normal"}}}}}));
+  window.resize(820, 860);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* telemetry =
+        new EnvironmentalTelemetryScreen(serviceLocator().get<ReagentRepository>(), &window);
+    telemetry->setGeometry(window.rect());
+    telemetry->show();
+    ASSERT_TRUE(test::waitUntil([telemetry] {
+      auto* list = telemetry->findChild<LazyListView*>(u"sensorList"_s);
+      return !telemetry->isLoading() && slotCards(*list).size() == 2;
+    }));
+    save(u"telemetry"_s, language);
+    telemetry->openIngestSheet();
+    save(u"telemetry_ingest_sheet"_s, language);
+    closeOverlays();
+    delete telemetry;
+
+    for (const bool balanced : {true, false}) {
+      ServerJson shown = batch;
+      shown["rotor_balanced"] = balanced;
+      server.on("GET", u"/api/lis/workflow/centrifuge-batch/"_s, Reply::json(200, shown));
+      auto* centrifuge = new CentrifugeScreen(repository(), &window);
+      centrifuge->setGeometry(window.rect());
+      centrifuge->show();
+      ASSERT_TRUE(test::waitUntil([centrifuge] { return !centrifuge->isLoading(); }));
+      QCoreApplication::processEvents();
+      save(balanced ? u"centrifuge_balanced"_s : u"centrifuge_unbalanced"_s, language);
+      delete centrifuge;
+    }
+
+    auto* trend = new AnalyteTrendScreen(repository(), u"PT-1"_s, u"HBA1C"_s, &window);
+    trend->setGeometry(window.rect());
+    trend->show();
+    ASSERT_TRUE(test::waitUntil([trend] { return !trend->isLoading(); }));
+    QCoreApplication::processEvents();
+    save(u"analyte_trend"_s, language);
+    delete trend;
+
+    auto* biobank = new BiobankGridScreen(&window);
+    biobank->setGeometry(window.rect());
+    biobank->show();
+    QCoreApplication::processEvents();
+    save(u"biobank"_s, language);
+    delete biobank;
   }
 }
 

@@ -35,6 +35,17 @@
 // image with "specimen_type" (the classifier screen) or "specimen_id" and
 // "sample_type" (the smear quick action) and answers fixed findings of a
 // blood smear or a urine sediment (400 without an image part).
+//
+// Reagents: four reagents (one opened, one expired and sealed); opening a
+// sealed vial stamps it now (409 when it is open already, 404 for an unknown
+// one). Quality: two non-conformance reports; a new one needs its phase, a
+// description and an immediate action (400 otherwise) and is numbered by
+// the server. Staff: a provisioning needs a role of the three, a username
+// not taken yet and a password (400 with "error" otherwise). Sensors: three
+// (a freezer in breach); a posted reading updates the sensor of its
+// identifier or adds one, breached outside 2-8 °C. The centrifuge batch
+// holds three tubes (unbalanced, an odd count). Trends: HbA1c and glucose
+// of patient PT-2026-000153 (404 for anything else).
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -44,6 +55,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +79,12 @@ struct LabServicesRecords {
   std::vector<ServerJson> pathologyCases;
   std::vector<ServerJson> alerts;
   std::vector<ServerJson> commissions;
+  std::vector<ServerJson> reagents;
+  std::vector<ServerJson> incidents;
+  std::vector<ServerJson> sensors;
+  std::vector<std::string> usernames{"lab_tech"};
+  long long nextIncidentId = 3;
+  long long nextSensorId = 4;
 
   ServerJson* byId(std::vector<ServerJson>& records, long long id) {
     for (ServerJson& r : records) {
@@ -261,6 +279,125 @@ ServerJson sedimentFindings() {
             {{"element", "RBC"}, {"per_hpf", "3-5"}}}}};
 }
 
+std::vector<ServerJson> demoReagents() {
+  const auto reagent = [](long long id, const char* name, const char* cat, const char* lot,
+                          long long boxes, long long tests, ServerJson days, ServerJson opened,
+                          bool expired) {
+    return ServerJson{{"id", id},
+                      {"name", name},
+                      {"catalog_number", cat},
+                      {"lot_number", lot},
+                      {"boxes_in_stock", boxes},
+                      {"tests_remaining_onboard", tests},
+                      {"open_vial_stability_days", days},
+                      {"opened_at", opened},
+                      {"is_expired", expired},
+                      {"analyzer_name", "Cobas c311"},
+                      {"expiration_date", "2026-12-31"}};
+  };
+  return {
+      reagent(1, "Troponin I (hs-cTnI) Reagent", "TNI-0451", "LOT-26A11", 4, 180, 28,
+              "2026-03-01T07:30:00Z", false),
+      reagent(2, "HbA1c Whole Blood Reagent", "A1C-2210", "LOT-26B07", 6, 400, 14, nullptr, false),
+      reagent(3, "Glucose Hexokinase", "GLU-1003", "LOT-25K19", 2, 60, 30, nullptr, true),
+      reagent(4, "CRP Latex", "CRP-0778", "LOT-26A02", 3, 250, 21, nullptr, false)};
+}
+
+std::vector<ServerJson> demoIncidents() {
+  return {{{"id", 1},
+           {"incident_number", "NCR-2026-000031"},
+           {"incident_type", "pre_analytical"},
+           {"incident_type_display", "Pre-Analytical"},
+           {"description", "Hemolysed potassium sample from ward 3."},
+           {"immediate_action_taken", "Redraw requested and ward informed."},
+           {"requires_capa", false},
+           {"date_of_incident", "2026-03-01"},
+           {"reported_by_name", "Lab Technician"}},
+          {{"id", 2},
+           {"incident_number", "NCR-2026-000032"},
+           {"incident_type", "equipment"},
+           {"incident_type_display", "Equipment"},
+           {"description", "Chemistry analyzer QC failure on level 2 control."},
+           {"immediate_action_taken", "Run halted, recalibrated and controls repeated."},
+           {"requires_capa", true},
+           {"date_of_incident", "2026-03-02"},
+           {"reported_by_name", "Lab Technician"}}};
+}
+
+std::vector<ServerJson> demoSensors() {
+  return {{{"id", 1},
+           {"sensor_identifier", "SENSOR-FRIDGE-01"},
+           {"sensor_location", "Blood Bank Refrigerator #1"},
+           {"recorded_temperature_celsius", 4.2},
+           {"recorded_humidity_percent", 45.0},
+           {"is_threshold_breached", false},
+           {"timestamp", "2026-03-02T08:15:00Z"}},
+          {{"id", 2},
+           {"sensor_identifier", "SENSOR-FREEZER-02"},
+           {"sensor_location", "Plasma Freezer -30 °C"},
+           {"recorded_temperature_celsius", -18.5},
+           {"recorded_humidity_percent", 30.0},
+           {"is_threshold_breached", true},
+           {"timestamp", "2026-03-02T08:20:00Z"}},
+          {{"id", 3},
+           {"sensor_identifier", "SENSOR-ROOM-03"},
+           {"sensor_location", "Chemistry Room"},
+           {"recorded_temperature_celsius", 22},
+           {"recorded_humidity_percent", 50.0},
+           {"is_threshold_breached", false},
+           {"timestamp", "2026-03-02T08:25:00Z"}}};
+}
+
+ServerJson demoCentrifugeBatch() {
+  const auto tube = [](long long slot, const char* colour, const char* patient,
+                       const char* barcode) {
+    return ServerJson{{"bucket_slot", slot},
+                      {"tube_color", colour},
+                      {"patient_name", patient},
+                      {"accession_barcode", barcode}};
+  };
+  return {{"batch_id", "CB-2026-0302-01"},
+          {"total_tubes", 3},
+          {"rotor_balanced", false},
+          {"parameters", {{"speed_rcf", 1500}, {"duration_minutes", 10}}},
+          {"worklist",
+           {tube(1, "SST", "Ahmed Ali Saleh", "ACC-26-000121"),
+            tube(4, "EDTA", "Khaled Omar", "ACC-26-000122"),
+            tube(7, "CITRATE", "Mona Saeed", "ACC-26-000123")}}};
+}
+
+std::optional<ServerJson> demoTrend(const QString& patient, const QString& code) {
+  if (patient != u"PT-2026-000153"_s) return std::nullopt;
+  const auto point = [](ServerJson value, const char* date, bool abnormal, const char* flag) {
+    return ServerJson{
+        {"value", value}, {"date", date}, {"is_abnormal", abnormal}, {"flag_display", flag}};
+  };
+  if (code == u"HBA1C"_s) {
+    return ServerJson{
+        {"patient_name", "Ahmed Ali Saleh"},
+        {"analyte_name", "Glycated Hemoglobin"},
+        {"analyte_code", "HBA1C"},
+        {"measurement_unit", "%"},
+        {"datapoints_count", 4},
+        {"statistics", {{"latest", 7.1}, {"average", 7.6}, {"min", 7.1}, {"max", 8.4}}},
+        {"timeline",
+         {point(8.4, "2025-06-10", true, "High"), point(7.9, "2025-09-14", true, "High"),
+          point(7.2, "2025-12-20", true, "High"), point(7.1, "2026-03-02", true, "High")}}};
+  }
+  if (code == u"GLU"_s) {
+    return ServerJson{
+        {"patient_name", "Ahmed Ali Saleh"},
+        {"analyte_name", "Glucose (Fasting)"},
+        {"analyte_code", "GLU"},
+        {"measurement_unit", "mg/dL"},
+        {"datapoints_count", 2},
+        {"statistics", {{"latest", 98}, {"average", 104.5}, {"min", 98}, {"max", 111}}},
+        {"timeline",
+         {point(111, "2025-12-20", true, "High"), point(98, "2026-03-02", false, "Normal")}}};
+  }
+  return std::nullopt;
+}
+
 std::string textOf(const ServerJson& body, const char* key) {
   if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
   return body[key].get<std::string>();
@@ -360,6 +497,9 @@ void addLabServicesDemo(DevServer& server) {
   auto records = std::make_shared<LabServicesRecords>();
   seed(*records);
   records->commissions = demoCommissions();
+  records->reagents = demoReagents();
+  records->incidents = demoIncidents();
+  records->sensors = demoSensors();
 
   // --- the test dictionary ---
   server.serveSignedIn(
@@ -579,6 +719,145 @@ void addLabServicesDemo(DevServer& server) {
         ServerJson findings = bloodSmearFindings();
         findings["specimen_id"] = QString::fromStdString(*specimen).toLongLong();
         return Reply::json(200, findings);
+      });
+
+  // --- reagents ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/reagents/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson results = ServerJson::array();
+        for (const ServerJson& r : records->reagents) results.push_back(r);
+        return Reply::json(200, {{"count", results.size()}, {"results", results}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/reagents/:id/open-vial/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        ServerJson* reagent = records->byId(records->reagents, params.at(u"id"_s).toLongLong());
+        if (!reagent) return Reply::json(404, {{"detail", "Not found."}});
+        if (!(*reagent)["opened_at"].is_null()) {
+          return Reply::json(409, {{"message", "This vial is already open."}});
+        }
+        (*reagent)["opened_at"] =
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+        return Reply::json(200, *reagent);
+      });
+
+  // --- quality incidents ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/qms/non-conformance/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson results = ServerJson::array();
+        for (auto it = records->incidents.rbegin(); it != records->incidents.rend(); ++it) {
+          results.push_back(*it);
+        }
+        return Reply::json(200, {{"results", results}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/qms/non-conformance/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams&,
+                const DemoUser& user) {
+        const ServerJson body = request.json();
+        static const std::map<std::string, std::string> kPhases{
+            {"pre_analytical", "Pre-Analytical"},
+            {"analytical", "Analytical"},
+            {"post_analytical", "Post-Analytical"},
+            {"equipment", "Equipment"}};
+        const auto phase = kPhases.find(textOf(body, "incident_type"));
+        if (phase == kPhases.end()) return badRequest("incident_type is not a known phase.");
+        if (textOf(body, "description").empty() || textOf(body, "immediate_action_taken").empty()) {
+          return badRequest("A description and the immediate action are required.");
+        }
+        const long long id = records->nextIncidentId++;
+        const std::string reporter = textOf(user.profile, "full_name");
+        ServerJson incident{
+            {"id", id},
+            {"incident_number",
+             "NCR-2026-" + QString::number(30 + id).rightJustified(6, u'0').toStdString()},
+            {"incident_type", phase->first},
+            {"incident_type_display", phase->second},
+            {"description", body["description"]},
+            {"immediate_action_taken", body["immediate_action_taken"]},
+            {"requires_capa", body.value("requires_capa", false) == true},
+            {"date_of_incident", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+            {"reported_by_name", reporter.empty() ? "Lab Technician" : reporter}};
+        records->incidents.push_back(incident);
+        return Reply::json(201, incident);
+      });
+
+  // --- staff provisioning ---
+  server.serveSignedIn(
+      "POST", u"/api/lis/staff/provision/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        const std::string role = textOf(body, "role_type");
+        if (role != "TECH" && role != "PATHOLOGIST" && role != "PHLEBOTOMIST") {
+          return Reply::json(400, {{"error", "Unknown role_type."}});
+        }
+        const std::string username = textOf(body, "username");
+        if (username.empty() || textOf(body, "password").empty()) {
+          return Reply::json(400, {{"error", "username and password are required."}});
+        }
+        for (const std::string& taken : records->usernames) {
+          if (taken == username) return Reply::json(400, {{"error", "This username is taken."}});
+        }
+        records->usernames.push_back(username);
+        std::string name = textOf(body, "first_name") + " " + textOf(body, "last_name");
+        name = QString::fromStdString(name).trimmed().toStdString();
+        return Reply::json(201, {{"status", "success"},
+                                 {"username", username},
+                                 {"role_type", role},
+                                 {"full_name", name.empty() ? username : name}});
+      });
+
+  // --- environmental sensors ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/iot/environmental-sensors/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson results = ServerJson::array();
+        for (const ServerJson& sensor : records->sensors) results.push_back(sensor);
+        return Reply::json(200, {{"results", results}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/iot/environmental-sensors/telemetry/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        const std::string identifier = textOf(body, "sensor_identifier");
+        if (identifier.empty() || !body.contains("temperature") ||
+            !body["temperature"].is_number() || !body.contains("humidity") ||
+            !body["humidity"].is_number()) {
+          return badRequest("sensor_identifier, temperature and humidity are required.");
+        }
+        const double temperature = body["temperature"].get<double>();
+        ServerJson* sensor = nullptr;
+        for (ServerJson& s : records->sensors) {
+          if (s["sensor_identifier"] == identifier) sensor = &s;
+        }
+        if (!sensor) {
+          records->sensors.push_back(
+              {{"id", records->nextSensorId++}, {"sensor_identifier", identifier}});
+          sensor = &records->sensors.back();
+        }
+        (*sensor)["sensor_location"] = textOf(body, "sensor_location");
+        (*sensor)["recorded_temperature_celsius"] = temperature;
+        (*sensor)["recorded_humidity_percent"] = body["humidity"];
+        (*sensor)["is_threshold_breached"] = temperature < 2.0 || temperature > 8.0;
+        (*sensor)["timestamp"] =
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+        return Reply::json(201, *sensor);
+      });
+
+  // --- centrifuge batch and analyte trends ---
+  server.serveSignedIn("GET", u"/api/lis/workflow/centrifuge-batch/"_s,
+                       [](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+                         return Reply::json(200, demoCentrifugeBatch());
+                       });
+  server.serveSignedIn(
+      "GET", u"/api/lis/patient/trends/:patient/:code/"_s,
+      [](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const std::optional<ServerJson> trend =
+            demoTrend(params.at(u"patient"_s), params.at(u"code"_s));
+        if (!trend) return Reply::json(404, {{"detail", "No results for this analyte."}});
+        return Reply::json(200, *trend);
       });
 
   // --- calculated formulas ---

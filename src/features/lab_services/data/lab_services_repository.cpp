@@ -74,4 +74,37 @@ QCoro::Task<Json> LabServicesRepository::runMicroscopyInference(QString specimen
   co_return labReplyObject(reply.body);
 }
 
+QCoro::Task<std::vector<NonConformanceReport>> LabServicesRepository::loadNonConformanceReports() {
+  const ApiReply reply = co_await client_->get(u"lis/qms/non-conformance/"_s);
+  std::vector<NonConformanceReport> reports;
+  for (const Json& item : labListItems(reply.body)) {
+    reports.push_back(NonConformanceReport::fromJson(item));
+  }
+  co_return reports;
+}
+
+QCoro::Task<> LabServicesRepository::submitNonConformanceReport(Json body) {
+  co_await client_->post(u"lis/qms/non-conformance/"_s, std::move(body));
+}
+
+QCoro::Task<Json> LabServicesRepository::provisionLabStaff(Json body) {
+  ApiReply reply = co_await client_->post(u"lis/staff/provision/"_s, std::move(body));
+  Json result = std::move(reply.body);
+  co_return result;
+}
+
+QCoro::Task<Json> LabServicesRepository::loadAnalyteTrend(QString patientId, QString analyteCode) {
+  const QString path =
+      u"lis/patient/trends/"_s + pathSegment(patientId) + u'/' + pathSegment(analyteCode) + u'/';
+  const ApiReply reply = co_await client_->get(path);
+  Json result = labReplyObject(reply.body);
+  co_return result;
+}
+
+QCoro::Task<Json> LabServicesRepository::fetchCentrifugeBatch() {
+  const ApiReply reply = co_await client_->get(u"lis/workflow/centrifuge-batch/"_s);
+  Json result = labReplyObject(reply.body);
+  co_return result;
+}
+
 }  // namespace hc

@@ -8,11 +8,13 @@
 // exchange, or a list reply of another shape (labListItems), is thrown to
 // the caller, which shows it as a failure; a write that throws was not
 // saved. Replies come without the envelope: a bare list or an object whose
-// "results" is the list. The microscopy classifier is here too.
+// "results" is the list. The microscopy classifier, the quality incidents,
+// staff provisioning, analyte trends and the centrifuge batch are here too.
 //
 // One instance from the service locator. Main thread only.
 
 #include "core/json.h"
+#include "features/lab_services/data/non_conformance_report.h"
 #include "features/lab_services/data/panic_alert.h"
 
 #include <qcoro/qcorotask.h>
@@ -59,6 +61,23 @@ class LabServicesRepository {
   // FormatError when the file cannot be read (nothing is sent) or the reply
   // is no JSON object.
   QCoro::Task<Json> runMicroscopyInference(QString specimenType, QString imagePath);
+
+  // GET "lis/qms/non-conformance/": the incidents in the server's order.
+  QCoro::Task<std::vector<NonConformanceReport>> loadNonConformanceReports();
+  // POST "lis/qms/non-conformance/" with `body` as nonConformanceBody builds
+  // it. The reply is not read.
+  QCoro::Task<> submitNonConformanceReport(Json body);
+  // POST "lis/staff/provision/" with `body` as staffProvisionBody builds it;
+  // answers the reply body as it came.
+  QCoro::Task<Json> provisionLabStaff(Json body);
+
+  // GET "lis/patient/trends/<patient>/<code>/" (each through pathSegment);
+  // answers the reply object (FormatError for any other reply, and for an
+  // empty patient or code).
+  QCoro::Task<Json> loadAnalyteTrend(QString patientId, QString analyteCode);
+  // GET "lis/workflow/centrifuge-batch/"; answers the reply object
+  // (FormatError for any other reply).
+  QCoro::Task<Json> fetchCentrifugeBatch();
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -216,13 +216,14 @@ QWidget* CommissionsScreen::buildCard(const Row& row) {
   middle->addWidget(doctor);
   auto* requisition = commissionLabel(
       u"commissionRequisition"_s,
-      kCommissionRequisitionPrefix.pick(arabic) + commissionRequisitionText(e.requisitionNumber), content);
+      kCommissionRequisitionPrefix.pick(arabic) + commissionRequisitionText(e.requisitionNumber),
+      content);
   applyTextStyle(requisition, TextRole::bodyMedium, ColorRole::subdued);
   middle->addWidget(requisition);
-  auto* bill = commissionLabel(
-      u"commissionBill"_s,
-      kCommissionBillPrefix.pick(arabic) + commissionAmountText(e.requisitionRevenue) + u' ' + e.currency,
-      content);
+  auto* bill = commissionLabel(u"commissionBill"_s,
+                               kCommissionBillPrefix.pick(arabic) +
+                                   commissionAmountText(e.requisitionRevenue) + u' ' + e.currency,
+                               content);
   applyTextStyle(bill, TextRole::bodyMedium, ColorRole::subdued);
   middle->addWidget(bill);
   line->addLayout(middle, 1);
@@ -236,8 +237,9 @@ QWidget* CommissionsScreen::buildCard(const Row& row) {
   earned->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(colours::green)));
   earned->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   trailing->addWidget(earned, 0, Qt::AlignRight);
-  auto* chip =
-      new PillLabel(e.isPaidOut ? kCommissionSettledChip.pick(arabic) : kCommissionPendingChip.pick(arabic), content);
+  auto* chip = new PillLabel(
+      e.isPaidOut ? kCommissionSettledChip.pick(arabic) : kCommissionPendingChip.pick(arabic),
+      content);
   chip->setObjectName(u"commissionChip"_s);
   chip->setFont(interfaceFont(11, QFont::Bold));
   if (e.isPaidOut) {
