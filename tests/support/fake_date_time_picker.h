@@ -5,6 +5,7 @@
 //   test::ScopedDateTimePicker picker;
 //   picker->dates.push_back(QDate(2026, 2, 1));   // the next pickDate picks this day
 //   picker->dates.push_back(std::nullopt);        // the one after is cancelled
+//   picker->ranges.push_back(DateRange{QDate(2026, 1, 1), QDate(2026, 1, 31)});
 //   ... drive the screen ...
 //   EXPECT_EQ(picker->dateRequests.front().last, QDate(2026, 1, 15));
 
@@ -20,15 +21,22 @@ class FakeDateTimePicker final : public DateTimePicker {
  public:
   // One answer per pick, in order; with none left, picks are cancelled.
   std::deque<std::optional<QDate>> dates;
+  std::deque<std::optional<DateRange>> ranges;
   std::deque<std::optional<QTime>> times;
   // What the screens asked for, in order (date requests already normalised
   // by pickDate).
   std::vector<DatePickRequest> dateRequests;
+  std::vector<DateRangePickRequest> rangeRequests;
   std::vector<QTime> timeRequests;
 
   QCoro::Task<std::optional<QDate>> pickDate(QWidget*, DatePickRequest request) override {
     dateRequests.push_back(request);
     co_return next(dates);
+  }
+  QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget*,
+                                                      DateRangePickRequest request) override {
+    rangeRequests.push_back(request);
+    co_return next(ranges);
   }
   QCoro::Task<std::optional<QTime>> pickTime(QWidget*, QTime initial) override {
     timeRequests.push_back(initial);

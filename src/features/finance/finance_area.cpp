@@ -13,6 +13,8 @@
 #include "features/finance/state/waterfall_notifier.h"
 #include "features/finance/ui/ad_hoc_charge_dialog.h"
 #include "features/finance/ui/advance_deposit_dialog.h"
+#include "features/finance/ui/balance_sheet_screen.h"
+#include "features/finance/ui/cfo_hub_screen.h"
 #include "features/finance/ui/chargemaster_screen.h"
 #include "features/finance/ui/chart_of_accounts_screen.h"
 #include "features/finance/ui/clinical_discount_dialog.h"
@@ -24,11 +26,14 @@
 #include "features/finance/ui/manual_journal_entry_dialog.h"
 #include "features/finance/ui/master_settlement_dialog.h"
 #include "features/finance/ui/petty_cash_dialog.h"
+#include "features/finance/ui/profit_loss_screen.h"
 #include "features/finance/ui/quick_collect_dialog.h"
 #include "features/finance/ui/quick_refund_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
 #include "features/finance/ui/safe_drop_dialog.h"
 #include "features/finance/ui/shift_reconcile_screen.h"
+#include "features/finance/ui/tpa_claims_screen.h"
+#include "features/finance/ui/tpa_claims_scrubber_screen.h"
 #include "features/finance/ui/waterfall_screen.h"
 #include "features/practice/state/doctor_dashboard_notifier.h"
 #include "features/practice/state/doctor_dashboard_provider.h"
@@ -83,6 +88,21 @@ void registerFinance(const FeatureRegistries& registries) {
   });
   registries.screens.add(QStringLiteral("WaterfallScreen"), [](const ScreenContext& context) {
     return new WaterfallScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("TpaClaimsScreen"), [](const ScreenContext& context) {
+    return new TpaClaimsScreen(context.router);
+  });
+  registries.screens.add(
+      QStringLiteral("TpaClaimsScrubberScreen"),
+      [](const ScreenContext& context) { return new TpaClaimsScrubberScreen(context.router); });
+  registries.screens.add(QStringLiteral("BalanceSheetScreen"), [](const ScreenContext& context) {
+    return new BalanceSheetScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("ProfitLossScreen"), [](const ScreenContext& context) {
+    return new ProfitLossScreen(context.router);
+  });
+  registries.screens.add(QStringLiteral("CfoHubScreen"), [](const ScreenContext& context) {
+    return new CfoHubScreen(context.router);
   });
   // The cash dialogs, in the language of the interface unless the opener
   // gives one.

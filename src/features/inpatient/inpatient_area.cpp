@@ -8,6 +8,7 @@
 #include "features/finance/state/hospital_operations_notifier.h"
 #include "features/inpatient/data/barcode_administration.h"
 #include "features/inpatient/data/bed_actions_repository.h"
+#include "features/inpatient/data/facility_setup_repository.h"
 #include "features/inpatient/data/inpatient_directory_repository.h"
 #include "features/inpatient/data/ipd_repository.h"
 #include "features/inpatient/data/onboarding_repository.h"
@@ -18,6 +19,7 @@
 #include "features/inpatient/ui/command_centre_screen.h"
 #include "features/inpatient/ui/discharge_billing_dialog.h"
 #include "features/inpatient/ui/discharge_dialog.h"
+#include "features/inpatient/ui/facility_infrastructure_screen.h"
 #include "features/inpatient/ui/housekeeping_screen.h"
 #include "features/inpatient/ui/inpatient_chart_screen.h"
 #include "features/inpatient/ui/inpatient_directory_screen.h"
@@ -25,6 +27,7 @@
 #include "features/inpatient/ui/nursing_terminal_screen.h"
 #include "features/inpatient/ui/onboarding_wizard_screen.h"
 #include "features/inpatient/ui/quick_admission_dialog.h"
+#include "features/inpatient/ui/staff_management_screen.h"
 #include "features/inpatient/ui/ward_map_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
@@ -48,6 +51,8 @@ void registerInpatientRepositories(ServiceLocator& locator) {
   });
   locator.registerLazySingleton<OnboardingRepository>(
       [&locator] { return std::make_shared<OnboardingRepository>(locator.get<ApiClient>()); });
+  locator.registerLazySingleton<FacilitySetupRepository>(
+      [&locator] { return std::make_shared<FacilitySetupRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<BedActionsRepository>(
       [&locator] { return std::make_shared<BedActionsRepository>(locator.get<ApiClient>()); });
   locator.registerLazySingleton<BarcodeAdministrationRepository>([&locator] {
@@ -73,6 +78,10 @@ void registerInpatient(const FeatureRegistries& registries) {
   });
   registries.screens.add(u"OnboardingWizardScreen"_s,
                          [](const ScreenContext&) { return new OnboardingWizardScreen(); });
+  registries.screens.add(u"StaffManagementScreen"_s,
+                         [](const ScreenContext&) { return new StaffManagementScreen(); });
+  registries.screens.add(u"FacilityInfrastructureScreen"_s,
+                         [](const ScreenContext&) { return new FacilityInfrastructureScreen(); });
   registries.screens.add(u"InpatientDirectoryScreen"_s, [](const ScreenContext& context) {
     return new InpatientDirectoryScreen(context.router, inpatientProvider());
   });

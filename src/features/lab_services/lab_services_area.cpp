@@ -1,18 +1,25 @@
 #include "features/lab_services/lab_services_area.h"
 
+#include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/service_locator.h"
+#include "features/lab/data/lis_repository.h"
 #include "features/lab_services/data/commissions_repository.h"
 #include "features/lab_services/data/lab_operations_repository.h"
 #include "features/lab_services/data/lab_services_repository.h"
 #include "features/lab_services/data/pathology_repository.h"
 #include "features/lab_services/data/reagent_repository.h"
+#include "features/lab_services/ui/ai_microscopy_screen.h"
 #include "features/lab_services/ui/calculated_formulas_screen.h"
+#include "features/lab_services/ui/claim_scrubber_sheet.h"
+#include "features/lab_services/ui/commissions_screen.h"
 #include "features/lab_services/ui/panic_alerts_screen.h"
 #include "features/lab_services/ui/pathology_screen.h"
+#include "features/lab_services/ui/smear_vision_analysis.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 
 namespace hc {
 
@@ -44,6 +51,21 @@ void registerLabServices(const FeatureRegistries& registries) {
   registries.screens.add(u"PanicAlertsScreen"_s, [](const ScreenContext&) -> QWidget* {
     return new PanicAlertsScreen(serviceLocator().get<LabServicesRepository>());
   });
+  registries.screens.add(u"CommissionsScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new CommissionsScreen(serviceLocator().get<CommissionsRepository>());
+  });
+  registries.screens.add(u"AiMicroscopyScreen"_s, [](const ScreenContext&) -> QWidget* {
+    return new AiMicroscopyScreen(serviceLocator().get<LabServicesRepository>());
+  });
+  registries.dialogs.addDialog(u"ClaimScrubberSheet"_s, [](const DialogArguments& arguments) {
+    return new ClaimScrubberSheet(serviceLocator().get<LabOperationsRepository>(),
+                                  arguments.text(u"requisition"_s), isArabicUi());
+  });
+  registries.dialogs.addOpener(
+      u"runSmearVisionAnalysis"_s, [](QWidget* context, const DialogArguments& arguments) {
+        runSmearVisionAnalysis(context, serviceLocator().get<LisRepository>(),
+                               arguments.integer(u"specimenId"_s), arguments.flag(u"arabic"_s));
+      });
 }
 
 }  // namespace hc

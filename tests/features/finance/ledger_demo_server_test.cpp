@@ -6,8 +6,11 @@
 #include "features/finance/state/finance_notifier.h"
 #include "features/finance/state/financial_reports_notifier.h"
 #include "features/finance/state/quick_voucher_action.h"
+#include "features/finance/state/tpa_claims_notifier.h"
 #include "features/finance/state/waterfall_notifier.h"
 #include "ledger_fixture.h"
+
+#include <set>
 
 namespace hc {
 namespace {
@@ -116,6 +119,37 @@ TEST_F(LedgerDemoServerTest, SurgeryCaseRowsAreAlsoTheWaterfallsSplits) {
   EXPECT_EQ(waterfall.state().splits.at(0).settledByName, "Demo Accountant");
   // Settled once only.
   EXPECT_FALSE(test::await(waterfall.settleSplit(pending.id)));
+}
+
+TEST_F(LedgerDemoServerTest, ClaimsInEveryStatusAndADeniedOneAppealedOnce) {
+  TpaClaimsNotifier claims{ledger};
+  test::await(claims.loadClaims());
+  std::set<ClaimStatus> statuses;
+  for (const TpaClaim& claim : claims.state().claims) statuses.insert(claim.status);
+  EXPECT_EQ(statuses.size(), kClaimStatuses.size()) << "every status, PENDING read as in review";
+  EXPECT_GT(claims.state().totalDenied, Money());
+
+  claims.setStatusFilter(QStringLiteral("denied"));
+  const TpaClaim denied = tpaVisibleClaims(claims.state()).at(0);
+  EXPECT_TRUE(test::await(claims.appealClaim(denied.id, QStringLiteral("Imaging attached"))));
+  test::await(claims.loadClaims());
+  claims.setStatusFilter(QStringLiteral("appealed"));
+  bool appealed = false;
+  for (const TpaClaim& claim : tpaVisibleClaims(claims.state())) appealed |= claim.id == denied.id;
+  EXPECT_TRUE(appealed);
+  // A claim no longer denied is not appealed again.
+  EXPECT_FALSE(test::await(claims.appealClaim(denied.id, QStringLiteral("Again"))));
+  EXPECT_EQ(claims.state().error, QStringLiteral("Only a denied claim can be appealed."));
+
+  // The scrubber's decision, straight to the server.
+  const ApiReply decided = test::await(client->post(
+      QStringLiteral("finance/tpa-claims/"), Json{{"claim_id", denied.id},
+                                                  {"status", "PARTIAL"},
+                                                  {"approved_amount", 100},
+                                                  {"denial_code", "CO-45"},
+                                                  {"denial_reason", "Fee schedule"}}));
+  EXPECT_EQ(decided.body["data"]["status"], "PARTIAL");
+  EXPECT_EQ(decided.body["data"]["approved_amount"], "100.00");
 }
 
 }  // namespace

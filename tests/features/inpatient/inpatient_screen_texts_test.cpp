@@ -151,7 +151,8 @@ TEST_F(InpatientScreenTexts, ReservedAndMaintenanceBedsAreNotShownAsFree) {
   }
 }
 
-TEST_F(InpatientScreenTexts, CommandCentreHousekeepingAndOnboardingSpeakTheUsersLanguage) {
+TEST_F(InpatientScreenTexts,
+       CommandCentreHousekeepingOnboardingStaffAndSetUpSpeakTheUsersLanguage) {
   for (const QString& route : {u"/hospital/master-dashboard"_s, u"/hospital/housekeeping"_s,
                                u"/hospital/onboarding/wizard"_s}) {
     QWidget* screen = open(route);

@@ -7,6 +7,7 @@
 #include "core/network/api_client_error.h"
 #include "core/session_manager.h"
 #include "features/lab_services/data/analyte_dictionary.h"
+#include "features/lab_services/data/commissions_repository.h"
 #include "features/lab_services/data/lab_services_repository.h"
 #include "support/await.h"
 #include "support/fake_secure_storage.h"
@@ -74,6 +75,23 @@ TEST_F(LabServicesDemoTest, AFormulaIsDeployedForItsTarget) {
   const std::vector<Json> formulas = test::await(lab.loadFormulas());
   ASSERT_EQ(formulas.size(), 2u);
   EXPECT_EQ(textOr(formulas[1], "target_analyte_name"), u"Glucose (Fasting)"_s);
+}
+
+TEST_F(LabServicesDemoTest, CommissionsAreSettledByDoctorAndRangeAndRecalculated) {
+  CommissionsRepository commissions(client);
+  std::vector<CommissionLedgerEntry> lines = test::await(commissions.fetchLedgers());
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_FALSE(lines[0].isPaidOut);
+  const Json settled = test::await(commissions.settleBatch(1, u"2026-01-01"_s, u"2026-12-31"_s));
+  EXPECT_EQ(settled.value("settled", 0), 2);
+  lines = test::await(commissions.fetchLedgers());
+  EXPECT_TRUE(lines[0].isPaidOut && lines[1].isPaidOut);
+  EXPECT_FALSE(lines[2].isPaidOut);
+  EXPECT_THROW(test::await(commissions.settleBatch(1, u"2026"_s, u"2026-12-31"_s)), ApiClientError);
+
+  const ApiReply recalculated = test::await(client->post(u"lis/commissions/recalculate/7/"_s));
+  EXPECT_EQ(textOr(recalculated.body, "commission_earned_yer"), u"1250.05"_s);
+  EXPECT_THROW(test::await(client->post(u"lis/commissions/recalculate/404/"_s)), ApiClientError);
 }
 
 }  // namespace

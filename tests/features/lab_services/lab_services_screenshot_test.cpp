@@ -2,23 +2,32 @@
 // the interval dialog and the catalogue sync sheet in Arabic and English
 // into <build>/test-output/lab_services/ for people to look at.
 
+#include "features/lab_services/ui/ai_microscopy_screen.h"
 #include "features/lab_services/ui/calculated_formulas_screen.h"
 #include "features/lab_services/ui/catalog_sync_sheet.h"
+#include "features/lab_services/ui/claim_scrubber_sheet.h"
+#include "features/lab_services/ui/commissions_screen.h"
 #include "features/lab_services/ui/panic_alerts_screen.h"
 #include "features/lab_services/ui/pathology_screen.h"
 #include "features/lab_services/ui/test_dictionary_screen.h"
 
+#include "core/async.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/lab_services/data/commissions_repository.h"
 #include "features/lab_services/data/pathology_repository.h"
 #include "lab_services_test_fixture.h"
+#include "shell/quick_actions/ui/feature_openers.h"
 #include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/lazy_list_view.h"
+#include "support/fake_file_picker.h"
 #include "support/test_output.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 namespace hc {
 namespace {
@@ -230,6 +239,126 @@ TEST_F(LabServicesScreenshotTest, PanicAlertsBothTabsAndReadBackInBothLanguages)
     screen->findChild<QTabBar*>(u"panicTabs"_s)->setCurrentIndex(1);
     QCoreApplication::processEvents();
     save(u"panic_resolved"_s, language);
+    delete screen;
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, CommissionLedgerErrorViewAndSettleDialogInBothLanguages) {
+  const ServerJson ledger{{"data",
+                           {{{"id", 1},
+                             {"doctor_name", "Dr. Huda Nasser"},
+                             {"requisition_number", "REQ-2026-000012"},
+                             {"total_requisition_revenue", 18500},
+                             {"commission_earned", 1850},
+                             {"currency", "YER"},
+                             {"is_paid_out", false}},
+                            {{"id", 2},
+                             {"doctor_name", "Dr. Khaled Al-Amri"},
+                             {"requisition_number", "REQ-2026-000004"},
+                             {"total_requisition_revenue", 4000},
+                             {"commission_earned", 400},
+                             {"currency", "YER"},
+                             {"is_paid_out", true}}}}};
+  window.resize(820, 760);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    server.on("GET", u"/api/lis/commissions/ledgers/"_s, Reply::json(200, ledger));
+    auto* screen = new CommissionsScreen(serviceLocator().get<CommissionsRepository>(), &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([screen] {
+      auto* list = screen->findChild<LazyListView*>(u"commissionList"_s);
+      return !screen->isLoading() && slotCards(*list).size() == 2;
+    }));
+    save(u"commissions"_s, language);
+    screen->openSettleDialog();
+    save(u"commission_settle_dialog"_s, language);
+    closeOverlays();
+    server.on("GET", u"/api/lis/commissions/ledgers/"_s, Reply::drop());
+    fireAndForget(screen->loadCommissionLedger());
+    ASSERT_TRUE(test::waitUntil([screen] { return screen->error().has_value(); }));
+    save(u"commissions_error"_s, language);
+    delete screen;
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, ClaimScrubberCleanAndAtRiskInBothLanguages) {
+  BottomSheet::setAnimationDuration(0);
+  const auto item = [](const char* analyte, const char* cpt, const char* status,
+                       const char* reason) {
+    return ServerJson{
+        {"analyte", analyte}, {"cpt", cpt}, {"scrub_status", status}, {"reason", reason}};
+  };
+  server.on("GET", u"/api/lis/rcm/scrub/7/"_s,
+            Reply::json(200, {{"requisition_number", "REQ-2026-000007"},
+                              {"primary_dx", "E11.9"},
+                              {"clean_claim", true},
+                              {"scrub_items",
+                               {item("HbA1c", "83036", "CLEAN", "Diabetes follow-up is covered."),
+                                item("Complete Blood Count", "85025", "CLEAN",
+                                     "Supported by the primary diagnosis.")}}}));
+  server.on("GET", u"/api/lis/rcm/scrub/12/"_s,
+            Reply::json(200, {{"requisition_number", "REQ-2026-000012"},
+                              {"primary_dx", "N18.3"},
+                              {"clean_claim", false},
+                              {"scrub_items",
+                               {item("Complete Blood Count", "85025", "CLEAN",
+                                     "Supported by the primary diagnosis."),
+                                item("Lipid Panel", "80061", "DENIAL_RISK",
+                                     "ICD-10 N18.3 does not establish medical necessity for "
+                                     "CPT 80061.")}}}));
+  window.resize(820, 760);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    for (const char* requisition : {"7", "12"}) {
+      openClaimScrubberSheet(&window, QString::fromLatin1(requisition));
+      auto* sheet = child<ClaimScrubberSheet>(u"claimScrubberSheet"_s);
+      ASSERT_NE(sheet, nullptr);
+      ASSERT_TRUE(test::waitUntil([sheet] { return !sheet->isLoading(); }));
+      save(std::string_view(requisition) == "7" ? u"claim_scrubber_clean"_s
+                                                : u"claim_scrubber_at_risk"_s,
+           language);
+      closeOverlays();
+    }
+  }
+}
+
+TEST_F(LabServicesScreenshotTest, MicroscopyWithAReportInBothLanguages) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString frame = dir.filePath(u"smear.png"_s);
+  QImage image(480, 200, QImage::Format_RGB32);
+  image.fill(QColor(0xF3, 0xD6, 0xDC));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 40; ++i) {
+    painter.setBrush(QColor(0xC2, 0x41, 0x5B, 180));
+    painter.drawEllipse(QPointF((i * 97) % 480, (i * 53) % 200), 14, 14);
+  }
+  painter.end();
+  ASSERT_TRUE(image.save(frame));
+  test::ScopedFilePicker picker;
+  server.on("POST", u"/api/lis/ai/vision/microscopy/"_s,
+            Reply::json(200, {{"model_version", "pbs-vision-2.3"},
+                              {"confidence", 0.94},
+                              {"rbc_morphology",
+                               {{"predominant_pattern", "Target cells"},
+                                {"poikilocytosis", {"Target cells", "Ovalocytes"}}}},
+                              {"platelet_estimate", "Adequate"}}));
+  window.resize(820, 1100);
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    auto* screen = new AiMicroscopyScreen(repository(), &window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    picker->answers.push_back({frame});
+    test::await(screen->pickMicroscopyFrame());
+    test::await(screen->runMicroscopyInference());
+    ASSERT_TRUE(screen->result().has_value());
+    auto* json = screen->findChild<QLabel*>(u"microscopyJson"_s);
+    ASSERT_TRUE(test::waitUntil([json] { return json->height() >= json->sizeHint().height(); }));
+    save(u"ai_microscopy"_s, language);
     delete screen;
   }
 }

@@ -248,7 +248,11 @@ TEST_F(TestDictionaryScreenTest, TheIntervalChecksRunInOrderAndOnlyAPassingInter
                                       {"normal_high", 110.0},
                                       {"panic_low", nullptr},
                                       {"panic_high", 450.0}}}));
-  EXPECT_EQ(child<ReferenceIntervalDialog>(u"referenceIntervalDialog"_s), nullptr);
+  // The dialog closes once the save is in (its deletion may wait a turn).
+  EXPECT_TRUE(test::waitUntil([this] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return child<ReferenceIntervalDialog>(u"referenceIntervalDialog"_s) == nullptr;
+  }));
 }
 
 TEST_F(TestDictionaryScreenTest, TheBridgeReportsItsCountInArabicInBothLanguagesAndReloads) {

@@ -142,7 +142,7 @@ TEST_F(PartnerPortalScreenTest, EachRoleAndPageGetsItsDashboard) {
       {"LAB_TECH", "/hospital/labs", "registeredLabDashboard"},
       {"RAD_TECH", "/radiology/viewer", "RadiologyPartnerDashboard"},
       {"SUPPLIER", "/partner/pharmacy", "supplierPartnerDashboard"},
-      {"AGGREGATOR", "/partner/pharmacy", "AggregatorPartnerDashboard"},
+      {"AGGREGATOR", "/partner/pharmacy", "aggregatorDashboard"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.location);

@@ -30,6 +30,13 @@ class DateTimePickerTest : public test::WidgetTest {
     });
     QCoreApplication::processEvents();
   }
+  void startPickRange(QDate start, QDate end, QDate first, QDate last) {
+    launch([this, start, end, first, last]() -> QCoro::Task<> {
+      pickedRange = co_await pickDateRange(&window, start, end, first, last);
+      rangeDone = true;
+    });
+    QCoreApplication::processEvents();
+  }
   void startPickTime(QTime initial) {
     launch([this, initial]() -> QCoro::Task<> {
       pickedTime = co_await pickTime(&window, initial);
@@ -46,7 +53,9 @@ class DateTimePickerTest : public test::WidgetTest {
   QWidget window;
   std::optional<QDate> pickedDate;
   std::optional<QTime> pickedTime;
+  std::optional<DateRange> pickedRange;
   bool dateDone = false;
+  bool rangeDone = false;
   bool timeDone = false;
 };
 
@@ -79,6 +88,86 @@ TEST_F(DateTimePickerTest, RequestsAreNormalisedBeforeThePickerSeesThem) {
   EXPECT_EQ(picker->timeRequests, std::vector<QTime>{QTime(9, 41)}) << "now, to the minute";
   EXPECT_EQ(pickedTime, QTime(14, 30));
   EXPECT_EQ(pickedDate, std::nullopt) << "answers run out: cancelled";
+}
+
+TEST_F(DateTimePickerTest, RangeRequestsKeepBothDaysInsideTheBoundsInOrder) {
+  test::ScopedDateTimePicker picker;
+  struct Case {
+    const char* name;
+    QDate start, end, first, last;
+    DateRangePickRequest seen;
+  };
+  const QDate jan1(2026, 1, 1), jan31(2026, 1, 31), today(2026, 1, 15);
+  const Case cases[] = {
+      {"inside",
+       QDate(2026, 1, 5),
+       QDate(2026, 1, 9),
+       jan1,
+       jan31,
+       {{QDate(2026, 1, 5), QDate(2026, 1, 9)}, jan1, jan31}},
+      {"end before start",
+       QDate(2026, 1, 9),
+       QDate(2026, 1, 5),
+       jan1,
+       jan31,
+       {{QDate(2026, 1, 5), QDate(2026, 1, 9)}, jan1, jan31}},
+      {"both outside",
+       QDate(2025, 6, 1),
+       QDate(2026, 3, 1),
+       jan31,
+       jan1,
+       {{jan1, jan31}, jan1, jan31}},
+      {"no days: today", QDate(), QDate(), QDate(), QDate(), {{today, today}, QDate(), QDate()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->rangeRequests.clear();
+    startPickRange(c.start, c.end, c.first, c.last);
+    settle();
+    ASSERT_EQ(picker->rangeRequests.size(), 1u);
+    EXPECT_EQ(picker->rangeRequests.front(), c.seen);
+  }
+  EXPECT_EQ(pickedRange, std::nullopt) << "no answer queued: cancelled";
+  picker->ranges = {DateRange{jan1, today}};
+  startPickRange(jan1, today, {}, {});
+  settle();
+  EXPECT_EQ(pickedRange, (DateRange{jan1, today}));
+}
+
+TEST_F(DateTimePickerTest, RangeDialogChoosesTheFirstThenTheLastDayAndNeverEndsBeforeStart) {
+  setLanguage("en");
+  window.resize(600, 640);
+  showActive(window);
+  startPickRange(QDate(2026, 1, 5), QDate(2026, 1, 9), QDate(2026, 1, 1), QDate(2026, 2, 28));
+  auto* panel = window.findChild<DateRangePickerPanel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->selectedRange(), (DateRange{QDate(2026, 1, 5), QDate(2026, 1, 9)}));
+  EXPECT_EQ(panel->findChild<QLabel*>(u"pickerSelection"_s)->text(),
+            u"5 January 2026  \u2794  9 January 2026"_s);
+
+  panel->choose(QDate(2026, 1, 20));  // the first day
+  EXPECT_EQ(panel->selectedRange(), (DateRange{QDate(2026, 1, 20), QDate(2026, 1, 20)}));
+  panel->choose(QDate(2026, 1, 12));  // before it: the first day again
+  EXPECT_EQ(panel->selectedRange(), (DateRange{QDate(2026, 1, 12), QDate(2026, 1, 12)}));
+  // From the keyboard: the arrows move, Enter chooses the last day.
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && panel->calendar()->isAncestorOf(focus));
+  panel->calendar()->setSelectedDate(QDate(2026, 1, 12));
+  QTest::keyClick(focus, Qt::Key_Down);
+  QTest::keyClick(focus, Qt::Key_Return);
+  EXPECT_EQ(panel->selectedRange(), (DateRange{QDate(2026, 1, 12), QDate(2026, 1, 19)}));
+  EXPECT_FALSE(rangeDone) << "Enter chooses a day; OK takes the span";
+  QTest::mouseClick(panel->findChild<QPushButton*>(u"pickerOk"_s), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(rangeDone);
+  EXPECT_EQ(pickedRange, (DateRange{QDate(2026, 1, 12), QDate(2026, 1, 19)}));
+
+  rangeDone = false;
+  startPickRange(QDate(2026, 1, 5), QDate(2026, 1, 9), {}, {});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(rangeDone);
+  EXPECT_EQ(pickedRange, std::nullopt);
 }
 
 TEST_F(DateTimePickerTest, DateDialogMovesWithArrowsWithinTheRangeAndPicksOnEnter) {

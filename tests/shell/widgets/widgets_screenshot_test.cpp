@@ -378,6 +378,19 @@ TEST_F(WidgetsScreenshotTest, InsuranceCards) {
 TEST_F(WidgetsScreenshotTest, DateAndTimePickers) {
   for (const char* language : {"ar", "en"}) {
     setLanguage(language);
+    {
+      QWidget window;
+      window.resize(560, 640);
+      showActive(window);
+      auto* panel = new DateRangePickerPanel(
+          {{QDate(2026, 1, 4), QDate(2026, 1, 15)}, QDate(2020, 1, 1), QDate(2027, 1, 15)});
+      CentredDialog* dialog = CentredDialog::open(&window, panel);
+      QApplication::processEvents();
+      EXPECT_EQ(panel->layoutDirection(), isArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
+      test::saveScreenshot(window, u"widgets"_s,
+                           u"date_range_picker_%1"_s.arg(QLatin1String(language)));
+      dialog->dismiss();
+    }
     for (const bool date : {true, false}) {
       const QString name =
           u"%1_picker_%2"_s.arg(date ? u"date"_s : u"time"_s, QLatin1String(language));

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -387,6 +388,130 @@ std::string monthStart() {
   return QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString();
 }
 
+// The insurance claims: one in every status, one of them still sent as
+// "PENDING" the way older claim services name a claim in review.
+struct TpaClaimDemoData {
+  std::vector<ServerJson> claims;
+  std::vector<std::string> appealIds;  // "offline_id"s of the appeals taken
+};
+
+ServerJson tpaClaimRow(long long id, const char* reference, const char* patient,
+                       const char* company, long long policy, const char* billed,
+                       const char* approved, const char* status, const char* display,
+                       const char* denialCode, const char* denialReason) {
+  return {{"id", id},
+          {"claim_reference", reference},
+          {"patient", std::to_string(9000 + id)},
+          {"patient_name", patient},
+          {"insurance_policy", policy},
+          {"company_name", company},
+          {"master_invoice", 7000 + id},
+          {"total_billed_amount", billed},
+          {"approved_amount", approved},
+          {"co_payment_deductible", "0.00"},
+          {"currency", "YER"},
+          {"status", status},
+          {"status_display", display},
+          {"submission_date", ledgerDay(static_cast<int>(id) * 2)},
+          {"adjudication_date", ServerJson()},
+          {"denial_code", denialCode},
+          {"denial_reason", denialReason},
+          {"icd10_diagnosis_codes", ServerJson::array({"K35.80"})},
+          {"itemized_services_json", ServerJson::array()}};
+}
+
+void seedTpaClaimDemo(TpaClaimDemoData& demo) {
+  demo.claims = {
+      tpaClaimRow(1, "CLM-2026-0101", "Ahmed Saleh Al-Hakimi", "Yemen General Insurance", 4401,
+                  "18500.00", "0.00", "SUBMITTED", "Submitted", "", ""),
+      tpaClaimRow(2, "CLM-2026-0102", "Fatima Ali Nasser", "Saba Takaful", 4402, "42000.00", "0.00",
+                  "PENDING", "In Review", "", ""),
+      tpaClaimRow(3, "CLM-2026-0103", "Mohammed Abdullah Qasem", "Yemen General Insurance", 4403,
+                  "125000.00", "125000.00", "APPROVED", "Approved", "", ""),
+      tpaClaimRow(4, "CLM-2026-0104", "Huda Yahya Al-Ansi", "Trust Yemen Insurance", 4404,
+                  "64000.00", "48000.00", "PARTIAL", "Partially Paid", "CO-45",
+                  "Charge exceeds the contracted fee schedule."),
+      tpaClaimRow(5, "CLM-2026-0105", "Omar Hassan Ba-Wazir", "Saba Takaful", 4405, "31500.00",
+                  "0.00", "DENIED", "Denied", "CO-50",
+                  "Not deemed a medical necessity by the payer."),
+      tpaClaimRow(6, "CLM-2026-0106", "Amal Saeed Al-Maqtari", "Trust Yemen Insurance", 4406,
+                  "22750.00", "0.00", "APPEALED", "Under Appeal", "CO-16",
+                  "Claim lacks information needed for adjudication."),
+      tpaClaimRow(7, "CLM-2026-0107", "Khaled Mansour Al-Sharabi", "Yemen General Insurance", 4407,
+                  "9800.00", "0.00", "DRAFT", "Draft", "", ""),
+      tpaClaimRow(8, "CLM-2026-0108", "Samira Ahmed Al-Eryani", "Saba Takaful", 4408, "56300.00",
+                  "0.00", "DENIED", "Denied", "CO-97",
+                  "Service included in another procedure already paid."),
+  };
+}
+
+ServerJson* tpaDemoClaim(TpaClaimDemoData& demo, long long id) {
+  for (ServerJson& claim : demo.claims)
+    if (claim["id"] == id) return &claim;
+  return nullptr;
+}
+
+std::optional<long long> tpaClaimId(const ServerJson& value) {
+  return ledgerWholeNumber(value);
+}
+
+// GET: every claim, or those of the asked "status" (its server code).
+Reply listTpaClaims(const TpaClaimDemoData& demo, const ReceivedRequest& r) {
+  const std::string wanted = r.queryItem(QStringLiteral("status")).toUpper().toStdString();
+  ServerJson rows = ServerJson::array();
+  for (const ServerJson& claim : demo.claims) {
+    std::string status = claim["status"].get<std::string>();
+    if (status == "PENDING") status = "IN_REVIEW";
+    if (wanted.empty() || status == wanted) rows.push_back(claim);
+  }
+  return Reply::success(rows);
+}
+
+// POST {"claim_id", "status", "approved_amount", "denial_code",
+// "denial_reason"}: the payer's decision on a claim.
+Reply adjudicateTpaClaim(TpaClaimDemoData& demo, const ServerJson& body) {
+  const auto id = body.is_object() ? tpaClaimId(body.value("claim_id", ServerJson()))
+                                   : std::optional<long long>();
+  ServerJson* claim = id ? tpaDemoClaim(demo, *id) : nullptr;
+  if (!claim) return Reply::error(404, QStringLiteral("No such insurance claim."));
+  const std::string status = ledgerText(body, "status");
+  static const std::map<std::string, std::string> kDisplays{{"APPROVED", "Approved"},
+                                                            {"PARTIAL", "Partially Paid"},
+                                                            {"DENIED", "Denied"},
+                                                            {"APPEALED", "Under Appeal"}};
+  const auto display = kDisplays.find(status);
+  if (display == kDisplays.end())
+    return Reply::error(400, QStringLiteral("Unknown adjudication decision."));
+  const auto approved = ledgerCents(body.value("approved_amount", ServerJson()));
+  if (!approved || *approved < 0)
+    return Reply::error(400, QStringLiteral("The approved amount must be 0 or more."));
+  (*claim)["status"] = status;
+  (*claim)["status_display"] = display->second;
+  (*claim)["approved_amount"] = ledgerFixed(*approved);
+  (*claim)["adjudication_date"] = ledgerDay(0);
+  const bool refusal = status == "DENIED" || status == "PARTIAL";
+  (*claim)["denial_code"] = refusal ? ledgerText(body, "denial_code") : "";
+  (*claim)["denial_reason"] = refusal ? ledgerText(body, "denial_reason") : "";
+  return Reply::success(*claim, QStringLiteral("Adjudication recorded."));
+}
+
+// POST {"appeal_justification", "offline_id"}: the appeal of a denied claim.
+Reply appealTpaClaim(TpaClaimDemoData& demo, long long id, const ServerJson& body) {
+  ServerJson* claim = tpaDemoClaim(demo, id);
+  if (!claim) return Reply::error(404, QStringLiteral("No such insurance claim."));
+  const std::string offlineId = ledgerText(body, "offline_id");
+  for (const std::string& taken : demo.appealIds)  // a repeat of an appeal already taken
+    if (!offlineId.empty() && taken == offlineId) return Reply::success(*claim);
+  if ((*claim)["status"] != "DENIED")
+    return Reply::error(400, QStringLiteral("Only a denied claim can be appealed."));
+  std::string justification = ledgerText(body, "appeal_justification");
+  if (justification.find_first_not_of(" \t\r\n") == std::string::npos)
+    return Reply::error(400, QStringLiteral("Give the clinical justification of the appeal."));
+  (*claim)["status"] = "APPEALED";
+  (*claim)["status_display"] = "Under Appeal";
+  if (!offlineId.empty()) demo.appealIds.push_back(offlineId);
+  return Reply::success(*claim, QStringLiteral("Appeal submitted."));
+}
 }  // namespace
 
 void addFinanceLedgerDemo(DevServer& server) {
@@ -429,6 +554,25 @@ void addFinanceLedgerDemo(DevServer& server) {
   server.serveSignedIn("GET", QStringLiteral("/api/finance/reports/department-revenue/"),
                        [demo](const ReceivedRequest&, const Params&, const DemoUser&) {
                          return Reply::success(departmentsJson(*demo));
+                       });
+
+  auto claims = std::make_shared<TpaClaimDemoData>();
+  seedTpaClaimDemo(*claims);
+  server.serveSignedIn("GET", QStringLiteral("/api/finance/tpa-claims/"),
+                       [claims](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return listTpaClaims(*claims, r);
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/tpa-claims/"),
+                       [claims](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return adjudicateTpaClaim(*claims, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/tpa-claims/:id/appeal/"),
+                       [claims](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         const auto id =
+                             tpaClaimId(ServerJson(p.at(QStringLiteral("id")).toStdString()));
+                         if (!id)
+                           return Reply::error(404, QStringLiteral("No such insurance claim."));
+                         return appealTpaClaim(*claims, *id, r.json());
                        });
 }
 

@@ -3,7 +3,9 @@
 // bedside rounds and discharges (the emergency list is the acute area's), the
 // ward map's bed telemetry, status toggle and sanitation, the one-click
 // discharge's unbilled charges and finalization, and the bedside medication
-// administration by barcode (its audit token checked as the server does).
+// administration by barcode (its audit token checked as the server does), and
+// the facility's staff roster, departments and set-up (wards with their
+// generated beds join the ward map).
 //
 // Three wards with beds in every state; admitting to a bed that is not free
 // is refused ("Bed is not available.") so that a refusal can be tried by
@@ -17,6 +19,7 @@
 #include <QMessageAuthenticationCode>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -422,6 +425,173 @@ void addOnboardingDemo(DevServer& server, const std::shared_ptr<InpatientDemo>& 
 
 }  // namespace
 
+// The facility's staff roster and departments: the staff screen toggles and
+// hires, the infrastructure screen creates departments, wards with their beds
+// (which join the ward map) and assigns doctors.
+struct StaffDemo {
+  ServerJson staff = ServerJson::array();
+  ServerJson departments = ServerJson::array();
+  long long nextStaff = 120;
+  long long nextDepartment = 10;
+  long long nextWard = 10;
+  long long nextBed = 100;
+};
+
+ServerJson staffRecord(long long id, const char* first, const char* last, const char* username,
+                       const char* role, const char* roleDisplay, bool active,
+                       const char* department) {
+  return {{"id", id},
+          {"username", username},
+          {"email", std::string(username) + "@demo-hospital.example"},
+          {"first_name", first},
+          {"last_name", last},
+          {"full_name", std::string(first) + " " + last},
+          {"role", role},
+          {"role_display", roleDisplay},
+          {"is_active", active},
+          {"department", department}};
+}
+
+const char* staffRoleDisplay(const std::string& role) {
+  static const std::map<std::string, const char*> names{{"SURGEON", "Surgeon"},
+                                                        {"DOCTOR", "Doctor"},
+                                                        {"NURSE", "Nurse"},
+                                                        {"RECEPTIONIST", "Receptionist"},
+                                                        {"CASHIER", "Cashier"},
+                                                        {"LAB_TECH", "Laboratory Technician"},
+                                                        {"RAD_TECH", "Radiology Technician"},
+                                                        {"IPD_MANAGER", "Ward Manager"}};
+  const auto found = names.find(role);
+  return found == names.end() ? "Staff" : found->second;
+}
+
+void addStaffDemo(DevServer& server, const std::shared_ptr<InpatientDemo>& ward) {
+  auto demo = std::make_shared<StaffDemo>();
+  demo->departments = ServerJson::array({{{"id", 1}, {"name", "Internal Medicine"}, {"code", "IM"}},
+                                         {{"id", 2}, {"name", "Surgery"}, {"code", "SURG"}},
+                                         {{"id", 4}, {"name", "Cardiology"}, {"code", "CARD"}}});
+  demo->staff = ServerJson::array(
+      {staffRecord(101, "Khaled", "Nasser", "dr.khaled", "SURGEON", "Surgeon", true, "Surgery"),
+       staffRecord(102, "Huda", "Saeed", "dr.huda", "DOCTOR", "Doctor", true, "Cardiology"),
+       staffRecord(103, "Amal", "Yousef", "nurse.amal", "NURSE", "Nurse", true,
+                   "Internal Medicine"),
+       staffRecord(104, "Sami", "Ali", "lab.sami", "LAB_TECH", "Laboratory Technician", true,
+                   "General"),
+       staffRecord(105, "Omar", "Fadel", "cashier.omar", "CASHIER", "Cashier", false, "General")});
+
+  server.serveSignedIn("GET", QStringLiteral("/api/hospital/staff/"),
+                       [demo](const test::ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(demo->staff); });
+  server.serveSignedIn("GET", QStringLiteral("/api/catalog/departments/"),
+                       [demo](const test::ReceivedRequest&, const DevServer::RouteParams&,
+                              const DemoUser&) { return Reply::success(demo->departments); });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/staff/"),
+      [demo](const test::ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        const auto text = [&body](const char* key) {
+          return body.is_object() && body.contains(key) && body[key].is_string()
+                     ? body[key].get<std::string>()
+                     : std::string();
+        };
+        const std::string username = text("username");
+        if (username.empty() || text("password").empty()) {
+          return Reply::error(400, QStringLiteral("Username and password are required."));
+        }
+        for (const auto& staff : demo->staff) {
+          if (staff["username"] == username) {
+            return Reply::error(400, QStringLiteral("This username is already taken."));
+          }
+        }
+        std::string department = "General";
+        if (body.contains("department_id")) {
+          for (const auto& d : demo->departments)
+            if (d["id"] == body["department_id"]) department = d["name"].get<std::string>();
+        }
+        const std::string role = text("role").empty() ? "NURSE" : text("role");
+        ServerJson staff = staffRecord(demo->nextStaff++, text("first_name").c_str(),
+                                       text("last_name").c_str(), username.c_str(), role.c_str(),
+                                       staffRoleDisplay(role), true, department.c_str());
+        staff["email"] = text("email");
+        demo->staff.push_back(staff);
+        return Reply::success(staff, QStringLiteral("Staff member registered."));
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/staff/:id/toggle/"),
+      [demo](const test::ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long id = params.at(QStringLiteral("id")).toLongLong();
+        for (auto& staff : demo->staff) {
+          if (staff["id"] != id) continue;
+          staff["is_active"] = !staff["is_active"].get<bool>();
+          return Reply::success({{"id", id}, {"is_active", staff["is_active"]}},
+                                QStringLiteral("Access status toggled."));
+        }
+        return Reply::error(404, QStringLiteral("Staff member not found."));
+      });
+  server.serveSignedIn(
+      "POST", QStringLiteral("/api/hospital/infrastructure/setup/"),
+      [demo, ward](const test::ReceivedRequest& request, const DevServer::RouteParams&,
+                   const DemoUser&) {
+        const ServerJson body = request.json();
+        const std::string action =
+            body.is_object() ? body.value("action", std::string()) : std::string();
+        const std::string name =
+            body.is_object() && body.contains("name") && body["name"].is_string()
+                ? body["name"].get<std::string>()
+                : std::string();
+        if (action == "create_department") {
+          if (name.empty()) return Reply::error(400, QStringLiteral("A department needs a name."));
+          ServerJson department = {{"id", demo->nextDepartment++},
+                                   {"name", name},
+                                   {"code", body.value("code", std::string())}};
+          demo->departments.push_back(department);
+          return Reply::success(department, QStringLiteral("Department created."));
+        }
+        if (action == "create_ward") {
+          if (name.empty()) return Reply::error(400, QStringLiteral("A ward needs a name."));
+          ServerJson created = {
+              {"id", demo->nextWard++},
+              {"name", name},
+              {"ward_type", body.value("ward_type", std::string("general_medical"))},
+              {"ward_type_display", name}};
+          ward->wards.push_back(created);
+          return Reply::success(created, QStringLiteral("Ward created."));
+        }
+        if (action == "create_beds") {
+          const long long wardId = body.value("ward_id", 0LL);
+          const long long count = body.value("bed_count", 0LL);
+          if (count < 0 || count > 200) {
+            return Reply::error(400, QStringLiteral("Between 0 and 200 beds at a time."));
+          }
+          const std::string prefix = body.value("prefix", std::string("BED"));
+          for (long long i = 1; i <= count; ++i) {
+            const std::string number = prefix + "-" + std::to_string(i);
+            ward->beds.push_back(ipdBed(demo->nextBed++, number.c_str(), wardId, "available"));
+          }
+          return Reply::success({{"ward_id", wardId}, {"created", count}},
+                                QStringLiteral("Beds generated."));
+        }
+        return Reply::error(400, QStringLiteral("Unknown set-up action."));
+      });
+  server.serveSignedIn(
+      "PATCH", QStringLiteral("/api/hospital/doctors/:id/assign/"),
+      [demo](const test::ReceivedRequest& request, const DevServer::RouteParams& params,
+             const DemoUser&) {
+        const long long id = params.at(QStringLiteral("id")).toLongLong();
+        const ServerJson body = request.json();
+        for (auto& staff : demo->staff) {
+          if (staff["id"] != id) continue;
+          for (const auto& d : demo->departments) {
+            if (body.is_object() && d["id"] == body.value("department_id", ServerJson())) {
+              staff["department"] = d["name"];
+            }
+          }
+          return Reply::success(staff, QStringLiteral("Doctor assigned."));
+        }
+        return Reply::error(404, QStringLiteral("Doctor not found."));
+      });
+}
+
 AdmitToWard addInpatientDemo(DevServer& server) {
   auto demo = ipdDemoRecords();
 
@@ -697,6 +867,7 @@ AdmitToWard addInpatientDemo(DevServer& server) {
       });
 
   addOnboardingDemo(server, demo);
+  addStaffDemo(server, demo);
 
   return [demo](const WardAdmission& admission) -> std::optional<QString> {
     ServerJson* bed = ipdBedById(*demo, admission.bedId);

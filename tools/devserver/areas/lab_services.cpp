@@ -18,14 +18,34 @@
 // unknown case). Critical values: three alerts (two pending, one read back);
 // a resolve with a clinician's name and the read-back confirmed records the
 // technician and the time (400 otherwise).
+//
+// Referral commissions: five ledger lines of two referring doctors (one
+// settled) served from "lis/commissions/ledgers/" as {"data": [...]}; a
+// batch settlement pays a doctor's pending lines created within the date
+// range and answers how many it settled (400 for a doctor id that is no
+// integer or a date that is no yyyy-MM-dd); "lis/commissions/recalculate/<id>/"
+// recomputes the line of requisition <id> at 10 % of its bill (404 when the
+// requisition has none).
+//
+// The claim scrubber: "lis/rcm/scrub/<requisition>/" judges requisition 12
+// at risk (a lipid panel billed against a diagnosis that does not support
+// it) and any other requisition clean.
+//
+// The microscopy classifier: "lis/ai/vision/microscopy/" takes a multipart
+// image with "specimen_type" (the classifier screen) or "specimen_id" and
+// "sample_type" (the smear quick action) and answers fixed findings of a
+// blood smear or a urine sediment (400 without an image part).
 
 #include "areas/areas.h"
 #include "dev_server.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +66,7 @@ struct LabServicesRecords {
   long long nextFormulaId = 2;
   std::vector<ServerJson> pathologyCases;
   std::vector<ServerJson> alerts;
+  std::vector<ServerJson> commissions;
 
   ServerJson* byId(std::vector<ServerJson>& records, long long id) {
     for (ServerJson& r : records) {
@@ -175,6 +196,71 @@ void seed(LabServicesRecords& records) {
   };
 }
 
+ServerJson commissionLine(long long id, long long doctorId, const char* doctor,
+                          long long requisitionId, const char* requisition, double revenue,
+                          double earned, bool paid, const char* created) {
+  return {{"id", id},
+          {"doctor_id", doctorId},
+          {"doctor_name", doctor},
+          {"requisition_id", requisitionId},
+          {"requisition_number", requisition},
+          {"total_requisition_revenue", revenue},
+          {"commission_earned", earned},
+          {"currency", "YER"},
+          {"is_paid_out", paid},
+          {"created_at", created},
+          {"payout_date", paid ? ServerJson("2026-02-01T10:00:00Z") : ServerJson(nullptr)}};
+}
+
+std::vector<ServerJson> demoCommissions() {
+  return {
+      commissionLine(1, 1, "Dr. Huda Nasser", 12, "REQ-2026-000012", 18500, 1850, false,
+                     "2026-03-02T08:15:00Z"),
+      commissionLine(2, 1, "Dr. Huda Nasser", 9, "REQ-2026-000009", 7200, 720, false,
+                     "2026-02-26T11:40:00Z"),
+      commissionLine(3, 2, "Dr. Khaled Al-Amri", 7, "REQ-2026-000007", 12500.5, 1250.05, false,
+                     "2026-02-20T09:05:00Z"),
+      commissionLine(4, 2, "Dr. Khaled Al-Amri", 4, "REQ-2026-000004", 4000, 400, true,
+                     "2026-01-14T13:30:00Z"),
+      commissionLine(5, 1, "Dr. Huda Nasser", 2, "REQ-2026-000002", 9600, 960, true,
+                     "2026-01-05T08:00:00Z"),
+  };
+}
+
+// The text of one field of a multipart body; none when absent.
+std::optional<std::string> visionField(const QByteArray& body, const QByteArray& name) {
+  const QByteArray marker = "name=\"" + name + "\"";
+  const qsizetype at = body.indexOf(marker);
+  if (at < 0) return std::nullopt;
+  const qsizetype from = body.indexOf("\r\n\r\n", at);
+  if (from < 0) return std::nullopt;
+  const qsizetype end = body.indexOf("\r\n--", from + 4);
+  return body.mid(from + 4, end < 0 ? -1 : end - from - 4).toStdString();
+}
+
+ServerJson bloodSmearFindings() {
+  return {{"specimen_type", "blood_smear"},
+          {"model_version", "pbs-vision-2.3"},
+          {"confidence", 0.94},
+          {"rbc_morphology",
+           {{"predominant_pattern", "Target cells"},
+            {"poikilocytosis", {"Target cells", "Ovalocytes"}},
+            {"anisocytosis", "Mild"}}},
+          {"wbc_differential",
+           {{"neutrophils", 58}, {"lymphocytes", 32}, {"monocytes", 6}, {"eosinophils", 4}}},
+          {"platelet_estimate", "Adequate (approx. 220 x10^3/uL)"}};
+}
+
+ServerJson sedimentFindings() {
+  return {{"specimen_type", "urinalysis_sediment"},
+          {"model_version", "ua-sediment-1.8"},
+          {"confidence", 0.9},
+          {"sediment_summary", "Calcium oxalate crystals, 3-5 RBC/HPF"},
+          {"elements",
+           {{{"element", "Calcium oxalate crystals"}, {"per_hpf", "few"}},
+            {{"element", "RBC"}, {"per_hpf", "3-5"}}}}};
+}
+
 std::string textOf(const ServerJson& body, const char* key) {
   if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
   return body[key].get<std::string>();
@@ -273,6 +359,7 @@ void addLabServicesDemo(DevServer& server) {
   using namespace lab_services_demo;
   auto records = std::make_shared<LabServicesRecords>();
   seed(*records);
+  records->commissions = demoCommissions();
 
   // --- the test dictionary ---
   server.serveSignedIn(
@@ -386,6 +473,112 @@ void addLabServicesDemo(DevServer& server) {
         const std::string tech = textOf(user.profile, "full_name");
         (*alert)["resolved_by_tech_name"] = tech.empty() ? "Staff" : tech;
         return Reply::json(200, *alert);
+      });
+
+  // --- referral commissions ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/commissions/ledgers/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams&, const DemoUser&) {
+        ServerJson data = ServerJson::array();
+        for (const ServerJson& line : records->commissions) data.push_back(line);
+        return Reply::json(200, {{"count", data.size()}, {"data", data}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/commissions/ledgers/settle-batch/"_s,
+      [records](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        const ServerJson body = request.json();
+        if (!body.is_object() || !body.contains("doctor_id") ||
+            !body["doctor_id"].is_number_integer()) {
+          return badRequest("doctor_id must be an integer.");
+        }
+        const QDate start =
+            QDate::fromString(QString::fromStdString(textOf(body, "start_date")), Qt::ISODate);
+        const QDate end =
+            QDate::fromString(QString::fromStdString(textOf(body, "end_date")), Qt::ISODate);
+        if (!start.isValid() || !end.isValid()) {
+          return badRequest("start_date and end_date must be dates (YYYY-MM-DD).");
+        }
+        const long long doctor = body["doctor_id"].get<long long>();
+        long long settled = 0;
+        double paid = 0;
+        for (ServerJson& line : records->commissions) {
+          const QDate created =
+              QDateTime::fromString(QString::fromStdString(textOf(line, "created_at")), Qt::ISODate)
+                  .date();
+          if (line["doctor_id"] != doctor || line["is_paid_out"] == true || created < start ||
+              created > end) {
+            continue;
+          }
+          line["is_paid_out"] = true;
+          line["payout_date"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+          paid += line["commission_earned"].get<double>();
+          ++settled;
+        }
+        return Reply::json(200,
+                           {{"status", "success"}, {"settled", settled}, {"total_paid_yer", paid}});
+      });
+  server.serveSignedIn(
+      "POST", u"/api/lis/commissions/recalculate/:id/"_s,
+      [records](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const long long requisition = params.at(u"id"_s).toLongLong();
+        for (ServerJson& line : records->commissions) {
+          if (line["requisition_id"] != requisition) continue;
+          const double earned =
+              std::round(line["total_requisition_revenue"].get<double>() * 10.0) / 100.0;
+          line["commission_earned"] = earned;
+          return Reply::json(200, {{"status", "success"},
+                                   {"requisition_id", requisition},
+                                   {"commission_earned_yer", earned}});
+        }
+        return Reply::json(404, {{"detail", "No commission line for this requisition."}});
+      });
+
+  // --- the pre-billing claim scrubber ---
+  server.serveSignedIn(
+      "GET", u"/api/lis/rcm/scrub/:id/"_s,
+      [](const ReceivedRequest&, const DevServer::RouteParams& params, const DemoUser&) {
+        const QString id = params.at(u"id"_s);
+        const bool atRisk = id == u"12"_s;
+        const auto item = [](const char* analyte, const char* cpt, const char* status,
+                             const char* reason) {
+          return ServerJson{
+              {"analyte", analyte}, {"cpt", cpt}, {"scrub_status", status}, {"reason", reason}};
+        };
+        ServerJson items = ServerJson::array();
+        items.push_back(
+            item("Complete Blood Count", "85025", "CLEAN", "Supported by the primary diagnosis."));
+        items.push_back(item("HbA1c", "83036", "CLEAN", "Diabetes follow-up is covered."));
+        if (atRisk) {
+          items.push_back(item("Lipid Panel", "80061", "DENIAL_RISK",
+                               "ICD-10 N18.3 does not establish medical necessity for CPT 80061."));
+        }
+        return Reply::json(
+            200,
+            {{"requisition_number",
+              "REQ-2026-" + QString::number(id.toLongLong()).rightJustified(6, u'0').toStdString()},
+             {"primary_dx", atRisk ? "N18.3" : "E11.9"},
+             {"clean_claim", !atRisk},
+             {"scrub_items", items}});
+      });
+
+  // --- the microscopy classifier ---
+  server.serveSignedIn(
+      "POST", u"/api/lis/ai/vision/microscopy/"_s,
+      [](const ReceivedRequest& request, const DevServer::RouteParams&, const DemoUser&) {
+        if (!request.body.contains("name=\"image\"")) return badRequest("An image is required.");
+        const std::optional<std::string> type = visionField(request.body, "specimen_type");
+        if (type) {
+          if (*type == "urinalysis_sediment") return Reply::json(200, sedimentFindings());
+          if (*type != "blood_smear") return badRequest("Unknown specimen_type.");
+          return Reply::json(200, bloodSmearFindings());
+        }
+        const std::optional<std::string> specimen = visionField(request.body, "specimen_id");
+        if (!specimen || QString::fromStdString(*specimen).toLongLong() <= 0) {
+          return badRequest("specimen_id is required.");
+        }
+        ServerJson findings = bloodSmearFindings();
+        findings["specimen_id"] = QString::fromStdString(*specimen).toLongLong();
+        return Reply::json(200, findings);
       });
 
   // --- calculated formulas ---

@@ -18,7 +18,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace hc::devserver {
 
@@ -201,6 +203,115 @@ bool matchesQuery(const ServerJson& row, const QStringList& words) {
                      [&haystack](const QString& word) { return haystack.contains(word); });
 }
 
+// The network's doctors of the public directory: "public/doctors/" pages of
+// ten filtered by "q" (name, Arabic name or specialty) and "specialty", and
+// each doctor's public profile. Doctor 108 has a sparse profile (no rating,
+// experience, clinic, sub-specialties or reviews).
+struct PublicDoctorSeed {
+  long long id;
+  const char* name;
+  const char* nameAr;
+  const char* specialization;
+  double rating;
+  int years;
+};
+
+const std::vector<PublicDoctorSeed>& publicDoctorSeeds() {
+  static const std::vector<PublicDoctorSeed> seeds{
+      {101, "Samir Haddad", "سمير حداد", "internal_medicine", 4.8, 15},
+      {102, "Lina Faris", "لينا فارس", "pediatrics", 4.6, 9},
+      {103, "Omar Khalil", "عمر خليل", "general_surgery", 4.9, 21},
+      {104, "Huda Saleh", "هدى صالح", "dermatology", 4.4, 7},
+      {105, "Khaled Yahya", "خالد يحيى", "cardiology", 4.7, 18},
+      {106, "Amal Saeed", "أمل سعيد", "obstetrics_gynecology", 4.5, 12},
+      {107, "Nabil Aziz", "نبيل عزيز", "orthopedics", 4.3, 10},
+      {108, "Rana Qasem", "", "", 0, 0},
+      {109, "Yousef Nasser", "يوسف ناصر", "ophthalmology", 4.2, 6},
+      {110, "Mona Fadel", "منى فاضل", "neurology", 4.6, 14},
+      {111, "Tariq Ali", "طارق علي", "ent", 4.1, 5},
+      {112, "Salma Omar", "سلمى عمر", "psychiatry", 4.8, 11},
+      {113, "Fahd Mansour", "فهد منصور", "urology", 4.0, 8},
+  };
+  return seeds;
+}
+
+ServerJson publicDoctorRow(const PublicDoctorSeed& seed) {
+  ServerJson row{{"id", seed.id}, {"full_name", seed.name}, {"profile_picture", nullptr}};
+  if (*seed.nameAr) row["full_name_ar"] = seed.nameAr;
+  if (*seed.specialization) row["specialization"] = seed.specialization;
+  if (seed.rating > 0) row["rating"] = seed.rating;
+  if (seed.years > 0) row["experience_years"] = seed.years;
+  return row;
+}
+
+ServerJson publicDoctorProfile(const PublicDoctorSeed& seed) {
+  ServerJson profile = publicDoctorRow(seed);
+  if (!*seed.specialization) return profile;
+  profile["reviews_count"] = 20 + seed.years * 3;
+  profile["bio"] = std::string("Consultant with ") + std::to_string(seed.years) +
+                   " years of practice in the network's hospitals and clinics.";
+  profile["sub_specialties"] = ServerJson::array({"Outpatient care", "Second opinions"});
+  profile["clinic_details"] = {{"name", "Demo Facility Specialist Clinics"},
+                               {"address", "Hadda Street, Sana'a"}};
+  profile["recent_reviews"] = ServerJson::array(
+      {{{"patient_name", "Ali M."}, {"rating", 5}, {"comment", "Clear and patient explanations."}},
+       {{"patient_name", "سعاد"}, {"rating", 4}, {"comment", "تشخيص دقيق ومتابعة ممتازة."}}});
+  return profile;
+}
+
+// The national prescription figures of "public/market-insights/" per
+// timeframe ("daily", "weekly", "monthly", "all"), for anyone.
+ServerJson publicMarketInsights(const QString& timeframe) {
+  static const std::map<QString, double> scale{{QStringLiteral("daily"), 0.04},
+                                               {QStringLiteral("weekly"), 0.25},
+                                               {QStringLiteral("monthly"), 1.0},
+                                               {QStringLiteral("all"), 7.5}};
+  const auto found = scale.find(timeframe);
+  const double factor = found == scale.end() ? 1.0 : found->second;
+  const auto volume = [factor](double monthly) {
+    return static_cast<long long>(monthly * factor + 0.5);
+  };
+  ServerJson ticker = ServerJson::array();
+  const std::vector<std::tuple<const char*, double, double>> moving{
+      {"Amoxicillin", 1840, 2.5}, {"Paracetamol", 3120, 1.2}, {"Omeprazole", 960, -0.4},
+      {"Metformin", 1410, 0.0},   {"Atorvastatin", 720, 3.1}, {"Salbutamol", 530, -1.25}};
+  for (const auto& [name, monthly, change] : moving)
+    ticker.push_back({{"name", name}, {"volume", volume(monthly)}, {"fluctuation", change}});
+  ServerJson top = ServerJson::array();
+  const std::vector<
+      std::tuple<long long, const char*, const char*, const char*, const char*, double>>
+      drugs{{1, "Paracetamol", "باراسيتامول", "500 mg", "Tablet", 3120},
+            {2, "Amoxicillin", "أموكسيسيلين", "500 mg", "Capsule", 1840},
+            {4, "Metformin", "ميتفورمين", "850 mg", "Tablet", 1410},
+            {3, "Omeprazole", "", "20 mg", "Capsule", 960},
+            {5, "Atorvastatin", "أتورفاستاتين", "20 mg", "Tablet", 720}};
+  for (const auto& [id, name, nameAr, strength, form, monthly] : drugs)
+    top.push_back({{"id", id},
+                   {"name", name},
+                   {"name_ar", nameAr},
+                   {"strength", strength},
+                   {"form", form},
+                   {"volume", volume(monthly)},
+                   {"image", ""}});
+  return {{"kpis",
+           {{"total_rx", volume(12480)},
+            {"unique_drugs", timeframe == QStringLiteral("daily") ? 86 : 412},
+            {"brand_pct", 63.4},
+            {"growth_pct", timeframe == QStringLiteral("daily") ? -1.8 : 4.6},
+            {"ticker_stream", ticker}}},
+          {"top_medications", top},
+          {"supplier_distribution",
+           ServerJson::array({{{"supplier", "Shifa Pharma"}, {"count", volume(4200)}},
+                              {{"supplier", "Global Med Supplies"}, {"count", volume(3100)}},
+                              {{"supplier", "Yemen Drug Company"}, {"count", volume(2600)}},
+                              {{"supplier", "Al-Amal Distribution"}, {"count", volume(1100)}}})},
+          {"category_distribution",
+           ServerJson::array({{{"category", "Antibiotics"}, {"count", volume(3900)}},
+                              {{"category", "Analgesics"}, {"count", volume(3300)}},
+                              {{"category", "Antidiabetics"}, {"count", volume(2100)}},
+                              {{"count", volume(600)}}})}};
+}
+
 }  // namespace
 
 std::optional<ServerJson> publicCatalogEntry(const std::string& kind, long long id) {
@@ -250,6 +361,52 @@ test::Reply catalogListReply(const std::string& kind, const ServerJson& rows,
 }
 
 void addPublicDemo(DevServer& server) {
+  // The doctors directory, for anyone (before the catalogue entries' pattern,
+  // which would take "public/doctors/<id>/" too).
+  server.serve(
+      "GET", QStringLiteral("/api/public/doctors/"),
+      [](const ReceivedRequest& request, const DevServer::RouteParams&) {
+        bool readable = false;
+        const long long page = request.queryItem(QStringLiteral("page")).toLongLong(&readable);
+        if (!readable || page < 1)
+          return Reply::error(400, QStringLiteral("page must be 1 or more."));
+        const QStringList words =
+            request.queryItem(QStringLiteral("q")).toLower().split(u' ', Qt::SkipEmptyParts);
+        const QString specialty = request.queryItem(QStringLiteral("specialty")).toLower();
+        ServerJson matching = ServerJson::array();
+        for (const PublicDoctorSeed& seed : publicDoctorSeeds()) {
+          const ServerJson row = publicDoctorRow(seed);
+          if (!specialty.isEmpty() && QString::fromUtf8(seed.specialization) != specialty) continue;
+          const QString haystack =
+              (QString::fromUtf8(seed.name) + u' ' + QString::fromUtf8(seed.nameAr) + u' ' +
+               QString::fromUtf8(seed.specialization).replace(u'_', u' '))
+                  .toLower();
+          if (std::all_of(words.begin(), words.end(),
+                          [&haystack](const QString& word) { return haystack.contains(word); }))
+            matching.push_back(row);
+        }
+        const std::size_t first = static_cast<std::size_t>(page - 1) * kPublicPageSize;
+        ServerJson results = ServerJson::array();
+        for (std::size_t i = first; i < matching.size() && i < first + kPublicPageSize; ++i)
+          results.push_back(matching[i]);
+        return Reply::success({{"results", std::move(results)},
+                               {"has_more", first + kPublicPageSize < matching.size()}});
+      });
+  server.serve("GET", QStringLiteral("/api/public/market-insights/"),
+               [](const ReceivedRequest& request, const DevServer::RouteParams&) {
+                 QString timeframe = request.queryItem(QStringLiteral("timeframe"));
+                 if (timeframe.isEmpty()) timeframe = QStringLiteral("monthly");
+                 return Reply::success(publicMarketInsights(timeframe));
+               });
+  server.serve("GET", QStringLiteral("/api/public/doctors/:id/"),
+               [](const ReceivedRequest&, const DevServer::RouteParams& params) {
+                 const long long id = params.at(QStringLiteral("id")).toLongLong();
+                 for (const PublicDoctorSeed& seed : publicDoctorSeeds()) {
+                   if (seed.id == id) return Reply::success(publicDoctorProfile(seed));
+                 }
+                 return Reply::error(404, QStringLiteral("Doctor not found."));
+               });
+
   // The detail page of one entry, for anyone: "public/<kinds>/<id>/".
   server.serve("GET", QStringLiteral("/api/public/:kinds/:id/"),
                [](const ReceivedRequest&, const DevServer::RouteParams& params) {

@@ -46,6 +46,7 @@
 #include "core/offline/write_report.h"
 #include "features/finance/data/financial_statements.h"
 #include "features/finance/data/ledger_records.h"
+#include "features/finance/data/tpa_claim.h"
 #include "features/finance/data/waterfall_split.h"
 
 #include <QDate>
@@ -97,6 +98,19 @@ class FinanceLedgerRepository {
   virtual QCoro::Task<BalanceSheetStatement> fetchBalanceSheet(QDate asOf) = 0;
   virtual QCoro::Task<std::vector<DepartmentRevenueRow>> fetchDepartmentProfitability(
       QDate start, QDate end) = 0;
+
+  // GET "finance/tpa-claims/": every insurance claim, cached under
+  // "tpa_claims_list" like the other lists.
+  virtual QCoro::Task<std::vector<TpaClaim>> fetchTpaClaims() = 0;
+  // POST {"appeal_justification", "offline_id"} to
+  // "finance/tpa-claims/<id>/appeal/" through sendOrQueue (priority 90).
+  // Posted: the server's claim, which also replaces the cached row. Queued:
+  // the cached claim marked under appeal (queuedAppealPlaceholder when it is
+  // not cached). Refused, or not kept by the outbox: the failure goes to the
+  // caller and the cache stays as it was. The cached row (the first whose
+  // "id" reads as `claimId`) is marked "APPEALED" / "Under Appeal" only once
+  // the appeal was posted or queued.
+  virtual QCoro::Task<Written<TpaClaim>> appealTpaClaim(qint64 claimId, QString justification) = 0;
 };
 
 // The implementation over the server, the outbox and the cache boxes.
@@ -120,6 +134,10 @@ class ServerFinanceLedgerRepository final : public FinanceLedgerRepository {
   QCoro::Task<BalanceSheetStatement> fetchBalanceSheet(QDate asOf) override;
   QCoro::Task<std::vector<DepartmentRevenueRow>> fetchDepartmentProfitability(QDate start,
                                                                               QDate end) override;
+
+  // In finance_ledger_claims.cpp.
+  QCoro::Task<std::vector<TpaClaim>> fetchTpaClaims() override;
+  QCoro::Task<Written<TpaClaim>> appealTpaClaim(qint64 claimId, QString justification) override;
 
  private:
   Clock& clock() const;

@@ -14,6 +14,8 @@ inline const QString journalEntries = QStringLiteral("finance/journal-entries/")
 inline const QString profitAndLoss = QStringLiteral("finance/reports/profit-and-loss/");
 inline const QString balanceSheet = QStringLiteral("finance/reports/balance-sheet/");
 inline const QString departmentRevenue = QStringLiteral("finance/reports/department-revenue/");
+// GET: the insurance claims ("status" narrows them); POST: an adjudication.
+inline const QString tpaClaims = QStringLiteral("finance/tpa-claims/");
 }  // namespace ledger_paths
 
 namespace ledger_cache {
@@ -29,11 +31,15 @@ inline const QString trialBalance = QStringLiteral("trial_balance");
 inline const QString profitAndLoss = QStringLiteral("pnl_statement");
 inline const QString balanceSheet = QStringLiteral("balance_sheet_statement");
 inline const QString departments = QStringLiteral("dept_profitability");
+// The claims as last received, appeals made since marked in place.
+inline const QString tpaClaimsBox = QStringLiteral("tpa_claims_cache");
+inline const QString tpaClaims = QStringLiteral("tpa_claims_list");
 }  // namespace ledger_cache
 
 namespace finance_priority {
 inline constexpr int journalEntry = 100;
 inline constexpr int settlement = 90;
+inline constexpr int claimAppeal = 90;
 }  // namespace finance_priority
 
 }  // namespace hc

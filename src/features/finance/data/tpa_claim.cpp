@@ -1,6 +1,7 @@
 #include "features/finance/data/tpa_claim.h"
 
 #include "core/errors.h"
+#include "core/network/path_segment.h"
 
 #include <string>
 
@@ -104,6 +105,30 @@ Json TpaClaim::toJson() const {
               {"denial_reason", toStd(denialReason)},
               {"icd10_diagnosis_codes", std::move(codes)},
               {"itemized_services_json", std::move(services)}};
+}
+
+ReadRows<TpaClaim> readTpaClaimRows(const Json& list, const QString& listName) {
+  return readListRows<TpaClaim>(list, listName, &TpaClaim::fromJson);
+}
+
+QString tpaClaimAppealPath(qint64 claimId) {
+  return QStringLiteral("finance/tpa-claims/") + pathSegment(QString::number(claimId)) +
+         QStringLiteral("/appeal/");
+}
+
+TpaClaim appealedClaim(TpaClaim claim) {
+  claim.status = ClaimStatus::appealed;
+  claim.statusDisplay = kUnderAppealDisplay;
+  return claim;
+}
+
+TpaClaim queuedAppealPlaceholder(qint64 claimId) {
+  TpaClaim claim;
+  claim.id = claimId;
+  claim.claimReference = kQueuedAppealReference;
+  claim.patientName.clear();
+  claim.companyName.clear();
+  return appealedClaim(std::move(claim));
 }
 
 }  // namespace hc

@@ -27,6 +27,7 @@
 
 #include "core/json.h"
 #include "core/money.h"
+#include "features/finance/data/finance_cache_lists.h"
 #include "features/finance/data/finance_enums.h"
 
 #include <QString>
@@ -64,5 +65,24 @@ struct TpaClaim {
 
   bool operator==(const TpaClaim&) const = default;
 };
+
+// The rows of a claim list that read (finance_cache_lists.h); a list that is
+// no list throws FormatError.
+ReadRows<TpaClaim> readTpaClaimRows(const Json& list, const QString& listName);
+
+// The appeal endpoint of a claim: "finance/tpa-claims/<id>/appeal/".
+QString tpaClaimAppealPath(qint64 claimId);
+
+// The reference an appeal that waits in the outbox is told under.
+inline const QString kQueuedAppealReference = QStringLiteral("CLM-APPEAL-QUEUED");
+// What a claim under appeal is called until the server names it.
+inline const QString kUnderAppealDisplay = QStringLiteral("Under Appeal");
+
+// The claim marked under appeal: status appealed, "Under Appeal".
+TpaClaim appealedClaim(TpaClaim claim);
+
+// What an appeal queued for a claim that is not cached answers: the claim
+// `claimId` under kQueuedAppealReference, appealed, with nothing else known.
+TpaClaim queuedAppealPlaceholder(qint64 claimId);
 
 }  // namespace hc

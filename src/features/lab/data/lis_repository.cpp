@@ -2,8 +2,11 @@
 
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/multipart_form.h"
 #include "features/lab/data/specimen_tube.h"
 #include "shell/quick_actions/lis_quick_operations.h"
+
+#include <QFile>
 
 #include <cmath>
 
@@ -12,8 +15,9 @@ namespace hc {
 using namespace Qt::StringLiterals;
 
 LisRepository::LisRepository(std::shared_ptr<ApiClient> client,
-                             std::shared_ptr<LisQuickOperations> requisitionOperations)
-    : client_(std::move(client)), requisitions_(std::move(requisitionOperations)) {}
+                             std::shared_ptr<LisQuickOperations> requisitionOperations,
+                             Clock& clock)
+    : client_(std::move(client)), requisitions_(std::move(requisitionOperations)), clock_(&clock) {}
 
 QCoro::Task<Json> LisRepository::post(QString path, Json body) {
   const ApiReply reply = co_await client_->post(std::move(path), std::move(body));
@@ -61,6 +65,20 @@ QCoro::Task<Json> LisRepository::drawAllTubes(QString requisitionId) {
 
 QCoro::Task<Json> LisRepository::verifyNormalResults(QString requisitionId) {
   co_return labReplyObject(co_await requisitions_->verifyNormalResults(std::move(requisitionId)));
+}
+
+QCoro::Task<Json> LisRepository::uploadSmearForVision(QString imagePath, qint64 specimenId) {
+  QFile file(imagePath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw FormatError("the smear image could not be read: " + file.errorString().toStdString());
+  }
+  MultipartForm form;
+  form.addField(u"specimen_id"_s, QString::number(specimenId))
+      .addField(u"sample_type"_s, u"blood_smear"_s)
+      .addFile(u"image"_s, u"smear_"_s + QString::number(clock_->nowMs()) + u".jpg"_s,
+               file.readAll());
+  const ApiReply reply = co_await client_->upload(u"lis/ai/vision/microscopy/"_s, std::move(form));
+  co_return labReplyObject(reply.body);
 }
 
 bool isValidDilutionFactor(double factor) {

@@ -1,8 +1,9 @@
 #pragma once
 // The laboratory's one-step commands: record a Kirby-Bauer zone for a
 // culture, release an emergency blood unit, reject a specimen (with an
-// automatic redraw), apply a dilution to a result, and receive, draw or
-// verify all of one requisition's tubes and results.
+// automatic redraw), apply a dilution to a result, receive, draw or verify
+// all of one requisition's tubes and results, and send a blood smear of a
+// requisition to the server's image classifier.
 //
 // Each operation sends one POST and answers the reply object; the server
 // decides everything (susceptibility, issued unit, replacement barcode,
@@ -15,6 +16,7 @@
 // One instance from the service locator; the quick-action dialogs and the
 // requisition dossier share it. Main thread only.
 
+#include "core/clock.h"
 #include "core/json.h"
 
 #include <QString>
@@ -30,9 +32,11 @@ class LisQuickOperations;
 
 class LisRepository {
  public:
-  // Both must outlive every call started on the repository.
+  // All three must outlive every call started on the repository; `clock`
+  // names the smear uploads.
   LisRepository(std::shared_ptr<ApiClient> client,
-                std::shared_ptr<LisQuickOperations> requisitionOperations);
+                std::shared_ptr<LisQuickOperations> requisitionOperations,
+                Clock& clock = appClock());
 
   // "lis/quick/record-ast-zone/" {"culture_id", "antibiotic_name",
   // "zone_diameter_mm"}.
@@ -55,11 +59,19 @@ class LisRepository {
   QCoro::Task<Json> drawAllTubes(QString requisitionId);
   QCoro::Task<Json> verifyNormalResults(QString requisitionId);
 
+  // A multipart POST "lis/ai/vision/microscopy/" of the image at `imagePath`
+  // for requisition `specimenId`: "specimen_id" (its decimal text),
+  // "sample_type" "blood_smear" and the file part "image" named
+  // "smear_<epoch milliseconds>.jpg". Throws FormatError, sending nothing,
+  // when the file cannot be read.
+  QCoro::Task<Json> uploadSmearForVision(QString imagePath, qint64 specimenId);
+
  private:
   QCoro::Task<Json> post(QString path, Json body);
 
   std::shared_ptr<ApiClient> client_;
   std::shared_ptr<LisQuickOperations> requisitions_;
+  Clock* clock_;
 };
 
 // Whether `factor` may be sent as a dilution factor: finite and above 0.

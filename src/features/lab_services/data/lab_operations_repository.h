@@ -1,10 +1,18 @@
 #pragma once
 // The laboratory's operational requests: panic-value alerts, environmental
-// sensors, centrifuge batches, quality reports and staff provisioning.
+// sensors, centrifuge batches, quality reports, staff provisioning and the
+// pre-billing claim check.
 //
 // A request holder of the laboratory administration, one instance from the
 // service locator over the shared ApiClient: online only, nothing cached or
-// queued; the screens that use it add their requests here.
+// queued. A failed exchange, or a reply the reading refuses, is thrown to
+// the caller. Main thread only.
+
+#include "features/lab_services/data/claim_scrub.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -15,8 +23,11 @@ class ApiClient;
 class LabOperationsRepository {
  public:
   // `client` must outlive every call started on the repository.
-  explicit LabOperationsRepository(std::shared_ptr<ApiClient> client)
-      : client_(std::move(client)) {}
+  explicit LabOperationsRepository(std::shared_ptr<ApiClient> client);
+
+  // GET claimScrubPath(requisition); the reply body itself (no envelope)
+  // read by ClaimScrubResult::fromJson.
+  QCoro::Task<ClaimScrubResult> scrubClaim(QString requisition);
 
  private:
   std::shared_ptr<ApiClient> client_;

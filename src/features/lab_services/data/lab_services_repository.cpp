@@ -1,8 +1,12 @@
 #include "features/lab_services/data/lab_services_repository.h"
 
+#include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/multipart_form.h"
 #include "core/network/path_segment.h"
 #include "features/lab/data/specimen_tube.h"
+
+#include <QFile>
 
 namespace hc {
 
@@ -54,6 +58,20 @@ QCoro::Task<std::vector<Json>> LabServicesRepository::loadFormulas() {
 
 QCoro::Task<> LabServicesRepository::saveCalculatedFormula(Json body) {
   co_await client_->post(u"lis/calculated-formulas/"_s, std::move(body));
+}
+
+QCoro::Task<Json> LabServicesRepository::runMicroscopyInference(QString specimenType,
+                                                                QString imagePath) {
+  QFile file(imagePath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw FormatError("the microscopy frame could not be read: " +
+                      file.errorString().toStdString());
+  }
+  MultipartForm form;
+  form.addField(u"specimen_type"_s, specimenType)
+      .addFile(u"image"_s, u"microscopy_capture.jpg"_s, file.readAll());
+  const ApiReply reply = co_await client_->upload(u"lis/ai/vision/microscopy/"_s, std::move(form));
+  co_return labReplyObject(reply.body);
 }
 
 }  // namespace hc

@@ -8,7 +8,7 @@
 // exchange, or a list reply of another shape (labListItems), is thrown to
 // the caller, which shows it as a failure; a write that throws was not
 // saved. Replies come without the envelope: a bare list or an object whose
-// "results" is the list.
+// "results" is the list. The microscopy classifier is here too.
 //
 // One instance from the service locator. Main thread only.
 
@@ -52,6 +52,13 @@ class LabServicesRepository {
   QCoro::Task<std::vector<Json>> loadFormulas();
   // POST "lis/calculated-formulas/" with `body` as formulaBody builds it.
   QCoro::Task<> saveCalculatedFormula(Json body);
+
+  // A multipart POST "lis/ai/vision/microscopy/": "specimen_type" and the
+  // image at `imagePath` as the file part "image" named
+  // "microscopy_capture.jpg"; answers the classifier's reply object. Throws
+  // FormatError when the file cannot be read (nothing is sent) or the reply
+  // is no JSON object.
+  QCoro::Task<Json> runMicroscopyInference(QString specimenType, QString imagePath);
 
  private:
   std::shared_ptr<ApiClient> client_;

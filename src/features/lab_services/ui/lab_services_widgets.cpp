@@ -1,6 +1,7 @@
 #include "features/lab_services/ui/lab_services_widgets.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_style_sheet.h"
@@ -72,6 +73,34 @@ QWidget* makeLabServicesBusyPage(const QString& objectName, const QColor& colour
   auto* column = new QVBoxLayout(page);
   column->addWidget(new ProgressSpinner(colour, 40, page), 0, Qt::AlignCenter);
   return page;
+}
+
+LabServicesErrorPage makeLabServicesErrorPage(const QString& name, const QString& icon,
+                                              const QColor& colour, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(name);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(12);
+  column->addStretch(1);
+  auto* picture = new QLabel(page);
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setPixmap(materialIconPixmap(icon, colour, 56, page->devicePixelRatioF()));
+  column->addWidget(picture);
+  auto* text = new QLabel(page);
+  text->setObjectName(name + u"Text"_s);
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  text->setFont(interfaceFont(15, QFont::Bold));
+  column->addWidget(text);
+  auto* retry = new QPushButton(page);
+  retry->setObjectName(name + u"Retry"_s);
+  retry->setAutoDefault(false);
+  retry->setCursor(Qt::PointingHandCursor);
+  retry->setIcon(materialIcon(u"refresh", currentTheme().colors.primary));
+  column->addWidget(retry, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return {page, text, retry};
 }
 
 PillLabel* makeLabServicesChip(const QString& text, const QColor& colour, QWidget* parent,

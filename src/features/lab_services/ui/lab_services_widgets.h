@@ -50,6 +50,17 @@ inline constexpr int kLabServicesFloatingHeight = 52;
 // A centred progress ring in `colour`.
 QWidget* makeLabServicesBusyPage(const QString& objectName, const QColor& colour, QWidget* parent);
 
+// The page a screen shows when its load failed: a centred icon, the failure
+// in bold (objectName "<name>Text") and a retry button with the refresh icon
+// (objectName "<name>Retry"); the caller sets the texts.
+struct LabServicesErrorPage {
+  QWidget* page;
+  QLabel* text;
+  QPushButton* retry;
+};
+LabServicesErrorPage makeLabServicesErrorPage(const QString& name, const QString& icon,
+                                              const QColor& colour, QWidget* parent);
+
 // A chip: `text` in `colour` on its faint tint.
 PillLabel* makeLabServicesChip(const QString& text, const QColor& colour, QWidget* parent,
                                bool figures = false);

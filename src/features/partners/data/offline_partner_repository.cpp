@@ -53,10 +53,66 @@ QString partnerIdSegment(long long id) {
   return pathSegment(QString::number(id));
 }
 
+// Edits, in the kept list under `key` of `tenant`'s box, every map whose
+// "id" reads as `id`, and answers what puts `members` of those rows back as
+// they were (a member that was absent is removed again).
+std::function<void()> pharmacyEditKeptRows(const std::optional<QString>& tenant, const QString& key,
+                                           long long id, const std::function<void(Json&)>& edit,
+                                           std::vector<std::string> members) {
+  JsonBox box = encryptedStorage().openTenantCacheBox(partner_cache::box, tenant);
+  const std::optional<Json> kept = box.find(key);
+  if (!kept || !kept->is_array()) return {};
+  Json rows = *kept;
+  std::vector<std::pair<std::size_t, Json>> before;  // index -> the members as they were
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Json& row = rows[i];
+    if (!row.is_object() || readIntegerText(member(row, "id")) != id) continue;
+    Json old = Json::object();
+    for (const std::string& name : members) {
+      if (row.contains(name)) old[name] = row[name];
+    }
+    before.emplace_back(i, std::move(old));
+    edit(row);
+  }
+  if (before.empty()) return {};
+  box.put(key, rows);
+  return [tenant, key, id, before = std::move(before), members = std::move(members)] {
+    JsonBox keptBox = encryptedStorage().openTenantCacheBox(partner_cache::box, tenant);
+    std::optional<Json> current = keptBox.find(key);
+    if (!current || !current->is_array()) return;
+    for (const auto& [index, old] : before) {
+      if (index >= current->size()) continue;
+      Json& row = (*current)[index];
+      if (!row.is_object() || readIntegerText(member(row, "id")) != id) continue;
+      for (const std::string& name : members) {
+        if (old.contains(name))
+          row[name] = old[name];
+        else
+          row.erase(name);
+      }
+    }
+    keptBox.put(key, *current);
+  };
+}
+
+// Marks the kept queue rows of the prescription dispensed; what puts their
+// status back, none when nothing was marked. Never throws.
+std::function<void()> pharmacyMarkDispensed(const std::optional<QString>& tenant,
+                                            long long prescriptionId) {
+  try {
+    return pharmacyEditKeptRows(tenant, partner_cache::pharmacyQueue, prescriptionId,
+                                [](Json& row) { row["status"] = "dispensed"; }, {"status"});
+  } catch (...) {
+    logWarning(u"markPrescriptionDispensedLocally failed"_s, std::current_exception());
+    return {};
+  }
+}
+
 }  // namespace
 
-OfflinePartnerRepository::OfflinePartnerRepository(WriteChannel channel)
-    : channel_(std::move(channel)) {}
+OfflinePartnerRepository::OfflinePartnerRepository(WriteChannel channel,
+                                                   std::chrono::milliseconds spreadsheetTimeout)
+    : channel_(std::move(channel)), spreadsheetTimeout_(spreadsheetTimeout) {}
 
 bool OfflinePartnerRepository::offline() const {
   return channel_.offline ? channel_.offline() : isOffline();
@@ -140,7 +196,9 @@ QCoro::Task<JsonRows> OfflinePartnerRepository::getPharmacyInventory() {
 }
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::write(QString path, Json payload, int priority,
-                                                          FormFiles files, bool multipart) {
+                                                          FormFiles files, bool multipart,
+                                                          std::function<void()> rollback,
+                                                          RequestOptions options) {
   // Each write is a new one to the server: it never reuses an id it was given.
   payload.erase("offline_id");
   WriteRequest request{.endpoint = std::move(path),
@@ -148,7 +206,9 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::write(QString path, Json pay
                        .priority = priority,
                        .refusalFallback = u"Unexpected API Error"_s,
                        .files = std::move(files),
-                       .multipart = multipart};
+                       .multipart = multipart,
+                       .options = std::move(options),
+                       .rollback = std::move(rollback)};
   co_return co_await sendOrQueue(channel_, std::move(request));
 }
 
@@ -210,6 +270,130 @@ QCoro::Task<WriteOutcome> OfflinePartnerRepository::uploadLabResult(LabResultUpl
 
 QCoro::Task<WriteOutcome> OfflinePartnerRepository::deployBranch(BranchDeployRequest branch) {
   return write(u"partners/branches/deploy/"_s, branch.toJson(), partner_priority::branchDeploy);
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::adjustPharmacyStock(long long itemId,
+                                                                        long long quantity,
+                                                                        long long safetyLevel) {
+  // The shelf shows the new levels at once, online or not.
+  std::function<void()> rollback;
+  try {
+    rollback = pharmacyEditKeptRows(encryptedStorage().activeTenant(),
+                                    partner_cache::pharmacyInventory, itemId,
+                                    [quantity, safetyLevel](Json& row) {
+                                      row["quantity_in_stock"] = quantity;
+                                      row["safety_stock_level"] = safetyLevel;
+                                      row["is_in_stock"] = quantity > 0;
+                                    },
+                                    {"quantity_in_stock", "safety_stock_level", "is_in_stock"});
+  } catch (...) {
+    logWarning(u"The kept shelf could not take the new stock levels"_s, std::current_exception());
+  }
+  return write(u"pharmacy/inventory/adjust-stock/"_s + partnerIdSegment(itemId) + u'/',
+               Json{{"quantity_in_stock", quantity}, {"safety_stock_level", safetyLevel}},
+               partner_priority::pharmacyShelf, {}, false, std::move(rollback));
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::setPharmacyShelfPrice(long long itemId,
+                                                                          double price) {
+  return write(u"pharmacy/inventory/price/"_s + partnerIdSegment(itemId) + u'/',
+               Json{{"price", price}}, partner_priority::pharmacyShelf);
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::addBrandNewMedication(Json fields) {
+  if (!fields.is_object()) fields = Json::object();
+  return write(u"partners/pharmacy/inventory/add-brand-new/"_s, std::move(fields),
+               partner_priority::newMedication);
+}
+
+void OfflinePartnerRepository::markPrescriptionDispensedLocally(long long prescriptionId) {
+  pharmacyMarkDispensed(encryptedStorage().activeTenant(), prescriptionId);
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::dispense(long long prescriptionId, Json payload,
+                                                             int priority, RequestOptions options,
+                                                             QString offlineText,
+                                                             QString unansweredText) {
+  std::function<void()> rollback =
+      pharmacyMarkDispensed(encryptedStorage().activeTenant(), prescriptionId);
+  const QString path = u"pharmacy/dispense/"_s + partnerIdSegment(prescriptionId) + u'/';
+  FormFiles noFiles;
+  WriteOutcome outcome = co_await write(path, std::move(payload), priority, std::move(noFiles),
+                                        false, std::move(rollback), std::move(options));
+  if (outcome.isQueued()) {
+    // Kept for later: the user is told so in the server's place.
+    const QString& text = outcome.failure ? unansweredText : offlineText;
+    outcome.reply = Json{{"status", "success"}, {"message", toStd(text)}};
+  }
+  co_return outcome;
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::dispensePrescription(long long prescriptionId) {
+  return dispense(prescriptionId, Json{{"prescription_id", prescriptionId}},
+                  partner_priority::dispense, {}, pharmacy_queued_reply::dispensedOffline,
+                  pharmacy_queued_reply::dispensedUnanswered);
+}
+
+QCoro::Task<WriteOutcome> OfflinePartnerRepository::dispenseWithAuditToken(long long prescriptionId,
+                                                                           QString token,
+                                                                           qint64 timestampMs) {
+  const QByteArray stamp = QByteArray::number(timestampMs);
+  const QByteArray tokenBytes = token.toLatin1();
+  RequestOptions options;
+  options.headers = {{"X-Audit-Token", tokenBytes},
+                     {"X-Audit-Timestamp", stamp},
+                     {"X-ISO-27001-Token", tokenBytes},
+                     {"X-ISO-27001-Timestamp", stamp}};
+  // The same write goes by the request or by the outbox: the token and the
+  // moment travel in the body too, so a pushed copy carries them.
+  Json payload{
+      {"prescription_id", prescriptionId}, {"token", toStd(token)}, {"timestamp", timestampMs}};
+  return dispense(prescriptionId, std::move(payload), partner_priority::controlledDispense,
+                  std::move(options), pharmacy_queued_reply::auditedOffline,
+                  pharmacy_queued_reply::auditedUnanswered);
+}
+
+QCoro::Task<Json> OfflinePartnerRepository::previewPharmacyExcel(QString filePath) {
+  if (offline()) throw SocketError("No connection: this pharmacy call is online only.");
+  const std::shared_ptr<ApiClient> client = channel_.client;
+  const MultipartForm form = multipartFormOf(Json::object(), {{u"excel_file"_s, filePath}});
+  RequestOptions options;
+  options.sendTimeout = spreadsheetTimeout_;
+  options.receiveTimeout = spreadsheetTimeout_;
+  const ApiReply reply =
+      co_await client->upload(u"pharmacy/excel/preview/"_s, form, "POST", std::move(options));
+  checkPartnerReply(reply.body);
+  co_return reply.body;
+}
+
+QCoro::Task<Json> OfflinePartnerRepository::confirmPharmacyExcel(QString previewId) {
+  if (offline()) throw SocketError("No connection: this pharmacy call is online only.");
+  const std::shared_ptr<ApiClient> client = channel_.client;
+  Json body{{"preview_id", toStd(previewId)}};
+  const ApiReply reply = co_await client->post(u"pharmacy/excel/confirm/"_s, std::move(body));
+  checkPartnerReply(reply.body);
+  co_return reply.body;
+}
+
+QCoro::Task<Json> OfflinePartnerRepository::togglePharmacyStock(long long itemId) {
+  if (offline()) throw SocketError("No connection: this pharmacy call is online only.");
+  const std::shared_ptr<ApiClient> client = channel_.client;
+  const QString path = u"pharmacy/inventory/"_s + partnerIdSegment(itemId) + u"/toggle-stock/"_s;
+  const ApiReply reply = co_await client->post(path);
+  checkPartnerReply(reply.body);
+  co_return reply.body;
+}
+
+QCoro::Task<Json> OfflinePartnerRepository::sendPrescriptionQuery(long long prescriptionId,
+                                                                  QString text) {
+  if (offline()) throw SocketError("No connection: this pharmacy call is online only.");
+  const std::shared_ptr<ApiClient> client = channel_.client;
+  const QString path =
+      u"pharmacy/prescriptions/"_s + partnerIdSegment(prescriptionId) + u"/query/"_s;
+  Json body{{"query_text", toStd(text)}};
+  const ApiReply reply = co_await client->post(path, std::move(body));
+  checkPartnerReply(reply.body);
+  co_return reply.body;
 }
 
 }  // namespace hc

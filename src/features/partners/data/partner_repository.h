@@ -58,7 +58,21 @@ inline constexpr int catalogProduct = 90;
 inline constexpr int resultUpload = 90;
 inline constexpr int orderFulfilment = 100;
 inline constexpr int branchDeploy = 100;
+inline constexpr int pharmacyShelf = 50;        // stock levels and prices
+inline constexpr int newMedication = 90;        // a brand-new drug onto the shelf
+inline constexpr int dispense = 90;             // an ordinary prescription
+inline constexpr int controlledDispense = 100;  // a controlled one, with its audit token
 }  // namespace partner_priority
+
+// The replies a dispense answers when it was kept in the outbox: the device
+// was offline, or the server gave no answer.
+namespace pharmacy_queued_reply {
+inline const QString dispensedOffline = QStringLiteral("تم الصرف بنجاح (وضع عدم الاتصال)");
+inline const QString dispensedUnanswered = QStringLiteral("تم الصرف محلياً وسيتم التحديث سحابياً.");
+inline const QString auditedOffline = QStringLiteral("تم التحقق الأمني وصرف الدواء محلياً.");
+inline const QString auditedUnanswered =
+    QStringLiteral("تم التوثيق الأمني وسيتم الترحيل عند توفر الشبكة.");
+}  // namespace pharmacy_queued_reply
 
 class PartnerRepository {
  public:
@@ -113,6 +127,51 @@ class PartnerRepository {
   // holds "credentials" ("username", "password") of the branch's account;
   // queued, the server issues them once the write arrives.
   virtual QCoro::Task<WriteOutcome> deployBranch(BranchDeployRequest branch) = 0;
+
+  // --- the pharmacy's writes ---
+  // The shelf writes and both dispenses edit the kept copy first (where they
+  // have an edit) and undo that edit when the server refuses them.
+  //
+  // "pharmacy/inventory/adjust-stock/<id>/" {"quantity_in_stock",
+  // "safety_stock_level"}, priority 50. Before anything is sent, every kept
+  // shelf row of that "id" takes both values, and "is_in_stock" becomes
+  // whether the quantity is above 0.
+  virtual QCoro::Task<WriteOutcome> adjustPharmacyStock(long long itemId, long long quantity,
+                                                        long long safetyLevel) = 0;
+  // "pharmacy/inventory/price/<id>/" {"price"}, priority 50.
+  virtual QCoro::Task<WriteOutcome> setPharmacyShelfPrice(long long itemId, double price) = 0;
+  // "partners/pharmacy/inventory/add-brand-new/": the form's fields as given,
+  // priority 90.
+  virtual QCoro::Task<WriteOutcome> addBrandNewMedication(Json fields) = 0;
+  // "pharmacy/dispense/<id>/" {"prescription_id"}, priority 90; the kept
+  // queue row is marked dispensed first. Queued, the outcome's reply is
+  // {"status": "success", "message": ...} with pharmacy_queued_reply's
+  // dispensedOffline (the device was offline) or dispensedUnanswered.
+  virtual QCoro::Task<WriteOutcome> dispensePrescription(long long prescriptionId) = 0;
+  // The same for a controlled medicine, priority 100, the body
+  // {"prescription_id", "token", "timestamp"}; the request also carries the
+  // token in "X-Audit-Token" and "X-ISO-27001-Token" and the timestamp
+  // (milliseconds since the epoch, decimal) in "X-Audit-Timestamp" and
+  // "X-ISO-27001-Timestamp". Queued, the reply's message is auditedOffline or
+  // auditedUnanswered. The token never reaches a log line.
+  virtual QCoro::Task<WriteOutcome> dispenseWithAuditToken(long long prescriptionId, QString token,
+                                                           qint64 timestampMs) = 0;
+  // Sets "status" "dispensed" on every kept queue row of that "id"; a
+  // failure is logged and goes no further.
+  virtual void markPrescriptionDispensedLocally(long long prescriptionId) = 0;
+
+  // --- online only: each throws what failed (no answer, a refusal, a
+  // reply whose "status" is not "success") and keeps nothing ---
+  // "pharmacy/excel/preview/": the file as the multipart part "excel_file",
+  // named after the last segment of its path; the send and the receive time
+  // out after the repository's spreadsheet time-out (180 s). The checked reply.
+  virtual QCoro::Task<Json> previewPharmacyExcel(QString filePath) = 0;
+  // "pharmacy/excel/confirm/" {"preview_id"}: the checked reply.
+  virtual QCoro::Task<Json> confirmPharmacyExcel(QString previewId) = 0;
+  // "pharmacy/inventory/<id>/toggle-stock/", no body: the checked reply.
+  virtual QCoro::Task<Json> togglePharmacyStock(long long itemId) = 0;
+  // "pharmacy/prescriptions/<id>/query/" {"query_text"} as typed.
+  virtual QCoro::Task<Json> sendPrescriptionQuery(long long prescriptionId, QString text) = 0;
 };
 
 }  // namespace hc

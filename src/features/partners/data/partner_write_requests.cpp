@@ -1,5 +1,7 @@
 #include "features/partners/data/partner_write_requests.h"
 
+#include "core/app_settings.h"
+#include "core/network/api_interceptor.h"
 #include "features/partners/data/partner_records.h"
 
 namespace hc {
@@ -55,6 +57,17 @@ Json LabResultUpload::fields() const {
               {"normal_range", toStd(normalRange)},
               {"abnormal_flags", toStd(abnormalFlags)},
               {"status", "completed"}};
+}
+
+QString dispenseSignature(const QString& first, const QString& second, qint64 timestampMs,
+                          const QByteArray& signingKey) {
+  const QByteArray message =
+      first.toUtf8() + ':' + second.toUtf8() + ':' + QByteArray::number(timestampMs);
+  return QString::fromLatin1(requestSignature(signingKey, message));
+}
+
+QString dispenseSignature(const QString& first, const QString& second, qint64 timestampMs) {
+  return dispenseSignature(first, second, timestampMs, appSettings().requestSigningKey.toUtf8());
 }
 
 }  // namespace hc

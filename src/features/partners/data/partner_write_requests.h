@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -82,5 +83,14 @@ struct LabResultUpload {
   // {"result_value", "normal_range", "abnormal_flags", "status": "completed"}
   Json fields() const;
 };
+
+// The audit token of a controlled dispense: the lower-case hex HMAC-SHA256,
+// under `signingKey`, of the UTF-8 text "<first>:<second>:<timestampMs>"
+// (the patient's identifier first, then the medication's; "N/A" stands for
+// one that is missing). 64 characters. Never logged.
+QString dispenseSignature(const QString& first, const QString& second, qint64 timestampMs,
+                          const QByteArray& signingKey);
+// The same under the request-signing key of the settings, as its UTF-8 bytes.
+QString dispenseSignature(const QString& first, const QString& second, qint64 timestampMs);
 
 }  // namespace hc

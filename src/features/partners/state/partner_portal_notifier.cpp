@@ -191,6 +191,11 @@ QCoro::Task<> PartnerPortalNotifier::loadContracts() {
 
 QCoro::Task<WriteOutcome> PartnerPortalNotifier::runWrite(WriteCall call, const AppText& done,
                                                           Reload reload, bool showsLoading) {
+  return runWrite(std::move(call), partnerTexts(done), std::move(reload), showsLoading);
+}
+
+QCoro::Task<WriteOutcome> PartnerPortalNotifier::runWrite(WriteCall call, Bilingual done,
+                                                          Reload reload, bool showsLoading) {
   QPointer<PartnerPortalNotifier> self(this);
   const std::shared_ptr<PartnerRepository> repository = repository_;
   const std::optional<bool> loadingOff =
@@ -198,8 +203,7 @@ QCoro::Task<WriteOutcome> PartnerPortalNotifier::runWrite(WriteCall call, const 
   if (showsLoading) update({.isLoading = true, .clearError = true});
   const WriteOutcome outcome = co_await settleWrite(call(*repository));
   if (!self) co_return outcome;
-  const WriteReport report =
-      reportWrite(outcome, partnerTexts(done), appLocalizations().isArabic());
+  const WriteReport report = reportWrite(outcome, done, appLocalizations().isArabic());
   update({.isLoading = loadingOff,
           .errorMessage = report.error(),
           .successMessage = report.success()});

@@ -30,6 +30,7 @@
 // still lives after each wait. Main thread only; overlapping loads each set
 // only their own fields, and the last state written wins.
 
+#include "core/bilingual.h"
 #include "core/i18n/app_text.h"
 #include "core/notifier_holders.h"
 #include "core/offline/write_outcome.h"
@@ -101,6 +102,57 @@ class PartnerPortalNotifier : public QObject {
   // after the branch was made: errorMessage, no reload); reloads the branches.
   QCoro::Task<WriteOutcome> deployBranch(BranchDeployRequest branch);
 
+  // --- the pharmacy (partner_portal_pharmacy.cpp) ---
+  // Dispensing: the kept queue row is marked dispensed at once and the write
+  // posted or queued (PartnerRepository). Kept, successMessage is the
+  // reply's "message" (a queued write's reply is the repository's queued
+  // text), else the operation's own text, followed by " Remaining Stock: "
+  // and the reply's "remaining_stock" when it has one (also inside "data");
+  // the pharmacy's dashboard is reloaded and the answer is true. Refused, the
+  // row's status is back as it was, errorMessage is the server's message,
+  // nothing is queued and the answer is false. A prescription whose dispense
+  // runs (dispensingIds) is not dispensed again: the second call sends
+  // nothing and answers false.
+  QCoro::Task<bool> dispensePrescription(long long prescriptionId);
+  // The same for a controlled medicine: isLoading is set and both texts
+  // cleared; the user must confirm their identity first (anything else:
+  // errorMessage "Biometric authentication failed. Dispensing aborted.",
+  // nothing marked or sent). One moment (milliseconds since the epoch) is
+  // both the token's and the request's; the token is dispenseSignature of
+  // the patient, then the medication ("N/A" for an empty identifier).
+  // isLoading is cleared with the outcome's text.
+  QCoro::Task<bool> dispenseControlledPrescription(QString medicationId, QString patientId,
+                                                   long long prescriptionId);
+  bool isDispensing(long long prescriptionId) const;
+  // Online only: flips the shelf row's in-stock flag on the server, then
+  // reloads the pharmacy's dashboard (no success text). Any failure, a reply
+  // whose "status" is not "success" included, is errorMessage (the server's
+  // message, or the shared mapper's text) and the answer is false.
+  QCoro::Task<bool> togglePharmacyStock(long long itemId);
+  // The shelf writes (posted, queued or refused as the workspace's writes
+  // are); each reloads the pharmacy's dashboard.
+  QCoro::Task<WriteOutcome> adjustPharmacyStock(long long itemId, long long quantity,
+                                                long long safetyLevel);
+  QCoro::Task<WriteOutcome> setPharmacyShelfPrice(long long itemId, double price);
+  // True when kept (posted or queued).
+  QCoro::Task<bool> addBrandNewMedication(Json fields);
+  // Online only: the question to the prescriber, as typed. Sent, the text
+  // "Query sent to the prescribing doctor." and a reload; failed,
+  // "Failed to send query: " and the reason.
+  QCoro::Task<bool> sendClinicalQuery(long long prescriptionId, QString text);
+  // The spreadsheet import, online only. The preview sets isImporting while
+  // it runs; the reply's "data" map (else the reply) gives importPreviewId
+  // ("preview_id" as text, empty when missing) and importPreviewRows (the
+  // maps of "rows"). A failure is errorMessage and keeps the preview as it
+  // was.
+  QCoro::Task<bool> previewPharmacyImport(QString filePath);
+  // Without a preview id: false, nothing sent. Confirmed, the preview is
+  // cleared, successMessage gives the counts of "created_medications",
+  // "inventory_updates" and "skipped" (0 when missing), and the pharmacy's
+  // dashboard is reloaded. A failure keeps the preview for another try.
+  QCoro::Task<bool> confirmPharmacyImport();
+  void clearImportPreview();
+
   // Drop the texts and the credentials once a screen has shown them.
   void clearError();
   void clearSuccess();
@@ -118,6 +170,12 @@ class PartnerPortalNotifier : public QObject {
   // isLoading while they run.
   QCoro::Task<WriteOutcome> runWrite(WriteCall call, const AppText& done, Reload reload,
                                      bool showsLoading = false);
+  QCoro::Task<WriteOutcome> runWrite(WriteCall call, Bilingual done, Reload reload,
+                                     bool showsLoading = false);
+  // The common steps of both dispenses, once the write is under way.
+  QCoro::Task<bool> finishDispense(long long prescriptionId, QCoro::Task<WriteOutcome> write,
+                                   Bilingual fallback, bool clearsLoading);
+  void setDispensing(long long prescriptionId, bool running);
   void update(PartnerPortalState::Changes changes);
 
   std::shared_ptr<PartnerRepository> repository_;

@@ -36,6 +36,7 @@ PartnerPortalState PartnerPortalState::copyWith(Changes c) const {
   portalTakeIfGiven(next.isImporting, c.isImporting);
   if (c.importPreviewId) next.importPreviewId = std::move(c.importPreviewId);
   portalTakeIfGiven(next.importPreviewRows, c.importPreviewRows);
+  portalTakeIfGiven(next.dispensingIds, c.dispensingIds);
   if (c.clearError) next.errorMessage.reset();
   if (c.clearSuccess) next.successMessage.reset();
   if (c.clearCredentials) next.deployedCredentials.reset();

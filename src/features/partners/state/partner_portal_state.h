@@ -37,6 +37,8 @@ struct PartnerPortalState {
   bool isImporting = false;
   std::optional<QString> importPreviewId;
   JsonRows importPreviewRows;
+  // The prescriptions whose dispense runs, in the order they started.
+  std::vector<long long> dispensingIds;
 
   // An absent value keeps the field; a clear flag wins over a value given in
   // the same call. clearImportPreview drops the preview id and empties its rows.
@@ -62,6 +64,7 @@ struct PartnerPortalState {
     std::optional<bool> isImporting{};
     std::optional<QString> importPreviewId{};
     std::optional<JsonRows> importPreviewRows{};
+    std::optional<std::vector<long long>> dispensingIds{};
     bool clearError = false;
     bool clearSuccess = false;
     bool clearCredentials = false;

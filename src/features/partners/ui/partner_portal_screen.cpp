@@ -10,6 +10,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/partner_portal_notifier.h"
 #include "features/partners/state/partner_role_label.h"
+#include "features/partners/ui/aggregator_dashboard.h"
 #include "features/partners/ui/branch_network_sheets.h"
 #include "features/partners/ui/supplier_partner_dashboard.h"
 #include "shell/navigation/router.h"
@@ -53,11 +54,14 @@ QCoro::Task<> portalRefreshInTurn(QPointer<PartnerPortalNotifier> notifier, QStr
 }
 
 // The dashboard another area registered under `name`, else the placeholder.
-QWidget* portalHostedDashboard(const QString& name, const QString& role) {
+// It gets the portal's router as "router" (a QObject) for the pages it opens.
+QWidget* portalHostedDashboard(const QString& name, const QString& role, Router& router) {
   if (const DialogFactory* factory = featureDialogRegistry().findDialog(name)) {
     try {
-      if (QWidget* dashboard =
-              (*factory)(DialogArguments{{{u"arabic"_s, isArabicUi()}, {u"role"_s, role}}}))
+      if (QWidget* dashboard = (*factory)(DialogArguments{
+              {{u"arabic"_s, isArabicUi()},
+               {u"role"_s, role},
+               {u"router"_s, QVariant::fromValue(static_cast<QObject*>(&router))}}}))
         return dashboard;
     } catch (...) {
       // The placeholder stands in.
@@ -95,11 +99,11 @@ QWidget* partnerDashboardForRole(const QString& role, const QString& location, R
       hosted = u"RadiologyPartnerDashboard"_s;
   }
   if (!hosted.isEmpty()) {
-    dashboard = portalHostedDashboard(hosted, role);
+    dashboard = portalHostedDashboard(hosted, role, router);
   } else if (role == u"SUPPLIER") {
     dashboard = new SupplierPartnerDashboard(router, notifier);
   } else if (role == u"AGGREGATOR") {
-    dashboard = new ScreenPlaceholderPage(u"AggregatorPartnerDashboard"_s, {}, nullptr);
+    dashboard = buildAggregatorDashboard(notifier);
   } else {
     auto* unsupported = new QLabel;
     unsupported->setObjectName(u"partnerDashboardUnsupported"_s);

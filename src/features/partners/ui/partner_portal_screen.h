@@ -46,12 +46,12 @@ class SkeletonListLoader;
 //    ("PharmacyPartnerDashboard", "LabPartnerDashboard",
 //    "RadiologyPartnerDashboard"), else the placeholder under that name;
 //  - "SUPPLIER": the supplier's tab set (SupplierPartnerDashboard);
-//  - "AGGREGATOR": the aggregator's command centre (its placeholder until it
-//    is built);
+//  - "AGGREGATOR": the aggregator's dashboard (AggregatorDashboard);
 //  - any other: "Dashboard not supported for this role." (object name
 //    "partnerDashboardUnsupported").
-// The registered dashboards get the language flag as "arabic" and the role as
-// "role", and watch the workspace's notifier themselves.
+// The registered dashboards get the language flag as "arabic", the role as
+// "role" and the router as "router" (a QObject), and watch the workspace's
+// notifier themselves.
 QWidget* partnerDashboardForRole(const QString& role, const QString& location, Router& router,
                                  PartnerPortalNotifier& notifier, QWidget* parent = nullptr);
 

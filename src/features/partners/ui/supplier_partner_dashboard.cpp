@@ -6,6 +6,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "features/partners/ui/supplier_catalogue_tabs.h"
 #include "features/partners/ui/supplier_command_centre.h"
 #include "shell/navigation/ui/router_pages.h"
 
@@ -90,6 +91,14 @@ SupplierPartnerDashboard::SupplierPartnerDashboard(Router& router, PartnerPortal
     if (i == commandCenter) {
       view = new SupplierCommandCentre(
           router, notifier, [this](int tab) { moveToTab(tab); }, views_);
+    } else if (i == productsCatalog) {
+      view = new CatalogProductsTab(notifier, views_);
+    } else if (i == claimsLog) {
+      view = new CatalogClaimsTab(router, notifier, views_);
+    } else if (i == marketDemand) {
+      view = buildMarketDemandTab(views_);
+    } else if (i == contractPricing) {
+      view = new ContractPricingTab(notifier, views_);
     } else {
       view = new ScreenPlaceholderPage(QString::fromUtf16(entry.placeholder), {}, nullptr);
     }

@@ -118,7 +118,8 @@ void openTubeLabelReprintSheet(QWidget* context, const QString& label, qint64 sp
 }
 
 void openClaimScrubberSheet(QWidget* context, const QString& requisition) {
-  presentFeatureSheet(context, u"ClaimScrubberSheet"_s, {{{u"requisition"_s, requisition}}});
+  presentFeatureSheet(context, u"ClaimScrubberSheet"_s, {{{u"requisition"_s, requisition}}}, true,
+                      0.8);
 }
 
 void openErToIpdAdmissionSheet(QWidget* context, const QString& chiefComplaint,

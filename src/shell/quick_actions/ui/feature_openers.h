@@ -28,7 +28,7 @@ void openSafeDropSheet(QWidget* context);
 // TubeLabelReprintSheet {specimenId, label}; this sheet keeps its natural
 // height (not scroll-controlled).
 void openTubeLabelReprintSheet(QWidget* context, const QString& label, qint64 specimenId);
-// ClaimScrubberSheet {requisition}.
+// ClaimScrubberSheet {requisition}, 80 % of the window's height.
 void openClaimScrubberSheet(QWidget* context, const QString& requisition);
 // ErToIpdAdmissionDialog {erCaseId, patientName, chiefComplaint}.
 void openErToIpdAdmissionSheet(QWidget* context, const QString& chiefComplaint,

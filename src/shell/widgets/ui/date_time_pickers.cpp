@@ -28,6 +28,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const Bilingual kPickDate{u"اختر التاريخ"_s, u"Select date"_s};
+const Bilingual kPickRange{u"اختر الفترة"_s, u"Select dates"_s};
 const Bilingual kPickTime{u"اختر الوقت"_s, u"Select time"_s};
 const Bilingual kCancel{u"إلغاء"_s, u"Cancel"_s};
 const Bilingual kOk{u"موافق"_s, u"OK"_s};
@@ -167,6 +168,96 @@ void DatePickerPanel::retranslate() {
   showSelection();
 }
 
+// --- DateRangePickerPanel ----------------------------------------------------
+
+DateRangePickerPanel::DateRangePickerPanel(DateRangePickRequest request, QWidget* parent)
+    : QWidget(parent), range_(request.initial) {
+  setObjectName(u"dateRangePickerPanel"_s);
+  QHBoxLayout* buttons = nullptr;
+  QVBoxLayout* column = panelFrame(this, title_, cancel_, ok_, buttons);
+
+  selection_ = new QLabel(this);
+  selection_->setObjectName(u"pickerSelection"_s);
+  selection_->setWordWrap(true);
+  applyTextStyle(selection_, TextRole::titleLarge, ColorRole::primary);
+  column->addWidget(selection_);
+
+  calendar_ = new QCalendarWidget(this);
+  calendar_->setObjectName(u"pickerCalendar"_s);
+  calendar_->setGridVisible(false);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  if (request.first.isValid()) calendar_->setMinimumDate(request.first);
+  if (request.last.isValid()) calendar_->setMaximumDate(request.last);
+  if (range_.end.isValid()) calendar_->setSelectedDate(range_.end);
+  calendar_->setMinimumSize(320, 260);
+  column->addWidget(calendar_, 1);
+  column->addLayout(buttons);
+
+  connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { choose(day); });
+  // Enter chooses the day under the keyboard cursor, as a click does.
+  for (QWidget* view : calendar_->findChildren<QWidget*>(u"qt_calendar_calendarview"_s)) {
+    view->installEventFilter(this);
+  }
+  connect(ok_, &QPushButton::clicked, this, [this] { pick(); });
+  setFocusProxy(calendar_);
+  followLanguage(this, [this] { retranslate(); });
+}
+
+void DateRangePickerPanel::choose(QDate day) {
+  if (!day.isValid()) return;
+  if (!awaitingEnd_ || day < range_.start) {
+    range_ = {day, day};
+    awaitingEnd_ = true;
+  } else {
+    range_.end = day;
+    awaitingEnd_ = false;
+  }
+  showSelection();
+}
+
+void DateRangePickerPanel::pick() {
+  CentredDialog::closeWith(
+      this, QVariantList{QVariant::fromValue(range_.start), QVariant::fromValue(range_.end)});
+}
+
+bool DateRangePickerPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      choose(calendar_->selectedDate());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DateRangePickerPanel::showSelection() {
+  const QString code = currentLanguageCode();
+  const QString pattern = u"d MMMM yyyy"_s;
+  selection_->setText(formatDate(range_.start, pattern, code) + u"  \u2794  "_s +
+                      formatDate(range_.end, pattern, code));
+  // The chosen days marked on the grid.
+  calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+  QTextCharFormat marked;
+  marked.setBackground(withOpacity(currentTheme().colors.primary, 0.18));
+  marked.setForeground(currentTheme().colors.onSurface);
+  for (QDate day = range_.start; day.isValid() && day <= range_.end; day = day.addDays(1)) {
+    calendar_->setDateTextFormat(day, marked);
+  }
+}
+
+void DateRangePickerPanel::retranslate() {
+  const QString code = currentLanguageCode();
+  const QLocale locale = localeForLanguage(code);
+  title_->setText(kPickRange.pick(code));
+  cancel_->setText(kCancel.pick(code));
+  ok_->setText(kOk.pick(code));
+  calendar_->setLocale(locale);
+  calendar_->setFirstDayOfWeek(locale.firstDayOfWeek());
+  showSelection();
+}
+
 // --- TimePickerPanel ---------------------------------------------------------
 
 TimePickerPanel::TimePickerPanel(QTime initial, QWidget* parent) : QWidget(parent) {
@@ -235,6 +326,21 @@ QCoro::Task<std::optional<QDate>> DialogDateTimePicker::pickDate(QWidget* contex
   const QVariant value = co_await closed;
   if (!value.canConvert<QDate>() || !value.toDate().isValid()) co_return std::nullopt;
   co_return value.toDate();
+}
+
+QCoro::Task<std::optional<DateRange>> DialogDateTimePicker::pickDateRange(
+    QWidget* context, DateRangePickRequest request) {
+  CentredDialog* dialog = CentredDialog::open(context, new DateRangePickerPanel(request));
+  if (dialog) dialog->content()->setFocus();
+  DialogClosed closed(dialog);
+  const QVariant value = co_await closed;
+  const QVariantList days = value.toList();
+  if (days.size() != 2) co_return std::nullopt;
+  const DateRange range{days[0].toDate(), days[1].toDate()};
+  if (!range.start.isValid() || !range.end.isValid() || range.end < range.start) {
+    co_return std::nullopt;
+  }
+  co_return range;
 }
 
 QCoro::Task<std::optional<QTime>> DialogDateTimePicker::pickTime(QWidget* context, QTime initial) {

@@ -38,6 +38,37 @@ class DatePickerPanel : public QWidget {
   QPushButton* ok_;
 };
 
+// The range panel: the month grid with the chosen span marked, and the two
+// days chosen above it. Closes its dialog with the span (a QVariant holding
+// the first and the last day as a QVariantList of two QDates).
+class DateRangePickerPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DateRangePickerPanel(DateRangePickRequest request, QWidget* parent = nullptr);
+
+  QCalendarWidget* calendar() const { return calendar_; }
+  DateRange selectedRange() const { return range_; }
+  // A click on `day` (or Enter on it): the first day, else the last one.
+  void choose(QDate day);
+  // Closes the dialog with the chosen span.
+  void pick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void retranslate();
+  void showSelection();
+
+  DateRange range_;
+  bool awaitingEnd_ = false;  // the first day is chosen, the last one not yet
+  QLabel* title_;
+  QLabel* selection_;
+  QCalendarWidget* calendar_;
+  QPushButton* cancel_;
+  QPushButton* ok_;
+};
+
 class TimePickerPanel : public QWidget {
   Q_OBJECT
  public:
@@ -65,6 +96,8 @@ class TimePickerPanel : public QWidget {
 class DialogDateTimePicker final : public DateTimePicker {
  public:
   QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, DatePickRequest request) override;
+  QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget* context,
+                                                      DateRangePickRequest request) override;
   QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial) override;
 };
 
