@@ -190,6 +190,8 @@ TEST_F(CashDialogsScreenshotTest, CollectSettleAndRefundInBothLanguages) {
       ReceptionRepository::Dependencies{.channel = channel()});
   ReceptionNotifier desk(
       ReceptionNotifier::Dependencies{.repository = repository,
+                                      .patients = nullptr,
+                                      .session = nullptr,
                                       .startHub = []() -> QCoro::Task<> { co_return; },
                                       .stopHub = [] {}});
   test::await(desk.refreshAll());

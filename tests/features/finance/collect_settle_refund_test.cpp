@@ -12,6 +12,7 @@
 #include "features/finance/state/cashier_shifts_notifier.h"
 #include "features/reception/data/reception_repository.h"
 #include "features/reception/state/reception_notifier.h"
+#include "shell/quick_actions/ui/feature_openers.h"
 #include "support/recording_printer_channel.h"
 
 #include <QComboBox>
@@ -89,6 +90,7 @@ class QuickCollectTest : public CollectionDialogTest {
         ReceptionRepository::Dependencies{.channel = channel()});
     desk = std::make_unique<ReceptionNotifier>(
         ReceptionNotifier::Dependencies{.repository = repository,
+                                        .patients = nullptr,
                                         .session = &session,
                                         .startHub = []() -> QCoro::Task<> { co_return; },
                                         .stopHub = [] {}});
@@ -99,14 +101,16 @@ class QuickCollectTest : public CollectionDialogTest {
   }
 
   void serveTasks(const ServerJson& tasks) { server.on("GET", kTasksPath, Reply::success(tasks)); }
-  // Opens the dialog and waits for the desk's refresh it starts.
-  QuickCollectDialog* openCollect() {
+  // Opens the dialog and waits until the desk's refresh it starts has put
+  // the served tasks in its list (asked for is not yet answered).
+  QuickCollectDialog* openCollect(int served) {
     const auto asked = server.received("GET", kTasksPath).size();
     auto* dialog = present(new QuickCollectDialog(false, desk.get()));
     EXPECT_TRUE(test::waitUntil([&] {
-      return server.received("GET", kTasksPath).size() > asked && !desk->state().isLoading;
+      return server.received("GET", kTasksPath).size() > asked &&
+             static_cast<int>(desk->state().pendingTasks.size()) == served &&
+             dialog->taskList()->count() == served;
     }));
-    QCoreApplication::processEvents();
     return dialog;
   }
   void choose(QuickCollectDialog* dialog, int index) {
@@ -127,7 +131,7 @@ class QuickCollectTest : public CollectionDialogTest {
 
 TEST_F(QuickCollectTest, WithoutPendingTasksOnlyTheEmptyLineShows) {
   serveTasks(ServerJson::array());
-  QuickCollectDialog* dialog = openCollect();
+  QuickCollectDialog* dialog = openCollect(0);
   EXPECT_TRUE(dialog->showsNoTasks());
   EXPECT_FALSE(dialog->actionButton()->isVisible());
   EXPECT_EQ(labelText(dialog, u"quickCollectEmpty"_s),
@@ -136,7 +140,7 @@ TEST_F(QuickCollectTest, WithoutPendingTasksOnlyTheEmptyLineShows) {
 
 TEST_F(QuickCollectTest, ChoosingATaskFillsItsAmountAndEnablesTheButton) {
   serveTasks({task(41, "Amal", 7500), task(42, "Badr", "3000.00")});
-  QuickCollectDialog* dialog = openCollect();
+  QuickCollectDialog* dialog = openCollect(2);
   ASSERT_FALSE(dialog->showsNoTasks());
   ASSERT_EQ(dialog->taskList()->count(), 2);
   EXPECT_EQ(dialog->taskList()->itemText(0), u"Amal - consultation_fee (7500 YER)"_s);
@@ -157,7 +161,7 @@ TEST_F(QuickCollectTest, ChoosingATaskFillsItsAmountAndEnablesTheButton) {
 TEST_F(QuickCollectTest, ACollectionReloadsTheDeskPrintsItsReceiptAndCloses) {
   serveTasks({task(41, "Amal", 7500), task(43, "", 2000)});
   server.on("POST", u"/api/queue/tasks/43/resolve/"_s, Reply::success({{"id", 43}}));
-  QuickCollectDialog* dialog = openCollect();
+  QuickCollectDialog* dialog = openCollect(2);
   choose(dialog, 1);
   dialog->amountField()->setText(u"abc"_s);
   dialog->noteField()->setPlainText(u"  discount agreed  "_s);
@@ -183,7 +187,7 @@ TEST_F(QuickCollectTest, ARefusedOrVanishedTaskPrintsNothingAndKeepsTheSheet) {
   serveTasks({task(41, "Amal", 7500), task(42, "Badr", 3000)});
   server.on("POST", u"/api/queue/tasks/41/resolve/"_s,
             Reply::json(200, {{"status", "error"}, {"message", "Invoice locked"}}));
-  QuickCollectDialog* dialog = openCollect();
+  QuickCollectDialog* dialog = openCollect(2);
   choose(dialog, 0);
   QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
   ASSERT_TRUE(waitForMessage());
@@ -197,7 +201,7 @@ TEST_F(QuickCollectTest, ARefusedOrVanishedTaskPrintsNothingAndKeepsTheSheet) {
   // follows and the choice is gone; a stale press sends nothing.
   messages->clear();
   choose(dialog, 1);
-  serveTasks({task(41, "Amal", 7500)});
+  serveTasks(ServerJson::array({task(41, "Amal", 7500)}));
   test::await(desk->refreshAll());
   EXPECT_EQ(dialog->taskList()->count(), 1);
   EXPECT_FALSE(dialog->actionButton()->isEnabled());
@@ -246,7 +250,9 @@ TEST_F(MasterSettlementTest, TheLoadedChargesShowWithTheirTotalOrTheNothingOwedV
     MasterSettlementDialog* dialog = openSettlement();
     EXPECT_EQ(dialog->view(), c.view);
     EXPECT_EQ(dialog->chargeRows(), c.rows);
-    if (c.view == View::charges) EXPECT_EQ(dialog->totalText(), c.total);
+    if (c.view == View::charges) {
+      EXPECT_EQ(dialog->totalText(), c.total);
+    }
     BottomSheet::dismissOf(dialog);
     QCoreApplication::processEvents();
   }
@@ -304,6 +310,24 @@ TEST_F(MasterSettlementTest, ASettlementPaysInCashPrintsAndCloses) {
   ASSERT_TRUE(waitForMessage());
   EXPECT_EQ(messages->texts(), QStringList{u"Charges changed, reload"_s});
   EXPECT_EQ(openSheet<MasterSettlementDialog>(), dialog);
+}
+
+TEST_F(MasterSettlementTest, TheHubOpensItOnAThreeQuarterSheetForThePatientGiven) {
+  server.on("GET", kChargesPath, Reply::success({{"items", {charge()}}}));
+  featureDialogRegistry().addDialog(
+      u"MasterSettlementDialog"_s, [this](const DialogArguments& arguments) -> QWidget* {
+        return new MasterSettlementDialog(arguments.text(u"patientId"_s),
+                                          arguments.text(u"patientLabel"_s), false, sharedClient(),
+                                          &shifts);
+      });
+  openMasterSettlementSheet(&window, u"P-7"_s, u"Patient #7"_s);
+  QCoreApplication::processEvents();
+  MasterSettlementDialog* dialog = openSheet<MasterSettlementDialog>();
+  featureDialogRegistry().clear();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(
+      test::waitUntil([&] { return dialog->view() == MasterSettlementDialog::View::charges; }));
+  EXPECT_EQ(BottomSheet::of(dialog)->panel()->height(), qRound(window.height() * 0.75));
 }
 
 // --- the quick refund ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/network/api_client.h"
+#include "core/network/api_client_error.h"
 #include "core/network/error_kinds.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/data/cash_desk_api.h"
@@ -36,6 +37,23 @@ struct RefundTexts {
 const RefundTexts& refundTexts() {
   static const RefundTexts texts;
   return texts;
+}
+
+// The shared mapper words a dropped connection as "offline storage mode
+// active", which is true only for writes that go to the outbox. A refund is
+// never queued, so the cashier is told plainly that nothing left the desk.
+QString refundFailureText(const std::exception_ptr& failure, bool arabic) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiClientError& e) {
+    if (e.kind() == ClientFailureKind::unknown && e.causedBySocketFailure()) {
+      static const Bilingual offline{u"تعذر الاتصال بالشبكة. يرجى التحقق من اتصال الإنترنت."_s,
+                                     u"No internet connection. Please check your network."_s};
+      return offline.pick(arabic);
+    }
+  } catch (...) {
+  }
+  return netErrorMessage(failure, arabic);
 }
 
 }  // namespace
@@ -112,7 +130,7 @@ void QuickRefundDialog::submitQuickRefund() {
     }
     if (!endSubmission(self)) co_return;
     if (failure) {
-      self->showCashMessage(netErrorMessage(failure, arabic), false);
+      self->showCashMessage(refundFailureText(failure, arabic), false);
       co_return;
     }
     self->closeWithMessage(refundTexts().approved.pick(arabic), true);
