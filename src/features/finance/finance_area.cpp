@@ -24,8 +24,11 @@
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
+#include "features/finance/ui/master_settlement_dialog.h"
 #include "features/finance/ui/petty_cash_dialog.h"
 #include "features/finance/ui/profit_loss_screen.h"
+#include "features/finance/ui/quick_collect_dialog.h"
+#include "features/finance/ui/quick_refund_dialog.h"
 #include "features/finance/ui/rcm_claims_screen.h"
 #include "features/finance/ui/safe_drop_dialog.h"
 #include "features/finance/ui/shift_reconcile_screen.h"
@@ -157,6 +160,26 @@ void registerFinance(const FeatureRegistries& registries) {
   registries.dialogs.addDialog(
       QStringLiteral("PettyCashDialog"), [](const DialogArguments& arguments) -> QWidget* {
         return new PettyCashDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()), nullptr);
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("QuickCollectDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new QuickCollectDialog(arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+                                      &receptionProvider().notifier());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("MasterSettlementDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new MasterSettlementDialog(
+            arguments.text(QStringLiteral("patientId")),
+            arguments.text(QStringLiteral("patientLabel"), QStringLiteral("Patient Charges")),
+            arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+            serviceLocator().get<ApiClient>(), &cashierShiftsProvider().get());
+      });
+  registries.dialogs.addDialog(
+      QStringLiteral("QuickRefundDialog"), [](const DialogArguments& arguments) -> QWidget* {
+        return new QuickRefundDialog(
+            std::nullopt, arguments.flag(QStringLiteral("arabic"), isArabicUi()),
+            serviceLocator().get<ApiClient>(), &cashierShiftsProvider().get(),
+            &chartOfAccountsProvider().get());
       });
   registries.dialogs.addDialog(
       QStringLiteral("FxConverterDialog"), [](const DialogArguments& arguments) -> QWidget* {

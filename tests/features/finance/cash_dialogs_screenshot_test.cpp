@@ -8,7 +8,10 @@
 #include "features/finance/ui/fx_converter_dialog.h"
 #include "features/finance/ui/journal_voucher_dialog.h"
 #include "features/finance/ui/manual_journal_entry_dialog.h"
+#include "features/finance/ui/master_settlement_dialog.h"
 #include "features/finance/ui/petty_cash_dialog.h"
+#include "features/finance/ui/quick_collect_dialog.h"
+#include "features/finance/ui/quick_refund_dialog.h"
 #include "features/finance/ui/safe_drop_dialog.h"
 
 #include "finance_screen_fixture.h"
@@ -17,6 +20,8 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/state/cashier_shifts_notifier.h"
 #include "features/finance/state/finance_notifier.h"
+#include "features/reception/data/reception_repository.h"
+#include "features/reception/state/reception_notifier.h"
 #include "support/test_output.h"
 
 #include <QComboBox>
@@ -149,6 +154,72 @@ TEST_F(CashDialogsScreenshotTest, DiscountPayoutAndPettyCashInBothLanguages) {
       dialog.amountField()->setText(u"3000"_s);
       dialog.descriptionField()->setText(arabic ? u"ديزل للمولد"_s : u"Generator fuel"_s);
       save(dialog, u"petty_cash_"_s + suffix);
+    }
+  }
+}
+
+TEST_F(CashDialogsScreenshotTest, CollectSettleAndRefundInBothLanguages) {
+  server.on(
+      "GET", "/api/queue/live/",
+      Reply::success(
+          {{"current", ServerJson::array()}, {"waiting", ServerJson::array()}, {"total", 0}}));
+  server.on("GET", "/api/hospital/cashier/shifts/", Reply::success(ServerJson()));
+  server.on("GET", "/api/queue/tasks/",
+            Reply::success({{{"id", 41},
+                             {"patient_name", "Amal Saleh"},
+                             {"task_type", "consultation_fee"},
+                             {"expected_amount", 7500}},
+                            {{"id", 42},
+                             {"patient_name", "Badr Nasser"},
+                             {"task_type", "lab_order"},
+                             {"expected_amount", "3000.00"}}}));
+  server.on("GET", "/api/hospital/billing/patient/P-7/unbilled-charges/",
+            Reply::success({{"total_unbilled_due", "12535.25"},
+                            {"items",
+                             {{{"name", "Bed day"},
+                               {"category", "Accommodation"},
+                               {"quantity", 2},
+                               {"total_price", "12000.25"}},
+                              {{"name", "Complete blood count"},
+                               {"category", "Laboratory"},
+                               {"quantity", 1},
+                               {"total_price", 535}}}}}));
+  server.on("GET", "/api/hospital/billing/patient/P-8/unbilled-charges/",
+            Reply::success({{"items", ServerJson::array()}}));
+  auto repository = std::make_shared<ReceptionRepository>(
+      ReceptionRepository::Dependencies{.channel = channel()});
+  ReceptionNotifier desk(
+      ReceptionNotifier::Dependencies{.repository = repository,
+                                      .patients = nullptr,
+                                      .session = nullptr,
+                                      .startHub = []() -> QCoro::Task<> { co_return; },
+                                      .stopHub = [] {}});
+  test::await(desk.refreshAll());
+  const auto sharedClient = std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {});
+  for (const char* language : {"ar", "en"}) {
+    setLanguage(language);
+    const bool arabic = QLatin1String(language) == "ar"_L1;
+    const QString suffix = QLatin1String(language);
+    {
+      QuickCollectDialog dialog(arabic, &desk);
+      dialog.taskList()->setCurrentIndex(0);
+      Q_EMIT dialog.taskList()->activated(0);
+      save(dialog, u"quick_collect_"_s + suffix);
+    }
+    for (const QString& patient : {u"P-7"_s, u"P-8"_s}) {
+      MasterSettlementDialog dialog(patient, u"Patient #"_s + patient.mid(2), arabic, sharedClient,
+                                    nullptr);
+      EXPECT_TRUE(
+          test::waitUntil([&] { return dialog.view() != MasterSettlementDialog::View::loading; }));
+      save(dialog,
+           (patient == u"P-7"_s ? u"master_settlement_charges_"_s : u"master_settlement_empty_"_s) +
+               suffix);
+    }
+    {
+      QuickRefundDialog dialog(std::nullopt, arabic, nullptr, nullptr, nullptr);
+      dialog.amountField()->setText(u"300"_s);
+      dialog.reasonField()->setPlainText(arabic ? u"إلغاء موعد"_s : u"Visit cancelled"_s);
+      save(dialog, u"quick_refund_"_s + suffix);
     }
   }
 }

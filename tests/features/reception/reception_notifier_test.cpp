@@ -283,5 +283,41 @@ TEST_F(ReceptionNotifierTest, TheHomeFiguresFollowTheDesk) {
   EXPECT_EQ(hubStarts, 0);  // the home does not start the hub
 }
 
+TEST_F(ReceptionNotifierTest, AResolvedTaskReloadsTheDeskARefusedOneOnlyTellsWhy) {
+  server.on("POST", "/api/queue/tasks/9/resolve/", Reply::success({{"receipt", "R-1"}}));
+  server.on("GET", "/api/queue/tasks/", Reply::success(ServerJson::array()));
+  const Json payload{{"amount_collected", 7500.0}, {"reception_note", "paid"}};
+  const WriteOutcome posted = test::await(notifier->resolveTask(9, payload));
+  ASSERT_TRUE(posted.isPosted());
+  EXPECT_EQ(posted.reply, (Json{{"receipt", "R-1"}}));
+  EXPECT_EQ(server.received("POST", "/api/queue/tasks/9/resolve/")[0].json(),
+            (ServerJson{{"amount_collected", 7500.0}, {"reception_note", "paid"}}));
+  // Answered only once the desk has reloaded: the task is gone.
+  EXPECT_EQ(server.received("GET", "/api/queue/tasks/").size(), 1);
+  EXPECT_TRUE(state().pendingTasks.empty());
+  EXPECT_FALSE(state().error);
+
+  const struct {
+    const char* name;
+    Reply reply;
+    const char* message;
+  } refusals[] = {
+      {"status error", Reply::json(200, {{"status", "error"}, {"message", "Already paid"}}),
+       "Already paid"},
+      {"no message", Reply::json(200, {{"status", "error"}}), "API Error"},
+      {"400", Reply::error(400, u"No such task"_s), "No such task"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    server.on("POST", "/api/queue/tasks/10/resolve/", c.reply);
+    const WriteOutcome refused = test::await(notifier->resolveTask(10, payload));
+    EXPECT_TRUE(refused.isRefused());
+    EXPECT_EQ(refused.message(false), QString::fromUtf8(c.message));
+    EXPECT_EQ(state().error, refused.message(isArabicUi()));
+  }
+  EXPECT_EQ(server.received("GET", "/api/queue/tasks/").size(), 1);
+  EXPECT_TRUE(outbox->writes.empty());
+}
+
 }  // namespace
 }  // namespace hc

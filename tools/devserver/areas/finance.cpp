@@ -33,6 +33,8 @@ struct FinanceDemoData {
   long long nextExpenseId = 6;
   long long nextRevenueId = 5001;
   long long nextDepositId = 301;
+  long long nextSettlementId = 901;
+  long long nextCreditNoteId = 41;
   long long nextDiscountId = 71;
   ServerJson surgeryCases = ServerJson::array();
 };
@@ -399,6 +401,31 @@ Reply financeQuickPayout(FinanceDemoData& demo, const ServerJson& body,
   return financeSettleSplit(demo, id.get<long long>(), settledBy);
 }
 
+// Everything a patient owes, settled in cash; the receipt number is the
+// server's.
+Reply financeSettleUnbilled(FinanceDemoData& demo, const ServerJson& body) {
+  if (financeText(body, "payment_method") != "cash")
+    return Reply::error(400, QStringLiteral("Settlements are taken in cash."));
+  if (!demo.openShift) return financeNoOpenShift();
+  return Reply::success({{"receipt_number", "SETTLE-" + std::to_string(demo.nextSettlementId++)},
+                         {"payment_method", "cash"}},
+                        QStringLiteral("Charges settled."));
+}
+
+// Cash back to a patient out of the drawer, with a credit note.
+Reply financeQuickRefund(FinanceDemoData& demo, const ServerJson& body) {
+  const std::optional<double> amount = financeAmount(body, "amount");
+  if (!amount || *amount <= 0 || financeText(body, "reason").empty())
+    return Reply::error(400, QStringLiteral("A refund needs an amount above 0 and a reason."));
+  if (!demo.openShift) return financeNoOpenShift();
+  if (*amount > shiftExpected(*demo.openShift) + 0.005)
+    return Reply::error(400, QStringLiteral("The drawer holds less cash than this refund."));
+  financeMoveDrawer(demo, -*amount);
+  return Reply::success({{"credit_note", "CN-" + std::to_string(demo.nextCreditNoteId++)},
+                         {"amount", financeFixed(*amount)}},
+                        QStringLiteral("Refund approved."));
+}
+
 }  // namespace
 
 void addFinanceDemo(DevServer& server) {
@@ -476,6 +503,14 @@ void addFinanceDemo(DevServer& server) {
                        [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
                          return financeQuickPayout(*demo, r.json(),
                                                    user.profile.value("full_name", ""));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/hospital/billing/patient/:id/settle-unbilled/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeSettleUnbilled(*demo, r.json());
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/finance/quick-refund/"),
+                       [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+                         return financeQuickRefund(*demo, r.json());
                        });
   addFinanceLedgerDemo(server);
 }

@@ -301,6 +301,7 @@ ServerJson ipdUnbilledCharges(const ServerJson& bed) {
   return {{"total_gross", gross},
           {"insurance_share", insurance},
           {"patient_share", gross - insurance},
+          {"total_unbilled_due", QString::number(gross - insurance, 'f', 2).toStdString()},
           {"items", items}};
 }
 

@@ -412,6 +412,20 @@ Reply toggleVip(PracticeRecords& records, std::set<long long>& vip, const Params
                         QStringLiteral("Patient moved to the front of the queue."));
 }
 
+// A pending task (a visit's fee) collected at the till: the visit is paid
+// and leaves the pending list.
+Reply resolveTask(PracticeRecords& records, const Params& params, const ServerJson& body) {
+  DemoVisit* visit = visitOf(records, params);
+  if (!visit) return Reply::error(404, QStringLiteral("No pending task with this number."));
+  if (visit->paid) return Reply::error(400, QStringLiteral("This bill has already been collected."));
+  visit->paid = true;
+  return Reply::success({{"task_id", visit->id},
+                         {"amount_collected", body.is_object()
+                                                  ? body.value("amount_collected", ServerJson(0))
+                                                  : ServerJson(0)}},
+                        QStringLiteral("Payment collected."));
+}
+
 // Check-in and the visit's fee in one step.
 Reply fastCheckinCollect(PracticeRecords& records, const Params& params) {
   DemoVisit* visit = visitOf(records, params);
@@ -522,6 +536,10 @@ void addReceptionDemo(DevServer& server) {
   server.serveSignedIn("GET", QStringLiteral("/api/queue/tasks/"),
                        [desk, records](const ReceivedRequest&, const Params&, const DemoUser&) {
                          return Reply::success(pendingTasks(*desk, *records));
+                       });
+  server.serveSignedIn("POST", QStringLiteral("/api/queue/tasks/:id/resolve/"),
+                       [records](const ReceivedRequest& r, const Params& p, const DemoUser&) {
+                         return resolveTask(*records, p, r.json());
                        });
   server.serveSignedIn("POST", QStringLiteral("/api/check-in-patient-ajax/:id/"),
                        [records](const ReceivedRequest&, const Params& p, const DemoUser&) {

@@ -1,6 +1,7 @@
 #include "features/finance/ui/petty_cash_dialog.h"
 
 #include "core/async.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/finance/data/cash_desk_api.h"

@@ -137,6 +137,10 @@ QString quickUpdatePath(const QString& patientId) {
   return u"patients/"_s + pathSegment(patientId) + u"/quick-update/"_s;
 }
 
+QString taskResolvePath(qint64 taskId) {
+  return u"queue/tasks/"_s + pathSegment(QString::number(taskId)) + u"/resolve/"_s;
+}
+
 QString insuranceVerifyPath(const QString& patientId) {
   return u"reception/insurance/verify/"_s + pathSegment(patientId) + u'/';
 }
@@ -192,6 +196,19 @@ QCoro::Task<WriteOutcome> ReceptionRepository::closeShift(qint64 shiftId, QStrin
     Json body{{"counted_cash", countedCash}, {"notes", toStd(notes)}};
     Json closed = co_await postForMap(shiftClosePath(shiftId), std::move(body));
     co_return postedWith(std::move(closed));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_return refusedBy(failure);
+}
+
+QCoro::Task<WriteOutcome> ReceptionRepository::resolveTask(qint64 taskId, Json payload) {
+  const std::shared_ptr<ApiClient> client = deps_.channel.client;
+  std::exception_ptr failure;
+  try {
+    const ApiReply reply = co_await client->post(taskResolvePath(taskId), std::move(payload));
+    checkFrontDeskReply(reply.body);
+    co_return postedWith(member(reply.body, "data"));
   } catch (...) {
     failure = std::current_exception();
   }

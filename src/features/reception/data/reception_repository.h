@@ -77,6 +77,8 @@ QString quickUpdatePath(const QString& patientId);
 // "reception/insurance/verify/<patient id>/"; the identifier is one path
 // segment.
 QString insuranceVerifyPath(const QString& patientId);
+// "queue/tasks/<id>/resolve/".
+QString taskResolvePath(qint64 taskId);
 
 // Where a live queue came from.
 enum class LiveQueueSource { server, hub, cache };
@@ -127,6 +129,11 @@ class ReceptionRepository {
   // POST shiftClosePath {"counted_cash", "notes"}: posted with the reply's
   // "data" map, else refused.
   QCoro::Task<WriteOutcome> closeShift(qint64 shiftId, QString notes, double countedCash);
+  // Online only, never queued: POST taskResolvePath with `payload`
+  // ({"amount_collected", "reception_note"}), the reply checked by
+  // checkFrontDeskReply: posted with the reply's "data" (null when it has
+  // none), else refused.
+  QCoro::Task<WriteOutcome> resolveTask(qint64 taskId, Json payload);
   // GET "hospital/cashier/shifts/" (whatever the connectivity check says).
   // Never throws.
   QCoro::Task<ShiftLookup> loadActiveShift();

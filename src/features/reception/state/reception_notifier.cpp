@@ -245,6 +245,20 @@ QCoro::Task<WriteOutcome> ReceptionNotifier::closeShift(qint64 shiftId, QString 
   co_return outcome;
 }
 
+QCoro::Task<WriteOutcome> ReceptionNotifier::resolveTask(qint64 taskId, Json payload) {
+  QPointer<ReceptionNotifier> self(this);
+  const quint64 generation = generation_;
+  const std::shared_ptr<ReceptionRepository> repository = deps_.repository;
+  WriteOutcome outcome = co_await repository->resolveTask(taskId, std::move(payload));
+  if (!self || !accepts(generation)) co_return outcome;
+  if (outcome.isPosted()) {
+    co_await refreshAll();
+  } else {
+    noteRefusal(outcome);
+  }
+  co_return outcome;
+}
+
 QCoro::Task<WriteOutcome> ReceptionNotifier::registerPatient(Json form) {
   QPointer<ReceptionNotifier> self(this);
   const quint64 generation = generation_;

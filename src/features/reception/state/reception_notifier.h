@@ -108,6 +108,11 @@ class ReceptionNotifier : public QObject, public QueueDisplayHost {
   QCoro::Task<WriteOutcome> openShift(double startingCash);
   // Online only. Posted: activeShift emptied. Refused: error set.
   QCoro::Task<WriteOutcome> closeShift(qint64 shiftId, QString notes, double countedCash);
+  // A pending task collected at the till (finance's quick collect), online
+  // only: ReceptionRepository::resolveTask. Posted: refreshAll() has ended
+  // when it answers, so the task has left pendingTasks. Refused: error set,
+  // nothing reloaded; the caller shows outcome.message(arabic) as well.
+  QCoro::Task<WriteOutcome> resolveTask(qint64 taskId, Json payload);
 
   // Registers a patient in the local patient store and queues its insert
   // (priority 90). `form` holds "full_name" and "phone" (required texts, not

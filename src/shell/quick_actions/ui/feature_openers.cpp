@@ -175,7 +175,8 @@ void openStockWriteOffSheet(QWidget* context) {
 void openMasterSettlementSheet(QWidget* context, const QString& patientId,
                                const QString& patientLabel) {
   presentFeatureSheet(context, u"MasterSettlementDialog"_s,
-                      {{{u"patientId"_s, patientId}, {u"patientLabel"_s, patientLabel}}});
+                      {{{u"patientId"_s, patientId}, {u"patientLabel"_s, patientLabel}}}, true,
+                      0.75);
 }
 
 void openIcuTelemetrySheet(QWidget* context, qint64 admissionId, const QString& patientLabel) {
