@@ -527,8 +527,16 @@ void FacilityInfrastructureScreen::renderDoctors(const HospitalStaffState& state
     return;
   }
   doctorsPage_->setCurrentIndex(doctors.empty() ? 1 : 2);
+  const QString language = currentLanguageCode();
+  if (shownDoctors_ == doctors && shownDepartments_ == state.departments &&
+      doctorsLanguage_ == language) {
+    return;
+  }
+  shownDoctors_ = doctors;
+  shownDepartments_ = state.departments;
+  doctorsLanguage_ = language;
   clearLayout(doctorsList_);
-  const bool arabic = isArabicUi();
+  const bool arabic = isArabicCode(language);
   for (const StaffMember& doctor : doctors)
     doctorsList_->addWidget(new DoctorAssignmentCard(doctor, state.departments, arabic, setup_));
   doctorsList_->addStretch(1);

@@ -108,6 +108,10 @@ class FacilityInfrastructureScreen : public QWidget {
   QLabel* noDoctors_;
   QLabel* doctorsBanner_;
   QVBoxLayout* doctorsList_;
+  // What the doctor cards were built from: a state that changes none of it
+  // (a load starting, a message) keeps the cards and the choices made on them.
+  std::optional<std::vector<StaffMember>> shownDoctors_;
+  std::vector<Json> shownDepartments_;
   QString doctorsLanguage_;
 };
 
