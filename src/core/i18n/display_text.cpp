@@ -25,15 +25,6 @@ QString doctorTitleName(QStringView name, QStringView languageCode) {
   return name.trimmed().isEmpty() ? title : title + isolated(name);
 }
 
-QString withoutDoctorTitle(QStringView name) {
-  QStringView rest = name.trimmed();
-  for (const QStringView title : {u"Dr.", u"Dr ", u"د.", u"د "}) {
-    if (rest.startsWith(title, Qt::CaseInsensitive))
-      return rest.mid(title.size()).trimmed().toString();
-  }
-  return rest.toString();
-}
-
 QString formatAmountText(Money amount) {
   const bool whole = amount.scaledUnits() % Money::kScale == 0;
   const QString figure = formatGrouped(amount.toDouble(), whole ? 0 : 2);

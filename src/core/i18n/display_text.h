@@ -40,10 +40,6 @@ QString lineText(QStringView text, QStringView languageCode);
 // name isolated ("Dr. " alone for an empty name).
 QString doctorTitleName(QStringView name, QStringView languageCode);
 
-// A doctor's name as a server may send it, "Dr. Huda Saleh" or "د. هدى",
-// without its leading title, for screens that put the title themselves.
-QString withoutDoctorTitle(QStringView name);
-
 // "5,000 YER": grouped, with two decimals only when the amount has a
 // fraction, isolated left to right ("1,234.50 YER").
 QString formatAmountText(Money amount);

@@ -1,7 +1,7 @@
 #include "features/pharmacy/ui/pharmacy_partner_dashboard.h"
 
 #include "core/async.h"
-#include "core/i18n/display_text.h"
+#include "core/i18n/doctor_name.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/number_format.h"
