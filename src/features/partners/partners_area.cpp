@@ -4,6 +4,7 @@
 #include "core/service_locator.h"
 #include "features/partners/data/offline_partner_repository.h"
 #include "features/partners/turnkey_registration.h"
+#include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
 #include "shell/auth/auth_notifier.h"
@@ -22,6 +23,8 @@ void registerPartnersRepositories(ServiceLocator& locator) {
 
 void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
+  // The shell's downline lists draw the area's agent nodes.
+  registerAgentTreeNode();
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });
