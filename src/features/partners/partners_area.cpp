@@ -2,8 +2,10 @@
 
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/partners/data/distributor_repository.h"
 #include "features/partners/data/offline_partner_repository.h"
 #include "features/partners/turnkey_registration.h"
+#include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
 #include "shell/auth/auth_notifier.h"
@@ -18,10 +20,16 @@ void registerPartnersRepositories(ServiceLocator& locator) {
   locator.registerLazySingleton<PartnerRepository>(
       [] { return std::make_shared<OfflinePartnerRepository>(applicationWriteChannel()); });
   registerTurnkeyRepositories(locator);
+  locator.registerLazySingleton<DistributorRepository>(
+      [] { return std::make_shared<OfflineDistributorRepository>(applicationWriteChannel()); });
 }
 
 void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
+  // "/distributor/dashboard": the distributor roles' home.
+  registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
+    return new DistributorBoardScreen(context.router);
+  });
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });

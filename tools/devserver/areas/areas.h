@@ -68,6 +68,9 @@ void addPartnersDemo(DevServer& server);
 // Turnkey provisioning of the partners area (areas/partners_turnkey.cpp),
 // called by addPartnersDemo.
 void addPartnersTurnkeyDemo(DevServer& server);
+// The distributor's command board of the partners area
+// (areas/partners_distributor.cpp), called by addPartnersDemo.
+void addPartnersDistributorDemo(DevServer& server);
 void addLabDemo(DevServer& server);
 void addLabServicesDemo(DevServer& server);
 void addPharmacyDemo(DevServer& server);
