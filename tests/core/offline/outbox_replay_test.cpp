@@ -8,6 +8,7 @@
 // instants (the servers run a moment apart) and the ledger's integrity hashes
 // (which seal the instant of creation) left out.
 
+#include "core/network/api_client_error.h"
 #include "core/offline/write_outcome.h"
 #include "support/cache_box_fixture.h"
 #include "support/live_outbox.h"

@@ -1,6 +1,7 @@
 #include "features/partners/ui/aggregator_dashboard.h"
 
 #include "core/async.h"
+#include "core/i18n/doctor_name.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/number_format.h"
 #include "core/theme/app_fonts.h"
@@ -80,8 +81,9 @@ QWidget* aggregatorBookingRow(const Json& booking) {
   title->setFont(interfaceFont(15, QFont::Bold));
   setTextColor(title, theme.colors.onSurface);
   texts->addWidget(title);
-  auto* subtitle = new QLabel(aggregatorPick(wt::bookingDoctor) + textOr(booking, "doctor_name") +
-                                  u" • "_s + textOr(booking, "time_slot"),
+  auto* subtitle = new QLabel(aggregatorPick(wt::bookingDoctor) +
+                                  withoutDoctorTitle(textOr(booking, "doctor_name")) + u" • "_s +
+                                  textOr(booking, "time_slot"),
                               content);
   subtitle->setObjectName(u"bookingSubtitle"_s);
   applyTextStyle(subtitle, TextRole::bodySmall, ColorRole::subdued);

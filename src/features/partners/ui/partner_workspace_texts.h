@@ -106,6 +106,7 @@ inline QString bookingStatusWord(const QString& status, bool arabic) {
     if (key == u"pending") return QStringLiteral("قيد الانتظار");
     if (key == u"cancelled" || key == u"canceled") return QStringLiteral("ملغي");
     if (key == u"completed") return QStringLiteral("مكتمل");
+    if (key == u"scheduled") return QStringLiteral("مجدول");
   }
   return status.toUpper();
 }

@@ -1,6 +1,7 @@
 #include "features/pharmacy/ui/pharmacy_partner_dashboard.h"
 
 #include "core/async.h"
+#include "core/i18n/doctor_name.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/path_segment.h"
 #include "core/number_format.h"
@@ -345,9 +346,10 @@ QWidget* PharmacyPartnerDashboard::buildPrescriptionCard(const PharmacyPrescript
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  texts->addWidget(pharmacyLabel(u"prescriptionPatient"_s,
-                                 pharmacyPick(ui::patientLine).arg(p.patientName, p.doctorName), 12,
-                                 QFont::DemiBold, theme.colors.subdued, box));
+  texts->addWidget(pharmacyLabel(
+      u"prescriptionPatient"_s,
+      pharmacyPick(ui::patientLine).arg(p.patientName, withoutDoctorTitle(p.doctorName)), 12,
+      QFont::DemiBold, theme.colors.subdued, box));
   texts->addWidget(pharmacyLabel(u"prescriptionDose"_s,
                                  QStringList{p.dose, p.frequency, p.duration}.join(u" • "_s), 12,
                                  QFont::Normal, theme.colors.subdued, box));
