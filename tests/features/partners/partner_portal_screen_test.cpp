@@ -242,11 +242,10 @@ TEST_F(SupplierCommandCentreTest, AnEmptyDashboardShowsZeroNoBadgeAndTheEmptyTex
   auto* empty = centre->findChild<QLabel*>(u"partnerEmptyText"_s);
   EXPECT_TRUE(empty->isVisible());
   EXPECT_EQ(empty->text(), u"No prescription data available yet."_s);
-  // The other tabs wait for their screens.
-  auto* orders =
-      qobject_cast<ScreenPlaceholderPage*>(tabs->tabView(SupplierPartnerDashboard::purchaseOrders));
+  // The orders tab reads the same empty list.
+  auto* orders = tabs->tabView(SupplierPartnerDashboard::purchaseOrders);
   ASSERT_NE(orders, nullptr);
-  EXPECT_EQ(orders->screenName(), u"SupplierPurchaseOrdersTab"_s);
+  EXPECT_EQ(orders->findChild<QWidget*>(u"purchaseOrdersEmpty"_s)->isVisibleTo(orders), true);
 }
 
 TEST_F(SupplierCommandCentreTest, FiguresBadgeAndProductsComeFromTheDashboard) {

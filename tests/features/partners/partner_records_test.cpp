@@ -59,7 +59,13 @@ TEST(ContractRows, BuyerAndTermsFallBack) {
                                                {"payment_terms", "net30"},
                                                {"is_active", true}});
   EXPECT_EQ(c.buyerName, u"Al-Amal Pharmacy"_s);
-  EXPECT_EQ(c.paymentTermsLabel, u"Cash on Delivery"_s);
+  EXPECT_EQ(c.paymentTermsLabel, u"Net 30 Days"_s) << "named after the code the server sent";
+  for (const Json& cashTerms : {Json{{"payment_terms", "cod"}}, Json::object()}) {
+    EXPECT_EQ(B2bContract::fromJson(cashTerms).paymentTermsLabel, u"Cash on Delivery"_s);
+  }
+  EXPECT_EQ(B2bContract::fromJson({{"payment_terms", "net60"}, {"payment_terms_display", "Net 60"}})
+                .paymentTermsLabel,
+            u"Net 60"_s);
   EXPECT_DOUBLE_EQ(c.price, 0.0);
   EXPECT_EQ(c.minimumOrderQuantity, 1);
   EXPECT_TRUE(c.isActive);

@@ -63,7 +63,7 @@ TEST_F(SupplierCatalogueTabsTest, ContractRowsReadWithTheirDefaultsAndTheSwitchT
   tab.show();
   EXPECT_EQ(labels(tab, u"contractPrice"_s), QStringList{u"0.0 YER"_s});
   EXPECT_EQ(labels(tab, u"contractBuyer"_s), QStringList{u"Buyer: Al-Amal"_s});
-  EXPECT_EQ(labels(tab, u"contractTerms"_s), QStringList{u"MOQ: 1 | Cash on Delivery"_s});
+  EXPECT_EQ(labels(tab, u"contractTerms"_s), QStringList{u"MOQ: 1 | Net 30 Days"_s});
 
   server.on("POST", "/api/management/contract-pricing/81/toggle-ajax/", Reply::success(nullptr));
   auto* toggle = tab.findChild<QCheckBox*>(u"contractActiveSwitch"_s);

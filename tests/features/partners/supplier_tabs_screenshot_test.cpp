@@ -1,6 +1,6 @@
 // Renders the aggregator's dashboard (its command centre and its direct
-// booking) and the supplier's command centre, products, claims, market demand
-// and contract pricing tabs in Arabic and English into
+// booking) and the supplier's command centre, purchase orders, products,
+// claims, market demand, contract pricing and turn-key tabs in Arabic and English into
 // <build>/test-output/partners/ for people to look at.
 
 #include "features/partners/ui/aggregator_dashboard.h"
@@ -51,11 +51,24 @@ class SupplierTabsScreenshotTest : public test::PartnersFixture {
                                                               {"date", "2026-12-21"},
                                                               {"status", "pending"}}})}}));
     server.on("GET", "/api/partners/supplier/dashboard/",
-              Reply::success({{"my_drugs_count", 14},
-                              {"pending_purchase_orders", Json::array({Json{{"id", 1}}})},
-                              {"top_drugs", Json::array({Json{{"name", "Amoxicillin"},
-                                                              {"strength", "500 mg"},
-                                                              {"category", "Antibiotic"}}})}}));
+              Reply::success(
+                  {{"my_drugs_count", 14},
+                   {"pending_purchase_orders",
+                    Json::array({Json{{"id", 1},
+                                      {"po_number", "PO-2026-0141"},
+                                      {"buyer_name", "Al-Amal Family Clinic"},
+                                      {"buyer_phone", "+967 733 100 400"},
+                                      {"total_estimated_cost", "384500.75"},
+                                      {"items", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}},
+                                 Json{{"id", 2},
+                                      {"po_number", "PO-2026-0139"},
+                                      {"buyer_name", "مستشفى عدن التخصصي"},
+                                      {"status", "fulfilled"},
+                                      {"total_estimated_cost", 96000},
+                                      {"items", Json::array({Json{{"id", 3}}})}}})},
+                   {"top_drugs", Json::array({Json{{"name", "Amoxicillin"},
+                                                   {"strength", "500 mg"},
+                                                   {"category", "Antibiotic"}}})}}));
     server.on("GET", "/api/partners/drugs/claim-catalog/",
               Reply::success(
                   Json::array({Json{{"id", 31}, {"name", "Zinc"}},
@@ -117,10 +130,12 @@ TEST_F(SupplierTabsScreenshotTest, AggregatorAndSupplierTabsInBothLanguages) {
     supplier.show();
     const std::pair<int, QString> tabs[] = {
         {SupplierPartnerDashboard::commandCenter, u"supplier_command_centre"_s},
+        {SupplierPartnerDashboard::purchaseOrders, u"supplier_purchase_orders"_s},
         {SupplierPartnerDashboard::productsCatalog, u"supplier_products"_s},
         {SupplierPartnerDashboard::claimsLog, u"supplier_catalogue_claims"_s},
         {SupplierPartnerDashboard::marketDemand, u"supplier_market_demand"_s},
         {SupplierPartnerDashboard::contractPricing, u"supplier_contract_pricing"_s},
+        {SupplierPartnerDashboard::turnkeyNetwork, u"supplier_turnkey_network"_s},
     };
     for (const auto& [tab, name] : tabs) {
       supplier.moveToTab(tab);

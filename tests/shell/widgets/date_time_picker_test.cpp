@@ -220,6 +220,18 @@ TEST_F(DateTimePickerTest, ArabicDialogReadsRightToLeftWithArabicNames) {
   CentredDialog::dismissOf(panel);
   settle();
   EXPECT_EQ(pickedDate, std::nullopt);
+
+  // The range dialog's arrows start from its last day too, whatever the
+  // locale's first day of the week did to the grid.
+  startPickRange(QDate(2026, 1, 5), QDate(2026, 1, 15), {}, {});
+  auto* range = window.findChild<DateRangePickerPanel*>();
+  ASSERT_NE(range, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(range->calendar()->selectedDate(), QDate(2026, 1, 16));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(range->selectedRange(), (DateRange{QDate(2026, 1, 16), QDate(2026, 1, 16)}));
+  CentredDialog::dismissOf(range);
+  settle();
 }
 
 TEST_F(DateTimePickerTest, TimeDialogEditsHoursAndMinutesFromTheKeyboard) {

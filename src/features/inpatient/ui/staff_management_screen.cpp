@@ -1,6 +1,7 @@
 #include "features/inpatient/ui/staff_management_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/notifier_holders.h"
 #include "core/theme/app_fonts.h"
@@ -197,7 +198,12 @@ StaffCard::StaffCard(const StaffMember& member, bool busy, QWidget* parent) : QW
   name->setFont(nameFont);
   alignWithInterface(name);
   texts->addWidget(name);
-  auto* line = new QLabel(u"@"_s + member.username + u" • "_s + member.roleDisplay, this);
+  // "@username • role" in the interface's order: in Arabic the handle
+  // stands on the right, each part kept whole.
+  auto* line = new QLabel(QChar(isArabicCode(code) ? 0x200F : 0x200E) +
+                              leftToRightIsolated(u"@"_s + member.username) + u" • "_s +
+                              isolated(member.roleDisplay),
+                          this);
   line->setObjectName(u"staffLine"_s);
   applyTextStyle(line, TextRole::bodySmall, ColorRole::subdued);
   alignWithInterface(line);

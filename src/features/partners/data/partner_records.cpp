@@ -153,7 +153,19 @@ B2bContract B2bContract::fromJson(const Json& row) {
   c.medicationName = partnerRowTextOr(row, "medication_name", c.medicationName);
   c.price = partnerRealOf(row, "decrypted_price").value_or(0.0);
   c.minimumOrderQuantity = partnerWholeOr(row, "minimum_order_quantity", 1);
-  c.paymentTermsLabel = partnerRowTextOr(row, "payment_terms_display", c.paymentTermsLabel);
+  // Without the server's label the terms are named after their code, so a
+  // "net30" contract never reads as cash on delivery.
+  if (auto label = partnerRowText(row, "payment_terms_display")) {
+    c.paymentTermsLabel = *label;
+  } else {
+    const QString code = partnerRowTextOr(row, "payment_terms", {}).trimmed().toLower();
+    if (code == u"net30")
+      c.paymentTermsLabel = QStringLiteral("Net 30 Days");
+    else if (code == u"net60")
+      c.paymentTermsLabel = QStringLiteral("Net 60 Days");
+    else if (code == u"prepaid")
+      c.paymentTermsLabel = QStringLiteral("Prepaid Transfer");
+  }
   c.status = partnerRowTextOr(row, "status", c.status);
   c.isActive = partnerFlagIsTrue(row, "is_active");
   c.createdAt = partnerRowTextOr(row, "created_at", {});

@@ -8,7 +8,7 @@
 #include "core/theme/theme.h"
 #include "features/partners/ui/supplier_catalogue_tabs.h"
 #include "features/partners/ui/supplier_command_centre.h"
-#include "shell/navigation/ui/router_pages.h"
+#include "features/partners/ui/supplier_orders_tabs.h"
 
 #include <QEasingCurve>
 #include <QIcon>
@@ -29,17 +29,16 @@ const QColor kSupplierAccent(0x38, 0xBD, 0xF8);
 struct SupplierTabEntry {
   const AppText* label;
   const char16_t* icon;
-  const char16_t* placeholder;  // the view's name until it is built
 };
 
 const SupplierTabEntry kSupplierTabs[] = {
-    {&texts::supplierTabCommandCenter, u"analytics", nullptr},
-    {&texts::supplierTabPurchaseOrders, u"local_shipping", u"SupplierPurchaseOrdersTab"},
-    {&texts::supplierTabProductsCatalog, u"inventory_2", u"SupplierProductsCatalogTab"},
-    {&texts::supplierTabClaimsLog, u"assignment_turned_in", u"SupplierClaimsLogTab"},
-    {&texts::supplierTabMarketDemand, u"insert_chart", u"SupplierMarketDemandTab"},
-    {&texts::supplierTabContractPricing, u"file_present", u"SupplierContractPricingTab"},
-    {&texts::supplierTabTurnkeyNetwork, u"hub", u"SupplierTurnkeyNetworkTab"},
+    {&texts::supplierTabCommandCenter, u"analytics"},
+    {&texts::supplierTabPurchaseOrders, u"local_shipping"},
+    {&texts::supplierTabProductsCatalog, u"inventory_2"},
+    {&texts::supplierTabClaimsLog, u"assignment_turned_in"},
+    {&texts::supplierTabMarketDemand, u"insert_chart"},
+    {&texts::supplierTabContractPricing, u"file_present"},
+    {&texts::supplierTabTurnkeyNetwork, u"hub"},
 };
 static_assert(std::size(kSupplierTabs) == SupplierPartnerDashboard::tabCount);
 
@@ -86,11 +85,12 @@ SupplierPartnerDashboard::SupplierPartnerDashboard(Router& router, PartnerPortal
   views_ = new QStackedWidget(this);
   views_->setObjectName(u"supplierTabViews"_s);
   for (int i = 0; i < tabCount; ++i) {
-    const SupplierTabEntry& entry = kSupplierTabs[i];
     QWidget* view = nullptr;
     if (i == commandCenter) {
       view = new SupplierCommandCentre(
           router, notifier, [this](int tab) { moveToTab(tab); }, views_);
+    } else if (i == purchaseOrders) {
+      view = buildPurchaseOrdersTab(router, notifier, views_);
     } else if (i == productsCatalog) {
       view = new CatalogProductsTab(notifier, views_);
     } else if (i == claimsLog) {
@@ -100,7 +100,7 @@ SupplierPartnerDashboard::SupplierPartnerDashboard(Router& router, PartnerPortal
     } else if (i == contractPricing) {
       view = new ContractPricingTab(notifier, views_);
     } else {
-      view = new ScreenPlaceholderPage(QString::fromUtf16(entry.placeholder), {}, nullptr);
+      view = buildTurnkeyDeploymentTab(router, views_);
     }
     views_->addWidget(view);
   }

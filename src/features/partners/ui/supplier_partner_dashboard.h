@@ -4,10 +4,9 @@
 // Catalog, Claims Log, Market Demand, Contract Pricing, TurnKey Network),
 // the first selected, and their views filling the rest of the screen.
 //
-// The Command Center (SupplierCommandCentre), Products Catalog, Claims Log,
-// Market Demand and Contract Pricing (supplier_catalogue_tabs.h) are this
-// area's; the other tabs show the shared placeholder under their own name
-// until they are built.
+// The Command Center (SupplierCommandCentre), the Purchase Orders and
+// TurnKey Network tabs (supplier_orders_tabs.h) and the Products Catalog,
+// Claims Log, Market Demand and Contract Pricing (supplier_catalogue_tabs.h).
 // The views read the notifier's state themselves.
 
 #include <QPointer>

@@ -92,6 +92,32 @@ class DialogClosed {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// The month grid in the language's locale: its names, its first day of the
+// week and its weekend.
+void applyCalendarLanguage(QCalendarWidget& calendar, const QLocale& locale) {
+  calendar.setLocale(locale);
+  calendar.setFirstDayOfWeek(locale.firstDayOfWeek());
+  // The weekend of the language's locale in the error colour (Friday and
+  // Saturday in Arabic, Saturday and Sunday in English).
+  const QList<Qt::DayOfWeek> workdays = locale.weekdays();
+  for (int d = Qt::Monday; d <= Qt::Sunday; ++d) {
+    const auto day = static_cast<Qt::DayOfWeek>(d);
+    QTextCharFormat format = calendar.weekdayTextFormat(day);
+    format.setForeground(workdays.contains(day) ? currentTheme().colors.onSurface
+                                                : currentTheme().colors.error);
+    calendar.setWeekdayTextFormat(day, format);
+  }
+  // A new first day of the week leaves the month grid's keyboard cursor on
+  // the old cell (the arrows then start from another day): selecting a
+  // neighbour and back puts it on the selected day again.
+  const QDate day = calendar.selectedDate();
+  const QDate neighbour = day < calendar.maximumDate() ? day.addDays(1) : day.addDays(-1);
+  if (neighbour >= calendar.minimumDate() && neighbour <= calendar.maximumDate()) {
+    calendar.setSelectedDate(neighbour);
+    calendar.setSelectedDate(day);
+  }
+}
+
 }  // namespace
 
 // --- DatePickerPanel ---------------------------------------------------------
@@ -144,27 +170,7 @@ void DatePickerPanel::retranslate() {
   title_->setText(kPickDate.pick(code));
   cancel_->setText(kCancel.pick(code));
   ok_->setText(kOk.pick(code));
-  calendar_->setLocale(locale);
-  calendar_->setFirstDayOfWeek(locale.firstDayOfWeek());
-  // The weekend of the language's locale in the error colour (Friday and
-  // Saturday in Arabic, Saturday and Sunday in English).
-  const QList<Qt::DayOfWeek> workdays = locale.weekdays();
-  for (int d = Qt::Monday; d <= Qt::Sunday; ++d) {
-    const auto day = static_cast<Qt::DayOfWeek>(d);
-    QTextCharFormat format = calendar_->weekdayTextFormat(day);
-    format.setForeground(workdays.contains(day) ? currentTheme().colors.onSurface
-                                                : currentTheme().colors.error);
-    calendar_->setWeekdayTextFormat(day, format);
-  }
-  // A new first day of the week leaves the month grid's keyboard cursor on
-  // the old cell (the arrows then start from another day): selecting a
-  // neighbour and back puts it on the selected day again.
-  const QDate day = calendar_->selectedDate();
-  const QDate neighbour = day < calendar_->maximumDate() ? day.addDays(1) : day.addDays(-1);
-  if (neighbour >= calendar_->minimumDate() && neighbour <= calendar_->maximumDate()) {
-    calendar_->setSelectedDate(neighbour);
-    calendar_->setSelectedDate(day);
-  }
+  applyCalendarLanguage(*calendar_, locale);
   showSelection();
 }
 
@@ -253,8 +259,7 @@ void DateRangePickerPanel::retranslate() {
   title_->setText(kPickRange.pick(code));
   cancel_->setText(kCancel.pick(code));
   ok_->setText(kOk.pick(code));
-  calendar_->setLocale(locale);
-  calendar_->setFirstDayOfWeek(locale.firstDayOfWeek());
+  applyCalendarLanguage(*calendar_, locale);
   showSelection();
 }
 
