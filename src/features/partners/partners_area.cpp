@@ -5,6 +5,7 @@
 #include "features/partners/data/distributor_repository.h"
 #include "features/partners/data/offline_partner_repository.h"
 #include "features/partners/turnkey_registration.h"
+#include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
@@ -30,6 +31,8 @@ void registerPartners(const FeatureRegistries& registries) {
   registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
     return new DistributorBoardScreen(context.router);
   });
+  // The shell's downline lists draw the area's agent nodes.
+  registerAgentTreeNode();
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });

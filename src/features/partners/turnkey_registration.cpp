@@ -5,6 +5,7 @@
 #include "features/partners/data/offline_turnkey_repository.h"
 #include "features/partners/ui/deploy_facility_screen.h"
 #include "features/partners/ui/deployed_network_screen.h"
+#include "features/partners/ui/turnkey_proxy_screen.h"
 #include "shell/feature_registries.h"
 #include "shell/navigation/ui/screen_registry.h"
 
@@ -24,6 +25,10 @@ void registerTurnkey(const FeatureRegistries& registries) {
   });
   registries.screens.add(u"DeployedNetworkScreen"_s, [](const ScreenContext& context) {
     return new DeployedNetworkScreen(context.router);
+  });
+  // "/b2b/proxy/:clinicId": the facility's id as text ("" without one).
+  registries.screens.add(u"TurnkeyProxyScreen"_s, [](const ScreenContext& context) {
+    return new TurnkeyProxyScreen(context.router, context.arguments().text(u"clinicId"_s));
   });
 }
 

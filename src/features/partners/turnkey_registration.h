@@ -11,8 +11,8 @@ class ServiceLocator;
 // TurnkeyRepository over the locator's ApiClient and outbox (lazy singleton).
 void registerTurnkeyRepositories(ServiceLocator& locator);
 
-// "DeployFacilityScreen" ("/b2b/deploy/:type") and "DeployedNetworkScreen"
-// ("/b2b/network").
+// "DeployFacilityScreen" ("/b2b/deploy/:type"), "DeployedNetworkScreen"
+// ("/b2b/network") and "TurnkeyProxyScreen" ("/b2b/proxy/:clinicId").
 void registerTurnkey(const FeatureRegistries& registries);
 
 }  // namespace hc

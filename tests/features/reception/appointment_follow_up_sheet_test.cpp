@@ -8,6 +8,7 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "support/fake_date_time_picker.h"
 #include "support/fake_url_launcher.h"
+#include "support/visible_text_scan.h"
 
 #include <QTabWidget>
 
@@ -183,7 +184,8 @@ TEST_F(AppointmentFollowUpSheetTest, PickedDateAndTimeAndAnEmptiedReasonAreSent)
   settle();
   EXPECT_EQ(sheet->newDate(), QDate(2026, 2, 1));
   EXPECT_EQ(sheet->newTime(), QTime(8, 30));
-  EXPECT_EQ(child<QLabel>(child<QPushButton>(sheet, "rescheduleDate"), "value")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(
+                child<QLabel>(child<QPushButton>(sheet, "rescheduleDate"), "value")->text()),
             u"2026-02-01"_s);
   child<QLineEdit>(sheet, "rescheduleReason")->clear();
   press(sheet, AppointmentFollowUpSheet::rescheduleTab, "rescheduleConfirm");
@@ -280,7 +282,8 @@ TEST_F(AppointmentFollowUpSheetTest, TheHubsOpenerNamesThePatientByNumberWithout
   auto* sheet = host.findChild<AppointmentFollowUpSheet*>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(child<QLabel>(sheet, "sheetCardTitle")->text(), u"Patient #77"_s);
-  EXPECT_EQ(child<QLabel>(sheet, "sheetCardSubtitle")->text(), u"Dr. Physician •  "_s);
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(sheet, "sheetCardSubtitle")->text()),
+            u"Dr. Physician •  "_s);
   EXPECT_EQ(BottomSheet::of(sheet)->options().heightFactor, 0.85);
   const QStringList tabs{u"Call Log"_s, u"WhatsApp"_s, u"Reschedule"_s, u"No-Show"_s};
   for (int i = 0; i < tabs.size(); ++i) EXPECT_EQ(sheet->tabs()->tabText(i), tabs[i]);

@@ -19,6 +19,7 @@
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_a4_print_service.h"
+#include "support/visible_text_scan.h"
 
 #include <QAction>
 #include <QMenu>
@@ -242,7 +243,7 @@ TEST_F(QueueRowActionsTest, TheReportPrintsThePublicSitesPageAndTheFollowUpStart
   choose("follow_up", rowOf(12));
   auto* sheet = host.findChild<AppointmentFollowUpSheet*>();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(child<QLabel>(sheet, "sheetCardSubtitle")->text(),
+  EXPECT_EQ(test::withoutBidiMarks(child<QLabel>(sheet, "sheetCardSubtitle")->text()),
             u"Dr. Physician • 2026-03-09 09:00"_s);
 }
 

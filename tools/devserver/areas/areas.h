@@ -71,6 +71,9 @@ void addPartnersTurnkeyDemo(DevServer& server);
 // The distributor's command board of the partners area
 // (areas/partners_distributor.cpp), called by addPartnersDemo.
 void addPartnersDistributorDemo(DevServer& server);
+// The supervisor matrix of the partners area (areas/partners_supervisor.cpp),
+// called by addPartnersDemo.
+void addPartnersSupervisorDemo(DevServer& server);
 void addLabDemo(DevServer& server);
 void addLabServicesDemo(DevServer& server);
 void addPharmacyDemo(DevServer& server);

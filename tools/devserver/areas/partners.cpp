@@ -284,6 +284,7 @@ void addPartnersDemo(DevServer& server) {
   using Params = DevServer::RouteParams;
   addPartnersTurnkeyDemo(server);
   addPartnersDistributorDemo(server);
+  addPartnersSupervisorDemo(server);
 
   // --- reads ---
   server.serveSignedIn("GET", QStringLiteral("/api/partners/supplier/dashboard/"),

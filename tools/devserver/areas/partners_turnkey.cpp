@@ -198,7 +198,10 @@ void addPartnersTurnkeyDemo(DevServer& server) {
         const std::string name = turnkeyText(body, "name");
         if (QString::fromStdString(name).trimmed().isEmpty())
           return Reply::error(400, QStringLiteral("The ward's name is required."));
-        const long long beds = QString::fromStdString(turnkeyText(body, "total_beds")).toLongLong();
+        // The client sends "bed_count" (beds to generate); older ones "total_beds".
+        const std::string bedText = body.contains("bed_count") ? turnkeyText(body, "bed_count")
+                                                               : turnkeyText(body, "total_beds");
+        const long long beds = QString::fromStdString(bedText).toLongLong();
         f->wards.push_back({{"id", ++demo->nextId}, {"name", name}, {"total_beds", beds}});
         return Reply::success(nullptr, QStringLiteral("Ward created."));
       });
@@ -226,12 +229,18 @@ void addPartnersTurnkeyDemo(DevServer& server) {
         if (QString::fromStdString(first).trimmed().isEmpty() ||
             QString::fromStdString(phone).trimmed().isEmpty())
           return Reply::error(400, QStringLiteral("The name and phone number are required."));
-        const std::string name = first + " " + turnkeyText(body, "last_name");
-        const std::string role =
-            QString::fromStdString(turnkeyText(body, "role")).toUpper().toStdString();
+        const std::string name =
+            QString::fromStdString(first + " " + turnkeyText(body, "last_name"))
+                .trimmed()
+                .toStdString();
+        const QString roleValue = QString::fromStdString(turnkeyText(body, "role"));
+        const std::string role = roleValue.toUpper().toStdString();
+        // "nurse" reads "Nurse" on the staff card.
+        const std::string display =
+            (roleValue.left(1).toUpper() + roleValue.mid(1).toLower()).toStdString();
         const long long id = ++demo->nextId;
         f->staff.push_back(
-            turnkeyStaff(id, name.c_str(), role.c_str(), role.c_str(), phone.c_str(), true));
+            turnkeyStaff(id, name.c_str(), role.c_str(), display.c_str(), phone.c_str(), true));
         const std::string username = turnkeyText(body, "phone_code") + phone;
         return Reply::success({{"credentials", turnkeyLogin(name, role, username, id)}},
                               QStringLiteral("Staff hired."));

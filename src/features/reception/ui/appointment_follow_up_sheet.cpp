@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/clock.h"
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/error_kinds.h"
 #include "core/service_locator.h"
@@ -144,9 +145,9 @@ AppointmentFollowUpSheet::AppointmentFollowUpSheet(qint64 appointmentId, const Q
 
   const FollowUpTexts& t = followUpTexts();
   const bool arabic = isArabic();
-  QVBoxLayout* column =
-      buildCard({u"phone_in_talk"_s, kFollowUpBlue, patientName,
-                 t.doctorPrefix.pick(arabic) + doctorName + u" • "_s + date + u' ' + time});
+  QVBoxLayout* column = buildCard({u"phone_in_talk"_s, kFollowUpBlue, patientName,
+                                   t.doctorPrefix.pick(arabic) + isolated(doctorName) + u" • "_s +
+                                       leftToRightIsolated(date + u' ' + time)});
 
   if (awaitsSync_) {
     auto* note = new QLabel(t.awaitsSync.pick(arabic), this);
@@ -348,10 +349,13 @@ QWidget* AppointmentFollowUpSheet::buildNoShowTab() {
 
 void AppointmentFollowUpSheet::showNewDateAndTime() {
   if (!dateRow_) return;
-  dateRow_->findChild<QLabel*>(u"value"_s)->setText(newDate_.toString(u"yyyy-MM-dd"_s));
+  // Each value starts at the interface's edge, whole.
+  const QString code = isArabic() ? u"ar"_s : u"en"_s;
+  dateRow_->findChild<QLabel*>(u"value"_s)
+      ->setText(lineText(leftToRightIsolated(newDate_.toString(u"yyyy-MM-dd"_s)), code));
   const QLocale locale(isArabic() ? QLocale::Arabic : QLocale::English);
   timeRow_->findChild<QLabel*>(u"value"_s)
-      ->setText(locale.toString(newTime_, QLocale::ShortFormat));
+      ->setText(lineText(locale.toString(newTime_, QLocale::ShortFormat), code));
 }
 
 void AppointmentFollowUpSheet::pickNewDate() {

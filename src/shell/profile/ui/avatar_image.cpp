@@ -2,10 +2,9 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
+#include "shell/widgets/ui/network_image.h"
 
 #include <QFileInfo>
-#include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,21 +13,6 @@
 #include <algorithm>
 
 namespace hc {
-
-namespace {
-
-QNetworkAccessManager& imageNetwork() {
-  static auto* manager = new QNetworkAccessManager();
-  return *manager;
-}
-
-// The images fetched in this session, by address.
-QHash<QString, QPixmap>& imageCache() {
-  static QHash<QString, QPixmap> cache;
-  return cache;
-}
-
-}  // namespace
 
 AvatarImage::AvatarImage(int size, Shape shape, QString fallbackIcon, QWidget* parent)
     : AvatarImage(QSize(size, size), 10, std::move(fallbackIcon), parent) {
@@ -99,38 +83,23 @@ void AvatarImage::showFile(const QString& path) {
 void AvatarImage::fetch(const QString& address) {
   source_ = address;
   image_ = {};
-  if (const auto it = imageCache().constFind(address); it != imageCache().constEnd()) {
-    image_ = *it;
+  if (const std::optional<QPixmap> cached = cachedNetworkImage(address)) {
+    image_ = *cached;
     status_ = Status::shown;
     update();
     return;
   }
-  const QUrl url(address);
-  if (!url.isValid() || url.host().isEmpty() ||
-      (url.scheme() != u"http" && url.scheme() != u"https")) {
-    status_ = Status::fallback;
-    update();
-    return;
-  }
   status_ = Status::loading;
-  QNetworkRequest request(url);
-  request.setTransferTimeout(15000);
-  QNetworkReply* reply = imageNetwork().get(request);
-  reply_ = reply;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
-    reply->deleteLater();
-    if (reply != reply_) return;
-    QPixmap image;
-    if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
-    if (image.isNull()) {
-      status_ = Status::fallback;
-    } else {
-      imageCache().insert(address, image);
-      image_ = image;
-      status_ = Status::shown;
-    }
+  QNetworkReply* reply = fetchNetworkImage(address, this, [this, address](const QPixmap& image) {
+    if (address != source_ || status_ != Status::loading) return;
+    reply_ = nullptr;
+    image_ = image;
+    status_ = image.isNull() ? Status::fallback : Status::shown;
     update();
   });
+  if (!reply) status_ = Status::fallback;
+  reply_ = reply;
+  update();
 }
 
 void AvatarImage::paintEvent(QPaintEvent*) {

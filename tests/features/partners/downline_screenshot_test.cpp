@@ -1,0 +1,132 @@
+// Renders the downline (a three-level tree of agent nodes) and the hire
+// sub-distributor dialog in Arabic and English into
+// <build>/test-output/partners/ for people to look at.
+
+#include "core/geography/geography_notifier.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/partners/partners_fixture.h"
+#include "features/partners/state/supervisor_matrix_notifier.h"
+#include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/hire_sub_distributor_dialog.h"
+#include "shell/widgets/ui/bottom_sheet.h"
+#include "shell/widgets/ui/location_hierarchy_picker.h"
+#include "support/test_output.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Reply;
+using test::ServerJson;
+
+Json shotAgent(long long id, const char* name, double cut, double sales, double overrides,
+               bool active = true, Json children = Json::array()) {
+  return Json{{"id", id},
+              {"name", name},
+              {"cut_percentage", cut},
+              {"team_sales", sales},
+              {"override_earnings", overrides},
+              {"is_active", active},
+              {"children", std::move(children)}};
+}
+
+// The supervisor's downline: three levels, one agent suspended.
+Json shotTree() {
+  return Json{
+      {"children",
+       Json::array({shotAgent(1, "Ahmed Al-Maqtari", 20, 251000.5, 9800, true,
+                              Json::array({shotAgent(2, "فاطمة الأهدل", 15, 185000.5, 4200, true,
+                                                     Json::array({shotAgent(3, "Khaled Al-Haddad",
+                                                                            10, 42000, 0)})),
+                                           shotAgent(4, "Yousef Saleh", 12, 64000, 0, false)})),
+                    shotAgent(5, "منى باوزير", 18, 96000, 3150.25)})}};
+}
+
+class DownlineScreenshotTest : public test::PartnersFixture {
+ protected:
+  DownlineScreenshotTest() {
+    loadAppFonts();
+    loadMaterialIconFont();
+    BottomSheet::setAnimationDuration(0);
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+    previousFactory = setAgentTreeNodeFactory({});
+    registerAgentTreeNode();
+    server.on("GET", u"/api/catalog/geography/"_s,
+              Reply::success(ServerJson::array(
+                  {{{"id", 1},
+                    {"name_en", "Yemen"},
+                    {"name_ar", "اليمن"},
+                    {"governorates", ServerJson::array({{{"id", 10},
+                                                         {"name_en", "Sana'a"},
+                                                         {"name_ar", "صنعاء"},
+                                                         {"regions", ServerJson::array()}}})}}})));
+    test::await(geography.syncGeographyTree(openCacheBox(kGeographyCacheBox)));
+  }
+  ~DownlineScreenshotTest() override {
+    setAgentTreeNodeFactory(std::move(previousFactory));
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+  }
+
+  void save(QWidget& widget, const QString& name, const char* language) {
+    QCoreApplication::processEvents();
+    const QString file =
+        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+  }
+
+  AgentTreeNodeFactory previousFactory;
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+  SupervisorMatrixNotifier supervisor{std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {})};
+  GeographyNotifier geography{*client, [this](const QString& name) { return openCacheBox(name); }};
+};
+
+TEST_F(DownlineScreenshotTest, TreeAndHireDialogInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+
+    QWidget page;
+    page.resize(760, 900);
+    page.setAutoFillBackground(true);
+    QPalette navy = page.palette();
+    navy.setColor(QPalette::Window, QColor(0x0B, 0x14, 0x2B));
+    page.setPalette(navy);
+    auto* column = new QVBoxLayout(&page);
+    auto* list = new AgentTreeList(shotTree(), {}, {}, &page);
+    column->addWidget(list);
+    column->addStretch(1);
+    page.show();
+    ASSERT_EQ(list->rows().size(), 2);
+    auto* top = qobject_cast<AgentTreeNode*>(list->rows()[0]);
+    ASSERT_NE(top, nullptr);
+    top->childNodes().at(0)->setExpanded(true);
+    save(page, u"downline_tree"_s, language);
+
+    QWidget host;
+    host.resize(760, 1000);
+    host.show();
+    auto* dialog = new HireSubDistributorDialog({.notifier = &supervisor, .geography = &geography});
+    BottomSheet::open(&host, dialog, hireSheetOptions());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->picker()->selectedCountry().has_value(); }));
+    dialog->findChild<QLineEdit*>(u"hireNameField"_s)->setText(u"Salem Ali"_s);
+    dialog->findChild<QLineEdit*>(u"hirePhoneField"_s)->setText(u"777123456"_s);
+    save(host, u"hire_sub_distributor"_s, language);
+  }
+}
+
+}  // namespace
+}  // namespace hc
