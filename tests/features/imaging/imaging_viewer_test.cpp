@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -257,6 +258,27 @@ TEST_F(ImagingViewerTest, ASuggestionChipAsksItsQuestion) {
   chips[0]->click();
   ASSERT_TRUE(test::waitUntil([&] { return notifier->state().messages.size() == 3u; }));
   EXPECT_EQ(notifier->state().messages[1].text, u"Bone?"_s);
+}
+
+TEST_F(ImagingViewerTest, TheChatScrollsToItsEndAHundredMillisecondsAfterAMessage) {
+  std::string longReading;
+  for (int i = 1; i <= 40; ++i) longReading += "- Finding " + std::to_string(i) + "\n";
+  open(1);
+  click(u"viewerAssistantButton"_s);
+  server.on("POST", professorPath(), Reply::success({{"diagnosis_markdown", longReading}}));
+  test::await(notifier->askProfessor(u"All findings?"_s));
+  settle();
+  QScrollBar* bar = find<QScrollArea>(u"professorChat"_s)->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  clock.advance(100ms);
+  ASSERT_TRUE(test::waitUntil([&] { return bar->value() == bar->maximum(); }));
+  bar->setValue(0);
+  server.on("POST", professorPath(), Reply::success({{"diagnosis_markdown", "Short."}}));
+  test::await(notifier->askProfessor(u"And?"_s));
+  settle();
+  EXPECT_EQ(bar->value(), 0);  // not before the delay
+  clock.advance(100ms);
+  EXPECT_TRUE(test::waitUntil([&] { return bar->value() == bar->maximum(); }));
 }
 
 TEST_F(ImagingViewerTest, AnErrorShowsOnceInRedAndIsCleared) {
