@@ -1,4 +1,4 @@
-// Renders the downline (a three-level tree of agent nodes) and the hire
+// Renders the downline tab (a three-level tree of agent nodes) and the hire
 // sub-distributor dialog in Arabic and English into
 // <build>/test-output/partners/ for people to look at.
 
@@ -10,6 +10,7 @@
 #include "features/partners/partners_fixture.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/location_hierarchy_picker.h"
@@ -106,12 +107,13 @@ TEST_F(DownlineScreenshotTest, TreeAndHireDialogInBothLanguages) {
     navy.setColor(QPalette::Window, QColor(0x0B, 0x14, 0x2B));
     page.setPalette(navy);
     auto* column = new QVBoxLayout(&page);
-    auto* list = new AgentTreeList(shotTree(), {}, {}, &page);
-    column->addWidget(list);
-    column->addStretch(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* tab = new DownlineTab({}, &page);
+    column->addWidget(tab);
+    tab->showTree(shotTree());
     page.show();
-    ASSERT_EQ(list->rows().size(), 2);
-    auto* top = qobject_cast<AgentTreeNode*>(list->rows()[0]);
+    ASSERT_EQ(tab->tree()->rows().size(), 2);
+    auto* top = qobject_cast<AgentTreeNode*>(tab->tree()->rows()[0]);
     ASSERT_NE(top, nullptr);
     top->childNodes().at(0)->setExpanded(true);
     save(page, u"downline_tree"_s, language);

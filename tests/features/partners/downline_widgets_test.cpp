@@ -7,13 +7,16 @@
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 
 #include "core/geography/geography_notifier.h"
+#include "core/service_locator.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/location_hierarchy_picker.h"
 #include "shell/widgets/ui/pill_label.h"
+#include "shell/widgets/ui/pull_to_refresh.h"
 #include "support/recording_message_bar.h"
 
 #include <QAction>
@@ -348,6 +351,82 @@ TEST_F(DownlineDialogsTest, AdjustCommissionSavesOnlyANumber) {
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_EQ(saved, std::vector<double>{12.5});
   EXPECT_TRUE(!guard || !guard->isOpen()) << "closes at once";
+}
+
+TEST_F(DownlineDialogsTest, DownlineTabRunsTheBoardsActions) {
+  struct Call {
+    long long id;
+    QString action;
+    std::optional<double> cut;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  int refreshes = 0;
+  int reloads = 0;
+  auto previous = setAgentTreeNodeFactory({});
+  registerAgentTreeNode();
+  auto* tab = new DownlineTab({.refresh = [&]() -> QCoro::Task<> {
+                                 ++refreshes;
+                                 co_return;
+                               },
+                               .manageAgent =
+                                   [&](long long id, QString action, std::optional<double> cut) {
+                                     calls.push_back({id, action, cut});
+                                   },
+                               .afterHire = [&] { ++reloads; }},
+                              &window);
+  tab->resize(800, 900);
+  tab->show();
+  EXPECT_EQ(labelText(tab, "agentTreeEmpty"), u"No downline agents hired yet."_s);
+  EXPECT_EQ(tab->hireButton()->text(), u"Hire Sub-Agent"_s);
+
+  tab->showTree(Json{{"children", Json::array({treeAgent(7, "Amal")})}});
+  ASSERT_EQ(tab->tree()->rows().size(), 1);
+  auto* node = qobject_cast<AgentTreeNode*>(tab->tree()->rows()[0]);
+  ASSERT_NE(node, nullptr);
+  node->toggleAction()->trigger();
+  EXPECT_EQ(calls, (std::vector<Call>{{7, u"toggle"_s, std::nullopt}})) << "at once";
+
+  node->adjustAction()->trigger();
+  auto* adjust = window.findChild<AdjustCommissionDialog*>();
+  ASSERT_NE(adjust, nullptr);
+  EXPECT_EQ(adjust->field()->text(), u"20.0"_s);
+  auto* save = adjust->findChild<QPushButton*>(u"adjustCommissionSave"_s);
+  adjust->field()->setText(u"abc"_s);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(calls.size(), 1u) << "letters send nothing";
+  adjust->field()->setText(u"12.5"_s);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(calls.back(), (Call{7, u"update_cut"_s, 12.5}));
+
+  tab->setAgentActionRunning(true);
+  Q_EMIT node->menu()->aboutToShow();
+  EXPECT_FALSE(node->toggleAction()->isEnabled());
+  tab->setAgentActionRunning(false);
+
+  tab->pull()->refresh();
+  EXPECT_TRUE(waitUntil([&] { return refreshes == 1; }));
+
+  // "Hire Sub-Agent" opens the board's form of the hire dialog.
+  serviceLocator().registerLazySingleton<ApiClient>(
+      [this] { return std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}); });
+  hc::testing::setGeographyNotifier(&geography);
+  QTest::mouseClick(tab->hireButton(), Qt::LeftButton);
+  QPointer<HireSubDistributorDialog> hire = window.findChild<HireSubDistributorDialog*>();
+  ASSERT_NE(hire, nullptr);
+  server.once("POST", u"/api/partners/supervisor/onboard-team/"_s,
+              Reply::success({{"name", "S"}, {"username", "7"}, {"password", "p"}}));
+  type(hire, "hireNameField", u"Salem"_s);
+  type(hire, "hirePhoneField", u"777"_s);
+  QTest::mouseClick(hire->submitButton(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return reloads == 1; })) << "the board reloads after the hire";
+  EXPECT_TRUE(waitUntil([&] { return !hire || !BottomSheet::of(hire)->isOpen(); }));
+  delete tab;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(waitUntil([] { return supervisorMatrixProvider().peek() == nullptr; }));
+  hc::testing::setGeographyNotifier(nullptr);
+  serviceLocator().clear();
+  setAgentTreeNodeFactory(std::move(previous));
 }
 
 }  // namespace
