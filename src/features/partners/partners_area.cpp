@@ -28,7 +28,10 @@ void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
   // "/distributor/dashboard": the distributor roles' home.
   registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
-    return new DistributorBoardScreen(context.router);
+    auto* board = new DistributorBoardScreen(context.router);
+    const std::optional<UserProfile>& user = authNotifier().state().user;
+    board->setUserName(user ? user->fullName : QString());
+    return board;
   });
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
