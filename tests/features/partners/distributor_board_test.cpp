@@ -19,6 +19,7 @@
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/pill_label.h"
+#include "support/fake_auth_repository.h"
 #include "support/recording_message_bar.h"
 #include "support/visible_text_scan.h"
 
@@ -105,6 +106,9 @@ TEST_F(DistributorBoardTest, FourTabsInOrderAndTheOtherTabsComeFromTheirBuilders
 TEST_F(DistributorBoardTest, TheRouteOpensTheBoardThroughTheRegistry) {
   serviceLocator().registerLazySingleton<DistributorRepository>(
       [r = distributorRepository] { return r; });
+  // The board names the signed-in user, whom the auth notifier holds.
+  serviceLocator().registerLazySingleton<AuthRepository>(
+      [] { return std::make_shared<test::FakeAuthRepository>(); });
   serveDashboard(demoPayload());
   ScreenRegistry screens;
   FeatureDialogRegistry dialogs;
@@ -131,6 +135,7 @@ TEST_F(DistributorBoardTest, TheRouteOpensTheBoardThroughTheRegistry) {
 TEST(DistributorFiguresGridTest, FourColumnsOnlyWhenWiderThan800) {
   DistributorFiguresGrid grid;
   for (int i = 0; i < 4; ++i) grid.addCard(new QWidget);
+  grid.show();
   for (const auto& [width, columns, ratio] :
        {std::tuple{801, 4, 1.5}, {800, 2, 1.1}, {500, 2, 1.1}}) {
     SCOPED_TRACE(width);
@@ -315,8 +320,12 @@ TEST_F(PayoutDialogTest, OnlyAmountsAboveZeroAndUpToTheBalanceAtOpeningAreSent) 
       server.received("POST", u"/api/partners/distributor/ajax/request-payout/"_s).isEmpty());
 
   fill(*dialog, u"500"_s, u""_s);
+  QPointer<WithdrawalPayoutDialog> sending(dialog);
   press(*dialog, "payoutSubmit");
-  ASSERT_TRUE(waitUntil([&] { return !CentredDialog::of(dialog)->isOpen(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !sending || !CentredDialog::of(sending)->isOpen();
+  }));
   const auto sent = server.received("POST", u"/api/partners/distributor/ajax/request-payout/"_s);
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].json()["amount"], 500.0);
