@@ -30,7 +30,10 @@ void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
   // "/distributor/dashboard": the distributor roles' home.
   registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
-    return new DistributorBoardScreen(context.router);
+    auto* board = new DistributorBoardScreen(context.router);
+    const std::optional<UserProfile>& user = authNotifier().state().user;
+    board->setUserName(user ? user->fullName : QString());
+    return board;
   });
   // The shell's downline lists draw the area's agent nodes.
   registerAgentTreeNode();
