@@ -2,9 +2,11 @@
 
 #include "core/offline/write_outcome.h"
 #include "core/service_locator.h"
+#include "features/partners/data/distributor_repository.h"
 #include "features/partners/data/offline_partner_repository.h"
 #include "features/partners/turnkey_registration.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supervisor_matrix_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
@@ -20,10 +22,16 @@ void registerPartnersRepositories(ServiceLocator& locator) {
   locator.registerLazySingleton<PartnerRepository>(
       [] { return std::make_shared<OfflinePartnerRepository>(applicationWriteChannel()); });
   registerTurnkeyRepositories(locator);
+  locator.registerLazySingleton<DistributorRepository>(
+      [] { return std::make_shared<OfflineDistributorRepository>(applicationWriteChannel()); });
 }
 
 void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
+  // "/distributor/dashboard": the distributor roles' home.
+  registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
+    return new DistributorBoardScreen(context.router);
+  });
   // The shell's downline lists draw the area's agent nodes.
   registerAgentTreeNode();
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {

@@ -68,6 +68,9 @@ void addPartnersDemo(DevServer& server);
 // Turnkey provisioning of the partners area (areas/partners_turnkey.cpp),
 // called by addPartnersDemo.
 void addPartnersTurnkeyDemo(DevServer& server);
+// The distributor's command board of the partners area
+// (areas/partners_distributor.cpp), called by addPartnersDemo.
+void addPartnersDistributorDemo(DevServer& server);
 // The supervisor matrix of the partners area (areas/partners_supervisor.cpp),
 // called by addPartnersDemo.
 void addPartnersSupervisorDemo(DevServer& server);

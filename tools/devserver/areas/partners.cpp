@@ -283,6 +283,7 @@ void addPartnersDemo(DevServer& server) {
   const std::shared_ptr<PartnersDemo> demo = makePartnersDemo();
   using Params = DevServer::RouteParams;
   addPartnersTurnkeyDemo(server);
+  addPartnersDistributorDemo(server);
   addPartnersSupervisorDemo(server);
 
   // --- reads ---

@@ -1,0 +1,40 @@
+#include "features/partners/state/distributor_forms.h"
+
+namespace hc {
+
+std::optional<Json> supplierOnboardingPayload(const QString& name, const QString& contactPerson,
+                                              const QString& phone) {
+  if (name.isEmpty() || phone.isEmpty()) return std::nullopt;
+  return Json{
+      {"name", toStd(name)}, {"contact_person", toStd(contactPerson)}, {"phone", toStd(phone)}};
+}
+
+std::optional<Json> clinicOnboardingPayload(const ClinicOnboardingForm& form) {
+  if (form.name.isEmpty() || form.phone.isEmpty()) return std::nullopt;
+  return Json{{"name", toStd(form.name)},
+              {"phone", toStd(form.phone)},
+              {"facility_type", toStd(form.facilityType)},
+              {"subdomain", toStd(form.subdomain.trimmed())},
+              {"address", toStd(form.address)},
+              {"doc_first_name", toStd(form.doctorFirstName)},
+              {"doc_last_name", toStd(form.doctorLastName)},
+              {"specialization", toStd(form.specialization)},
+              {"experience_years", toStd(form.experienceYears)},
+              {"consultation_fee", toStd(form.consultationFee)},
+              {"bio", toStd(form.bio)},
+              {"rec_first_name", toStd(form.receptionistFirstName)},
+              {"rec_username", toStd(form.receptionistUsername)},
+              {"rec_password", toStd(form.receptionistPassword)},
+              {"director_name", toStd(form.directorName)}};
+}
+
+std::optional<Money> acceptedPayoutAmount(const QString& text, double balance) {
+  const std::optional<Money> amount = Money::parse(toStd(text));
+  if (!amount) return std::nullopt;
+  // The balance as the server wrote it: its shortest decimal text.
+  const Money limit = Money::fromJsonOrZero(Json(balance));
+  if (*amount <= Money() || *amount > limit) return std::nullopt;
+  return amount;
+}
+
+}  // namespace hc

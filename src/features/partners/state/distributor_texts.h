@@ -1,0 +1,54 @@
+#pragma once
+// Texts of the distributor's command board, its notifier and its forms, in
+// Arabic and English.
+
+#include "core/bilingual.h"
+
+namespace hc::distributor_texts {
+
+inline Bilingual pair(const char16_t* ar, const char16_t* en) {
+  return {QString::fromUtf16(ar), QString::fromUtf16(en)};
+}
+
+// Outcomes of the notifier's operations.
+inline const Bilingual agentUpdated =
+    pair(u"تم تحديث الوكيل بنجاح.", u"Agent updated successfully.");
+inline const Bilingual supplierOnboarded =
+    pair(u"تم تسجيل المورد بنجاح.", u"Supplier onboarded successfully.");
+inline const Bilingual clinicOnboarded =
+    pair(u"تم تسجيل المنشأة بنجاح.", u"Clinic onboarded successfully.");
+// A supplier onboarding kept in the outbox, offline or unanswered.
+inline const Bilingual supplierQueued =
+    pair(u"تم تسجيل المورد محلياً.", u"Supplier registered on this device.");
+// A clinic onboarding kept in the outbox while offline ...
+inline const Bilingual clinicQueuedOffline =
+    pair(u"تم تسجيل المنشأة محلياً وسيتم اعتمادها سحابياً عند توفر الإنترنت.",
+         u"Facility registered on this device; it will be approved in the cloud once the internet "
+         u"is available.");
+// ... and one the server did not answer.
+inline const Bilingual clinicQueuedUnanswered =
+    pair(u"تم تسجيل المنشأة محلياً وسيتم اعتمادها سحابياً.",
+         u"Facility registered on this device; it will be approved in the cloud.");
+inline const Bilingual payoutSubmitted =
+    pair(u"تم إرسال طلب السحب إلى الإدارة بنجاح.", u"Payout claim submitted successfully to HQ.");
+// A payout claim kept in the outbox: HQ has not received it yet.
+inline const Bilingual payoutQueued =
+    pair(u"حُفظ طلب السحب على هذا الجهاز ولم يُرسل إلى الإدارة بعد؛ سيُرسل عند عودة الاتصال.",
+         u"Payout claim saved offline on this device; it has not reached HQ yet and will be sent "
+         u"when the connection returns.");
+
+// The forms' checks.
+inline const Bilingual clinicFormIncomplete =
+    pair(u"اسم المنشأة ورقم الهاتف مطلوبان.", u"Facility Name and Phone are required.");
+inline const Bilingual invalidAmount = pair(u"مبلغ غير صالح.", u"Invalid amount.");
+
+// The command board.
+inline const Bilingual boardTitle =
+    pair(u"لوحة قيادة الشريك التشغيلي", u"Distributor Command Board");
+inline const Bilingual refresh = pair(u"تحديث", u"Refresh");
+inline const Bilingual tabEarnings = pair(u"العمولات والمؤشرات", u"Earnings & KPIs");
+inline const Bilingual tabClinics = pair(u"المستشفيات والعيادات", u"Onboarded Clinics");
+inline const Bilingual tabSuppliers = pair(u"الشركات الطبية", u"Onboarded Suppliers");
+inline const Bilingual tabDownline = pair(u"شبكة الوكلاء", u"My Downline");
+
+}  // namespace hc::distributor_texts
