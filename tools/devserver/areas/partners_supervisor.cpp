@@ -1,7 +1,6 @@
 // The development server's supervisor matrix (the partners area): the
 // regional supervisor's key figures, team rows and three-level downline, and
-// the hire of a sub-distributor answered with the new account's login, and the
-// franchise tree.
+// the hire of a sub-distributor answered with the new account's login.
 
 #include "areas/areas.h"
 #include "dev_server.h"
@@ -143,13 +142,6 @@ void addPartnersSupervisorDemo(DevServer& server) {
                          if (!isSupervisor(user))
                            return Reply::error(403, QStringLiteral("Supervisor access only."));
                          return supervisorHire(*demo, r.json());
-                       });
-  // The downline tree: the supervisor's own, else that of its first
-  // distributor (the distributor demo user's).
-  server.serveSignedIn("GET", QStringLiteral("/api/partners/franchise/endless-tree/"),
-                       [demo](const ReceivedRequest&, const Params&, const DemoUser& user) {
-                         if (isSupervisor(user)) return Reply::success(demo->root);
-                         return Reply::success(demo->root["children"][0]);
                        });
 }
 
