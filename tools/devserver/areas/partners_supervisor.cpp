@@ -75,6 +75,11 @@ bool isSupervisor(const DemoUser& user) {
   return user.role == QLatin1String("SUPERVISOR_DISTRIBUTOR");
 }
 
+// Both distributor roles hire sub-agents (the board's downline tab too).
+bool mayHire(const DemoUser& user) {
+  return isSupervisor(user) || user.role == QLatin1String("DISTRIBUTOR");
+}
+
 ServerJson supervisorMatrix(const SupervisorDemo& demo) {
   ServerJson team = ServerJson::array();
   for (const ServerJson& agent : demo.root["children"]) {
@@ -139,8 +144,8 @@ void addPartnersSupervisorDemo(DevServer& server) {
                        });
   server.serveSignedIn("POST", QStringLiteral("/api/partners/supervisor/onboard-team/"),
                        [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
-                         if (!isSupervisor(user))
-                           return Reply::error(403, QStringLiteral("Supervisor access only."));
+                         if (!mayHire(user))
+                           return Reply::error(403, QStringLiteral("Distributor access only."));
                          return supervisorHire(*demo, r.json());
                        });
 }
