@@ -3,9 +3,10 @@
 // the one-time credentials dialog of a hire.
 
 #include "features/partners/ui/supervisor_matrix_screen.h"
+#include "features/partners/distributor_fixture.h"
 #include "features/partners/partners_area.h"
-#include "features/partners/partners_fixture.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
+#include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -45,12 +47,13 @@ ServerJson teamRow(int id) {
   return {{"id", id}, {"name", "Agent"}, {"commission_cut", 10}};
 }
 
-class SupervisorMatrixScreenTest : public test::PartnersFixture {
+class SupervisorMatrixScreenTest : public test::DistributorFixture {
  protected:
   SupervisorMatrixScreenTest() {
     previousFactory_ = setAgentTreeNodeFactory({});
     registerAgentTreeNode();
     server.on("GET", kTree, Reply::json(500, {{"detail", "down"}}));
+    serveDashboard(Json::object());
   }
   ~SupervisorMatrixScreenTest() override {
     screen.reset();
@@ -59,7 +62,7 @@ class SupervisorMatrixScreenTest : public test::PartnersFixture {
   }
 
   SupervisorMatrixScreen& open(int width = 1000) {
-    screen = std::make_unique<SupervisorMatrixScreen>(&supervisor);
+    screen = std::make_unique<SupervisorMatrixScreen>(&supervisor, distributor.get());
     screen->resize(width, 900);
     screen->show();
     QCoreApplication::processEvents();
@@ -153,8 +156,7 @@ TEST_F(SupervisorMatrixScreenTest, SpinnerBeforeTheFirstReplyNothingAfterAFailur
   EXPECT_TRUE(s.tree()->rows().isEmpty());
   EXPECT_EQ(labelText(s.tree(), "agentTreeEmpty"), u"No downline agents hired yet."_s);
 
-  // With a root tree, one node per hire, whose menus offer nothing that
-  // would do nothing.
+  // With a root tree, one node per hire.
   server.on("GET", kMatrix,
             Reply::success({{"root_tree",
                              {{"id", 1},
@@ -163,10 +165,7 @@ TEST_F(SupervisorMatrixScreenTest, SpinnerBeforeTheFirstReplyNothingAfterAFailur
                                                               {{"id", 3}, {"name", "Badr"}}})}}}}));
   await(supervisor.loadMatrix());
   ASSERT_EQ(s.tree()->rows().size(), 2);
-  auto* node = qobject_cast<AgentTreeNode*>(s.tree()->rows()[0]);
-  ASSERT_NE(node, nullptr);
-  Q_EMIT node->menu()->aboutToShow();
-  EXPECT_FALSE(node->toggleAction()->isEnabled());
+  EXPECT_NE(qobject_cast<AgentTreeNode*>(s.tree()->rows()[0]), nullptr);
 }
 
 TEST_F(SupervisorMatrixScreenTest, AHireShowsItsCredentialsOnceAndTheGreenText) {
@@ -212,6 +211,104 @@ TEST_F(SupervisorMatrixScreenTest, AHireShowsItsCredentialsOnceAndTheGreenText) 
   EXPECT_EQ(credentialsDialog(), nullptr);
   EXPECT_TRUE(await(supervisor.hireTeamMember(Json{{"name", "Salem Ali"}})));
   EXPECT_NE(credentialsDialog(), nullptr);
+}
+
+TEST(FacilityCredentialsInText, ReadsTheLastUserAndPassLines) {
+  struct Case {
+    QString text;
+    std::optional<std::pair<QString, QString>> login;
+  };
+  const Case cases[] = {
+      {u"Clinic onboarded successfully."_s, std::nullopt},
+      {u"Facility ready.\nUser:  777123  \nPass: Ab-9 "_s, std::pair{u"777123"_s, u"Ab-9"_s}},
+      {u"Pass: only"_s, std::pair{QString(), u"only"_s}},
+      {u"User: a\nUser: b Pass: c\nPass: d"_s, std::pair{u"b Pass: c"_s, u"d"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const auto credentials = facilityCredentialsInText(c.text);
+    ASSERT_EQ(credentials.has_value(), c.login.has_value());
+    if (!credentials) continue;
+    EXPECT_EQ(credentials->username, c.login->first);
+    EXPECT_EQ(credentials->password, c.login->second);
+    EXPECT_EQ(credentials->name, u"Facility Admin"_s);
+  }
+}
+
+TEST_F(SupervisorMatrixScreenTest, DistributorTextsAreShownOnceAndALoginOpensTheDialog) {
+  server.on("GET", kMatrix, Reply::success(ServerJson::object()));
+  const QString onboard = u"/api/partners/distributor/onboard-clinic/"_s;
+  open();
+  ASSERT_TRUE(waitUntil([&] {
+    return !server.received("GET", kMatrix).isEmpty() && !supervisor.state().isLoading &&
+           !distributor->state().isLoading;
+  }));
+  messages->clear();
+
+  server.on("POST", onboard, Reply::success(nullptr, u"Clinic onboarded successfully."_s));
+  EXPECT_TRUE(await(distributor->onboardClinic(Json{{"name", "Al-Noor"}})));
+  ASSERT_TRUE(
+      waitUntil([&] { return messages->texts().contains(u"Clinic onboarded successfully."_s); }));
+  EXPECT_EQ(messages->last().background, successMessageColor());
+  EXPECT_EQ(credentialsDialog(), nullptr);
+
+  messages->clear();
+  server.on("POST", onboard,
+            Reply::success(nullptr, u"Facility ready.\nUser: 777555\nPass: Fa-1 "_s));
+  EXPECT_TRUE(await(distributor->onboardClinic(Json{{"name", "Al-Amal"}})));
+  ASSERT_TRUE(waitUntil([&] { return credentialsDialog() != nullptr; }));
+  SupervisorCredentialsDialog* dialog = credentialsDialog();
+  EXPECT_EQ(labelText(dialog, "credentialsName"), u"Name: Facility Admin"_s);
+  EXPECT_EQ(labelText(dialog, "credentialsRole"), u"Role: Facility Administrator"_s);
+  EXPECT_EQ(labelText(dialog, "credentialsLogin"), u"Login / Phone: 777555"_s);
+  EXPECT_EQ(labelText(dialog, "credentialsPassword"), u"Password: Fa-1"_s);
+  EXPECT_FALSE(messages->texts().join(u' ').contains(u"Fa-1"_s)) << "the login is no bar";
+  EXPECT_FALSE(distributor->state().successMessage);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(u"credentialsClose"_s), Qt::LeftButton);
+  EXPECT_FALSE(distributor->state().successMessage);
+  EXPECT_FALSE(distributor->state().errorMessage);
+}
+
+TEST_F(SupervisorMatrixScreenTest, TheTreeFallsBackToTheDistributorsAndItsNodesWriteThroughIt) {
+  server.on("GET", kMatrix, Reply::success(ServerJson::object()));
+  const QString manage = u"/api/partners/franchise/endless-manage/12/"_s;
+  server.on("POST", manage, Reply::success(nullptr, u"Agent status updated."_s));
+  open();
+  // The supervisor's own tree load fails; the distributor's then brings one.
+  ASSERT_TRUE(waitUntil([&] {
+    return !server.received("GET", kTree).isEmpty() && !supervisor.state().isLoading &&
+           !distributor->state().isLoading;
+  }));
+  ASSERT_FALSE(supervisor.state().rootTree);
+  server.on("GET", kTree,
+            Reply::success(
+                {{"id", 1},
+                 {"children",
+                  ServerJson::array({{{"id", 12}, {"name", "Amal"}, {"cut_percentage", 20}}})}}));
+  fetch();
+  ASSERT_TRUE(waitUntil([&] { return screen->tree() && screen->tree()->rows().size() == 1; }));
+  auto* node = qobject_cast<AgentTreeNode*>(screen->tree()->rows()[0]);
+  ASSERT_NE(node, nullptr);
+
+  const qsizetype matrixLoads = server.received("GET", kMatrix).size();
+  node->toggleAction()->trigger();
+  ASSERT_TRUE(waitUntil([&] { return server.received("POST", manage).size() == 1; }));
+  EXPECT_EQ(server.received("POST", manage).last().json().at("action"), "toggle");
+  ASSERT_TRUE(waitUntil([&] { return server.received("GET", kMatrix).size() > matrixLoads; }))
+      << "the matrix reloads after the write";
+
+  ASSERT_TRUE(waitUntil([&] { return !distributor->state().isLoading; }));
+  node = qobject_cast<AgentTreeNode*>(screen->tree()->rows()[0]);
+  node->adjustAction()->trigger();
+  auto* adjust = screen->window()->findChild<AdjustCommissionDialog*>();
+  ASSERT_NE(adjust, nullptr);
+  EXPECT_EQ(adjust->field()->text(), u"20.0"_s);
+  adjust->field()->setText(u"12.5"_s);
+  QTest::mouseClick(adjust->findChild<QPushButton*>(u"adjustCommissionSave"_s), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.received("POST", manage).size() == 2; }));
+  const Json body = server.received("POST", manage).last().json();
+  EXPECT_EQ(body.at("action"), "update_cut");
+  EXPECT_EQ(body.at("commission_cut"), 12.5);
 }
 
 TEST_F(SupervisorMatrixScreenTest, RegisteredForItsRoute) {

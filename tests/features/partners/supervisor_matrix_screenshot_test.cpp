@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/ui/theme_widgets.h"
-#include "features/partners/partners_fixture.h"
+#include "features/partners/distributor_fixture.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
@@ -51,7 +51,7 @@ ServerJson shotMatrix() {
                                         matrixAgent(4, "Hassan Al-Qubati", 20, 0, 0, false)})}}}};
 }
 
-class SupervisorMatrixScreenshotTest : public test::PartnersFixture {
+class SupervisorMatrixScreenshotTest : public test::DistributorFixture {
  protected:
   SupervisorMatrixScreenshotTest() {
     loadAppFonts();
@@ -63,6 +63,7 @@ class SupervisorMatrixScreenshotTest : public test::PartnersFixture {
     server.on("GET", u"/api/partners/supervisor/matrix/"_s, Reply::success(shotMatrix()));
     server.on("GET", u"/api/partners/franchise/endless-tree/"_s,
               Reply::success(shotMatrix()["root_tree"]));
+    serveDashboard(demoPayload());
     server.on("POST", u"/api/partners/supervisor/onboard-team/"_s,
               Reply::success(
                   {{"name", "Salem Ali"}, {"username", "777123456"}, {"password", "Sd-48213"}}));
@@ -95,7 +96,7 @@ TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) 
     test::await(supervisor.loadMatrix());
     for (const auto& [width, name] : {std::pair{760, u"supervisor_matrix_narrow"_s},
                                       std::pair{1200, u"supervisor_matrix_wide"_s}}) {
-      SupervisorMatrixScreen screen(&supervisor);
+      SupervisorMatrixScreen screen(&supervisor, distributor.get());
       screen.setLayoutDirection(language == std::string_view("ar") ? Qt::RightToLeft
                                                                    : Qt::LeftToRight);
       screen.resize(width, 1100);

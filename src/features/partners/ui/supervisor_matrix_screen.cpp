@@ -9,7 +9,9 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
+#include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
@@ -75,7 +77,30 @@ class KpiGrid : public QWidget {
   std::function<void()> onResize_;
 };
 
+// The distributor's agent write, then the matrix reload; both notifiers are
+// checked after the wait.
+QCoro::Task<> manageThenReload(QPointer<DistributorNotifier> distributor,
+                               QPointer<SupervisorMatrixNotifier> supervisor, long long agentId,
+                               QString action, std::optional<double> cut) {
+  if (distributor) co_await distributor->manageAgent(agentId, std::move(action), cut);
+  if (supervisor) fireAndForget(supervisor->loadMatrix());
+}
+
 }  // namespace
+
+std::optional<ProvisionedCredentials> facilityCredentialsInText(const QString& text) {
+  if (!text.contains(u"Pass:"_s)) return std::nullopt;
+  ProvisionedCredentials credentials;
+  credentials.name = u"Facility Admin"_s;
+  credentials.role = u"Director/Surgeon"_s;
+  for (const QString& line : text.split(u'\n')) {
+    const qsizetype user = line.indexOf(u"User:"_s);
+    if (user >= 0) credentials.username = line.mid(user + 5).trimmed();
+    const qsizetype pass = line.indexOf(u"Pass:"_s);
+    if (pass >= 0) credentials.password = line.mid(pass + 5).trimmed();
+  }
+  return credentials;
+}
 
 SupervisorKpiCard::SupervisorKpiCard(const QString& objectName, const QString& label,
                                      const QColor& accent, QWidget* parent)
@@ -115,8 +140,11 @@ QString SupervisorKpiCard::label() const {
   return label_->text();
 }
 
-SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifier, QWidget* parent)
-    : QWidget(parent), notifier_(notifier ? notifier : &supervisorMatrixProvider().watch(this)) {
+SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifier,
+                                               DistributorNotifier* distributor, QWidget* parent)
+    : QWidget(parent),
+      notifier_(notifier ? notifier : &supervisorMatrixProvider().watch(this)),
+      distributor_(distributor ? distributor : &distributorProvider().watch(this)) {
   setObjectName(u"supervisorMatrixScreen"_s);
   const bool arabic = isArabicUi();
   const Theme& theme = currentTheme();
@@ -256,10 +284,6 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
   teamHeading->setFont(interfaceFont(18, QFont::Bold));
   setTextColor(teamHeading, theme.colors.onSurface);
   content->addWidget(teamHeading);
-  // Suspending an agent and changing its cut go through the distributor's
-  // agent writes, which this screen does not offer yet: the nodes' menus stay
-  // disabled rather than offer entries that would do nothing.
-  matrixPage_->setProperty(kAgentActionsBusy, true);
   treeHolder_ = new QVBoxLayout;
   treeHolder_->setContentsMargins(0, 0, 0, 0);
   content->addLayout(treeHolder_);
@@ -271,8 +295,13 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
     render(state);
     report(state);
   });
+  connect(distributor_, &DistributorNotifier::stateChanged, this, [this](const auto& state) {
+    renderTree();
+    reportDistributor(state);
+  });
   render(notifier_->state());
   report(notifier_->state());
+  reportDistributor(distributor_->state());
   runAfterFirstFrame(this, [this] { refresh(); });
 }
 
@@ -289,6 +318,7 @@ void SupervisorMatrixScreen::refresh() {
   if (!notifier_) return;
   fireAndForget(notifier_->loadMatrix());
   fireAndForget(notifier_->loadEndlessTree());
+  if (distributor_) fireAndForget(distributor_->fetchDashboard());
 }
 
 void SupervisorMatrixScreen::placeKpis() {
@@ -323,13 +353,53 @@ void SupervisorMatrixScreen::render(const SupervisorMatrixState& state) {
   kpis_[3]->setValue(formatGrouped(numberOr(matrix.kpis, "total_override_profit_yer")) +
                      txt::currency.pick(arabic));
 
-  const Json tree = state.rootTree ? state.rootTree->toJson() : Json::object();
+  renderTree();
+}
+
+void SupervisorMatrixScreen::renderTree() {
+  // A running agent action holds the nodes' menus.
+  matrixPage_->setProperty(kAgentActionsBusy, distributor_ && distributor_->state().isLoading);
+  if (!notifier_) return;
+  Json tree = Json::object();
+  if (notifier_->state().rootTree) {
+    tree = notifier_->state().rootTree->toJson();
+  } else if (distributor_ && distributor_->state().endlessTree) {
+    tree = *distributor_->state().endlessTree;
+  }
   if (tree_ && treeShown_ == tree) return;
   if (tree_) tree_->deleteLater();
   treeShown_ = tree;
-  tree_ = new AgentTreeList(tree, {}, {}, matrixPage_);
+  QPointer<SupervisorMatrixScreen> self(this);
+  tree_ = new AgentTreeList(
+      tree,
+      [self](const Json& agent) {
+        if (self) self->manageAgent(wholeNumberOr(agent, "id"), u"toggle"_s, std::nullopt);
+      },
+      [self](const Json& agent) {
+        if (!self) return;
+        const long long id = wholeNumberOr(agent, "id");
+        openAdjustCommissionDialog(self, textOr(agent, "name"), numberOr(agent, "cut_percentage"),
+                                   [self, id](double cut) {
+                                     if (self) self->manageAgent(id, u"update_cut"_s, cut);
+                                   });
+      },
+      matrixPage_);
   tree_->setObjectName(u"supervisorTree"_s);
   treeHolder_->addWidget(tree_);
+}
+
+void SupervisorMatrixScreen::manageAgent(long long agentId, const QString& action,
+                                         std::optional<double> cut) {
+  fireAndForget(manageThenReload(distributor_, notifier_, agentId, action, cut));
+}
+
+void SupervisorMatrixScreen::showCredentials(const ProvisionedCredentials& credentials,
+                                             const QString& roleTitle) {
+  openSupervisorCredentialsDialog(this, credentials, roleTitle,
+                                  [supervisor = notifier_, distributor = distributor_] {
+                                    if (supervisor) supervisor->clearCredentials();
+                                    if (distributor) distributor->clearMessages();
+                                  });
 }
 
 void SupervisorMatrixScreen::report(const SupervisorMatrixState& state) {
@@ -337,12 +407,8 @@ void SupervisorMatrixScreen::report(const SupervisorMatrixState& state) {
   shown_ = state;
   if (!notifier_) return;
   const bool arabic = isArabicUi();
-  if (state.credentials && state.credentials != previous.credentials) {
-    openSupervisorCredentialsDialog(this, *state.credentials, txt::roleSubDistributor.pick(arabic),
-                                    [notifier = notifier_] {
-                                      if (notifier) notifier->clearCredentials();
-                                    });
-  }
+  if (state.credentials && state.credentials != previous.credentials)
+    showCredentials(*state.credentials, txt::roleSubDistributor.pick(arabic));
   bool clear = false;
   if (state.errorMessage && state.errorMessage != previous.errorMessage) {
     showErrorMessage(this, *state.errorMessage);
@@ -353,6 +419,29 @@ void SupervisorMatrixScreen::report(const SupervisorMatrixState& state) {
     clear = true;
   }
   if (clear) notifier_->clearMessages();
+}
+
+void SupervisorMatrixScreen::reportDistributor(const DistributorState& state) {
+  const std::optional<QString> previousSuccess = distributorSuccess_;
+  const std::optional<QString> previousError = distributorError_;
+  distributorSuccess_ = state.successMessage;
+  distributorError_ = state.errorMessage;
+  if (!distributor_) return;
+  bool clear = false;
+  if (state.successMessage && state.successMessage != previousSuccess) {
+    // A facility onboarded here answers with its administrator's login.
+    if (const auto credentials = facilityCredentialsInText(*state.successMessage)) {
+      showCredentials(*credentials, txt::roleFacilityAdmin.pick(isArabicUi()));
+    } else {
+      showSuccessMessage(this, *state.successMessage);
+    }
+    clear = true;
+  }
+  if (state.errorMessage && state.errorMessage != previousError) {
+    showErrorMessage(this, *state.errorMessage);
+    clear = true;
+  }
+  if (clear) distributor_->clearMessages();
 }
 
 }  // namespace hc
