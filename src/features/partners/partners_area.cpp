@@ -7,6 +7,7 @@
 #include "features/partners/turnkey_registration.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/distributor_board_screen.h"
+#include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supervisor_matrix_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
@@ -30,10 +31,14 @@ void registerPartners(const FeatureRegistries& registries) {
   registerTurnkey(registries);
   // "/distributor/dashboard": the distributor roles' home.
   registries.screens.add(u"DistributorBoardScreen"_s, [](const ScreenContext& context) {
-    return new DistributorBoardScreen(context.router);
+    auto* board = new DistributorBoardScreen(context.router);
+    const std::optional<UserProfile>& user = authNotifier().state().user;
+    board->setUserName(user ? user->fullName : QString());
+    return board;
   });
   // The shell's downline lists draw the area's agent nodes.
   registerAgentTreeNode();
+  registerDownlineTab();
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });

@@ -3,15 +3,18 @@
 // sub-distributor dialog over the loopback server and a geography catalogue
 // of the test's own.
 
+#include "features/partners/distributor_fixture.h"
 #include "features/partners/partners_fixture.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 
 #include "core/geography/geography_notifier.h"
 #include "core/service_locator.h"
+#include "shell/navigation/route_table.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/location_hierarchy_picker.h"
@@ -427,6 +430,57 @@ TEST_F(DownlineDialogsTest, DownlineTabRunsTheBoardsActions) {
   hc::testing::setGeographyNotifier(nullptr);
   serviceLocator().clear();
   setAgentTreeNodeFactory(std::move(previous));
+}
+
+// The board's fourth tab over the distributor notifier.
+class DownlineBoardTest : public test::DistributorFixture {
+ protected:
+  DownlineBoardTest() {
+    previous_ = setAgentTreeNodeFactory({});
+    registerAgentTreeNode();
+    registerDownlineTab();
+  }
+  ~DownlineBoardTest() override {
+    DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::downline, {});
+    setAgentTreeNodeFactory(std::move(previous_));
+  }
+
+  Router router{appRouterConfig({{true, u"DISTRIBUTOR"_s}, {}, std::nullopt})};
+  test::ScopedMessageBar messages;
+
+ private:
+  AgentTreeNodeFactory previous_;
+};
+
+TEST_F(DownlineBoardTest, TheFourthTabShowsTheEndlessTreeAndSendsTheAgentActions) {
+  server.on("GET", "/api/partners/distributor/dashboard/", Reply::success(demoPayload()));
+  server.on("GET", "/api/partners/franchise/endless-tree/",
+            Reply::success(Json{{"children", Json::array({treeAgent(7, "Amal")})}}));
+  server.on("POST", "/api/partners/franchise/endless-manage/7/", Reply::success(nullptr));
+  DistributorBoardScreen board(router, distributor.get());
+  board.resize(900, 800);
+  board.show();
+  auto* tab = qobject_cast<DownlineTab*>(board.tabView(DistributorBoardScreen::downline));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(labelText(tab, "agentTreeEmpty"), u"No downline agents hired yet."_s);
+  await(distributor->fetchDashboard());
+  ASSERT_EQ(tab->tree()->rows().size(), 1);
+
+  auto* node = qobject_cast<AgentTreeNode*>(tab->tree()->rows()[0]);
+  ASSERT_NE(node, nullptr);
+  node->toggleAction()->trigger();
+  ASSERT_TRUE(waitUntil([&] {
+    return server.received("POST", u"/api/partners/franchise/endless-manage/7/"_s).size() == 1;
+  }));
+  EXPECT_EQ(server.received("POST", u"/api/partners/franchise/endless-manage/7/"_s)[0].json(),
+            (Json{{"action", "toggle"}}));
+  ASSERT_TRUE(waitUntil([&] { return !distributor->state().isLoading; }));
+
+  const qsizetype loads = server.received("GET", u"/api/partners/distributor/dashboard/"_s).size();
+  tab->pull()->refresh();
+  EXPECT_TRUE(waitUntil([&] {
+    return server.received("GET", u"/api/partners/distributor/dashboard/"_s).size() > loads;
+  }));
 }
 
 }  // namespace

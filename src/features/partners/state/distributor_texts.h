@@ -51,4 +51,39 @@ inline const Bilingual tabClinics = pair(u"المستشفيات والعيادا
 inline const Bilingual tabSuppliers = pair(u"الشركات الطبية", u"Onboarded Suppliers");
 inline const Bilingual tabDownline = pair(u"شبكة الوكلاء", u"My Downline");
 
+// The earnings tab.
+inline const Bilingual franchiseChip = pair(u"شريك تشغيلي وامتياز", u"Franchise Partner Node");
+inline const Bilingual welcome = pair(u"مرحباً، ", u"Welcome, ");
+inline const Bilingual saasCommission = pair(u"عمولة الاشتراكات", u"SaaS Commission");
+inline const Bilingual supplierCommission = pair(u"عمولة (التوريد(الطلبيات ", u"B2B Supplier Comm");
+inline const Bilingual posCommission = pair(u"عمولة الصناديق", u"POS Cashier Comm");
+inline const Bilingual availableBalance = pair(u"رصيد السحب المتاح", u"Available Balance");
+inline const Bilingual tapToWithdraw = pair(u"انقر لطلب سحب الأرباح", u"Tap to withdraw");
+// The rate badge: the percentage, then these words.
+inline const Bilingual rateSuffix = pair(u" نسبة", u" Rate");
+inline const Bilingual currency = pair(u" YER", u" YER");
+inline const Bilingual networkTitle = pair(u"إدارة شبكة المستشفيات", u"My Onboarded Network");
+inline const Bilingual networkSubtitle = pair(u"الوصول بنظام التحكّم الكامل للعيادات وتأسيس الفروع.",
+                                              u"Proxy access to all deployed hospitals & clinics.");
+inline const Bilingual ledgerHeading =
+    pair(u"سجل السحوبات والمطالبات", u"Withdrawal Ledger History");
+inline const Bilingual ledgerEmpty =
+    pair(u"لا يوجد طلبات سحب سابقة.", u"No withdrawal records found.");
+
+// The withdrawal payout dialog.
+inline const Bilingual payoutTitle = pair(u"طلب سحب أرباح", u"Initiate Withdrawal Payout");
+inline const Bilingual payoutBalance = pair(u"الرصيد المتاح: ", u"Available balance: ");
+inline const Bilingual payoutBalanceCurrency = pair(u" ريال", u" YER");
+// The two field labels read the same in both languages.
+inline const Bilingual payoutAmountField =
+    pair(u"Withdrawal Amount (YER) *", u"Withdrawal Amount (YER) *");
+inline const Bilingual payoutNotesField =
+    pair(u"Payout Notes / Bank Details", u"Payout Notes / Bank Details");
+inline const Bilingual cancel = pair(u"إلغاء", u"Cancel");
+inline const Bilingual submitClaim = pair(u"تأكيد الطلب", u"Submit Claim");
+
+// The registration credentials dialog.
+inline const Bilingual credentialsTitle = pair(u"✅ تم التسجيل بنجاح", u"✅ Registration Successful");
+inline const Bilingual credentialsClose = pair(u"إغلاق ومتابعة", u"Acknowledge & Close");
+
 }  // namespace hc::distributor_texts

@@ -11,9 +11,12 @@
 #include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/distributor_texts.h"
 #include "features/partners/ui/distributor_earnings_tab.h"
+#include "features/partners/ui/withdrawal_payout_dialog.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
+#include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
+#include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
@@ -161,8 +164,41 @@ bool DistributorBoardScreen::showsSpinner() const {
   return body_->currentWidget() == spinnerPage_;
 }
 
+void DistributorBoardScreen::setUserName(const QString& name) {
+  earnings_->setUserName(name);
+}
+
 void DistributorBoardScreen::render(const DistributorState& state) {
   body_->setCurrentWidget(state.isLoading && !state.agreement ? spinnerPage_ : views_);
+  showMessages(state);
+}
+
+void DistributorBoardScreen::showMessages(const DistributorState& state) {
+  bool shown = false;
+  if (state.errorMessage && state.errorMessage != lastError_) {
+    showErrorMessage(this, *state.errorMessage);
+    shown = true;
+  }
+  if (state.successMessage && state.successMessage != lastSuccess_) {
+    const QString& text = *state.successMessage;
+    // A reply that made logins goes to the dialog whole, never to a bar.
+    if (text.contains(u"Password"_s) || text.contains(u"Username"_s)) {
+      CentredDialog::open(this, new RegistrationCredentialsDialog(text), {.dismissible = false});
+    } else {
+      showSuccessMessage(this, text);
+    }
+    shown = true;
+  }
+  lastError_ = state.errorMessage;
+  lastSuccess_ = state.successMessage;
+  if (!shown) return;
+  // On the next turn, so every listener of this state change sees the texts.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (notifier_) notifier_->clearMessages();
+      },
+      Qt::QueuedConnection);
 }
 
 void DistributorBoardScreen::retranslate() {

@@ -32,9 +32,11 @@
 // registration credentials dialog instead; then it clears both texts.
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QStackedWidget;
@@ -69,6 +71,9 @@ class DistributorBoardScreen : public QWidget {
   // made afterwards; an empty builder leaves the tab empty again.
   static void setTabBuilder(Tab tab, TabBuilder builder);
 
+  // The signed-in user's full name for the earnings tab's welcome line.
+  void setUserName(const QString& name);
+
   QTabBar* tabBar() const { return tabs_; }
   // The view of tab `index`: the widget its builder made, else an empty page.
   QWidget* tabView(int index) const;
@@ -78,6 +83,8 @@ class DistributorBoardScreen : public QWidget {
 
  private:
   void render(const DistributorState& state);
+  // Shows a new error or success text once, then has the notifier drop both.
+  void showMessages(const DistributorState& state);
   void retranslate();
 
   QPointer<Router> router_;
@@ -90,6 +97,8 @@ class DistributorBoardScreen : public QWidget {
   QWidget* spinnerPage_;
   QStackedWidget* views_;
   DistributorEarningsTab* earnings_;
+  std::optional<QString> lastError_;
+  std::optional<QString> lastSuccess_;
 };
 
 }  // namespace hc

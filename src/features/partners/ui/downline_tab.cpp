@@ -1,13 +1,16 @@
 #include "features/partners/ui/downline_tab.h"
 
+#include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/supervisor_texts.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "shell/navigation/ui/agent_tree_list.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
@@ -24,6 +27,12 @@ namespace hc {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// The board's reload, with the notifier as a parameter: the frame keeps it
+// whatever becomes of the closure that started it.
+QCoro::Task<> downlineReload(QPointer<DistributorNotifier> notifier) {
+  if (notifier) co_await notifier->fetchDashboard();
+}
 
 }  // namespace
 
@@ -111,6 +120,30 @@ void DownlineTab::showTree(const Json& tree) {
 
 void DownlineTab::setAgentActionRunning(bool running) {
   setProperty(kAgentActionsBusy, running);
+}
+
+void registerDownlineTab() {
+  DistributorBoardScreen::setTabBuilder(
+      DistributorBoardScreen::downline, [](const DistributorTabContext& context) -> QWidget* {
+        const QPointer<DistributorNotifier> notifier(&context.notifier);
+        auto* tab = new DownlineTab(
+            {.refresh = [notifier] { return downlineReload(notifier); },
+             .manageAgent =
+                 [notifier](long long id, QString action, std::optional<double> cut) {
+                   if (notifier) fireAndForget(notifier->manageAgent(id, std::move(action), cut));
+                 },
+             .afterHire =
+                 [notifier] {
+                   if (notifier) fireAndForget(notifier->fetchDashboard());
+                 }});
+        auto render = [tab](const DistributorState& state) {
+          tab->showTree(state.endlessTree.value_or(Json::object()));
+          tab->setAgentActionRunning(state.isLoading);
+        };
+        render(context.notifier.state());
+        QObject::connect(&context.notifier, &DistributorNotifier::stateChanged, tab, render);
+        return tab;
+      });
 }
 
 }  // namespace hc

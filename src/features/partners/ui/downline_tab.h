@@ -64,4 +64,11 @@ class DownlineTab : public QWidget {
   PullToRefresh* pull_;
 };
 
+// Makes every distributor board built afterwards show a DownlineTab over its
+// notifier as its fourth tab: the notifier's endless tree (an empty map when
+// it has none), fetchDashboard on a pull and after a hire, manageAgent for
+// the nodes' actions, the menus held while the notifier's isLoading is set
+// (a load or an agent action runs).
+void registerDownlineTab();
+
 }  // namespace hc

@@ -1,0 +1,104 @@
+// Renders the distributor's command board (its earnings tab, narrow and
+// wide), the withdrawal payout dialog and the registration credentials
+// dialog in Arabic and English into <build>/test-output/partners/ for people
+// to look at.
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/partners/distributor_fixture.h"
+#include "features/partners/ui/distributor_board_screen.h"
+#include "features/partners/ui/distributor_earnings_tab.h"
+#include "features/partners/ui/withdrawal_payout_dialog.h"
+#include "shell/navigation/route_table.h"
+#include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/centred_dialog.h"
+#include "support/recording_message_bar.h"
+#include "support/test_output.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class DistributorScreenshotTest : public test::DistributorFixture {
+ protected:
+  DistributorScreenshotTest() {
+    loadAppFonts();
+    loadMaterialIconFont();
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+    Json payload = demoPayload();
+    payload["clinics_data"] = Json::array();
+    payload["payouts_ledger"] = Json::array(
+        {Json{{"id", 3}, {"amount", 20000}, {"date", "2026-12-16"}, {"status", "pending"}},
+         Json{{"id", 2}, {"amount", 55000}, {"date", "2026-11-29"}, {"status", "Approved"}},
+         Json{{"id", 1}, {"amount", 40000}, {"date", "2026-11-01"}, {"status", "rejected"}}});
+    serveDashboard(payload);
+  }
+  ~DistributorScreenshotTest() override {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+  }
+
+  void save(QWidget& widget, const QString& name, const char* language) {
+    QCoreApplication::processEvents();
+    const QString file =
+        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+  }
+
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+  Router router{appRouterConfig({{true, u"DISTRIBUTOR"_s}, {}, std::nullopt})};
+  test::ScopedMessageBar messages;
+};
+
+TEST_F(DistributorScreenshotTest, EarningsTabAndBothDialogsInBothLanguages) {
+  fetch();
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    const bool arabic = isArabicUi();
+    for (const auto& [width, name] : {std::pair{600, u"distributor_earnings_narrow"_s},
+                                      {1200, u"distributor_earnings_wide"_s}}) {
+      DistributorBoardScreen board(router, distributor.get());
+      board.setUserName(arabic ? u"هدى صالح"_s : u"Huda Saleh"_s);
+      board.resize(width, 1300);
+      board.show();
+      for (AppCard* card : board.findChildren<AppCard*>()) card->setAnimationDuration(0);
+      save(board, name, language);
+      if (width != 600) continue;
+
+      auto* payout = CentredDialog::open(
+          &board, new WithdrawalPayoutDialog(*distributor, distributor->state().availableBalance));
+      payout->content()->findChild<QLineEdit*>(u"payoutAmountField"_s)->setText(u"25000"_s);
+      payout->content()
+          ->findChild<QLineEdit*>(u"payoutNotesField"_s)
+          ->setText(u"CAC Bank 0012-44"_s);
+      save(board, u"distributor_payout_dialog"_s, language);
+      payout->dismiss();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+      auto* credentials = CentredDialog::open(
+          &board,
+          new RegistrationCredentialsDialog(
+              u"Facility onboarded.\nDoctor Username: 777123456\nPassword: Doc-8101q4\n"
+              u"Reception Username: alnoor.desk\nPassword: (as entered)"_s),
+          {.dismissible = false});
+      save(board, u"distributor_credentials_dialog"_s, language);
+      credentials->dismiss();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hc
