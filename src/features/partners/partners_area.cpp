@@ -9,6 +9,7 @@
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/partner_portal_screen.h"
+#include "features/partners/ui/supervisor_matrix_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
 #include "shell/auth/auth_notifier.h"
 #include "shell/feature_registries.h"
@@ -41,6 +42,9 @@ void registerPartners(const FeatureRegistries& registries) {
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);
   });
+  // "/supervisor/matrix".
+  registries.screens.add(u"SupervisorMatrixScreen"_s,
+                         [](const ScreenContext&) { return new SupervisorMatrixScreen; });
   // "/partner/pharmacy", "/hospital/labs", "/hospital/radiology" and
   // "/radiology/viewer", for the signed-in user.
   registries.screens.add(u"PartnerPortalScreen"_s, [](const ScreenContext& context) {

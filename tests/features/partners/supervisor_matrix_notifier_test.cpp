@@ -2,9 +2,9 @@
 // keeps when a reply leaves something out, the lenient record rules, and a
 // hire's outcomes (credentials and text in one change, failures that say so).
 
+#include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/partners_area.h"
 #include "features/partners/partners_fixture.h"
-#include "features/partners/state/supervisor_matrix_notifier.h"
 
 #include "features/demo_screen_fixture.h"
 

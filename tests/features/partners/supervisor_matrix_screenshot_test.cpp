@@ -1,0 +1,118 @@
+// Renders the supervisor's command screen narrow and wide, and its one-time
+// credentials dialog, in Arabic and English into <build>/test-output/partners/
+// for people to look at.
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/ui/theme_widgets.h"
+#include "features/partners/distributor_fixture.h"
+#include "features/partners/state/supervisor_matrix_notifier.h"
+#include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/supervisor_credentials_dialog.h"
+#include "features/partners/ui/supervisor_matrix_screen.h"
+#include "support/test_output.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace hc {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Reply;
+using test::ServerJson;
+
+ServerJson matrixAgent(long long id, const char* name, double cut, double sales, double overrides,
+                       bool active = true, ServerJson children = ServerJson::array()) {
+  return {{"id", id},
+          {"name", name},
+          {"cut_percentage", cut},
+          {"team_sales", sales},
+          {"override_earnings", overrides},
+          {"is_active", active},
+          {"children", std::move(children)}};
+}
+
+ServerJson shotMatrix() {
+  return {
+      {"kpis",
+       {{"total_clinics_hospitals", 27},
+        {"total_doctors_reached", 143},
+        {"total_override_profit_yer", 18350.75}}},
+      {"team_performance", ServerJson::array({{{"id", 1}}, {{"id", 2}}, {{"id", 3}}})},
+      {"root_tree",
+       {{"id", 100},
+        {"name", "Supervisor"},
+        {"children", ServerJson::array({matrixAgent(1, "Ahmed Al-Maqtari", 20, 251000.5, 9800, true,
+                                                    ServerJson::array({matrixAgent(
+                                                        2, "فاطمة الأهدل", 15, 185000.5, 4200)})),
+                                        matrixAgent(3, "منى باوزير", 18, 96000, 3150.25),
+                                        matrixAgent(4, "Hassan Al-Qubati", 20, 0, 0, false)})}}}};
+}
+
+class SupervisorMatrixScreenshotTest : public test::DistributorFixture {
+ protected:
+  SupervisorMatrixScreenshotTest() {
+    loadAppFonts();
+    loadMaterialIconFont();
+    AppTheme::instance().setBrightness(Brightness::light);
+    applyThemeToApplication(currentTheme());
+    previousFactory = setAgentTreeNodeFactory({});
+    registerAgentTreeNode();
+    server.on("GET", u"/api/partners/supervisor/matrix/"_s, Reply::success(shotMatrix()));
+    server.on("GET", u"/api/partners/franchise/endless-tree/"_s,
+              Reply::success(shotMatrix()["root_tree"]));
+    serveDashboard(demoPayload());
+    server.on("POST", u"/api/partners/supervisor/onboard-team/"_s,
+              Reply::success(
+                  {{"name", "Salem Ali"}, {"username", "777123456"}, {"password", "Sd-48213"}}));
+  }
+  ~SupervisorMatrixScreenshotTest() override {
+    setAgentTreeNodeFactory(std::move(previousFactory));
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
+    hc::testing::resetAppTheme();
+  }
+
+  void save(QWidget& widget, const QString& name, const char* language) {
+    QCoreApplication::processEvents();
+    const QString file =
+        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+  }
+
+  AgentTreeNodeFactory previousFactory;
+  QPalette savedPalette = QApplication::palette();
+  QFont savedFont = QApplication::font();
+  SupervisorMatrixNotifier supervisor{std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {})};
+};
+
+TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    test::await(supervisor.loadMatrix());
+    for (const auto& [width, name] : {std::pair{760, u"supervisor_matrix_narrow"_s},
+                                      std::pair{1200, u"supervisor_matrix_wide"_s}}) {
+      SupervisorMatrixScreen screen(&supervisor, distributor.get());
+      screen.setLayoutDirection(language == std::string_view("ar") ? Qt::RightToLeft
+                                                                   : Qt::LeftToRight);
+      screen.resize(width, 1100);
+      screen.show();
+      ASSERT_TRUE(test::waitUntil([&] { return !supervisor.state().isLoading; }));
+      save(screen, name, language);
+      if (width > 900) {
+        ASSERT_TRUE(test::await(supervisor.hireTeamMember(Json{{"name", "Salem Ali"}})));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return screen.findChild<SupervisorCredentialsDialog*>() != nullptr; }));
+        save(screen, u"supervisor_credentials"_s, language);
+        supervisor.clearCredentials();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hc
