@@ -175,10 +175,11 @@ TEST_F(SupervisorMatrixScreenTest, AHireShowsItsCredentialsOnceAndTheGreenText) 
       "POST", kHire,
       Reply::success({{"name", "Salem Ali"}, {"username", "777123456"}, {"password", "Sd-42"}}));
   open();
-  // The first frame's loads (the tree's fails) have been answered.
+  // The first frame's loads (the tree's fails) have been answered and the
+  // tree's failure has been told.
   ASSERT_TRUE(waitUntil([&] {
-    return !server.received("GET", kTree).isEmpty() && !server.received("GET", kMatrix).isEmpty() &&
-           !supervisor.state().isLoading;
+    return !server.received("GET", kMatrix).isEmpty() && !supervisor.state().isLoading &&
+           messages->texts().contains(u"Failed to load endless tree."_s);
   }));
   messages->clear();
   EXPECT_TRUE(await(supervisor.hireTeamMember(Json{{"name", "Salem Ali"}})));
