@@ -13,6 +13,7 @@
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 
 #include "core/geography/geography_notifier.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/service_locator.h"
 #include "shell/navigation/route_table.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -20,7 +21,9 @@
 #include "shell/widgets/ui/location_hierarchy_picker.h"
 #include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
+#include "support/await.h"
 #include "support/recording_message_bar.h"
+#include "support/visible_text_scan.h"
 
 #include <QAction>
 #include <QLabel>
@@ -55,19 +58,25 @@ QString labelText(const QWidget* w, const char* name) {
 }
 
 // The tile's own labels (not a child node's).
+// A line of the node as read, without its direction marks.
 QString tileText(const AgentTreeNode* node, const char* name) {
-  return labelText(node->tile(), name);
+  return test::withoutBidiMarks(labelText(node->tile(), name));
 }
 
 class DownlineTreeTest : public ::testing::Test {
  protected:
+  // The node's English texts; the Arabic ones are the screenshots' to show.
   DownlineTreeTest() {
+    test::await(LocaleNotifier::instance().setLanguage(u"en"_s));
     previous_ = setAgentTreeNodeFactory({});
     registerAgentTreeNode();
     window.resize(700, 900);
     new QVBoxLayout(&window);
   }
-  ~DownlineTreeTest() override { setAgentTreeNodeFactory(std::move(previous_)); }
+  ~DownlineTreeTest() override {
+    setAgentTreeNodeFactory(std::move(previous_));
+    test::await(LocaleNotifier::instance().setLanguage(u"ar"_s));
+  }
 
   AgentTreeList* show(const Json& root) {
     auto* list = new AgentTreeList(

@@ -20,11 +20,11 @@ inline const Bilingual hireFailed = pair(u"تعذر إتمام طلب التوظ
 inline const Bilingual hired =
     pair(u"تم توظيف عضو الفريق بنجاح!", u"Team member hired successfully!");
 
-// The hire sub-distributor dialog. The name and phone labels read the same
-// in both languages.
+// The hire sub-distributor dialog.
 inline const Bilingual hireTitle = pair(u"إضافة موزع إقليمي جديد", u"Hire Sub-Distributor");
-inline const Bilingual hireName = pair(u"Full Name *", u"Full Name *");
-inline const Bilingual hirePhone = pair(u"Phone Number (Username) *", u"Phone Number (Username) *");
+inline const Bilingual hireName = pair(u"الاسم الكامل *", u"Full Name *");
+inline const Bilingual hirePhone =
+    pair(u"رقم الهاتف (اسم المستخدم) *", u"Phone Number (Username) *");
 inline const Bilingual hireCut =
     pair(u"نسبة الموزع من العمولة (%) *", u"Sub-Distributor Cut (%) *");
 inline const Bilingual hireCutHint = pair(u"أرباحك هي الفارق بين هذه النسبة ونسبتك الأساسية.",
@@ -33,14 +33,14 @@ inline const Bilingual hireTerritory =
     pair(u"تحديد النطاق الجغرافي للعمل", u"Assign Geographic Territory");
 inline const Bilingual hireSubmit = pair(u"توظيف واعتماد الصلاحيات", u"AUTHORIZE & HIRE");
 
-// The agent tree node; its texts read the same in both languages.
-inline const Bilingual nodeTeamVolume = pair(u"Team Vol: ", u"Team Vol: ");
-inline const Bilingual nodeOverrides = pair(u"Overrides: ", u"Overrides: ");
+// The agent tree node.
+inline const Bilingual nodeTeamVolume = pair(u"حجم الفريق: ", u"Team Vol: ");
+inline const Bilingual nodeOverrides = pair(u"أرباح الإشراف: ", u"Overrides: ");
 inline const Bilingual nodeCurrency = pair(u" YER", u" YER");
-inline const Bilingual nodeEnd = pair(u"End of downline.", u"End of downline.");
-inline const Bilingual nodeAdjust = pair(u"Adjust Commission", u"Adjust Commission");
-inline const Bilingual nodeSuspend = pair(u"Suspend Agent", u"Suspend Agent");
-inline const Bilingual nodeActivate = pair(u"Activate Agent", u"Activate Agent");
+inline const Bilingual nodeEnd = pair(u"نهاية الشبكة التابعة.", u"End of downline.");
+inline const Bilingual nodeAdjust = pair(u"تعديل العمولة", u"Adjust Commission");
+inline const Bilingual nodeSuspend = pair(u"إيقاف الوكيل", u"Suspend Agent");
+inline const Bilingual nodeActivate = pair(u"تفعيل الوكيل", u"Activate Agent");
 inline const Bilingual nodeMore = pair(u"خيارات الوكيل", u"Agent options");
 
 // The downline tab of the distributor board.

@@ -1,5 +1,6 @@
 #include "features/partners/ui/agent_tree_node.h"
 
+#include "core/i18n/display_text.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -148,13 +149,15 @@ AgentTreeNode::AgentTreeNode(const Json& agent, int depth, AgentAction toggleSus
 
   auto* subtitle = new QHBoxLayout;
   const QString currency = supervisor_texts::nodeCurrency.pick(arabic);
-  auto* volume = new QLabel(
-      supervisor_texts::nodeTeamVolume.pick(arabic) + nodeDecimal(agent_, "team_sales") + currency,
-      tile_);
+  // Each amount kept whole, "1500.0 YER", in the Arabic line too.
+  auto* volume = new QLabel(supervisor_texts::nodeTeamVolume.pick(arabic) +
+                                leftToRightIsolated(nodeDecimal(agent_, "team_sales") + currency),
+                            tile_);
   volume->setObjectName(u"agentTeamVolume"_s);
-  auto* overrides = new QLabel(supervisor_texts::nodeOverrides.pick(arabic) +
-                                   nodeDecimal(agent_, "override_earnings") + currency,
-                               tile_);
+  auto* overrides =
+      new QLabel(supervisor_texts::nodeOverrides.pick(arabic) +
+                     leftToRightIsolated(nodeDecimal(agent_, "override_earnings") + currency),
+                 tile_);
   overrides->setObjectName(u"agentOverrides"_s);
   for (QLabel* line : {volume, overrides}) {
     line->setFont(theme.text.bodySmall.font());
