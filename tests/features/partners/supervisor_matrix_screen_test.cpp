@@ -15,16 +15,19 @@
 #include "shell/navigation/ui/agent_tree_list.h"
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
+#include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_message_bar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include <chrono>
@@ -310,6 +313,47 @@ TEST_F(SupervisorMatrixScreenTest, TheTreeFallsBackToTheDistributorsAndItsNodesW
   const Json body = server.received("POST", manage).last().json();
   EXPECT_EQ(body.at("action"), "update_cut");
   EXPECT_EQ(body.at("commission_cut"), 12.5);
+}
+
+TEST_F(SupervisorMatrixScreenTest, DirectNetworkListsTheClinicsAndASwitchWaitsForItsToggle) {
+  server.on("GET", kMatrix, Reply::success(ServerJson::object()));
+  open();
+  ASSERT_TRUE(waitUntil([&] {
+    return !server.received("GET", kMatrix).isEmpty() && !distributor->state().isLoading;
+  }));
+  screen->tabs()->setCurrentIndex(1);
+  EXPECT_EQ(screen->tabs()->tabText(1), u"My Direct Network"_s);
+  auto* empty = screen->findChild<QLabel*>(u"networkEmpty"_s);
+  ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+  EXPECT_EQ(empty->text(), u"You have not onboarded any clinics directly."_s);
+
+  Json clinics = Json::array({Json{{"id", 7},
+                                   {"name", "Al-Noor"},
+                                   {"phone", "777100200"},
+                                   {"facility_type", "hospital"},
+                                   {"subdomain", "alnoor"},
+                                   {"is_active", true}}});
+  serveDashboard(Json{{"clinics_data", clinics}});
+  fetch();
+  auto cards = [&] { return screen->findChildren<AppCard*>(u"clinicCard"_s); };
+  ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+  EXPECT_FALSE(empty->isVisible());
+  EXPECT_TRUE(labelText(cards()[0], "clinicAddress").contains(u"alnoor."_s));
+  EXPECT_EQ(labelText(cards()[0], "clinicStatus"), u"Active"_s);
+
+  const QString toggle = u"/api/partners/distributor/ajax/toggle-clinic/7/"_s;
+  server.on("POST", toggle, Reply::success(nullptr).after(200ms));
+  clinics[0]["is_active"] = false;
+  serveDashboard(Json{{"clinics_data", clinics}});
+  auto* box = cards()[0]->findChild<QCheckBox*>(u"clinicSwitch"_s);
+  box->click();
+  EXPECT_FALSE(box->isEnabled()) << "no second toggle while one runs";
+  box->click();
+  ASSERT_TRUE(waitUntil([&] {
+    return cards().size() == 1 && labelText(cards()[0], "clinicStatus") == u"Suspended"_s;
+  }));
+  EXPECT_EQ(server.received("POST", toggle).size(), 1);
+  EXPECT_FALSE(cards()[0]->findChild<QCheckBox*>(u"clinicSwitch"_s)->isChecked());
 }
 
 TEST_F(SupervisorMatrixScreenTest, RegisteredForItsRoute) {

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTabBar>
 
 namespace hc {
 namespace {
@@ -109,6 +110,9 @@ TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) 
             [&] { return screen.findChild<SupervisorCredentialsDialog*>() != nullptr; }));
         save(screen, u"supervisor_credentials"_s, language);
         supervisor.clearCredentials();
+        test::await(distributor->fetchDashboard());
+        screen.tabs()->setCurrentIndex(1);
+        save(screen, u"supervisor_network"_s, language);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "features/partners/ui/supervisor_matrix_screen.h"
 
+#include "core/app_settings.h"
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/number_format.h"
@@ -13,6 +14,7 @@
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/deployed_network_screen.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 #include "features/partners/ui/supervisor_matrix_texts.h"
@@ -24,6 +26,7 @@
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -295,12 +298,52 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
     render(state);
     report(state);
   });
+  // The direct network tab.
+  tabs_->addTab(txt::networkTab.pick(arabic));
+  networkBody_ = new QStackedWidget(pages);
+  networkBody_->setObjectName(u"networkBody"_s);
+  pages->addWidget(networkBody_);
+  networkSpinner_ = new QWidget(networkBody_);
+  networkSpinner_->setObjectName(u"networkLoading"_s);
+  auto* networkSpinnerLayout = new QVBoxLayout(networkSpinner_);
+  networkSpinnerLayout->addWidget(new ProgressSpinner(theme.colors.primary, 36, networkSpinner_), 0,
+                                  Qt::AlignCenter);
+  networkBody_->addWidget(networkSpinner_);
+  auto* networkScroll = new QScrollArea(networkBody_);
+  networkScroll->setWidgetResizable(true);
+  networkScroll->setFrameShape(QFrame::NoFrame);
+  networkScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  networkPage_ = new QWidget;
+  networkPage_->setObjectName(u"networkPage"_s);
+  auto* networkColumn = new QVBoxLayout(networkPage_);
+  networkColumn->setContentsMargins(16, 16, 16, 24);
+  networkColumn->setSpacing(12);
+  auto* networkHeading = new QLabel(txt::networkHeading.pick(arabic), networkPage_);
+  networkHeading->setObjectName(u"networkHeading"_s);
+  networkHeading->setFont(interfaceFont(18, QFont::Bold));
+  setTextColor(networkHeading, theme.colors.onSurface);
+  networkColumn->addWidget(networkHeading);
+  networkEmpty_ = new QLabel(txt::networkEmpty.pick(arabic), networkPage_);
+  networkEmpty_->setObjectName(u"networkEmpty"_s);
+  networkEmpty_->setAlignment(Qt::AlignCenter);
+  networkEmpty_->setWordWrap(true);
+  applyTextStyle(networkEmpty_, TextRole::bodyLarge, ColorRole::subdued);
+  networkColumn->addWidget(networkEmpty_);
+  clinicList_ = new QVBoxLayout;
+  clinicList_->setSpacing(12);
+  networkColumn->addLayout(clinicList_);
+  networkColumn->addStretch(1);
+  networkScroll->setWidget(networkPage_);
+  networkBody_->addWidget(networkScroll);
+
   connect(distributor_, &DistributorNotifier::stateChanged, this, [this](const auto& state) {
+    renderNetwork(state);
     renderTree();
     reportDistributor(state);
   });
   render(notifier_->state());
   report(notifier_->state());
+  renderNetwork(distributor_->state());
   reportDistributor(distributor_->state());
   runAfterFirstFrame(this, [this] { refresh(); });
 }
@@ -442,6 +485,93 @@ void SupervisorMatrixScreen::reportDistributor(const DistributorState& state) {
     clear = true;
   }
   if (clear) distributor_->clearMessages();
+}
+
+void SupervisorMatrixScreen::renderNetwork(const DistributorState& state) {
+  if (state.isLoading && state.clinics.empty()) {
+    networkBody_->setCurrentWidget(networkSpinner_);
+    return;
+  }
+  networkBody_->setCurrentIndex(1);
+  if (clinicsBuilt_ && state.clinics == clinicsShown_) return;
+  clinicsBuilt_ = true;
+  clinicsShown_ = state.clinics;
+  while (QLayoutItem* item = clinicList_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  networkEmpty_->setVisible(clinicsShown_.empty());
+  for (const OnboardedClinic& clinic : clinicsShown_) clinicList_->addWidget(clinicCard(clinic));
+}
+
+QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
+  const Theme& theme = currentTheme();
+  const bool hospital = clinic.facilityType == u"hospital";
+  auto* content = new QWidget;
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(14);
+  auto* icon = new QLabel(content);
+  icon->setPixmap(materialIconPixmap(hospital ? u"local_hospital" : u"medical_services",
+                                     hospital ? kMatrixBlue : kMatrixGreen, 30,
+                                     devicePixelRatioF()));
+  row->addWidget(icon, 0, Qt::AlignVCenter);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(3);
+  auto* name = new QLabel(clinic.name, content);
+  name->setObjectName(u"clinicName"_s);
+  name->setFont(interfaceFont(16, QFont::Bold));
+  setTextColor(name, theme.colors.onSurface);
+  lines->addWidget(name);
+  // Addresses and numbers read left to right in both languages.
+  auto* address = new QLabel(
+      u"\u2066"_s + clinic.subdomain + u'.' + centralWebDomain(appSettings()) + u"\u2069"_s,
+      content);
+  address->setObjectName(u"clinicAddress"_s);
+  address->setFont(interfaceFont(13, QFont::Bold));
+  setTextColor(address, kMatrixBlue);
+  lines->addWidget(address);
+  auto* phone = new QLabel(u"\u2066"_s + clinic.phone + u"\u2069"_s, content);
+  phone->setObjectName(u"clinicPhone"_s);
+  applyTextStyle(phone, TextRole::bodySmall, ColorRole::subdued);
+  lines->addWidget(phone);
+  row->addLayout(lines, 1);
+
+  auto* status = new QVBoxLayout;
+  status->setSpacing(2);
+  auto* toggle = new QCheckBox(content);
+  toggle->setObjectName(u"clinicSwitch"_s);
+  toggle->setChecked(clinic.isActive);
+  toggle->setCursor(Qt::PointingHandCursor);
+  toggle->setAccessibleName(clinic.name);
+  status->addWidget(toggle, 0, Qt::AlignHCenter);
+  const bool arabic = isArabicUi();
+  auto* state = new QLabel(
+      clinic.isActive ? txt::clinicActive.pick(arabic) : txt::clinicSuspended.pick(arabic),
+      content);
+  state->setObjectName(u"clinicStatus"_s);
+  state->setFont(interfaceFont(12, QFont::Bold));
+  setTextColor(state, clinic.isActive ? kMatrixGreen : QColor(0xD6, 0x3B, 0x3B));
+  status->addWidget(state, 0, Qt::AlignHCenter);
+  row->addLayout(status);
+  // The switch waits for its own toggle: a second flip cannot start before
+  // the first was answered; the reloaded list then shows the server's flag.
+  QPointer<DistributorNotifier> distributor = distributor_;
+  const QString id = clinic.id;
+  connect(toggle, &QCheckBox::clicked, toggle, [toggle, distributor, id] {
+    toggle->setEnabled(false);
+    QPointer<QCheckBox> guard(toggle);
+    fireAndForget([](QPointer<DistributorNotifier> d, QString clinicId,
+                     QPointer<QCheckBox> box) -> QCoro::Task<> {
+      if (d) co_await d->toggleClinic(std::move(clinicId));
+      if (box) box->setEnabled(true);
+    }(distributor, id, guard));
+  });
+
+  auto* card = new AppCard(content);
+  card->setObjectName(u"clinicCard"_s);
+  card->setAccessibleName(clinic.name);
+  return card;
 }
 
 }  // namespace hc

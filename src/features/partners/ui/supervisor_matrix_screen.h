@@ -1,7 +1,10 @@
 #pragma once
 // The command screen of a supervising distributor ("/supervisor/matrix"):
 // the supervision matrix tab with the banner and its hire button, the four
-// key figures, and the downline tree of sub-distributors.
+// key figures, and the downline tree of sub-distributors; and the direct
+// network tab: the clinics the supervisor onboarded itself, each with its web
+// address and a switch that activates or suspends it (disabled while its own
+// toggle runs).
 //
 // The key figures stand in 4 columns when the screen is wider than 900 px,
 // else in 2, at a width to height ratio of 1.4 and 16 px apart. "Team
@@ -23,6 +26,7 @@
 // distributor's texts. After the first frame, and on the refresh button, it
 // reloads the matrix, the tree and the distributor's dashboard.
 
+#include "features/partners/data/distributor_records.h"
 #include "features/partners/data/turnkey_records.h"
 #include "features/partners/state/supervisor_matrix_state.h"
 #include "shell/widgets/ui/app_card.h"
@@ -94,6 +98,8 @@ class SupervisorMatrixScreen : public QWidget {
   void reportDistributor(const DistributorState& state);
   void showCredentials(const ProvisionedCredentials& credentials, const QString& roleTitle);
   void manageAgent(long long agentId, const QString& action, std::optional<double> cut);
+  void renderNetwork(const DistributorState& state);
+  QWidget* clinicCard(const OnboardedClinic& clinic);
   void placeKpis();
   void refresh();
 
@@ -113,6 +119,14 @@ class SupervisorMatrixScreen : public QWidget {
   QVBoxLayout* treeHolder_;
   AgentTreeList* tree_ = nullptr;
   std::optional<Json> treeShown_;
+  // The direct network tab.
+  QStackedWidget* networkBody_;
+  QWidget* networkSpinner_;
+  QWidget* networkPage_;
+  QLabel* networkEmpty_;
+  QVBoxLayout* clinicList_;
+  std::vector<OnboardedClinic> clinicsShown_;
+  bool clinicsBuilt_ = false;
 };
 
 }  // namespace hc

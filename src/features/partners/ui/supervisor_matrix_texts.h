@@ -13,6 +13,7 @@ using supervisor_texts::pair;
 inline const Bilingual title =
     pair(u"مركز القيادة الإقليمية المتقدم", u"Regional Enterprise Command Node");
 inline const Bilingual matrixTab = pair(u"مصفوفة الإشراف", u"Supervision Matrix");
+inline const Bilingual networkTab = pair(u"شبكتي المباشرة", u"My Direct Network");
 inline const Bilingual refresh = pair(u"تحديث", u"Refresh");
 inline const Bilingual menu = pair(u"القائمة", u"Menu");
 
@@ -31,6 +32,13 @@ inline const Bilingual doctors = pair(u"أطباء الشبكة", u"Doctors Reac
 inline const Bilingual overrideProfit = pair(u"أرباحك الإشرافية", u"Your Override Profit");
 inline const Bilingual currency = pair(u" YER", u" YER");
 inline const Bilingual teamHeading = pair(u"أداء فريق التوزيع", u"Downline Team Performance");
+
+// The direct network tab. The status words read the same in both languages.
+inline const Bilingual networkHeading = pair(u"منشآتي المباشرة", u"Directly Onboarded Clinics");
+inline const Bilingual networkEmpty =
+    pair(u"لم تقم بتسجيل أي منشأة مباشرة.", u"You have not onboarded any clinics directly.");
+inline const Bilingual clinicActive = pair(u"Active", u"Active");
+inline const Bilingual clinicSuspended = pair(u"Suspended", u"Suspended");
 
 // The one-time credentials dialog. The login labels read the same in both
 // languages.
