@@ -144,6 +144,16 @@ PharmacyShelfItem PharmacyShelfItem::fromJson(const Json& row) {
   return item;
 }
 
+const std::vector<ContractPaymentTerm>& contractPaymentTerms() {
+  static const std::vector<ContractPaymentTerm> terms{
+      {QStringLiteral("cod"), QStringLiteral("Cash on Delivery (COD)")},
+      {QStringLiteral("net30"), QStringLiteral("Net 30 Days")},
+      {QStringLiteral("net60"), QStringLiteral("Net 60 Days")},
+      {QStringLiteral("prepaid"), QStringLiteral("Prepaid Transfer")},
+  };
+  return terms;
+}
+
 B2bContract B2bContract::fromJson(const Json& row) {
   partnerRequireMap(row, "A contract row");
   B2bContract c;
@@ -158,13 +168,11 @@ B2bContract B2bContract::fromJson(const Json& row) {
   if (auto label = partnerRowText(row, "payment_terms_display")) {
     c.paymentTermsLabel = *label;
   } else {
+    // Cash on delivery keeps its short default.
     const QString code = partnerRowTextOr(row, "payment_terms", {}).trimmed().toLower();
-    if (code == u"net30")
-      c.paymentTermsLabel = QStringLiteral("Net 30 Days");
-    else if (code == u"net60")
-      c.paymentTermsLabel = QStringLiteral("Net 60 Days");
-    else if (code == u"prepaid")
-      c.paymentTermsLabel = QStringLiteral("Prepaid Transfer");
+    for (const ContractPaymentTerm& term : contractPaymentTerms()) {
+      if (term.code == code && code != u"cod") c.paymentTermsLabel = term.label;
+    }
   }
   c.status = partnerRowTextOr(row, "status", c.status);
   c.isActive = partnerFlagIsTrue(row, "is_active");

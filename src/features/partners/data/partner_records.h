@@ -77,6 +77,14 @@ struct PharmacyShelfItem {
   bool operator==(const PharmacyShelfItem&) const = default;
 };
 
+// A payment term a contract can carry: the code sent as "payment_terms" and
+// its label, the same in both languages ("cod" first).
+struct ContractPaymentTerm {
+  QString code;
+  QString label;
+};
+const std::vector<ContractPaymentTerm>& contractPaymentTerms();
+
 // One B2B contract price ("b2b/contracts/").
 struct B2bContract {
   long long id = 0;

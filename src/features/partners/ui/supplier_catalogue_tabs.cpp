@@ -7,6 +7,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/data/partner_records.h"
 #include "features/partners/state/partner_portal_notifier.h"
 #include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/partner_workspace_texts.h"
@@ -186,7 +187,9 @@ const ProductType kProductTypes[] = {
 }  // namespace
 
 QStringList contractPaymentTermCodes() {
-  return {u"cod"_s, u"net30"_s, u"net60"_s, u"prepaid"_s};
+  QStringList codes;
+  for (const ContractPaymentTerm& term : contractPaymentTerms()) codes << term.code;
+  return codes;
 }
 
 // --- ContractPricingTab ------------------------------------------------------------
@@ -296,11 +299,8 @@ AddContractSheet::AddContractSheet(PartnerPortalNotifier& notifier, QWidget* par
   terms_->setObjectName(u"contractTermsField"_s);
   terms_->setAccessibleName(cataloguePick(wt::contractTerms));
   terms_->setMinimumHeight(44);
-  // The labels are the same in both languages.
-  const QStringList labels = {u"Cash on Delivery (COD)"_s, u"Net 30 Days"_s, u"Net 60 Days"_s,
-                              u"Prepaid Transfer"_s};
-  const QStringList codes = contractPaymentTermCodes();
-  for (int i = 0; i < codes.size(); ++i) terms_->addItem(labels[i], codes[i]);
+  for (const ContractPaymentTerm& term : contractPaymentTerms())
+    terms_->addItem(term.label, term.code);
   column->addWidget(terms_);
   column->addSpacing(24);
   seal_ = new SheetActionButton(u"lock"_s, cataloguePick(wt::contractSeal), kCatalogueGreen,

@@ -33,7 +33,7 @@ class Router;
 class TintedButton;
 struct PartnerPortalState;
 
-// The payment terms a contract can carry: "cod" (the first), "net30",
+// The codes of contractPaymentTerms(): "cod" (the first), "net30",
 // "net60", "prepaid".
 QStringList contractPaymentTermCodes();
 
