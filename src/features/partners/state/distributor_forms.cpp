@@ -2,6 +2,18 @@
 
 namespace hc {
 
+std::span<const OnboardingChoice> onboardingSpecializations() {
+  static constexpr OnboardingChoice choices[] = {
+      {"General Surgery", "general_surgery"},
+      {"Orthopedics", "orthopedics"},
+      {"Internal Medicine", "internal_medicine"},
+      {"Pediatrics", "pediatrics"},
+      {"Cardiology", "cardiology"},
+      {"Dentistry", "dentistry_orthodontics"},
+  };
+  return choices;
+}
+
 std::optional<Json> supplierOnboardingPayload(const QString& name, const QString& contactPerson,
                                               const QString& phone) {
   if (name.isEmpty() || phone.isEmpty()) return std::nullopt;

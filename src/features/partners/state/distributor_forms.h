@@ -8,8 +8,21 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace hc {
+
+// One entry of an onboarding form's drop-down: the label shown (the same in
+// both languages) and the value sent.
+struct OnboardingChoice {
+  const char* label;
+  const char* value;
+};
+
+// The doctor specializations that the clinic onboarding forms (the board's
+// clinic sheet and the supervisor's provision dialog) offer, in their order;
+// the first, "general_surgery", is the default.
+std::span<const OnboardingChoice> onboardingSpecializations();
 
 // The supplier onboarding form: {"name", "contact_person", "phone"} as
 // typed; none (nothing happens) when the name or the phone is empty.
