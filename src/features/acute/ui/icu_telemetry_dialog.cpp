@@ -20,6 +20,7 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -172,7 +173,7 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
 }
 
 void IcuTelemetryDialog::paintEvent(QPaintEvent*) {
-  paintSheetCard(this);
+  paintSheetSurface(this);
 }
 
 IcuTelemetryForm IcuTelemetryDialog::form() const {

@@ -146,13 +146,4 @@ QString SheetSubmitButton::labelText() const {
   return label_->text();
 }
 
-void paintSheetCard(QWidget* sheet) {
-  QPainter painter(sheet);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  // Rounded top corners; the bottom ones run under the window's edge.
-  painter.drawRoundedRect(QRectF(sheet->rect()).adjusted(0, 0, 0, 24), 24, 24);
-}
-
 }  // namespace hc

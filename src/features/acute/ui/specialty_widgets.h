@@ -70,7 +70,4 @@ class SheetSubmitButton : public QPushButton {
   bool busy_ = false;
 };
 
-// Paints the rounded card of a sheet opened with a transparent background.
-void paintSheetCard(QWidget* sheet);
-
 }  // namespace hc

@@ -15,6 +15,7 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,12 +47,7 @@ TheatreQuickSheet::TheatreQuickSheet(std::shared_ptr<SurgeryRepository> reposito
 }
 
 void TheatreQuickSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  // Rounded top corners; the bottom ones run under the window's edge.
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 QVBoxLayout* TheatreQuickSheet::buildFrame(const QString& icon, const QColor& accent,

@@ -17,6 +17,7 @@
 #include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -273,11 +274,7 @@ RadiologyReportSheet::RadiologyReportSheet(PartnerPortalNotifier& notifier, qint
 }
 
 void RadiologyReportSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 QCoro::Task<> RadiologyReportSheet::pickReport() {

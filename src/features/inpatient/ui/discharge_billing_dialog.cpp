@@ -22,6 +22,7 @@
 #include "shell/widgets/ui/lazy_list_view.h"
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -334,12 +335,8 @@ void DischargeBillingDialog::retranslate() {
   renderCharges();
 }
 
-void DischargeBillingDialog::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath card;
-  card.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-  painter.fillPath(card, currentTheme().colors.surface);
+void DischargeBillingDialog::paintEvent(QPaintEvent*) {
+  paintSheetSurface(this, 20);
 }
 
 void DischargeBillingDialog::setPhase(Phase phase) {

@@ -12,6 +12,7 @@
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -82,12 +83,8 @@ void DischargeDialog::retranslate() {
   confirm_->setLabel(confirmText().pick(code));
 }
 
-void DischargeDialog::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath card;
-  card.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-  painter.fillPath(card, currentTheme().colors.surface);
+void DischargeDialog::paintEvent(QPaintEvent*) {
+  paintSheetSurface(this, 20);
 }
 
 void DischargeDialog::setSubmitting(bool submitting) {

@@ -23,6 +23,7 @@
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -104,16 +105,13 @@ QVBoxLayout* anLabelled(const QString& label, QWidget* field, QWidget* parent) {
 }
 
 void anPaintSurface(QWidget* widget, bool sheet) {
+  if (sheet) {
+    paintSheetSurface(widget);
+    return;
+  }
   QPainter painter(widget);
   painter.setRenderHint(QPainter::Antialiasing);
   const Theme& theme = currentTheme();
-  if (sheet) {
-    // Rounded top corners; the bottom ones run under the window's edge.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.colors.surface);
-    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0, 0, 0, 24), 24, 24);
-    return;
-  }
   painter.setPen(QPen(theme.colors.faintOutline, 1));
   painter.setBrush(theme.colors.surface);
   painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);

@@ -19,6 +19,7 @@
 #include "shell/widgets/ui/progress_spinner.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -324,11 +325,7 @@ CrossmatchSheet::CrossmatchSheet(std::shared_ptr<BloodBankRepository> repository
 }
 
 void CrossmatchSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 QCoro::Task<> CrossmatchSheet::submitCrossmatch() {

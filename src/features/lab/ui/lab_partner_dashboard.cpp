@@ -18,6 +18,7 @@
 #include "shell/widgets/ui/empty_state_page.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -232,11 +233,7 @@ LabResultUploadSheet::LabResultUploadSheet(PartnerPortalNotifier& notifier, qint
 }
 
 void LabResultUploadSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 QCoro::Task<> LabResultUploadSheet::attachReport() {

@@ -12,6 +12,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,18 +40,15 @@ LisQuickDialog::LisQuickDialog(std::shared_ptr<LisRepository> repository, bool a
 }
 
 void LisQuickDialog::paintEvent(QPaintEvent*) {
+  if (frame_ == Frame::sheet) {
+    paintSheetSurface(this);
+    return;
+  }
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const Theme& theme = currentTheme();
   switch (frame_) {
-    case Frame::sheet: {
-      // Rounded top corners; the bottom corners run under the window's edge.
-      const QRectF card = QRectF(rect()).adjusted(0, 0, 0, 24);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(theme.colors.surface);
-      painter.drawRoundedRect(card, 24, 24);
-      break;
-    }
+    case Frame::sheet: break;
     case Frame::dialog:
       painter.setPen(QPen(theme.colors.faintOutline, 1));
       painter.setBrush(theme.colors.surface);

@@ -11,6 +11,7 @@
 #include "features/lab/data/accession_repository.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/message_bar.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -101,12 +102,7 @@ TubeLabelReprintSheet::TubeLabelReprintSheet(std::shared_ptr<AccessionRepository
 }
 
 void TubeLabelReprintSheet::paintEvent(QPaintEvent*) {
-  // The sheet's own card: rounded top corners over the window's bottom edge.
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 void TubeLabelReprintSheet::setPrinting(bool printing) {

@@ -12,6 +12,7 @@
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/list_page.h"
 #include "shell/widgets/ui/pill_label.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -197,11 +198,7 @@ bool ClaimScrubberSheet::stillShown() const {
 }
 
 void ClaimScrubberSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 28), 28, 28);
+  paintSheetSurface(this, 28);
 }
 
 }  // namespace hc

@@ -20,6 +20,7 @@
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -340,11 +341,7 @@ bool TelemetryIngestSheet::stillShown() const {
 }
 
 void TelemetryIngestSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 void openTelemetryIngestSheet(QWidget* context, std::shared_ptr<ReagentRepository> repository,

@@ -14,6 +14,7 @@
 #include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -268,11 +269,7 @@ bool StaffProvisioningSheet::stillShown() const {
 }
 
 void StaffProvisioningSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 void openStaffProvisioningSheet(QWidget* context, std::shared_ptr<LabServicesRepository> repository,

@@ -21,6 +21,7 @@
 #include "shell/widgets/ui/pill_label.h"
 #include "shell/widgets/ui/run_after_first_frame.h"
 #include "shell/widgets/ui/sheet_card.h"
+#include "shell/widgets/ui/sheet_surface.h"
 #include "shell/widgets/ui/wheel_guard.h"
 
 #include <QCheckBox>
@@ -354,11 +355,7 @@ bool NonConformanceReportSheet::stillShown() const {
 }
 
 void NonConformanceReportSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 void openNonConformanceReportSheet(QWidget* context,

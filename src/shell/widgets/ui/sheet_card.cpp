@@ -7,6 +7,7 @@
 #include "core/theme/theme_style_sheet.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/progress_spinner.h"
+#include "shell/widgets/ui/sheet_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,11 +74,7 @@ bool SheetCard::stillShown() const {
 }
 
 void SheetCard::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(currentTheme().colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 24, 24);
+  paintSheetSurface(this);
 }
 
 SheetActionButton::SheetActionButton(const QString& icon, const QString& label,
