@@ -8,6 +8,7 @@
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/downline_tab.h"
+#include "features/partners/ui/onboarded_tabs.h"
 #include "features/partners/ui/partner_portal_screen.h"
 #include "features/partners/ui/supervisor_matrix_screen.h"
 #include "features/partners/ui/supplier_procurement_screen.h"
@@ -38,6 +39,7 @@ void registerPartners(const FeatureRegistries& registries) {
   });
   // The shell's downline lists draw the area's agent nodes.
   registerAgentTreeNode();
+  registerOnboardedTabs();
   registerDownlineTab();
   registries.screens.add(u"SupplierProcurementScreen"_s, [](const ScreenContext& context) {
     return new SupplierProcurementScreen(context.router);

@@ -85,6 +85,8 @@ TEST_F(DistributorBoardTest, FourTabsInOrderAndTheOtherTabsComeFromTheirBuilders
                                           view->setObjectName(u"downlineView"_s);
                                           return view;
                                         });
+  // The demo tests register the area's own builders.
+  DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::clinics, {});
   auto board = openBoard();
   DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::downline, {});
 

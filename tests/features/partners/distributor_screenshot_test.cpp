@@ -10,16 +10,19 @@
 #include "features/partners/distributor_fixture.h"
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/distributor_earnings_tab.h"
+#include "features/partners/ui/onboarded_tabs.h"
 #include "features/partners/ui/withdrawal_payout_dialog.h"
 #include "shell/navigation/route_table.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/centred_dialog.h"
+#include "shell/widgets/ui/separated_list_view.h"
 #include "support/recording_message_bar.h"
 #include "support/test_output.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTabBar>
 
 namespace hc {
 namespace {
@@ -98,6 +101,63 @@ TEST_F(DistributorScreenshotTest, EarningsTabAndBothDialogsInBothLanguages) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
+}
+
+TEST_F(DistributorScreenshotTest, OnboardedTabsWithCardsAndEmptyInBothLanguages) {
+  registerOnboardedTabs();
+  Json payload = demoPayload();
+  payload["clinics_data"] = Json::array({Json{{"id", 7001},
+                                              {"name", "مستشفى السلام التخصصي"},
+                                              {"phone", "777 210 330"},
+                                              {"facility_type", "hospital"},
+                                              {"patient_count", 1840},
+                                              {"pos_days", 96},
+                                              {"is_qualified", true},
+                                              {"progress", 100},
+                                              {"is_active", true}},
+                                         Json{{"id", 7002},
+                                              {"name", "Al-Noor Family Clinic"},
+                                              {"phone", "733 440 118"},
+                                              {"facility_type", "clinic"},
+                                              {"patient_count", 58},
+                                              {"pos_days", 12},
+                                              {"progress", 57.6},
+                                              {"is_active", false}}});
+  payload["my_suppliers"] = Json::array({Json{{"id", 310},
+                                              {"name", "Saba Pharma Distribution"},
+                                              {"contact_person", "Ali Al-Hamdani"},
+                                              {"phone", "777 300 310"},
+                                              {"is_active", true}},
+                                         Json{{"id", 311},
+                                              {"name", "شركة اليمن للمستلزمات الطبية"},
+                                              {"contact_person", "سارة محمد"},
+                                              {"phone", "733 311 000"},
+                                              {"is_active", false}}});
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    for (const auto& [data, suffix] : {std::pair{payload, u""_s}, {Json::object(), u"_empty"_s}}) {
+      serveDashboard(data);
+      fetch();
+      DistributorBoardScreen board(router, distributor.get());
+      board.resize(760, 700);
+      board.show();
+      for (const auto& [tab, name] :
+           {std::pair{int(DistributorBoardScreen::clinics), u"distributor_clinics"_s},
+            {int(DistributorBoardScreen::suppliers), u"distributor_suppliers"_s}}) {
+        board.tabBar()->setCurrentIndex(tab);
+        for (AppCard* card : board.findChildren<AppCard*>()) card->setAnimationDuration(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::waitUntil([&] {
+          auto* list = board.tabView(tab)->findChild<SeparatedListView*>();
+          return list && !list->isAnimatingEntries();
+        }));
+        save(board, name + suffix, language);
+      }
+    }
+  }
+  DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::clinics, {});
+  DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::suppliers, {});
 }
 
 }  // namespace

@@ -86,4 +86,24 @@ inline const Bilingual submitClaim = pair(u"تأكيد الطلب", u"Submit Cla
 inline const Bilingual credentialsTitle = pair(u"✅ تم التسجيل بنجاح", u"✅ Registration Successful");
 inline const Bilingual credentialsClose = pair(u"إغلاق ومتابعة", u"Acknowledge & Close");
 
+// The onboarded clinics tab.
+inline const Bilingual clinicsTitle =
+    pair(u"المستشفيات والعيادات المستقطبة", u"Onboarded Facility Network");
+inline const Bilingual onboardClinic = pair(u"تسجيل منشأة", u"Onboard Clinic");
+inline const Bilingual clinicsEmpty =
+    pair(u"لم تقم بتسجيل أي منشأة بعد.", u"No clinics registered yet.");
+inline const Bilingual milestones = pair(u"تقدم مؤشرات الاعتماد:", u"Qualification Milestones:");
+// After "<count>/100 " and "<days>/30 ".
+inline const Bilingual patients = pair(u"مريض", u"Patients");
+inline const Bilingual activePosDays = pair(u"يوم عمل", u"Active POS Days");
+
+// The onboarded suppliers tab.
+inline const Bilingual suppliersTitle =
+    pair(u"الموردين والشركات الطبية", u"Onboarded Suppliers Registry");
+inline const Bilingual onboardSupplier = pair(u"تسجيل مورد", u"Onboard Supplier");
+inline const Bilingual suppliersEmpty =
+    pair(u"لم تقم بتسجيل أي مورد بعد.", u"No suppliers registered yet.");
+// Before the contact person's name; the same word in both languages.
+inline const Bilingual contactPrefix = pair(u"Contact: ", u"Contact: ");
+
 }  // namespace hc::distributor_texts
