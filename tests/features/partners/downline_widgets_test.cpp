@@ -11,6 +11,8 @@
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/downline_tab.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
+#include "features/partners/ui/supervisor_credentials_dialog.h"
+#include "features/partners/ui/supervisor_matrix_screen.h"
 
 #include "core/geography/geography_notifier.h"
 #include "core/i18n/locale_notifier.h"
@@ -26,9 +28,11 @@
 #include "support/visible_text_scan.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -490,6 +494,98 @@ TEST_F(DownlineBoardTest, TheFourthTabShowsTheEndlessTreeAndSendsTheAgentActions
   EXPECT_TRUE(waitUntil([&] {
     return server.received("GET", u"/api/partners/distributor/dashboard/"_s).size() > loads;
   }));
+}
+
+// A hire from the board's downline tab: with no supervisor screen open the
+// board itself shows the new agent's login, or the failure; with one open
+// that screen shows them, once.
+TEST_F(DownlineBoardTest, AHireFromTheBoardIsShownByTheBoardOnlyWithoutASupervisorScreen) {
+  BottomSheet::setAnimationDuration(0);
+  const QString hireEndpoint = u"/api/partners/supervisor/onboard-team/"_s;
+  server.on("GET", u"/api/partners/supervisor/matrix/"_s, Reply::success(ServerJson::object()));
+  server.on("GET", u"/api/partners/franchise/endless-tree/"_s,
+            Reply::success(ServerJson::object()));
+  serveDashboard(Json::object());
+  serviceLocator().registerLazySingleton<ApiClient>(
+      [this] { return std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {}); });
+  GeographyNotifier places{*client, [this](const QString& name) { return openCacheBox(name); }};
+  hc::testing::setGeographyNotifier(&places);
+
+  auto board = std::make_unique<DistributorBoardScreen>(router, distributor.get());
+  board->resize(900, 800);
+  board->show();
+  auto* tab = qobject_cast<DownlineTab*>(board->tabView(DistributorBoardScreen::downline));
+  ASSERT_NE(tab, nullptr);
+  auto hire = [&](const Reply& reply) {
+    server.once("POST", hireEndpoint, reply);
+    const qsizetype before = server.received("POST", hireEndpoint).size();
+    QTest::mouseClick(tab->hireButton(), Qt::LeftButton);
+    HireSubDistributorDialog* dialog = nullptr;
+    for (auto* d : board->window()->findChildren<HireSubDistributorDialog*>())
+      if (BottomSheet::of(d)->isOpen()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(u"hireNameField"_s)->setText(u"Salem Ali"_s);
+    dialog->findChild<QLineEdit*>(u"hirePhoneField"_s)->setText(u"777123456"_s);
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+      return server.received("POST", hireEndpoint).size() > before &&
+             !supervisorMatrixProvider().read().state().isSubmitting;
+    }));
+    QCoreApplication::processEvents();
+  };
+  auto credentialsDialogs = [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<SupervisorCredentialsDialog*> all;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      all += top->findChildren<SupervisorCredentialsDialog*>();
+    return all;
+  };
+  const Reply hired =
+      Reply::success({{"name", "Salem Ali"}, {"username", "777123456"}, {"password", "Sd-42"}});
+  const Reply refused =
+      Reply::json(200, {{"status", "error"}, {"message", "Phone already registered."}});
+
+  hire(hired);
+  ASSERT_EQ(credentialsDialogs().size(), 1);
+  SupervisorCredentialsDialog* shown = credentialsDialogs().front();
+  EXPECT_EQ(labelText(shown, "credentialsRole"), u"Role: Sub-Distributor Agent"_s);
+  EXPECT_EQ(labelText(shown, "credentialsLogin"), u"Login / Phone: 777123456"_s);
+  EXPECT_EQ(labelText(shown, "credentialsPassword"), u"Password: Sd-42"_s);
+  QTest::mouseClick(shown->findChild<QPushButton*>(u"credentialsClose"_s), Qt::LeftButton);
+  EXPECT_FALSE(supervisorMatrixProvider().read().state().credentials);
+  EXPECT_TRUE(credentialsDialogs().isEmpty());
+
+  messages->clear();
+  hire(refused);
+  ASSERT_TRUE(waitUntil([&] { return !messages->texts().isEmpty(); }));
+  EXPECT_EQ(messages->texts(), QStringList{u"Phone already registered."_s});
+  EXPECT_EQ(messages->last().background, errorMessageColor());
+  EXPECT_TRUE(waitUntil([&] { return !supervisorMatrixProvider().read().state().errorMessage; }));
+  EXPECT_TRUE(credentialsDialogs().isEmpty());
+
+  // With a supervisor screen open, it alone shows them.
+  {
+    SupervisorMatrixScreen screen(nullptr, distributor.get());
+    screen.resize(900, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !supervisorMatrixProvider().read().state().isLoading; }));
+    messages->clear();
+    hire(refused);
+    ASSERT_TRUE(waitUntil([&] { return !messages->texts().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages->texts().count(u"Phone already registered."_s), 1);
+    hire(hired);
+    ASSERT_EQ(credentialsDialogs().size(), 1);
+    EXPECT_EQ(credentialsDialogs().front()->window(), screen.window());
+    QTest::mouseClick(credentialsDialogs().front()->findChild<QPushButton*>(u"credentialsClose"_s),
+                      Qt::LeftButton);
+  }
+
+  board.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(waitUntil([] { return supervisorMatrixProvider().peek() == nullptr; }));
+  hc::testing::setGeographyNotifier(nullptr);
+  serviceLocator().clear();
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/distributor_notifier.h"
+#include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/state/supervisor_texts.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
+#include "features/partners/ui/supervisor_credentials_dialog.h"
+#include "features/partners/ui/supervisor_matrix_screen.h"
+#include "features/partners/ui/supervisor_matrix_texts.h"
 #include "shell/navigation/ui/agent_tree_list.h"
+#include "shell/widgets/ui/message_bar.h"
 #include "shell/widgets/ui/pull_to_refresh.h"
 
 #include <QHBoxLayout>
@@ -20,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -77,9 +83,47 @@ DownlineTab::DownlineTab(Actions actions, QWidget* parent)
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(pull_);
 
-  connect(hire_, &QPushButton::clicked, this,
-          [this] { openHireSubDistributorDialog(this, actions_.afterHire); });
+  connect(hire_, &QPushButton::clicked, this, [this] {
+    watchHires();
+    openHireSubDistributorDialog(this, actions_.afterHire);
+  });
   followLanguage(this, [this] { retranslate(); });
+}
+
+void DownlineTab::watchHires() {
+  if (supervisor_) return;
+  supervisor_ = &supervisorMatrixProvider().watch(this);
+  credentialsSeen_ = supervisor_->state().credentials;
+  hireRunning_ = supervisor_->state().isSubmitting;
+  connect(supervisor_, &SupervisorMatrixNotifier::stateChanged, this, &DownlineTab::reportHire);
+}
+
+void DownlineTab::reportHire(const SupervisorMatrixState& state) {
+  const bool newCredentials = state.credentials && state.credentials != credentialsSeen_;
+  credentialsSeen_ = state.credentials;
+  const bool hireEnded = hireRunning_ && !state.isSubmitting;
+  hireRunning_ = state.isSubmitting;
+  if (SupervisorMatrixScreen::anyOpen() || !supervisor_) return;
+  bool clear = false;
+  if (newCredentials) {
+    const QPointer<SupervisorMatrixNotifier> supervisor = supervisor_;
+    openSupervisorCredentialsDialog(this, *state.credentials,
+                                    supervisor_matrix_texts::roleSubDistributor.pick(isArabicUi()),
+                                    [supervisor] {
+                                      if (supervisor) supervisor->clearCredentials();
+                                    });
+    clear = true;
+  }
+  if (hireEnded && state.errorMessage) {
+    showErrorMessage(this, *state.errorMessage);
+    clear = true;
+  }
+  // On the next turn, so every listener of this change sees the texts.
+  if (clear) {
+    QTimer::singleShot(0, supervisor_.data(), [supervisor = supervisor_] {
+      if (supervisor) supervisor->clearMessages();
+    });
+  }
 }
 
 void DownlineTab::retranslate() {

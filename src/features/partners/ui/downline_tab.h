@@ -11,10 +11,20 @@
 //    runs manageAgent(id, "update_cut", cut) as the dialog closes;
 //  - "Hire Sub-Agent" opens the hire dialog, which runs afterHire (the
 //    board's reload) after a successful hire.
+// From the first "Hire Sub-Agent" on, the tab watches the supervisor matrix
+// notifier, so that a hire's outcome is not lost with no supervisor screen
+// open (that screen's listeners show it otherwise, and the tab then shows
+// nothing): new one-time credentials open the credentials dialog with the
+// role title "Sub-Distributor Agent" (its Close drops them), and a hire that
+// ends with an error shows it as a red bar; then the supervisor's texts are
+// cleared. Other errors of that notifier (its matrix loads) are the
+// supervisor screen's to show.
 // While setAgentActionRunning(true) holds, the nodes' menus are disabled.
 
 #include "core/json.h"
+#include "features/partners/data/turnkey_records.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +41,8 @@ namespace hc {
 
 class AgentTreeList;
 class PullToRefresh;
+class SupervisorMatrixNotifier;
+struct SupervisorMatrixState;
 
 class DownlineTab : public QWidget {
   Q_OBJECT
@@ -54,8 +66,13 @@ class DownlineTab : public QWidget {
 
  private:
   void retranslate();
+  void watchHires();
+  void reportHire(const SupervisorMatrixState& state);
 
   Actions actions_;
+  QPointer<SupervisorMatrixNotifier> supervisor_;
+  std::optional<ProvisionedCredentials> credentialsSeen_;
+  bool hireRunning_ = false;
   Json shown_;
   QLabel* title_;
   QPushButton* hire_;

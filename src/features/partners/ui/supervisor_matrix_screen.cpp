@@ -82,6 +82,9 @@ class KpiGrid : public QWidget {
   std::function<void()> onResize_;
 };
 
+// The supervisor screens that exist now.
+int openSupervisorScreens = 0;
+
 // The distributor's agent write, then the matrix reload; both notifiers are
 // checked after the wait.
 QCoro::Task<> manageThenReload(QPointer<DistributorNotifier> distributor,
@@ -151,6 +154,7 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
       notifier_(notifier ? notifier : &supervisorMatrixProvider().watch(this)),
       distributor_(distributor ? distributor : &distributorProvider().watch(this)) {
   setObjectName(u"supervisorMatrixScreen"_s);
+  ++openSupervisorScreens;
   const bool arabic = isArabicUi();
   const Theme& theme = currentTheme();
   auto* column = new QVBoxLayout(this);
@@ -366,6 +370,14 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
   renderNetwork(distributor_->state());
   reportDistributor(distributor_->state());
   runAfterFirstFrame(this, [this] { refresh(); });
+}
+
+SupervisorMatrixScreen::~SupervisorMatrixScreen() {
+  --openSupervisorScreens;
+}
+
+bool SupervisorMatrixScreen::anyOpen() {
+  return openSupervisorScreens > 0;
 }
 
 int SupervisorMatrixScreen::kpiColumns() const {

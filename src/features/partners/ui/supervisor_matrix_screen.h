@@ -83,6 +83,11 @@ class SupervisorMatrixScreen : public QWidget {
   explicit SupervisorMatrixScreen(SupervisorMatrixNotifier* notifier = nullptr,
                                   DistributorNotifier* distributor = nullptr,
                                   QWidget* parent = nullptr);
+  ~SupervisorMatrixScreen() override;
+
+  // True while a supervisor screen exists: its listeners then show what a
+  // hire brings, and the board leaves it to them.
+  static bool anyOpen();
 
   int kpiColumns() const;
   const std::vector<SupervisorKpiCard*>& kpiCards() const { return kpis_; }
