@@ -235,7 +235,7 @@ void addPartnersDistributorDemo(DevServer& server) {
       });
   server.serveSignedIn(
       "POST", QStringLiteral("/api/partners/distributor/onboard-clinic/"),
-      [demo](const ReceivedRequest& r, const Params&, const DemoUser&) {
+      [demo](const ReceivedRequest& r, const Params&, const DemoUser& user) {
         const ServerJson body = r.json();
         const std::string name = distributorText(body, "name");
         const std::string phone = distributorText(body, "phone");
@@ -254,9 +254,18 @@ void addPartnersDistributorDemo(DevServer& server) {
                                  {"progress", 0},
                                  {"is_active", true},
                                  {"subdomain", distributorText(body, "subdomain")}});
+        const QString login = QString::fromStdString(phone).remove(u' ');
+        // A supervisor's provision answers with the facility administrator's
+        // login on a "User:" and a "Pass:" line, which its screen reads into
+        // the credentials dialog.
+        if (user.role == QLatin1String("SUPERVISOR_DISTRIBUTOR")) {
+          return Reply::success(
+              nullptr,
+              QStringLiteral("Facility provisioned.\nUser: %1\nPass: Adm-%2k5").arg(login).arg(id));
+        }
         QString message =
             QStringLiteral("Facility onboarded.\nDoctor Username: %1\nPassword: Doc-%2q4")
-                .arg(QString::fromStdString(phone).remove(u' '))
+                .arg(login)
                 .arg(id);
         const std::string reception = distributorText(body, "rec_username");
         if (!reception.empty()) {
