@@ -8,6 +8,7 @@
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/provision_facility_dialog.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 
 #include "shell/feature_registries.h"
@@ -16,6 +17,7 @@
 #include "shell/navigation/ui/screen_registry.h"
 #include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_message_bar.h"
@@ -354,6 +356,39 @@ TEST_F(SupervisorMatrixScreenTest, DirectNetworkListsTheClinicsAndASwitchWaitsFo
   }));
   EXPECT_EQ(server.received("POST", toggle).size(), 1);
   EXPECT_FALSE(cards()[0]->findChild<QCheckBox*>(u"clinicSwitch"_s)->isChecked());
+}
+
+TEST_F(SupervisorMatrixScreenTest, OnboardFacilityOpensTheProvisionFormAndItsLoginIsShown) {
+  BottomSheet::setAnimationDuration(0);
+  server.on("GET", kMatrix, Reply::success(ServerJson::object()));
+  const QString onboard = u"/api/partners/distributor/onboard-clinic/"_s;
+  server.on("POST", onboard,
+            Reply::success(nullptr, u"Facility provisioned.\nUser: 777300400\nPass: Fa-77"_s));
+  open();
+  ASSERT_TRUE(waitUntil([&] {
+    return !server.received("GET", kMatrix).isEmpty() && !supervisor.state().isLoading &&
+           !distributor->state().isLoading;
+  }));
+  screen->tabs()->setCurrentIndex(1);
+  auto* button = screen->findChild<QPushButton*>(u"onboardFacilityButton"_s);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), u"ONBOARD FACILITY"_s);
+  QTest::mouseClick(button, Qt::LeftButton);
+  auto* dialog = screen->window()->findChild<ProvisionFacilityDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  BottomSheet* sheet = BottomSheet::of(dialog);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->options().heightFactor, 0.9);
+
+  for (const auto& [field, text] :
+       {std::pair{"provisionName", u"Al-Amal"_s}, std::pair{"provisionPhone", u"777300400"_s},
+        std::pair{"provisionFirstName", u"Amal"_s}})
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QLatin1String(field)), text);
+  QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return credentialsDialog() != nullptr; }));
+  EXPECT_EQ(labelText(credentialsDialog(), "credentialsRole"), u"Role: Facility Administrator"_s);
+  EXPECT_EQ(labelText(credentialsDialog(), "credentialsPassword"), u"Password: Fa-77"_s);
+  EXPECT_EQ(server.received("POST", onboard).size(), 1);
 }
 
 TEST_F(SupervisorMatrixScreenTest, RegisteredForItsRoute) {

@@ -1,7 +1,9 @@
-// Renders the supervisor's command screen narrow and wide, and its one-time
-// credentials dialog, in Arabic and English into <build>/test-output/partners/
+// Renders the supervisor's command screen narrow and wide, its one-time
+// credentials dialog and its provision-facility dialog (a clinic and a
+// hospital), in Arabic and English into <build>/test-output/partners/
 // for people to look at.
 
+#include "core/app_settings.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -9,12 +11,18 @@
 #include "features/partners/distributor_fixture.h"
 #include "features/partners/state/supervisor_matrix_notifier.h"
 #include "features/partners/ui/agent_tree_node.h"
+#include "features/partners/ui/animated_section_stack.h"
+#include "features/partners/ui/provision_facility_dialog.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 #include "features/partners/ui/supervisor_matrix_screen.h"
+#include "shell/widgets/ui/bottom_sheet.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 
 namespace hc {
@@ -109,13 +117,47 @@ TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) 
         ASSERT_TRUE(test::waitUntil(
             [&] { return screen.findChild<SupervisorCredentialsDialog*>() != nullptr; }));
         save(screen, u"supervisor_credentials"_s, language);
-        supervisor.clearCredentials();
+        // Closed as a user closes it, so the network tab shows alone.
+        screen.findChild<SupervisorCredentialsDialog*>()
+            ->findChild<QPushButton*>(u"credentialsClose"_s)
+            ->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         test::await(distributor->fetchDashboard());
         screen.tabs()->setCurrentIndex(1);
         save(screen, u"supervisor_network"_s, language);
       }
     }
   }
+}
+
+TEST_F(SupervisorMatrixScreenshotTest, ProvisionDialogInBothTypesAndLanguages) {
+  BottomSheet::setAnimationDuration(0);
+  const AppSettings saved = appSettings();
+  AppSettings settings = saved;
+  settings.centralWebUrl = u"https://central.example"_s;
+  setAppSettings(settings);
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    QWidget host;
+    host.setLayoutDirection(language == std::string_view("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    host.resize(760, 1300);
+    host.show();
+    QPointer<BottomSheet> sheet = openProvisionFacilityDialog(&host, distributor.get());
+    auto* dialog = qobject_cast<ProvisionFacilityDialog*>(sheet->content());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(u"provisionName"_s)->setText(u"Al-Amal Polyclinic"_s);
+    dialog->findChild<QLineEdit*>(u"provisionPhone"_s)->setText(u"777300400"_s);
+    dialog->findChild<QLineEdit*>(u"provisionReceptionPassword"_s)->setText(u"secret"_s);
+    save(host, u"provision_facility_clinic"_s, language);
+    auto* type = dialog->findChild<QComboBox*>(u"provisionType"_s);
+    type->setCurrentIndex(type->findData(u"hospital"_s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return dialog->sections()->maximumHeight() == QWIDGETSIZE_MAX; }));
+    save(host, u"provision_facility_hospital"_s, language);
+    delete sheet.data();
+  }
+  setAppSettings(saved);
 }
 
 }  // namespace

@@ -40,6 +40,35 @@ std::optional<Json> clinicOnboardingPayload(const ClinicOnboardingForm& form) {
               {"director_name", toStd(form.directorName)}};
 }
 
+std::vector<ProvisionField> provisionFacilityMissing(const ClinicOnboardingForm& form) {
+  std::vector<ProvisionField> missing;
+  if (form.name.isEmpty()) missing.push_back(ProvisionField::name);
+  if (form.phone.isEmpty()) missing.push_back(ProvisionField::phone);
+  if (form.facilityType == u"clinic" && form.doctorFirstName.isEmpty())
+    missing.push_back(ProvisionField::doctorFirstName);
+  return missing;
+}
+
+Json provisionFacilityPayload(const ClinicOnboardingForm& form) {
+  const auto text = [](const QString& value) { return toStd(value.trimmed()); };
+  return Json{{"name", text(form.name)},
+              {"phone", text(form.phone)},
+              {"phone_code", kProvisionDialCode},
+              {"facility_type", text(form.facilityType)},
+              {"subdomain", text(form.subdomain)},
+              {"address", text(form.address)},
+              {"doc_first_name", text(form.doctorFirstName)},
+              {"doc_last_name", text(form.doctorLastName)},
+              {"specialization", text(form.specialization)},
+              {"experience_years", text(form.experienceYears)},
+              {"consultation_fee", text(form.consultationFee)},
+              {"bio", text(form.bio)},
+              {"rec_first_name", text(form.receptionistFirstName)},
+              {"rec_username", text(form.receptionistUsername)},
+              {"rec_password", text(form.receptionistPassword)},
+              {"director_name", text(form.directorName)}};
+}
+
 std::optional<Money> acceptedPayoutAmount(const QString& text, double balance) {
   const std::optional<Money> amount = Money::parse(toStd(text));
   if (!amount) return std::nullopt;

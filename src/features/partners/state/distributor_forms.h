@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace hc {
 
@@ -52,6 +53,18 @@ struct ClinicOnboardingForm {
 // none when the name or the phone is empty: the form then shows
 // distributor_texts::clinicFormIncomplete and stays open.
 std::optional<Json> clinicOnboardingPayload(const ClinicOnboardingForm& form);
+
+// The supervisor's provision-facility form, over the clinic form's fields.
+// Its required fields: the name, the phone and, for a "clinic", the doctor's
+// first name; a text of blanks counts as filled. Returns the ones left empty.
+enum class ProvisionField { name, phone, doctorFirstName };
+std::vector<ProvisionField> provisionFacilityMissing(const ClinicOnboardingForm& form);
+
+// The provision form's payload for onboardClinic: all sixteen keys whatever
+// the type (the other type's fields as they stand), every text trimmed, and
+// "phone_code" "+967", the one dial code the form offers.
+inline constexpr const char* kProvisionDialCode = "+967";
+Json provisionFacilityPayload(const ClinicOnboardingForm& form);
 
 // The amount a payout claim may send: the text read exactly as a decimal
 // number, accepted only when 0 < amount <= `balance` (the balance captured

@@ -16,6 +16,8 @@
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/deployed_network_screen.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
+#include "features/partners/ui/provision_facility_dialog.h"
+#include "features/partners/ui/provision_facility_texts.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 #include "features/partners/ui/supervisor_matrix_texts.h"
 #include "shell/navigation/ui/agent_tree_list.h"
@@ -322,7 +324,25 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
   networkHeading->setObjectName(u"networkHeading"_s);
   networkHeading->setFont(interfaceFont(18, QFont::Bold));
   setTextColor(networkHeading, theme.colors.onSurface);
-  networkColumn->addWidget(networkHeading);
+  auto* networkHeader = new QHBoxLayout;
+  networkHeader->setSpacing(12);
+  networkHeader->addWidget(networkHeading, 1);
+  auto* onboard =
+      new QPushButton(provision_facility_texts::onboardFacility.pick(arabic), networkPage_);
+  onboard->setObjectName(u"onboardFacilityButton"_s);
+  onboard->setAutoDefault(false);
+  onboard->setCursor(Qt::PointingHandCursor);
+  onboard->setIcon(materialIcon(u"add_business", Qt::white));
+  onboard->setIconSize(QSize(20, 20));
+  onboard->setFont(interfaceFont(14, QFont::Bold));
+  onboard->setMinimumHeight(42);
+  onboard->setStyleSheet(
+      u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+      u" padding: 8px 16px; }"_s.arg(kMatrixGreen.name()));
+  connect(onboard, &QPushButton::clicked, this,
+          [this] { openProvisionFacilityDialog(this, distributor_); });
+  networkHeader->addWidget(onboard, 0, Qt::AlignVCenter);
+  networkColumn->addLayout(networkHeader);
   networkEmpty_ = new QLabel(txt::networkEmpty.pick(arabic), networkPage_);
   networkEmpty_->setObjectName(u"networkEmpty"_s);
   networkEmpty_->setAlignment(Qt::AlignCenter);

@@ -2,9 +2,10 @@
 // The command screen of a supervising distributor ("/supervisor/matrix"):
 // the supervision matrix tab with the banner and its hire button, the four
 // key figures, and the downline tree of sub-distributors; and the direct
-// network tab: the clinics the supervisor onboarded itself, each with its web
-// address and a switch that activates or suspends it (disabled while its own
-// toggle runs).
+// network tab: "ONBOARD FACILITY", which opens the provision-facility dialog,
+// and the clinics the supervisor onboarded itself, each with its web address
+// and a switch that activates or suspends it (disabled while its own toggle
+// runs).
 //
 // The key figures stand in 4 columns when the screen is wider than 900 px,
 // else in 2, at a width to height ratio of 1.4 and 16 px apart. "Team
