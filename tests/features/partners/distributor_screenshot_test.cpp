@@ -11,17 +11,21 @@
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/distributor_earnings_tab.h"
 #include "features/partners/ui/onboarded_tabs.h"
+#include "features/partners/ui/onboarding_sheets.h"
 #include "features/partners/ui/withdrawal_payout_dialog.h"
 #include "shell/navigation/route_table.h"
 #include "shell/widgets/ui/app_card.h"
+#include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "support/recording_message_bar.h"
 #include "support/test_output.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 
 namespace hc {
@@ -158,6 +162,53 @@ TEST_F(DistributorScreenshotTest, OnboardedTabsWithCardsAndEmptyInBothLanguages)
   }
   DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::clinics, {});
   DistributorBoardScreen::setTabBuilder(DistributorBoardScreen::suppliers, {});
+}
+
+TEST_F(DistributorScreenshotTest, OnboardingSheetsInBothLanguages) {
+  BottomSheet::setAnimationDuration(0);
+  fetch();
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
+    DistributorBoardScreen board(router, distributor.get());
+    board.resize(760, 1000);
+    board.show();
+    const auto fill = [](QWidget* sheet, const char* name, const QString& text) {
+      if (auto* line = sheet->findChild<QLineEdit*>(QString::fromLatin1(name))) line->setText(text);
+      if (auto* area = sheet->findChild<QPlainTextEdit*>(QString::fromLatin1(name)))
+        area->setPlainText(text);
+    };
+
+    BottomSheet* supplier = openSupplierOnboardingSheet(&board, *distributor);
+    fill(supplier->content(), "supplierNameField", u"Saba Pharma Distribution"_s);
+    fill(supplier->content(), "supplierContactField", u"Ali Al-Hamdani"_s);
+    fill(supplier->content(), "supplierPhoneField", u"777 300 310"_s);
+    save(board, u"distributor_supplier_sheet"_s, language);
+    supplier->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    BottomSheet* clinic = openClinicOnboardingSheet(&board, *distributor);
+    QWidget* form = clinic->content();
+    fill(form, "clinicNameField", u"Al-Noor Family Clinic"_s);
+    fill(form, "clinicPhoneField", u"733 440 118"_s);
+    fill(form, "clinicSubdomainField", u"alnoor"_s);
+    fill(form, "clinicAddressField", u"Jamal Street, Taiz"_s);
+    fill(form, "docFirstNameField", u"Huda"_s);
+    fill(form, "docLastNameField", u"Saleh"_s);
+    fill(form, "experienceField", u"9"_s);
+    fill(form, "feeField", u"5000"_s);
+    fill(form, "recPasswordField", u"desk-2026"_s);
+    save(board, u"distributor_clinic_sheet"_s, language);
+    form->findChild<QComboBox*>(u"clinicTypeBox"_s)->setCurrentIndex(1);
+    fill(form, "directorNameField", u"Dr. Ali Saleh"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+      return form->findChild<QWidget*>(u"hospitalSection"_s)->height() > 0 &&
+             form->findChild<QWidget*>(u"clinicSections"_s)->maximumHeight() == QWIDGETSIZE_MAX;
+    }));
+    save(board, u"distributor_clinic_sheet_hospital"_s, language);
+    clinic->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

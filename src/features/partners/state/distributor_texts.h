@@ -106,4 +106,49 @@ inline const Bilingual suppliersEmpty =
 // Before the contact person's name; the same word in both languages.
 inline const Bilingual contactPrefix = pair(u"Contact: ", u"Contact: ");
 
+// The supplier onboarding sheet; the field labels read the same in both
+// languages.
+inline const Bilingual supplierSheetTitle =
+    pair(u"تسجيل شركة توريد أدوية", u"Onboard Supply Partner");
+inline const Bilingual supplierNameField =
+    pair(u"Supplier Agency Name *", u"Supplier Agency Name *");
+inline const Bilingual supplierContactField =
+    pair(u"Primary Representative / Agent", u"Primary Representative / Agent");
+inline const Bilingual supplierPhoneField =
+    pair(u"Agency Phone Number *", u"Agency Phone Number *");
+inline const Bilingual supplierSubmit =
+    pair(u"تأكيد التسجيل وتفعيل البوابة", u"AUTHORIZE SUPPLIER GATEWAY");
+
+// The clinic onboarding sheet; apart from the title, the phone label and the
+// button, its labels, headings and choices read the same in both languages.
+inline const Bilingual clinicSheetTitle = pair(u"تسجيل منشأة طبية جديدة", u"Onboard Clinic Node");
+inline const Bilingual clinicNameField =
+    pair(u"Clinic / Hospital Name *", u"Clinic / Hospital Name *");
+inline const Bilingual clinicPhoneField = pair(u"رقم الهاتف *", u"Phone Number *");
+inline const Bilingual clinicSubdomainField = pair(u"Custom Subdomain", u"Custom Subdomain");
+inline const Bilingual clinicTypeField = pair(u"Facility Type *", u"Facility Type *");
+inline const Bilingual clinicTypeClinic =
+    pair(u"Solo/Poly Clinic (OPD)", u"Solo/Poly Clinic (OPD)");
+inline const Bilingual clinicTypeHospital =
+    pair(u"Hospital / Surgical Complex", u"Hospital / Surgical Complex");
+inline const Bilingual clinicAddressField = pair(u"Physical Address", u"Physical Address");
+inline const Bilingual doctorHeading =
+    pair(u"👨‍⚕️ Doctor Profile Data", u"👨‍⚕️ Doctor Profile Data");
+inline const Bilingual doctorFirstNameField = pair(u"First Name *", u"First Name *");
+inline const Bilingual doctorLastNameField = pair(u"Last Name", u"Last Name");
+inline const Bilingual specializationField = pair(u"Specialization *", u"Specialization *");
+inline const Bilingual experienceField = pair(u"Experience (Years)", u"Experience (Years)");
+inline const Bilingual feeField = pair(u"Fee (YER)", u"Fee (YER)");
+inline const Bilingual bioField = pair(u"Professional Bio", u"Professional Bio");
+inline const Bilingual receptionistHeading =
+    pair(u"🖥️ Add Receptionist (Optional)", u"🖥️ Add Receptionist (Optional)");
+inline const Bilingual receptionistFirstNameField = pair(u"First Name", u"First Name");
+inline const Bilingual receptionistUsernameField = pair(u"Username", u"Username");
+inline const Bilingual receptionistPasswordField = pair(u"Password", u"Password");
+inline const Bilingual hospitalHeading =
+    pair(u"🏥 Hospital Administrator", u"🏥 Hospital Administrator");
+inline const Bilingual directorNameField = pair(u"Director Name", u"Director Name");
+inline const Bilingual clinicSubmit =
+    pair(u"تهيئة العقدة وإنشاء الصلاحيات", u"PROVISION CLOUD NODE");
+
 }  // namespace hc::distributor_texts

@@ -12,6 +12,7 @@
 #include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/distributor_texts.h"
 #include "features/partners/ui/distributor_board_screen.h"
+#include "features/partners/ui/onboarding_sheets.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/separated_list_view.h"
 
@@ -147,7 +148,6 @@ OnboardedListTab::OnboardedListTab(DistributorNotifier& notifier, const QString&
   onboard_->setCursor(Qt::PointingHandCursor);
   onboard_->setIcon(materialIcon(u"add", currentTheme().colors.onPrimary));
   header->addWidget(onboard_, 0, Qt::AlignVCenter);
-  onboard_->hide();  // until the onboarding sheets open from it
   column->addLayout(header);
 
   body_ = new QStackedWidget(this);
@@ -229,6 +229,9 @@ OnboardedClinicsTab::OnboardedClinicsTab(DistributorNotifier& notifier, QWidget*
             return std::nullopt;
           },
           parent) {
+  connect(onboardButton(), &QPushButton::clicked, this, [this] {
+    if (notifier_) openClinicOnboardingSheet(this, *notifier_);
+  });
   connect(&notifier, &DistributorNotifier::stateChanged, this, &OnboardedClinicsTab::render);
   followLanguage(this, [this] { retranslate(); });
 }
@@ -340,6 +343,9 @@ OnboardedSuppliersTab::OnboardedSuppliersTab(DistributorNotifier& notifier, QWid
             return std::nullopt;
           },
           parent) {
+  connect(onboardButton(), &QPushButton::clicked, this, [this] {
+    if (notifier_) openSupplierOnboardingSheet(this, *notifier_);
+  });
   connect(&notifier, &DistributorNotifier::stateChanged, this, &OnboardedSuppliersTab::render);
   followLanguage(this, [this] { retranslate(); });
 }

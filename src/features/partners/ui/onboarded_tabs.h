@@ -9,6 +9,9 @@
 //   OnboardedSuppliersTab  "Onboarded Suppliers Registry": one card per
 //                          supplier (name, contact person and phone)
 //
+// The header's button ("Onboard Clinic", "Onboard Supplier") opens the
+// tab's onboarding sheet (onboarding_sheets.h).
+//
 // Both read the notifier's state themselves and show the lists in the
 // server's order, or a grey centred text while a list is empty. A switch
 // never changes by itself: a click asks the notifier to toggle that row and
