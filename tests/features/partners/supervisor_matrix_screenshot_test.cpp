@@ -99,6 +99,26 @@ class SupervisorMatrixScreenshotTest : public test::DistributorFixture {
 };
 
 TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) {
+  const AppSettings saved = appSettings();
+  AppSettings settings = saved;
+  settings.centralWebUrl = u"https://central.example"_s;
+  setAppSettings(settings);
+  // The direct network as a supervisor sees it: a clinic and a hospital with
+  // their sites and phones.
+  Json payload = demoPayload();
+  payload["clinics_data"] = Json::array({Json{{"id", "7"},
+                                              {"name", "Al-Noor Clinic"},
+                                              {"phone", "733 440 118"},
+                                              {"facility_type", "clinic"},
+                                              {"subdomain", "alnoor"},
+                                              {"is_active", true}},
+                                         Json{{"id", "9"},
+                                              {"name", "مستشفى السلام التخصصي"},
+                                              {"phone", "777 210 330"},
+                                              {"facility_type", "hospital"},
+                                              {"subdomain", "alsalam"},
+                                              {"is_active", false}}});
+  serveDashboard(payload);
   for (const char* language : {"ar", "en"}) {
     SCOPED_TRACE(language);
     test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
@@ -128,6 +148,7 @@ TEST_F(SupervisorMatrixScreenshotTest, NarrowWideAndCredentialsInBothLanguages) 
       }
     }
   }
+  setAppSettings(saved);
 }
 
 TEST_F(SupervisorMatrixScreenshotTest, ProvisionDialogInBothTypesAndLanguages) {

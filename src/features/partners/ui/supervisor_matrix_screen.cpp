@@ -550,7 +550,11 @@ QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
   row->addWidget(icon, 0, Qt::AlignVCenter);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(3);
+  // Every line starts beside the icon, a name in the other script included.
+  const Qt::Alignment lineStart =
+      (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
   auto* name = new QLabel(clinic.name, content);
+  name->setAlignment(lineStart);
   name->setObjectName(u"clinicName"_s);
   name->setFont(interfaceFont(16, QFont::Bold));
   setTextColor(name, theme.colors.onSurface);
@@ -560,11 +564,13 @@ QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
       u"\u2066"_s + clinic.subdomain + u'.' + centralWebDomain(appSettings()) + u"\u2069"_s,
       content);
   address->setObjectName(u"clinicAddress"_s);
+  address->setAlignment(lineStart);
   address->setFont(interfaceFont(13, QFont::Bold));
   setTextColor(address, kMatrixBlue);
   lines->addWidget(address);
   auto* phone = new QLabel(u"\u2066"_s + clinic.phone + u"\u2069"_s, content);
   phone->setObjectName(u"clinicPhone"_s);
+  phone->setAlignment(lineStart);
   applyTextStyle(phone, TextRole::bodySmall, ColorRole::subdued);
   lines->addWidget(phone);
   row->addLayout(lines, 1);
