@@ -23,6 +23,7 @@
 #include "shell/feature_registries.h"
 #include "shell/home/home_figures.h"
 #include "shell/home/ui/home_screens.h"
+#include "shell/navigation/route_table.h"
 #include "shell/navigation/router_provider.h"
 #include "shell/navigation/ui/app_shell.h"
 #include "shell/navigation/ui/root_app.h"
@@ -48,11 +49,14 @@ namespace {
 // repository from the locator. The router is rebuilt when the signed-in user
 // or their role changes, not while a sign-in runs or fails.
 struct InterfaceParts : QObject {
+  explicit InterfaceParts(std::optional<QString> startRoute)
+      : provider{RouterProvider::Options{[this] { return auth.current(); }, std::move(startRoute)},
+                 &auth, &AuthRedirectFeed::changed} {}
+
   ScreenRegistry registry;
   AuthShellSession session{authNotifier()};
   AuthRedirectFeed auth{authNotifier()};
-  RouterProvider provider{RouterProvider::Options{[this] { return auth.current(); }, std::nullopt},
-                          &auth, &AuthRedirectFeed::changed};
+  RouterProvider provider;
 };
 
 }  // namespace
@@ -106,7 +110,12 @@ void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
 }
 
-void startUserInterface(AppWindow& window) {
+std::optional<QString> startRouteFromArguments(const QStringList& arguments) {
+  if (arguments.size() < 2 || !arguments.at(1).startsWith(u'/')) return std::nullopt;
+  return arguments.at(1);
+}
+
+void startUserInterface(AppWindow& window, std::optional<QString> startRoute) {
   // The theme of the edition and the system's light or dark setting; the
   // saved language (Arabic until it has been read) and its layout direction.
   installAppTheme();
@@ -119,7 +128,8 @@ void startUserInterface(AppWindow& window) {
   // area's with its dialogs, openers and home figures; every other path shows
   // the placeholder page), the authentication state and the router built
   // from it. They live as long as the root that shows them.
-  auto* parts = new InterfaceParts();
+  const bool splashFirst = initialLocationFor(startRoute) == QStringLiteral("/splash");
+  auto* parts = new InterfaceParts(std::move(startRoute));
   registerScreens(parts->registry);
   registerFeatureAreas(
       FeatureRegistries{parts->registry, featureDialogRegistry(), homeFigureRegistry()});
@@ -141,7 +151,8 @@ void startUserInterface(AppWindow& window) {
   };
   setFacilityHydrationHooks(std::move(hydration));
 
-  // The splash page releases the first frame when its steps end.
+  // The splash page releases the first frame when its steps end; a launch
+  // that opens another route shows the window as soon as the root is in it.
   // The pages of shell routes are shown inside the app shell of each
   // navigator, over that navigator's router.
   auto* root = new RootApp(parts->provider, parts->registry, [parts](QWidget* navigator) {
@@ -150,6 +161,7 @@ void startUserInterface(AppWindow& window) {
   });
   parts->setParent(root);
   window.setContent(root);
+  if (!splashFirst) FirstFrameHold::instance().release();
 }
 
 }  // namespace hc

@@ -3,6 +3,11 @@
 
 #include "core/startup.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
 namespace hc {
 
 class AppWindow;
@@ -23,7 +28,13 @@ BootstrapSteps buildBootstrapSteps();
 // (feature_areas.h).
 void registerScreens(ScreenRegistry& registry);
 
-// Puts the root interface into the window (after bootstrap succeeded).
-void startUserInterface(AppWindow& window);
+// The route a launch asks to open instead of the splash: the first command
+// line argument when it is a path ("healthclient /supervisor/matrix").
+std::optional<QString> startRouteFromArguments(const QStringList& arguments);
+
+// Puts the root interface into the window (after bootstrap succeeded). With a
+// start route the routers open there instead of the splash (signed-out users
+// still go to the sign-in page first), and the window shows at once.
+void startUserInterface(AppWindow& window, std::optional<QString> startRoute = std::nullopt);
 
 }  // namespace hc

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   // reach) tells the user and ends with status 1 instead of waiting forever
   // behind the launch screen.
   QPointer<hc::AppWindow> target(&window);
-  hc::runGuarded([target]() -> QCoro::Task<> {
+  std::optional<QString> startRoute = hc::startRouteFromArguments(QCoreApplication::arguments());
+  hc::runGuarded([target, startRoute]() -> QCoro::Task<> {
     hc::StartFailureExit onFailure;
     onFailure.tell = &hc::showStartFailure;
     // Queued: the failure may come before the event loop runs.
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
           qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
     };
     const bool started = co_await hc::bootstrapOrExit(hc::buildBootstrapSteps(), onFailure);
-    if (started && target) hc::startUserInterface(*target);
+    if (started && target) hc::startUserInterface(*target, startRoute);
   });
 
   return app.exec();

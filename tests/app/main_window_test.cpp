@@ -1,8 +1,8 @@
 #include "app/composition_root.h"
 #include "core/edition_profile.h"
 #include "core/first_frame_hold.h"
-#include "core/offline/facility_hydration_service.h"
 #include "core/network/api_client.h"
+#include "core/offline/facility_hydration_service.h"
 #include "core/service_locator.h"
 #include "core/session_manager.h"
 #include "core/storage/encrypted_storage.h"
@@ -11,9 +11,11 @@
 #include "shell/auth/auth_notifier.h"
 #include "shell/auth/auth_repository.h"
 #include "shell/auth/ui/login_screen.h"
+#include "shell/home/home_figures.h"
 #include "shell/navigation/ui/root_app.h"
 #include "shell/navigation/ui/router_pages.h"
 #include "shell/navigation/ui/splash_boot_screen.h"
+#include "shell/quick_actions/ui/feature_dialog_registry.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage.h"
@@ -29,45 +31,63 @@
 namespace hc {
 namespace {
 
-// The window holds its first frame through the splash steps; a signed-out
-// user then lands on the sign-in page. The facility was never hydrated, but
-// without a session the hydration waits for the first sign-in.
-TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
+// The services of a signed-out machine: the encrypted store, hydration, the
+// HTTP client and the sign-in repository, with no saved session.
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() {
+    EncryptedStorage::Options options;
+    options.secureStorage = std::make_shared<test::FakeSecureStorage>();
+    options.folders = StorageFolders{dir.path() + QStringLiteral("/support"),
+                                     dir.path() + QStringLiteral("/documents")};
+    options.zorel = &zorel;
+    options.clock = &clock;
+    auto storage = std::make_shared<EncryptedStorage>(std::move(options));
+    test::await(storage->openEncryptedStorage());
+    test::await(storage->mountCoreBoxes());
+    installEncryptedStorage(storage);
+    serviceLocator().registerLazySingleton<FacilityHydrationService>([] {
+      return std::make_shared<FacilityHydrationService>(serviceLocator().get<ApiClient>());
+    });
+    // Nobody signed in on this machine: no saved session.
+    SessionManager::resetInstance();
+    SessionManager::initialize(std::make_shared<test::FakeSecureStorage>());
+    serviceLocator().registerLazySingleton<ApiClient>(
+        [] { return std::shared_ptr<ApiClient>(createApiClient()); });
+    serviceLocator().registerLazySingleton<AuthRepository>([this] {
+      return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
+          .client = *serviceLocator().get<ApiClient>(),
+          .session = SessionManager::instance(),
+          .queueMutation = {},
+          .store = zorel,
+      });
+    });
+    FirstFrameHold::instance().hold();
+    DesktopWindowManager::prepare(window);
+    QTest::qWait(0);  // the ready callback runs from the event loop
+  }
+  ~MainWindow() override {
+    // Each start fills the process-wide registries again.
+    featureDialogRegistry().clear();
+    homeFigureRegistry().clear();
+    delete &authNotifier();
+    installEncryptedStorage(nullptr);
+    serviceLocator().clear();
+    SessionManager::resetInstance();
+  }
+
   test::FakeClock clock;
-  test::ScopedAppClock scopedClock(clock);
+  test::ScopedAppClock scopedClock{clock};
   test::LogCapture log;
   QTemporaryDir dir;
   store::Zorel zorel;
-  EncryptedStorage::Options options;
-  options.secureStorage = std::make_shared<test::FakeSecureStorage>();
-  options.folders = StorageFolders{dir.path() + QStringLiteral("/support"),
-                                   dir.path() + QStringLiteral("/documents")};
-  options.zorel = &zorel;
-  options.clock = &clock;
-  auto storage = std::make_shared<EncryptedStorage>(std::move(options));
-  test::await(storage->openEncryptedStorage());
-  test::await(storage->mountCoreBoxes());
-  installEncryptedStorage(storage);
-  serviceLocator().registerLazySingleton<FacilityHydrationService>(
-      [] { return std::make_shared<FacilityHydrationService>(serviceLocator().get<ApiClient>()); });
-  // Nobody signed in on this machine: no saved session.
-  SessionManager::resetInstance();
-  SessionManager::initialize(std::make_shared<test::FakeSecureStorage>());
-  serviceLocator().registerLazySingleton<ApiClient>(
-      [] { return std::shared_ptr<ApiClient>(createApiClient()); });
-  serviceLocator().registerLazySingleton<AuthRepository>([&zorel] {
-    return std::make_shared<ServerAuthRepository>(ServerAuthRepository::Dependencies{
-        .client = *serviceLocator().get<ApiClient>(),
-        .session = SessionManager::instance(),
-        .queueMutation = {},
-        .store = zorel,
-    });
-  });
-
-  FirstFrameHold::instance().hold();
   AppWindow window;
-  DesktopWindowManager::prepare(window);
-  QTest::qWait(0);  // the ready callback runs from the event loop
+};
+
+// The window holds its first frame through the splash steps; a signed-out
+// user then lands on the sign-in page. The facility was never hydrated, but
+// without a session the hydration waits for the first sign-in.
+TEST_F(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   EXPECT_EQ(window.windowTitle(), EditionProfile::current().nameEn);
   EXPECT_EQ(window.size(), QSize(1280, 820));
 
@@ -95,10 +115,26 @@ TEST(MainWindow, ShowsTheSplashUntilItsStepsEndThenTheSignInPage) {
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Pre-warm storage non-fatal check")));
   EXPECT_FALSE(log.allText().contains(QStringLiteral("Initialization pipeline execution failure")));
   test::saveScreenshot(window, QStringLiteral("screens"), QStringLiteral("main_window"));
-  delete &authNotifier();
-  installEncryptedStorage(nullptr);
-  serviceLocator().clear();
-  SessionManager::resetInstance();
+}
+
+// A launch that names a route skips the splash: the window shows at once and
+// a signed-out user is sent to the sign-in page before the route.
+TEST_F(MainWindow, AStartRouteOpensWithoutTheSplash) {
+  const QString program = QStringLiteral("healthclient");
+  EXPECT_EQ(startRouteFromArguments({program}), std::nullopt);
+  EXPECT_EQ(startRouteFromArguments({program, QStringLiteral("--verbose")}), std::nullopt);
+  const std::optional<QString> route =
+      startRouteFromArguments({program, QStringLiteral("/supervisor/matrix")});
+  ASSERT_EQ(route, QStringLiteral("/supervisor/matrix"));
+
+  startUserInterface(window, route);
+  QTest::qWait(0);
+  auto* root = qobject_cast<RootApp*>(window.content());
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(FirstFrameHold::instance().isHeld());
+  EXPECT_TRUE(window.isContentVisible());
+  EXPECT_EQ(root->router().location(), QStringLiteral("/login"));
+  EXPECT_NE(qobject_cast<LoginScreen*>(root->navigator()->currentPageWidget()), nullptr);
 }
 
 }  // namespace
