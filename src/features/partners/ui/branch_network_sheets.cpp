@@ -62,24 +62,6 @@ QLineEdit* branchField(const QString& objectName, const QString& label, QWidget*
   return field;
 }
 
-// The round avatar of a branch row: the storefront on the primary container.
-class BranchAvatar : public QWidget {
- public:
-  explicit BranchAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(40, 40); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const Theme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.colors.primaryContainer);
-    painter.drawEllipse(rect());
-    painter.drawPixmap(QRect(9, 9, 22, 22), materialIconPixmap(u"storefront", theme.colors.primary,
-                                                               22, devicePixelRatioF()));
-  }
-};
-
 QCoro::Task<> deployBranchFromSheet(QPointer<DeployBranchSheet> sheet,
                                     QPointer<PartnerPortalNotifier> notifier,
                                     BranchDeployRequest request) {
@@ -182,7 +164,7 @@ QWidget* BranchNetworkSheet::buildRow(const BranchLine& line) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
-  row->addWidget(new BranchAvatar(content));
+  row->addWidget(new StorefrontAvatar(40, content));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = new QLabel(line.name, content);

@@ -13,6 +13,7 @@
 #include "features/partners/state/distributor_texts.h"
 #include "features/partners/ui/distributor_board_screen.h"
 #include "features/partners/ui/onboarding_sheets.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/separated_list_view.h"
 
@@ -63,25 +64,6 @@ QLabel* onboardedLabel(const QString& objectName, const QString& text, QWidget* 
                       Qt::AlignVCenter);
   return label;
 }
-
-// The round avatar of a supplier card: a storefront on the primary container.
-class SupplierAvatar : public QWidget {
- public:
-  explicit SupplierAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(44, 44); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const Theme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.colors.primaryContainer);
-    painter.drawEllipse(rect());
-    painter.drawPixmap(
-        QRect(10, 10, 24, 24),
-        materialIconPixmap(u"storefront", theme.colors.primary, 24, devicePixelRatioF()));
-  }
-};
 
 }  // namespace
 
@@ -374,7 +356,7 @@ QWidget* OnboardedSuppliersTab::card(const OnboardedSupplier& supplier) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
-  row->addWidget(new SupplierAvatar(content), 0, Qt::AlignVCenter);
+  row->addWidget(new StorefrontAvatar(44, content), 0, Qt::AlignVCenter);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(2);
   auto* name = onboardedLabel(u"supplierName"_s, supplier.name, content);

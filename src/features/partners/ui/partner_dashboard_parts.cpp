@@ -94,4 +94,21 @@ PartnerStatCard* buildPartnerStatCard(const QString& title, const QString& value
   return new PartnerStatCard(title, value, colour, parent);
 }
 
+StorefrontAvatar::StorefrontAvatar(int size, QWidget* parent) : QWidget(parent) {
+  setFixedSize(size, size);
+}
+
+void StorefrontAvatar::paintEvent(QPaintEvent*) {
+  const Theme& theme = currentTheme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(theme.colors.primaryContainer);
+  painter.drawEllipse(rect());
+  const int icon = width() - 18;
+  painter.drawPixmap(
+      QRect(9, 9, icon, icon),
+      materialIconPixmap(u"storefront", theme.colors.primary, icon, devicePixelRatioF()));
+}
+
 }  // namespace hc

@@ -1,6 +1,6 @@
 #pragma once
-// The elements every partner dashboard shares: the empty state of its lists
-// and the figure card.
+// The elements every partner dashboard shares: the empty state of its lists,
+// the figure card and the round storefront avatar of a company row.
 
 #include <QColor>
 #include <QString>
@@ -46,5 +46,15 @@ class PartnerStatCard : public QWidget {
 
 PartnerStatCard* buildPartnerStatCard(const QString& title, const QString& value,
                                       const QColor& colour, QWidget* parent = nullptr);
+
+// A round avatar `size` px wide: the storefront icon (`size` - 18 px) in the
+// theme's primary colour on its primary container. Suppliers and branches.
+class StorefrontAvatar : public QWidget {
+ public:
+  explicit StorefrontAvatar(int size, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace hc
