@@ -11,7 +11,6 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/partner_portal_notifier.h"
 #include "features/partners/ui/partner_dashboard_parts.h"
-#include "shell/widgets/launchers.h"
 #include "shell/widgets/lazy_list_model.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/bottom_sheet.h"
@@ -71,9 +70,6 @@ QCoro::Task<> deployBranchFromSheet(QPointer<DeployBranchSheet> sheet,
 }
 
 // The messaging link carries the password: nothing here logs it.
-QCoro::Task<> shareBranchCredentials(QString phone, QString message) {
-  co_await openWhatsAppChat(std::move(phone), std::move(message));
-}
 
 }  // namespace
 
@@ -353,20 +349,12 @@ BranchCredentialsDialog::BranchCredentialsDialog(PartnerPortalNotifier& notifier
     CentredDialog::dismissOf(this);
   });
   actions->addWidget(close);
-  auto* share = new QPushButton(branchText(texts::branchCredentialsShare), this);
-  share->setObjectName(u"branchCredentialsShare"_s);
-  share->setAutoDefault(false);
-  share->setCursor(Qt::PointingHandCursor);
-  share->setIcon(materialIcon(u"share", Qt::white));
-  share->setFont(interfaceFont(14, QFont::Bold));
-  share->setStyleSheet(
-      u"QPushButton { background: %1; color: white; border: none;"
-      u" border-radius: 10px; padding: 8px 16px; }"_s.arg(kBranchGreen.name()));
-  connect(share, &QPushButton::clicked, this, [this] {
-    fireAndForget(shareBranchCredentials(textOr(credentials_, "username"),
-                                         branchCredentialsMessage(credentials_)));
-  });
-  actions->addWidget(share);
+  actions->addWidget(buildCredentialsShareButton(
+      branchText(texts::branchCredentialsShare), u"branchCredentialsShare"_s, kBranchGreen,
+      [this] {
+        return std::pair{textOr(credentials_, "username"), branchCredentialsMessage(credentials_)};
+      },
+      this));
   column->addLayout(actions);
 }
 

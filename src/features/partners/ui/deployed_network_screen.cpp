@@ -11,6 +11,7 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/turnkey_notifier.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/ui/app_card.h"
 #include "shell/widgets/ui/coloured_app_bar.h"
@@ -87,21 +88,6 @@ class FacilityBadge : public QWidget {
 
  private:
   bool hospital_;
-};
-
-// The card grid: lays its cards out itself whenever its width changes.
-class NetworkCardGrid : public QWidget {
- public:
-  explicit NetworkCardGrid(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    if (onResize_) onResize_();
-  }
-
- private:
-  std::function<void()> onResize_;
 };
 
 QPushButton* networkDeployButton(const QString& objectName, const QString& icon,
@@ -200,7 +186,7 @@ DeployedNetworkScreen::DeployedNetworkScreen(Router& router, TurnkeyNotifier* no
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_ = new NetworkCardGrid([this] { placeCards(); });
+  grid_ = new ResizeCallbackWidget([this] { placeCards(); });
   grid_->setObjectName(u"networkGrid"_s);
   scroll->setWidget(grid_);
   auto* pull = new PullToRefresh(

@@ -10,8 +10,8 @@
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/turnkey_notifier.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "shell/widgets/clipboard.h"
-#include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/message_bar.h"
 
@@ -37,10 +37,6 @@ const QColor kDeployedGreen(0x16, 0xC6, 0x0C);
 
 QString deployedText(const AppText& text) {
   return appLocalizations().text(text);
-}
-
-QCoro::Task<> shareDeploymentCredentials(QString phone, QString message) {
-  co_await openWhatsAppChat(std::move(phone), std::move(message));
 }
 
 }  // namespace
@@ -142,18 +138,12 @@ DeploymentCredentialsDialog::DeploymentCredentialsDialog(ProvisionedCredentials 
     if (leave) leave();
   });
   actions->addWidget(close);
-  auto* share = new QPushButton(deployedText(texts::deployCredentialsShare), this);
-  share->setObjectName(u"deployCredentialsShare"_s);
-  share->setAutoDefault(false);
-  share->setCursor(Qt::PointingHandCursor);
-  share->setIcon(materialIcon(u"share", Qt::white));
-  share->setFont(interfaceFont(14, QFont::Bold));
-  share->setStyleSheet(
-      u"QPushButton { background: %1; color: white; border: none;"
-      u" border-radius: 10px; padding: 8px 16px; }"_s.arg(kDeployedGreen.name()));
-  connect(share, &QPushButton::clicked, this,
-          [this] { fireAndForget(shareDeploymentCredentials(credentials_.username, message())); });
-  actions->addWidget(share);
+  actions->addWidget(buildCredentialsShareButton(
+      deployedText(texts::deployCredentialsShare), u"deployCredentialsShare"_s, kDeployedGreen,
+      [this] {
+        return std::pair{credentials_.username, message()};
+      },
+      this));
   column->addLayout(actions);
 }
 

@@ -11,6 +11,7 @@
 #include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/distributor_texts.h"
 #include "features/partners/ui/distributor_earnings_tab.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/withdrawal_payout_dialog.h"
 #include "shell/navigation/router.h"
 #include "shell/navigation/ui/app_shell.h"
@@ -97,27 +98,9 @@ DistributorBoardScreen::DistributorBoardScreen(Router& router, DistributorNotifi
   barRow->addWidget(refresh_);
   column->addWidget(bar);
 
-  auto* strip = new QWidget(this);
-  strip->setObjectName(u"distributorTabStrip"_s);
-  strip->setAttribute(Qt::WA_StyledBackground);
-  strip->setStyleSheet(u"#distributorTabStrip { background: %1; }"_s.arg(kBoardNavy.name()));
-  auto* stripRow = new QHBoxLayout(strip);
-  stripRow->setContentsMargins(8, 0, 8, 0);
-  tabs_ = new QTabBar(strip);
-  tabs_->setObjectName(u"distributorTabs"_s);
-  tabs_->setExpanding(false);
-  tabs_->setDrawBase(false);
-  tabs_->setUsesScrollButtons(true);
-  tabs_->setFont(interfaceFont(13, QFont::Bold));
-  tabs_->setIconSize(QSize(18, 18));
-  tabs_->setStyleSheet(
-      u"QTabBar::tab { background: transparent; color: rgba(255,255,255,153); border: none;"
-      u" border-bottom: 3px solid transparent; padding: 10px 14px; }"
-      u"QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }"
-      u"QTabBar::tab:hover { color: white; }"_s.arg(kBoardAccent.name()));
-  for (int i = 0; i < tabCount; ++i) tabs_->addTab(QString());
-  stripRow->addWidget(tabs_, 0, Qt::AlignLeading);
-  stripRow->addStretch(1);
+  QWidget* strip = nullptr;
+  tabs_ =
+      buildPartnerTabStrip(u"distributorTabs"_s, kBoardNavy, kBoardAccent, tabCount, this, &strip);
   column->addWidget(strip);
 
   body_ = new QStackedWidget(this);

@@ -1,16 +1,21 @@
 #include "features/partners/ui/partner_dashboard_parts.h"
 
+#include "core/async.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/empty_state_page.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -109,6 +114,65 @@ void StorefrontAvatar::paintEvent(QPaintEvent*) {
   painter.drawPixmap(
       QRect(9, 9, icon, icon),
       materialIconPixmap(u"storefront", theme.colors.primary, icon, devicePixelRatioF()));
+}
+
+QTabBar* buildPartnerTabStrip(const QString& objectName, const QColor& background,
+                              const QColor& accent, int tabCount, QWidget* parent,
+                              QWidget** strip) {
+  auto* box = new QWidget(parent);
+  const QString boxName = objectName + u"Strip"_s;
+  box->setObjectName(boxName);
+  box->setAttribute(Qt::WA_StyledBackground);
+  box->setStyleSheet(u"#%1 { background: %2; }"_s.arg(boxName, background.name()));
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(8, 0, 8, 0);
+  auto* tabs = new QTabBar(box);
+  tabs->setObjectName(objectName);
+  tabs->setExpanding(false);
+  tabs->setDrawBase(false);
+  tabs->setUsesScrollButtons(true);
+  tabs->setFont(interfaceFont(13, QFont::Bold));
+  tabs->setIconSize(QSize(18, 18));
+  tabs->setStyleSheet(
+      u"QTabBar::tab { background: transparent; color: rgba(255,255,255,153); border: none;"
+      u" border-bottom: 3px solid transparent; padding: 10px 14px; }"
+      u"QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }"
+      u"QTabBar::tab:hover { color: white; }"_s.arg(accent.name()));
+  for (int i = 0; i < tabCount; ++i) tabs->addTab(QString());
+  row->addWidget(tabs, 0, Qt::AlignLeading);
+  row->addStretch(1);
+  if (strip) *strip = box;
+  return tabs;
+}
+
+ResizeCallbackWidget::ResizeCallbackWidget(std::function<void()> onResize, QWidget* parent)
+    : QWidget(parent), onResize_(std::move(onResize)) {}
+
+void ResizeCallbackWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (onResize_) onResize_();
+}
+
+QPushButton* buildCredentialsShareButton(const QString& label, const QString& objectName,
+                                         const QColor& colour,
+                                         std::function<std::pair<QString, QString>()> chat,
+                                         QWidget* parent) {
+  auto* share = new QPushButton(label, parent);
+  share->setObjectName(objectName);
+  share->setAutoDefault(false);
+  share->setCursor(Qt::PointingHandCursor);
+  share->setIcon(materialIcon(u"share", Qt::white));
+  share->setFont(interfaceFont(14, QFont::Bold));
+  share->setStyleSheet(
+      u"QPushButton { background: %1; color: white; border: none;"
+      u" border-radius: 10px; padding: 8px 16px; }"_s.arg(colour.name()));
+  QObject::connect(share, &QPushButton::clicked, share, [chat = std::move(chat)] {
+    auto [phone, message] = chat();
+    launch([phone = std::move(phone), message = std::move(message)]() -> QCoro::Task<> {
+      co_await openWhatsAppChat(phone, message);
+    });
+  });
+  return share;
 }
 
 }  // namespace hc

@@ -1,12 +1,19 @@
 #pragma once
-// The elements every partner dashboard shares: the empty state of its lists,
-// the figure card and the round storefront avatar of a company row.
+// The elements the partner screens share: the empty state of their lists,
+// the figure card, the round storefront avatar of a company row, the dark
+// tab strip of a dashboard, a card grid that lays itself out on resize and
+// the messaging button of a one-time credentials dialog.
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 class QLabel;
+class QPushButton;
+class QTabBar;
 
 namespace hc {
 
@@ -56,5 +63,33 @@ class StorefrontAvatar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// A full-width strip in `background` holding a tab bar with `tabCount` empty
+// tabs (the owner names them): bold 13 px texts in white at 60 %, the current
+// one and its 3 px underline in `accent`. The strip is named `objectName` +
+// "Strip" and the bar `objectName`; `*strip` receives the strip.
+QTabBar* buildPartnerTabStrip(const QString& objectName, const QColor& background,
+                              const QColor& accent, int tabCount, QWidget* parent, QWidget** strip);
+
+// A widget that calls `onResize` whenever its size changes: the card grids
+// whose column count follows their width.
+class ResizeCallbackWidget : public QWidget {
+ public:
+  explicit ResizeCallbackWidget(std::function<void()> onResize, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::function<void()> onResize_;
+};
+
+// The "share" button of a credentials dialog: a share icon and `label` in
+// white on `colour`. A click opens the messaging chat with the phone and the
+// message that `chat` gives at that moment (the launcher logs the phone alone).
+QPushButton* buildCredentialsShareButton(const QString& label, const QString& objectName,
+                                         const QColor& colour,
+                                         std::function<std::pair<QString, QString>()> chat,
+                                         QWidget* parent);
 
 }  // namespace hc

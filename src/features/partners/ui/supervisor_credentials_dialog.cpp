@@ -7,8 +7,8 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/supervisor_matrix_texts.h"
-#include "shell/widgets/launchers.h"
 #include "shell/widgets/ui/centred_dialog.h"
 
 #include <QHBoxLayout>
@@ -27,10 +27,6 @@ namespace txt = supervisor_matrix_texts;
 
 const QColor kCredentialsGreen(0x16, 0xC6, 0x0C);
 const QColor kCredentialsRed(0xD6, 0x3B, 0x3B);
-
-QCoro::Task<> shareSupervisorCredentials(QString phone, QString message) {
-  co_await openWhatsAppChat(std::move(phone), std::move(message));
-}
 
 QLabel* wrapped(const QString& objectName, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -120,20 +116,12 @@ SupervisorCredentialsDialog::SupervisorCredentialsDialog(ProvisionedCredentials 
     if (after) after();
   });
   actions->addWidget(close);
-  auto* share = new QPushButton(txt::credentialsShare.pick(arabic), this);
-  share->setObjectName(u"credentialsShare"_s);
-  share->setAutoDefault(false);
-  share->setCursor(Qt::PointingHandCursor);
-  share->setIcon(materialIcon(u"share", Qt::white));
-  share->setFont(interfaceFont(14, QFont::Bold));
-  share->setStyleSheet(
-      u"QPushButton { background: %1; color: white; border: none;"
-      u" border-radius: 10px; padding: 8px 16px; }"_s.arg(kCredentialsGreen.name()));
-  connect(share, &QPushButton::clicked, this, [this] {
-    fireAndForget(shareSupervisorCredentials(credentials_.username,
-                                             supervisorCredentialsMessage(credentials_)));
-  });
-  actions->addWidget(share);
+  actions->addWidget(buildCredentialsShareButton(
+      txt::credentialsShare.pick(arabic), u"credentialsShare"_s, kCredentialsGreen,
+      [this] {
+        return std::pair{credentials_.username, supervisorCredentialsMessage(credentials_)};
+      },
+      this));
   column->addLayout(actions);
 }
 

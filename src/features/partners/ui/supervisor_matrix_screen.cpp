@@ -16,6 +16,7 @@
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/deployed_network_screen.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/provision_facility_dialog.h"
 #include "features/partners/ui/provision_facility_texts.h"
 #include "features/partners/ui/supervisor_credentials_dialog.h"
@@ -66,21 +67,6 @@ QString figureAsSent(const Json& kpis, std::string_view key) {
   }
   return textFormQ(value);
 }
-
-// The grid of key figures: lays its cards out whenever its width changes.
-class KpiGrid : public QWidget {
- public:
-  explicit KpiGrid(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    if (onResize_) onResize_();
-  }
-
- private:
-  std::function<void()> onResize_;
-};
 
 // The supervisor screens that exist now.
 int openSupervisorScreens = 0;
@@ -275,7 +261,7 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
   content->addWidget(banner);
 
   // 2. The key figures.
-  kpiGrid_ = new KpiGrid([this] { placeKpis(); });
+  kpiGrid_ = new ResizeCallbackWidget([this] { placeKpis(); });
   kpiGrid_->setObjectName(u"kpiGrid"_s);
   kpis_ = {
       new SupervisorKpiCard(u"kpiTeamMembers"_s, txt::teamMembers.pick(arabic), kMatrixBlue,

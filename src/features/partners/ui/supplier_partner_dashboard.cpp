@@ -6,6 +6,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/supplier_catalogue_tabs.h"
 #include "features/partners/ui/supplier_command_centre.h"
 #include "features/partners/ui/supplier_orders_tabs.h"
@@ -59,27 +60,9 @@ SupplierPartnerDashboard::SupplierPartnerDashboard(Router& router, PartnerPortal
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* strip = new QWidget(this);
-  strip->setObjectName(u"supplierTabStrip"_s);
-  strip->setAttribute(Qt::WA_StyledBackground);
-  strip->setStyleSheet(u"#supplierTabStrip { background: %1; }"_s.arg(kSupplierStrip.name()));
-  auto* stripRow = new QHBoxLayout(strip);
-  stripRow->setContentsMargins(8, 0, 8, 0);
-  tabs_ = new QTabBar(strip);
-  tabs_->setObjectName(u"supplierTabs"_s);
-  tabs_->setExpanding(false);
-  tabs_->setDrawBase(false);
-  tabs_->setUsesScrollButtons(true);
-  tabs_->setFont(interfaceFont(13, QFont::Bold));
-  tabs_->setIconSize(QSize(18, 18));
-  tabs_->setStyleSheet(
-      u"QTabBar::tab { background: transparent; color: rgba(255,255,255,153); border: none;"
-      u" border-bottom: 3px solid transparent; padding: 10px 14px; }"
-      u"QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }"
-      u"QTabBar::tab:hover { color: white; }"_s.arg(kSupplierAccent.name()));
-  for (int i = 0; i < tabCount; ++i) tabs_->addTab(QString());
-  stripRow->addWidget(tabs_, 0, Qt::AlignLeading);
-  stripRow->addStretch(1);
+  QWidget* strip = nullptr;
+  tabs_ = buildPartnerTabStrip(u"supplierTabs"_s, kSupplierStrip, kSupplierAccent, tabCount, this,
+                               &strip);
   column->addWidget(strip);
 
   views_ = new QStackedWidget(this);
