@@ -19,6 +19,7 @@
 #include "shell/widgets/ui/centred_dialog.h"
 #include "shell/widgets/ui/separated_list_view.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -35,11 +36,9 @@ using namespace Qt::StringLiterals;
 
 class DistributorScreenshotTest : public test::DistributorFixture {
  protected:
+  test::ScreenshotLook look;
+
   DistributorScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     Json payload = demoPayload();
     payload["clinics_data"] = Json::array();
     payload["payouts_ledger"] = Json::array(
@@ -48,22 +47,10 @@ class DistributorScreenshotTest : public test::DistributorFixture {
          Json{{"id", 1}, {"amount", 40000}, {"date", "2026-11-01"}, {"status", "rejected"}}});
     serveDashboard(payload);
   }
-  ~DistributorScreenshotTest() override {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
-
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   Router router{appRouterConfig({{true, u"DISTRIBUTOR"_s}, {}, std::nullopt})};
   test::ScopedMessageBar messages;
 };

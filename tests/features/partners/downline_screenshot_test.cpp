@@ -14,6 +14,7 @@
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 #include "shell/widgets/ui/location_hierarchy_picker.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -54,12 +55,10 @@ Json shotTree() {
 
 class DownlineScreenshotTest : public test::PartnersFixture {
  protected:
+  test::ScreenshotLook look;
+
   DownlineScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
     BottomSheet::setAnimationDuration(0);
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     previousFactory = setAgentTreeNodeFactory({});
     registerAgentTreeNode();
     server.on("GET", u"/api/catalog/geography/"_s,
@@ -73,24 +72,13 @@ class DownlineScreenshotTest : public test::PartnersFixture {
                                                          {"regions", ServerJson::array()}}})}}})));
     test::await(geography.syncGeographyTree(openCacheBox(kGeographyCacheBox)));
   }
-  ~DownlineScreenshotTest() override {
-    setAgentTreeNodeFactory(std::move(previousFactory));
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
+  ~DownlineScreenshotTest() override { setAgentTreeNodeFactory(std::move(previousFactory)); }
 
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
   AgentTreeNodeFactory previousFactory;
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   SupervisorMatrixNotifier supervisor{std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {})};
   GeographyNotifier geography{*client, [this](const QString& name) { return openCacheBox(name); }};
 };

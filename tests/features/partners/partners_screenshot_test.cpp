@@ -17,6 +17,7 @@
 #include "shell/widgets/ui/skeleton_list_loader.h"
 #include "support/await.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -32,12 +33,10 @@ using test::waitUntil;
 
 class PartnersScreenshotTest : public test::PartnersFixture {
  protected:
+  test::ScreenshotLook look;
+
   PartnersScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
     BottomSheet::setAnimationDuration(0);
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     for (const char* path : {"/api/pharmacy/queue/", "/api/pharmacy/inventory/",
                              "/api/partners/drugs/claim-catalog/", "/api/b2b/contracts/"}) {
       server.on("GET", QString::fromLatin1(path), Reply::success(Json::array()));
@@ -62,13 +61,6 @@ class PartnersScreenshotTest : public test::PartnersFixture {
                                                               {"category", "Cardiovascular"}},
                                                          Json::object()})}}));
   }
-  ~PartnersScreenshotTest() override {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
-
   std::unique_ptr<PartnerPortalScreen> showPortal(const QString& role) {
     UserProfile user;
     user.role = role;
@@ -91,11 +83,8 @@ class PartnersScreenshotTest : public test::PartnersFixture {
   }
 
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
     for (auto* skeleton : widget.findChildren<SkeletonListLoader*>()) skeleton->setAnimated(false);
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
   template <typename T>
@@ -105,8 +94,6 @@ class PartnersScreenshotTest : public test::PartnersFixture {
     return content;
   }
 
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   Router router{appRouterConfig({{true, u"SUPPLIER"_s}, {}, std::nullopt})};
   test::ScopedMessageBar messages;
 };

@@ -16,6 +16,7 @@
 #include "features/partners/ui/supervisor_credentials_dialog.h"
 #include "features/partners/ui/supervisor_matrix_screen.h"
 #include "shell/widgets/ui/bottom_sheet.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -62,11 +63,9 @@ ServerJson shotMatrix() {
 
 class SupervisorMatrixScreenshotTest : public test::DistributorFixture {
  protected:
+  test::ScreenshotLook look;
+
   SupervisorMatrixScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     previousFactory = setAgentTreeNodeFactory({});
     registerAgentTreeNode();
     server.on("GET", u"/api/partners/supervisor/matrix/"_s, Reply::success(shotMatrix()));
@@ -79,22 +78,13 @@ class SupervisorMatrixScreenshotTest : public test::DistributorFixture {
   }
   ~SupervisorMatrixScreenshotTest() override {
     setAgentTreeNodeFactory(std::move(previousFactory));
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
   }
 
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
   AgentTreeNodeFactory previousFactory;
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   SupervisorMatrixNotifier supervisor{std::shared_ptr<ApiClient>(client.get(), [](ApiClient*) {})};
 };
 

@@ -22,6 +22,7 @@
 #include "support/await.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -321,10 +322,7 @@ TEST(ProcurementDate, ShowsTheLocalDateOfAZonedInstant) {
 }
 
 TEST_F(SupplierProcurementScreenTest, ScreenshotsInBothLanguages) {
-  const QPalette savedPalette = QApplication::palette();
-  const QFont savedFont = QApplication::font();
-  AppTheme::instance().setBrightness(Brightness::light);
-  applyThemeToApplication(currentTheme());
+  test::ScreenshotLook look;
   for (const char* language : {"ar", "en"}) {
     test::await(LocaleNotifier::instance().setLanguage(QString::fromLatin1(language)));
     auto screen = showScreen();
@@ -336,10 +334,6 @@ TEST_F(SupplierProcurementScreenTest, ScreenshotsInBothLanguages) {
     EXPECT_EQ(cell(*screen, 0, SupplierProcurementScreen::status),
               QLatin1String(language) == u"ar" ? u"بانتظار التوريد"_s : u"Pending"_s);
   }
-  qApp->setStyleSheet(QString());
-  QApplication::setPalette(savedPalette);
-  QApplication::setFont(savedFont);
-  hc::testing::resetAppTheme();
 }
 
 }  // namespace

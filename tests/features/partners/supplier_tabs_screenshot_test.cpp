@@ -16,6 +16,7 @@
 #include "shell/widgets/ui/skeleton_list_loader.h"
 #include "support/await.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -30,12 +31,10 @@ using test::Reply;
 
 class SupplierTabsScreenshotTest : public test::PartnersFixture {
  protected:
+  test::ScreenshotLook look;
+
   SupplierTabsScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
     BottomSheet::setAnimationDuration(0);
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     server.on(
         "GET", "/api/partners/aggregator/",
         Reply::success({{"commission_earned", "48250"},
@@ -86,23 +85,11 @@ class SupplierTabsScreenshotTest : public test::PartnersFixture {
       server.on("GET", QString::fromLatin1(path), Reply::success(Json::array()));
     }
   }
-  ~SupplierTabsScreenshotTest() override {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
-
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
     for (auto* skeleton : widget.findChildren<SkeletonListLoader*>()) skeleton->setAnimated(false);
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   Router router{appRouterConfig({{true, u"SUPPLIER"_s}, {}, std::nullopt})};
   test::ScopedMessageBar messages;
 };

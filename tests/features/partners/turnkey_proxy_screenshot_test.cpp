@@ -14,6 +14,7 @@
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/await.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -53,30 +54,18 @@ Json proxyShotDashboard(const char* id, const char* name, const char* type) {
 
 class TurnkeyProxyScreenshotTest : public test::TurnkeyFixture {
  protected:
+  test::ScreenshotLook look;
+
   TurnkeyProxyScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
     BottomSheet::setAnimationDuration(0);
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     server.on("GET", "/api/b2b/turnkey/proxy/7001/dashboard/",
               Reply::success(proxyShotDashboard("7001", "مستشفى السلام التخصصي", "hospital")));
     server.on("GET", "/api/b2b/turnkey/proxy/7002/dashboard/",
               Reply::success(proxyShotDashboard("7002", "Al-Noor Family Clinic", "clinic")));
     router.go(u"/b2b/network"_s);
   }
-  ~TurnkeyProxyScreenshotTest() override {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
-
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
   // The screen shows the loaded facility `id`.
   bool shows(TurnkeyProxyScreen& screen, const QString& id) const {
@@ -88,8 +77,6 @@ class TurnkeyProxyScreenshotTest : public test::TurnkeyFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   Router router{appRouterConfig({{true, u"DISTRIBUTOR"_s}, {}, std::nullopt})};
   test::ScopedMessageBar messages;
 };

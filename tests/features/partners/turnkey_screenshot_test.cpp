@@ -19,6 +19,7 @@
 #include "shell/widgets/ui/centred_dialog.h"
 #include "support/await.h"
 #include "support/recording_message_bar.h"
+#include "support/screenshot_look.h"
 #include "support/test_output.h"
 
 #include <QApplication>
@@ -34,12 +35,10 @@ using test::waitUntil;
 
 class TurnkeyScreenshotTest : public test::TurnkeyFixture {
  protected:
+  test::ScreenshotLook look;
+
   TurnkeyScreenshotTest() {
-    loadAppFonts();
-    loadMaterialIconFont();
     BottomSheet::setAnimationDuration(0);
-    AppTheme::instance().setBrightness(Brightness::light);
-    applyThemeToApplication(currentTheme());
     AppSettings settings;
     settings.deployedSitesDomain = u"sites.example"_s;
     settings.centralWebUrl = u"https://central.example"_s;
@@ -62,23 +61,12 @@ class TurnkeyScreenshotTest : public test::TurnkeyFixture {
                                                {"phone", "+967 770 555 019"},
                                                {"is_active", false}}})));
   }
-  ~TurnkeyScreenshotTest() override {
-    setAppSettings(AppSettings{});
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
-    hc::testing::resetAppTheme();
-  }
+  ~TurnkeyScreenshotTest() override { setAppSettings(AppSettings{}); }
 
   void save(QWidget& widget, const QString& name, const char* language) {
-    QCoreApplication::processEvents();
-    const QString file =
-        test::saveScreenshot(widget, u"partners"_s, name + u"_"_s + QLatin1String(language));
-    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    test::saveLanguageScreenshot(widget, u"partners"_s, name, language);
   }
 
-  QPalette savedPalette = QApplication::palette();
-  QFont savedFont = QApplication::font();
   Router router{appRouterConfig({{true, u"DISTRIBUTOR"_s}, {}, std::nullopt})};
   test::ScopedMessageBar messages;
 };
