@@ -1,6 +1,7 @@
 #include "features/acute/ui/icu_telemetry_dialog.h"
 
 #include "core/i18n/display_text.h"
+#include "core/i18n/line_start.h"
 #include "features/acute/state/admission_patient.h"
 
 #include "core/async.h"
@@ -113,8 +114,7 @@ IcuTelemetryDialog::IcuTelemetryDialog(const DialogArguments& arguments,
   auto* patient = new QLabel(t.patient.pick(arabic).arg(isolated(patientName)), this);
   patient->setVisible(!patientName.isEmpty());
   patient->setObjectName(u"icuTelemetryPatient"_s);
-  patient->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                        (arabic ? Qt::AlignRight : Qt::AlignLeft));
+  patient->setAlignment(lineStartAlignment(arabic) | Qt::AlignVCenter);
   patient->setFont(interfaceFont(13));
   patient->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.subdued)));
   texts->addWidget(patient);

@@ -3,6 +3,7 @@
 #include "core/i18n/display_text.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_response.h"
 #include "core/network/error_kinds.h"
@@ -77,8 +78,7 @@ QVBoxLayout* TheatreQuickSheet::buildFrame(const QString& icon, const QColor& ac
   auto* caseLine = new QLabel(caseText.pick(arabic_).arg(isolated(caseLabel_)), this);
   caseLine->setObjectName(u"theatreSheetCase"_s);
   // The label is Latin text: keep it on the reading side of the sheet.
-  caseLine->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                         (arabic_ ? Qt::AlignRight : Qt::AlignLeft));
+  caseLine->setAlignment(lineStartAlignment(arabic_) | Qt::AlignVCenter);
   caseLine->setFont(interfaceFont(13));
   caseLine->setStyleSheet(u"color: %1;"_s.arg(styleSheetColor(theme.colors.subdued)));
   texts->addWidget(caseLine);

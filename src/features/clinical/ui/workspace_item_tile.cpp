@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/i18n/display_text.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
@@ -204,8 +205,7 @@ QString workspaceListPrintPath(const QString& kind, qint64 recordId) {
 
 void alignToReadingSide(QLabel* label, Qt::Alignment vertical) {
   const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-  label->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                      vertical);
+  label->setAlignment(lineStartAlignment(rightToLeft) | vertical);
   label->setLayoutDirection(label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 

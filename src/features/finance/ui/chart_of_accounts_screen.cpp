@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -277,8 +278,7 @@ QWidget* ChartOfAccountsScreen::buildCard(const AccountRow& row) const {
   line->addWidget(code);
 
   // The side the reading starts from, whatever script the name is in.
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   auto* name = new QLabel(account.displayName(), content);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
 #include "core/theme/app_fonts.h"
@@ -270,8 +271,7 @@ QWidget* ExpenseLedgerScreen::buildCard(const ExpenseRow& row) {
   line->addWidget(makeTintedIconBadge(u"expenseIcon"_s, look.icon, look.colour, 44, content), 0,
                   Qt::AlignTop);
 
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   auto* title = new QLabel(expense.description, content);

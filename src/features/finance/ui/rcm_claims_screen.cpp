@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -163,8 +164,7 @@ QWidget* RcmClaimsScreen::buildCard(const ClaimRow& row) const {
   line->addWidget(
       makeTintedIconBadge(u"rcmClaimIcon"_s, u"health_and_safety", colour, 44, content));
 
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   const Json& patient = member(claim, "patient_name");

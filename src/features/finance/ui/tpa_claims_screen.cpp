@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -305,8 +306,7 @@ QWidget* TpaClaimsScreen::buildCard(const ClaimRow& row) {
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(6);
 
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   auto* first = new QHBoxLayout();
   auto* name = new QLabel(content);
   name->setObjectName(u"tpaPatient"_s);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -297,8 +298,7 @@ QWidget* WaterfallScreen::buildCard(const SplitRow& row) {
   column->setSpacing(8);
 
   // The side the reading starts from, whatever script the name is in.
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   auto* first = new QHBoxLayout();
   auto* name = new QLabel(content);
   name->setAlignment(start);

@@ -1,6 +1,7 @@
 #include "features/inpatient/ui/facility_infrastructure_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/notifier_holders.h"
 #include "core/theme/app_fonts.h"
@@ -209,8 +210,7 @@ DoctorAssignmentCard::DoctorAssignmentCard(StaffMember doctor, const std::vector
   auto* name = new QLabel(u"Dr. "_s + doctor_.fullName, this);
   name->setObjectName(u"doctorName"_s);
   name->setFont(interfaceFont(15, QFont::Bold));
-  name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                     (arabic ? Qt::AlignRight : Qt::AlignLeft));
+  name->setAlignment(lineStartAlignment(arabic) | Qt::AlignVCenter);
   names->addWidget(name);
   auto* username = new QLabel(doctor_.username, this);
   username->setObjectName(u"doctorUsername"_s);

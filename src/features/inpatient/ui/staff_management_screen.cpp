@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/i18n/display_text.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/notifier_holders.h"
 #include "core/theme/app_fonts.h"
@@ -137,8 +138,7 @@ QLabel* fieldLabel(QWidget* parent) {
 // Latin names and usernames line up with the rest of the card in Arabic too
 // (a label would otherwise follow its text's own direction).
 void alignWithInterface(QLabel* label) {
-  label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                      (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft));
+  label->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
 }
 
 QLabel* avatarLabel(const QString& icon, const QColor& colour, QWidget* parent) {

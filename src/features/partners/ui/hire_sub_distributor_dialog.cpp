@@ -1,6 +1,7 @@
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
 #include "core/theme/app_theme.h"
@@ -63,7 +64,7 @@ HireSubDistributorDialog::HireSubDistributorDialog(Dependencies deps, QWidget* p
 
   // The name and phone labels read in English in both languages; they keep
   // to the start side of the form all the same.
-  const Qt::Alignment start = Qt::AlignAbsolute | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic);
   const QString nameLabel = supervisor_texts::hireName.pick(arabic);
   QLabel* nameTitle = hireLabel(u"hireNameLabel"_s, nameLabel, this);
   nameTitle->setAlignment(start);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/i18n/display_text.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/number_format.h"
 #include "core/theme/app_fonts.h"
@@ -60,8 +61,7 @@ QLabel* onboardedLabel(const QString& objectName, const QString& text, QWidget* 
   auto* label = new QLabel(text, parent);
   label->setObjectName(objectName);
   // A name in the other script still starts where the line starts.
-  label->setAlignment((isArabicUi() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                      Qt::AlignVCenter);
+  label->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
   return label;
 }
 

@@ -1,6 +1,7 @@
 #include "features/partners/ui/onboarding_sheets.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -72,8 +73,7 @@ void leftToRightField(QLineEdit* field, Qt::InputMethodHints hints) {
 void startOfLine(QLabel* label) {
   // An English label keeps its star at its end inside an Arabic form.
   if (!label->text().isRightToLeft()) label->setLayoutDirection(Qt::LeftToRight);
-  label->setAlignment((isArabicUi() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                      Qt::AlignVCenter);
+  label->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
 }
 
 // `label` above `field`, as a column.

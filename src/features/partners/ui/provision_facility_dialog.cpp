@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/json.h"
 #include "core/theme/app_fonts.h"
@@ -38,7 +39,7 @@ QLabel* provisionLabel(const QString& objectName, const QString& text, bool arab
   auto* label = new QLabel(text, parent);
   label->setObjectName(objectName);
   label->setWordWrap(true);
-  label->setAlignment(Qt::AlignAbsolute | (arabic ? Qt::AlignRight : Qt::AlignLeft));
+  label->setAlignment(lineStartAlignment(arabic));
   applyTextStyle(label, role, ColorRole::onSurface);
   return label;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/number_format.h"
 #include "core/theme/app_fonts.h"
@@ -537,8 +538,7 @@ QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
   auto* lines = new QVBoxLayout;
   lines->setSpacing(3);
   // Every line starts beside the icon, a name in the other script included.
-  const Qt::Alignment lineStart =
-      (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+  const Qt::Alignment lineStart = lineStartAlignment(isArabicUi()) | Qt::AlignVCenter;
   auto* name = new QLabel(clinic.name, content);
   name->setAlignment(lineStart);
   name->setObjectName(u"clinicName"_s);

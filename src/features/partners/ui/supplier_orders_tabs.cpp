@@ -1,6 +1,7 @@
 #include "features/partners/ui/supplier_orders_tabs.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/partners_texts.h"
 #include "core/theme/app_fonts.h"
@@ -256,8 +257,7 @@ QWidget* buildPurchaseOrderCard(const PurchaseOrder& order, bool fulfilling,
   QLabel* total = ordersLine(u"orderTotal"_s, orderTotalLine(order), interfaceFont(13), content);
   setTextColor(total, currentTheme().colors.subdued);
   // An English line still starts where the card's lines start.
-  total->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                      (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft));
+  total->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
   column->addWidget(total);
 
   auto* divider = new QFrame(content);

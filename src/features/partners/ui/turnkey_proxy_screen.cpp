@@ -1,6 +1,7 @@
 #include "features/partners/ui/turnkey_proxy_screen.h"
 
 #include "core/async.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -135,8 +136,7 @@ QLabel* proxyLabel(const QString& objectName, const QString& text, const QFont& 
   label->setFont(font);
   setTextColor(label, colour);
   // English and Arabic names line up at the start of the row alike.
-  label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                      (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft));
+  label->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
   return label;
 }
 

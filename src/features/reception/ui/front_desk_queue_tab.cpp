@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/bilingual.h"
 #include "core/i18n/display_text.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -291,8 +292,7 @@ void QueueCard::bind(const QueueEntry& row, bool arabic) {
   doctor_->setText(doctor_->fontMetrics().elidedText(doctorLine, Qt::ElideRight, 420));
   doctor_->setToolTip(doctorLine);
   // Under the name, whatever the direction of the names in it.
-  const Qt::Alignment start =
-      Qt::AlignAbsolute | Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = lineStartAlignment(arabic) | Qt::AlignVCenter;
   name_->setAlignment(start);
   doctor_->setAlignment(start);
   menu_->setToolTip(kQueueActions.pick(code));

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/async.h"
 #include "core/edition_profile.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/session_manager.h"
 #include "core/theme/app_fonts.h"
@@ -212,9 +213,7 @@ void DrawerItemButton::paintEvent(QPaintEvent*) {
   const QRectF textRect =
       rtl ? QRectF(row.left() + 28, row.top(), row.width() - textStart - 28, row.height())
           : QRectF(row.left() + textStart, row.top(), row.width() - textStart - 28, row.height());
-  painter.drawText(textRect,
-                   Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   text());
+  painter.drawText(textRect, Qt::AlignVCenter | lineStartAlignment(rtl), text());
   painter.drawPixmap(QPointF(rtl ? row.left() + 6 : row.right() - 22, row.center().y() - 8),
                      materialIconPixmap(rtl ? u"chevron_left" : u"chevron_right", QColor(0x9E9E9E),
                                         16, devicePixelRatioF()));

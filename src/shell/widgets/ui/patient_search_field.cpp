@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/async.h"
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/network/api_client.h"
 #include "core/service_locator.h"
@@ -255,8 +256,7 @@ void PatientSearchField::retranslate() {
   edit_->setPlaceholderText(kHint.pick(code));
   if (errorShown_) error_->setText(validationError().value_or(QString()));
   // The identifier reads left to right but sits at the start of the strip.
-  stripId_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                         (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft));
+  stripId_->setAlignment(lineStartAlignment(isArabicUi()) | Qt::AlignVCenter);
   // Row arrows point the way the language reads.
   if (!suggestions_.empty()) setSuggestions(suggestions_);
 }
