@@ -40,15 +40,6 @@ namespace onboarded_txt = distributor_texts;
 const QColor kMilestoneGreen(0x16, 0xC6, 0x0C);
 const QColor kMilestoneBlue(0x00, 0x88, 0xFE);
 
-// Runs one row's toggle and tells the tab when it is over; the frame keeps
-// its parameters whatever becomes of the switch that started it.
-QCoro::Task<> runOnboardedToggle(QPointer<DistributorNotifier> notifier,
-                                 std::function<QCoro::Task<>(DistributorNotifier&)> call,
-                                 std::function<void()> ended) {
-  if (notifier) co_await call(*notifier);
-  ended();
-}
-
 // How many leading rows of two lists are equal.
 template <typename Row>
 int unchangedRows(const std::vector<Row>& before, const std::vector<Row>& after) {
@@ -110,7 +101,9 @@ QColor milestoneColour(bool qualified) {
 
 OnboardedListTab::OnboardedListTab(DistributorNotifier& notifier, const QString& name,
                                    ActiveOf activeOf, QWidget* parent)
-    : QWidget(parent), notifier_(&notifier), activeOf_(std::move(activeOf)) {
+    : QWidget(parent),
+      notifier_(&notifier),
+      switches_(new HeldSwitches(notifier, std::move(activeOf), this)) {
   setObjectName(name + u"Tab"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 16, 0, 0);
@@ -170,32 +163,7 @@ void OnboardedListTab::showRows(int count, int unchanged,
 QCheckBox* OnboardedListTab::makeSwitch(const QString& key, bool active,
                                         const QString& accessibleName, ToggleCall call,
                                         QWidget* parent) {
-  auto* box = new QCheckBox(parent);
-  box->setChecked(active);
-  box->setCursor(Qt::PointingHandCursor);
-  box->setAccessibleName(accessibleName);
-  box->setEnabled(!toggling_.contains(key));
-  switches_.insert(key, box);
-  connect(box, &QCheckBox::clicked, this, [this, box, key, call = std::move(call)](bool checked) {
-    // The switch shows what the server holds, not the click.
-    box->setChecked(!checked);
-    if (!notifier_ || toggling_.contains(key)) return;
-    toggling_.insert(key);
-    box->setEnabled(false);
-    const QPointer<OnboardedListTab> self(this);
-    fireAndForget(runOnboardedToggle(notifier_, call, [self, key] {
-      if (self) self->toggleEnded(key);
-    }));
-  });
-  return box;
-}
-
-void OnboardedListTab::toggleEnded(const QString& key) {
-  toggling_.remove(key);
-  const QPointer<QCheckBox> box = switches_.value(key);
-  if (!box) return;
-  box->setEnabled(true);
-  if (const std::optional<bool> active = activeOf_(key)) box->setChecked(*active);
+  return switches_->make(key, active, accessibleName, std::move(call), parent);
 }
 
 // --- OnboardedClinicsTab ----------------------------------------------------------------

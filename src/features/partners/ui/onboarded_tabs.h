@@ -13,19 +13,14 @@
 // tab's onboarding sheet (onboarding_sheets.h).
 //
 // Both read the notifier's state themselves and show the lists in the
-// server's order, or a grey centred text while a list is empty. A switch
-// never changes by itself: a click asks the notifier to toggle that row and
-// the switch keeps showing the row's is_active until the reloaded list says
-// otherwise. While a row's own toggle runs its switch is disabled, so a
-// second click cannot send a second toggle; a failed toggle leaves it as it
-// was (the board shows the error).
+// server's order, or a grey centred text while a list is empty. Each row's
+// switch waits for its own toggle (held_switches.h).
 
 #include "features/partners/data/distributor_records.h"
+#include "features/partners/ui/held_switches.h"
 
 #include <QColor>
-#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -81,10 +76,8 @@ class OnboardedListTab : public QWidget {
   QList<QWidget*> cards() const;
 
  protected:
-  using ToggleCall = std::function<QCoro::Task<>(DistributorNotifier& notifier)>;
-  // Reads a row's is_active in the notifier's current state (none: the row
-  // is gone).
-  using ActiveOf = std::function<std::optional<bool>(const QString& key)>;
+  using ToggleCall = HeldSwitches::ToggleCall;
+  using ActiveOf = HeldSwitches::ActiveOf;
 
   OnboardedListTab(DistributorNotifier& notifier, const QString& name, ActiveOf activeOf,
                    QWidget* parent);
@@ -92,8 +85,7 @@ class OnboardedListTab : public QWidget {
   // Shows `count` rows (the empty text when none); the first `unchanged`
   // keep their cards.
   void showRows(int count, int unchanged, std::function<QWidget*(int index)> builder);
-  // The switch of the row `key`: shows `active`, disabled while its toggle
-  // runs, and runs `call` when clicked.
+  // The switch of the row `key` (HeldSwitches::make).
   QCheckBox* makeSwitch(const QString& key, bool active, const QString& accessibleName,
                         ToggleCall call, QWidget* parent);
   void setTexts(const QString& title, const QString& button, const QString& empty);
@@ -101,16 +93,12 @@ class OnboardedListTab : public QWidget {
   QPointer<DistributorNotifier> notifier_;
 
  private:
-  void toggleEnded(const QString& key);
-
-  ActiveOf activeOf_;
+  HeldSwitches* switches_;
   QLabel* title_;
   QPushButton* onboard_;
   QStackedWidget* body_;
   QLabel* empty_;
   SeparatedListView* list_;
-  QSet<QString> toggling_;
-  QHash<QString, QPointer<QCheckBox>> switches_;
 };
 
 class OnboardedClinicsTab : public OnboardedListTab {

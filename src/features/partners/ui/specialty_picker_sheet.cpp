@@ -1,6 +1,7 @@
 #include "features/partners/ui/specialty_picker_sheet.h"
 
 #include "core/i18n/app_localizations.h"
+#include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/turnkey_texts.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"

@@ -16,6 +16,7 @@
 #include "features/partners/ui/adjust_commission_dialog.h"
 #include "features/partners/ui/agent_tree_node.h"
 #include "features/partners/ui/deployed_network_screen.h"
+#include "features/partners/ui/held_switches.h"
 #include "features/partners/ui/hire_sub_distributor_dialog.h"
 #include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/provision_facility_dialog.h"
@@ -142,6 +143,16 @@ SupervisorMatrixScreen::SupervisorMatrixScreen(SupervisorMatrixNotifier* notifie
       distributor_(distributor ? distributor : &distributorProvider().watch(this)) {
   setObjectName(u"supervisorMatrixScreen"_s);
   ++openSupervisorScreens;
+  clinicSwitches_ = new HeldSwitches(
+      *distributor_,
+      [distributor = distributor_](const QString& id) -> std::optional<bool> {
+        if (!distributor) return std::nullopt;
+        for (const OnboardedClinic& clinic : distributor->state().clinics) {
+          if (clinic.id == id) return clinic.isActive;
+        }
+        return std::nullopt;
+      },
+      this);
   const bool arabic = isArabicUi();
   const Theme& theme = currentTheme();
   auto* column = new QVBoxLayout(this);
@@ -563,11 +574,11 @@ QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
 
   auto* status = new QVBoxLayout;
   status->setSpacing(2);
-  auto* toggle = new QCheckBox(content);
+  QCheckBox* toggle = clinicSwitches_->make(
+      clinic.id, clinic.isActive, clinic.name,
+      [id = clinic.id](DistributorNotifier& notifier) { return notifier.toggleClinic(id); },
+      content);
   toggle->setObjectName(u"clinicSwitch"_s);
-  toggle->setChecked(clinic.isActive);
-  toggle->setCursor(Qt::PointingHandCursor);
-  toggle->setAccessibleName(clinic.name);
   status->addWidget(toggle, 0, Qt::AlignHCenter);
   const bool arabic = isArabicUi();
   auto* state = new QLabel(
@@ -578,20 +589,6 @@ QWidget* SupervisorMatrixScreen::clinicCard(const OnboardedClinic& clinic) {
   setTextColor(state, clinic.isActive ? kMatrixGreen : QColor(0xD6, 0x3B, 0x3B));
   status->addWidget(state, 0, Qt::AlignHCenter);
   row->addLayout(status);
-  // The switch waits for its own toggle: a second flip cannot start before
-  // the first was answered; the reloaded list then shows the server's flag.
-  QPointer<DistributorNotifier> distributor = distributor_;
-  const QString id = clinic.id;
-  connect(toggle, &QCheckBox::clicked, toggle, [toggle, distributor, id] {
-    toggle->setEnabled(false);
-    QPointer<QCheckBox> guard(toggle);
-    fireAndForget([](QPointer<DistributorNotifier> d, QString clinicId,
-                     QPointer<QCheckBox> box) -> QCoro::Task<> {
-      if (d) co_await d->toggleClinic(std::move(clinicId));
-      if (box) box->setEnabled(true);
-    }(distributor, id, guard));
-  });
-
   auto* card = new AppCard(content);
   card->setObjectName(u"clinicCard"_s);
   card->setAccessibleName(clinic.name);

@@ -46,6 +46,7 @@ namespace hc {
 
 class AgentTreeList;
 class DistributorNotifier;
+class HeldSwitches;
 class SupervisorMatrixNotifier;
 struct DistributorState;
 
@@ -131,6 +132,7 @@ class SupervisorMatrixScreen : public QWidget {
   QWidget* networkPage_;
   QLabel* networkEmpty_;
   QVBoxLayout* clinicList_;
+  HeldSwitches* clinicSwitches_;
   std::vector<OnboardedClinic> clinicsShown_;
   bool clinicsBuilt_ = false;
 };
