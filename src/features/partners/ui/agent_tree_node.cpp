@@ -7,6 +7,7 @@
 #include "core/theme/theme.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/supervisor_texts.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "shell/widgets/ui/pill_label.h"
 
 #include <QAction>
@@ -60,28 +61,11 @@ class AgentCard : public QWidget {
 };
 
 // The round person avatar, in the agent's state colour.
-class AgentAvatar : public QWidget {
- public:
-  AgentAvatar(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-    setObjectName(u"agentAvatar"_s);
-    setFixedSize(40, 40);
-  }
-  QColor colour() const { return colour_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(colour_, 0.2));
-    painter.drawEllipse(rect());
-    painter.drawPixmap(QRect(9, 9, 22, 22),
-                       materialIconPixmap(u"person", colour_, 22, devicePixelRatioF()));
-  }
-
- private:
-  QColor colour_;
-};
+QWidget* agentAvatar(const QColor& colour, QWidget* parent) {
+  auto* avatar = new RoundIconBadge(u"person"_s, colour, withOpacity(colour, 0.2), 40, 22, parent);
+  avatar->setObjectName(u"agentAvatar"_s);
+  return avatar;
+}
 
 AgentTreeNodeFactory& agentNodeFactoryHolder() {
   static AgentTreeNodeFactory factory = [](const Json& agent, int depth, AgentAction toggle,
@@ -125,8 +109,7 @@ AgentTreeNode::AgentTreeNode(const Json& agent, int depth, AgentAction toggleSus
   auto* tileRow = new QHBoxLayout(tile_);
   tileRow->setContentsMargins(16, 8, 8, 8);
   tileRow->setSpacing(16);
-  tileRow->addWidget(new AgentAvatar(active_ ? kNodeIndigo : kNodeGrey, tile_), 0,
-                     Qt::AlignVCenter);
+  tileRow->addWidget(agentAvatar(active_ ? kNodeIndigo : kNodeGrey, tile_), 0, Qt::AlignVCenter);
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);

@@ -160,7 +160,7 @@ QWidget* BranchNetworkSheet::buildRow(const BranchLine& line) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
-  row->addWidget(new StorefrontAvatar(40, content));
+  row->addWidget(buildStorefrontAvatar(40, content));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = new QLabel(line.name, content);

@@ -67,28 +67,11 @@ class NetworkBand : public QWidget {
 };
 
 // The facility's round badge: the type's icon on a tint of its colour.
-class FacilityBadge : public QWidget {
- public:
-  FacilityBadge(bool hospital, QWidget* parent) : QWidget(parent), hospital_(hospital) {
-    setFixedSize(48, 48);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const QColor colour = hospital_ ? kNetworkBlue : kNetworkGreen;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(colour, 0.1));
-    painter.drawEllipse(rect());
-    painter.drawPixmap(QRect(12, 12, 24, 24),
-                       materialIconPixmap(hospital_ ? u"local_hospital" : u"medical_services",
-                                          colour, 24, devicePixelRatioF()));
-  }
-
- private:
-  bool hospital_;
-};
+QWidget* facilityBadge(bool hospital, QWidget* parent) {
+  const QColor colour = hospital ? kNetworkBlue : kNetworkGreen;
+  return new RoundIconBadge(hospital ? u"local_hospital"_s : u"medical_services"_s, colour,
+                            withOpacity(colour, 0.1), 48, 24, parent);
+}
 
 QPushButton* networkDeployButton(const QString& objectName, const QString& icon,
                                  const QString& text, const QColor& colour, QWidget* parent) {
@@ -270,7 +253,7 @@ AppCard* DeployedNetworkScreen::buildCard(const ManagedFacility& facility) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
-  row->addWidget(new FacilityBadge(facility.isHospital(), content), 0, Qt::AlignVCenter);
+  row->addWidget(facilityBadge(facility.isHospital(), content), 0, Qt::AlignVCenter);
 
   auto* lines = new QVBoxLayout;
   lines->setSpacing(3);

@@ -11,6 +11,7 @@
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/distributor_notifier.h"
 #include "features/partners/state/distributor_texts.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/withdrawal_payout_dialog.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/ui/app_card.h"
@@ -80,36 +81,6 @@ QString earningsRate(double percent, bool arabic) {
   return leftToRightIsolated(fromStd(realText(percent)) + u'%') +
          distributor_texts::rateSuffix.pick(arabic);
 }
-
-// A round badge: an icon on a disc of its colour.
-class EarningsRoundIcon : public QWidget {
- public:
-  EarningsRoundIcon(QString icon, QColor iconColour, QColor fill, int size, QWidget* parent)
-      : QWidget(parent),
-        icon_(std::move(icon)),
-        iconColour_(std::move(iconColour)),
-        fill_(std::move(fill)) {
-    setFixedSize(size, size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawEllipse(rect());
-    const int iconSize = width() / 2;
-    const int at = (width() - iconSize) / 2;
-    painter.drawPixmap(QRect(at, at, iconSize, iconSize),
-                       materialIconPixmap(icon_, iconColour_, iconSize, devicePixelRatioF()));
-  }
-
- private:
-  QString icon_;
-  QColor iconColour_;
-  QColor fill_;
-};
 
 QLabel* earningsLabel(const QString& objectName, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -335,7 +306,7 @@ AppCard* DistributorEarningsTab::buildNetworkCard() {
   auto* row = new QHBoxLayout(inner);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(14);
-  row->addWidget(new EarningsRoundIcon(u"account_tree"_s, Qt::white, kEarningsBlue, 48, inner));
+  row->addWidget(new RoundIconBadge(u"account_tree"_s, Qt::white, kEarningsBlue, 48, 24, inner));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   networkTitle_ = earningsLabel(u"distributorNetworkTitle"_s, inner);
@@ -364,7 +335,8 @@ AppCard* DistributorEarningsTab::buildLedgerCard(const PayoutLedgerEntry& entry)
   auto* row = new QHBoxLayout(inner);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
-  row->addWidget(new EarningsRoundIcon(u"payment"_s, colour, withOpacity(colour, 0.12), 40, inner));
+  row->addWidget(
+      new RoundIconBadge(u"payment"_s, colour, withOpacity(colour, 0.12), 40, 20, inner));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* amount = earningsLabel(u"payoutAmount"_s, inner);

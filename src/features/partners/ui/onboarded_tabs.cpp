@@ -324,7 +324,7 @@ QWidget* OnboardedSuppliersTab::card(const OnboardedSupplier& supplier) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
-  row->addWidget(new StorefrontAvatar(44, content), 0, Qt::AlignVCenter);
+  row->addWidget(buildStorefrontAvatar(44, content), 0, Qt::AlignVCenter);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(2);
   auto* name = onboardedLabel(u"supplierName"_s, supplier.name, content);

@@ -99,21 +99,30 @@ PartnerStatCard* buildPartnerStatCard(const QString& title, const QString& value
   return new PartnerStatCard(title, value, colour, parent);
 }
 
-StorefrontAvatar::StorefrontAvatar(int size, QWidget* parent) : QWidget(parent) {
-  setFixedSize(size, size);
+RoundIconBadge::RoundIconBadge(const QString& icon, const QColor& iconColour, const QColor& fill,
+                               int diameter, int iconSize, QWidget* parent)
+    : QWidget(parent), icon_(icon), iconColour_(iconColour), fill_(fill), iconSize_(iconSize) {
+  setFixedSize(diameter, diameter);
+  setProperty("iconName", icon);
+  setProperty("iconColour", iconColour);
+  setProperty("fillColour", fill);
 }
 
-void StorefrontAvatar::paintEvent(QPaintEvent*) {
-  const Theme& theme = currentTheme();
+void RoundIconBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(theme.colors.primaryContainer);
+  painter.setBrush(fill_);
   painter.drawEllipse(rect());
-  const int icon = width() - 18;
-  painter.drawPixmap(
-      QRect(9, 9, icon, icon),
-      materialIconPixmap(u"storefront", theme.colors.primary, icon, devicePixelRatioF()));
+  const int inset = (width() - iconSize_) / 2;
+  painter.drawPixmap(QRect(inset, inset, iconSize_, iconSize_),
+                     materialIconPixmap(icon_, iconColour_, iconSize_, devicePixelRatioF()));
+}
+
+RoundIconBadge* buildStorefrontAvatar(int diameter, QWidget* parent) {
+  const Theme& theme = currentTheme();
+  return new RoundIconBadge(u"storefront"_s, theme.colors.primary, theme.colors.primaryContainer,
+                            diameter, diameter - 18, parent);
 }
 
 QTabBar* buildPartnerTabStrip(const QString& objectName, const QColor& background,

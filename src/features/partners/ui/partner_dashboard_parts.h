@@ -1,6 +1,6 @@
 #pragma once
 // The elements the partner screens share: the empty state of their lists,
-// the figure card, the round storefront avatar of a company row, the dark
+// the figure card, round icon badges (the storefront of a company row), the dark
 // tab strip of a dashboard, a card grid that lays itself out on resize and
 // the messaging button of a one-time credentials dialog.
 
@@ -54,15 +54,27 @@ class PartnerStatCard : public QWidget {
 PartnerStatCard* buildPartnerStatCard(const QString& title, const QString& value,
                                       const QColor& colour, QWidget* parent = nullptr);
 
-// A round avatar `size` px wide: the storefront icon (`size` - 18 px) in the
-// theme's primary colour on its primary container. Suppliers and branches.
-class StorefrontAvatar : public QWidget {
+// A round badge `diameter` px wide: the material icon `icon` (`iconSize` px,
+// centred) in `iconColour` on a disc of `fill`. Its properties "iconName",
+// "iconColour" and "fillColour" say what it shows.
+class RoundIconBadge : public QWidget {
  public:
-  explicit StorefrontAvatar(int size, QWidget* parent = nullptr);
+  RoundIconBadge(const QString& icon, const QColor& iconColour, const QColor& fill, int diameter,
+                 int iconSize, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString icon_;
+  QColor iconColour_;
+  QColor fill_;
+  int iconSize_;
 };
+
+// The storefront of a supplier or branch row: the theme's primary colour on
+// its primary container.
+RoundIconBadge* buildStorefrontAvatar(int diameter, QWidget* parent);
 
 // A full-width strip in `background` holding a tab bar with `tabCount` empty
 // tabs (the owner names them): bold 13 px texts in white at 60 %, the current

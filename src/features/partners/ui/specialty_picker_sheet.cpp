@@ -8,6 +8,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_style_sheet.h"
 #include "core/theme/ui/theme_widgets.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "shell/widgets/ui/bottom_sheet.h"
 
 #include <QHBoxLayout>
@@ -28,30 +29,14 @@ using namespace Qt::StringLiterals;
 const QColor kSpecialtyBlue(0x00, 0x88, 0xFE);
 const QColor kSpecialtyPaleBlue(0xEF, 0xF6, 0xFF);
 
-// The medical icon in its pale blue circle.
-class SpecialtyBadge : public QWidget {
- public:
-  explicit SpecialtyBadge(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kSpecialtyPaleBlue);
-    painter.drawEllipse(rect());
-    painter.drawPixmap(QRect(8, 8, 20, 20), materialIconPixmap(u"medical_services", kSpecialtyBlue,
-                                                               20, devicePixelRatioF()));
-  }
-};
-
 QWidget* specialtyRow(const MedicalSpecialty& specialty, QWidget* parent) {
   auto* row = new QWidget(parent);
   row->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(12, 10, 12, 10);
   line->setSpacing(14);
-  line->addWidget(new SpecialtyBadge(row));
+  line->addWidget(
+      new RoundIconBadge(u"medical_services"_s, kSpecialtyBlue, kSpecialtyPaleBlue, 36, 20, row));
   auto* label = new QLabel(specialty.label, row);
   label->setObjectName(u"specialtyLabel"_s);
   label->setFont(interfaceFont(15, QFont::Bold));

@@ -116,31 +116,6 @@ QStackedWidget* catalogueBody(QVBoxLayout* column, const QString& emptyIcon, con
   return body;
 }
 
-// A round badge with an icon.
-class CatalogueBadge : public QWidget {
- public:
-  CatalogueBadge(const QString& icon, const QColor& colour, const QColor& fill, QWidget* parent)
-      : QWidget(parent), icon_(icon), colour_(colour), fill_(fill) {
-    setFixedSize(40, 40);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawEllipse(rect());
-    painter.drawPixmap(QRect(9, 9, 22, 22),
-                       materialIconPixmap(icon_, colour_, 22, devicePixelRatioF()));
-  }
-
- private:
-  QString icon_;
-  QColor colour_;
-  QColor fill_;
-};
-
 QLabel* catalogueLine(const QString& objectName, const QString& text, bool title, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(objectName);
@@ -228,8 +203,9 @@ QWidget* ContractPricingTab::buildContractCard(long long id, const QString& medi
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(12);
-  row->addWidget(new CatalogueBadge(u"description"_s, kCatalogueGreen, kCatalogueMint, content), 0,
-                 Qt::AlignVCenter);
+  row->addWidget(
+      new RoundIconBadge(u"description"_s, kCatalogueGreen, kCatalogueMint, 40, 22, content), 0,
+      Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(catalogueLine(u"contractMedication"_s, medication, true, content));
@@ -558,8 +534,9 @@ void CatalogProductsTab::render(const PartnerPortalState& state) {
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(12);
-    line->addWidget(new CatalogueBadge(u"medication"_s, kCatalogueBlue, kCatalogueIce, content), 0,
-                    Qt::AlignVCenter);
+    line->addWidget(
+        new RoundIconBadge(u"medication"_s, kCatalogueBlue, kCatalogueIce, 40, 22, content), 0,
+        Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(catalogueLine(u"productName"_s, textOr(row, "name"), true, content));

@@ -68,24 +68,6 @@ class CentreTintBox : public QWidget {
   std::optional<QColor> border_;
 };
 
-// The round blue avatar of a product row with its white medicine icon.
-class CentreAvatar : public QWidget {
- public:
-  explicit CentreAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(40, 40); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kCentreBlue);
-    painter.drawEllipse(rect());
-    const QPixmap icon =
-        materialIconPixmap(u"medication_liquid", Qt::white, 22, devicePixelRatioF());
-    painter.drawPixmap(QRect(9, 9, 22, 22), icon);
-  }
-};
-
 QLabel* centreHeading(const QString& objectName, QWidget* parent) {
   auto* heading = new QLabel(parent);
   heading->setObjectName(objectName);
@@ -293,7 +275,8 @@ QWidget* SupplierCommandCentre::buildDrugRow(const TopDrugLine& line) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(14);
-  row->addWidget(new CentreAvatar(content));
+  row->addWidget(
+      new RoundIconBadge(u"medication_liquid"_s, Qt::white, kCentreBlue, 40, 22, content));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = new QLabel(line.title, content);

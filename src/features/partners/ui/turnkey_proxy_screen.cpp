@@ -10,6 +10,7 @@
 #include "core/theme/ui/app_bar_button.h"
 #include "core/theme/ui/theme_widgets.h"
 #include "features/partners/state/turnkey_notifier.h"
+#include "features/partners/ui/partner_dashboard_parts.h"
 #include "features/partners/ui/turnkey_proxy_texts.h"
 #include "shell/navigation/router.h"
 #include "shell/widgets/launchers.h"
@@ -97,37 +98,6 @@ double proxyNumberOr(const QString& text, double fallback) {
   return ok ? value : fallback;
 }
 
-// A round badge: an icon in a colour on a fill.
-class ProxyAvatar : public QWidget {
- public:
-  ProxyAvatar(const QString& icon, const QColor& colour, const QColor& fill, int size,
-              QWidget* parent)
-      : QWidget(parent), icon_(icon), colour_(colour), fill_(fill) {
-    setFixedSize(size, size);
-    setProperty("iconName", icon);
-    setProperty("iconColour", colour);
-    setProperty("fillColour", fill);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawEllipse(rect());
-    const int glyph = width() * 11 / 20;
-    const int inset = (width() - glyph) / 2;
-    painter.drawPixmap(QRect(inset, inset, glyph, glyph),
-                       materialIconPixmap(icon_, colour_, glyph, devicePixelRatioF()));
-  }
-
- private:
-  QString icon_;
-  QColor colour_;
-  QColor fill_;
-};
-
 QLabel* proxyLabel(const QString& objectName, const QString& text, const QFont& font,
                    const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -142,7 +112,7 @@ QLabel* proxyLabel(const QString& objectName, const QString& text, const QFont& 
 
 // A card with one list row: the avatar, a title and subtitle, a trailing
 // widget.
-AppCard* proxyRowCard(const QString& objectName, ProxyAvatar* avatar, const QString& title,
+AppCard* proxyRowCard(const QString& objectName, RoundIconBadge* avatar, const QString& title,
                       const QString& subtitle, QWidget* trailing) {
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
@@ -402,7 +372,7 @@ void TurnkeyProxyScreen::render(const TurnkeyState& state) {
       c.setAlpha(26);
       return c;
     }();
-    auto* avatar = new ProxyAvatar(u"person"_s, colour, fill, 40, nullptr);
+    auto* avatar = new RoundIconBadge(u"person"_s, colour, fill, 40, 22, nullptr);
     avatar->setObjectName(u"staffAvatar"_s);
     const QString statusIcon = member.isActive ? u"check_circle"_s : u"cancel"_s;
     auto* status = new QLabel;
@@ -417,7 +387,7 @@ void TurnkeyProxyScreen::render(const TurnkeyState& state) {
 
   clearLayout(departmentList_);
   for (const ProxyDepartment& department : state.departments) {
-    auto* avatar = new ProxyAvatar(u"domain"_s, kProxyGreen, kProxySky, 40, nullptr);
+    auto* avatar = new RoundIconBadge(u"domain"_s, kProxyGreen, kProxySky, 40, 22, nullptr);
     auto* code = proxyLabel(u"departmentCode"_s, department.code, interfaceFont(14, QFont::Bold),
                             kProxyIndigo, nullptr);
     code->setWordWrap(false);
@@ -429,7 +399,7 @@ void TurnkeyProxyScreen::render(const TurnkeyState& state) {
   clearLayout(wardList_);
   if (facility.isHospital()) {
     for (const ProxyWard& ward : state.wards) {
-      auto* avatar = new ProxyAvatar(u"bed"_s, kProxyBlue, kProxyPaleBlue, 40, nullptr);
+      auto* avatar = new RoundIconBadge(u"bed"_s, kProxyBlue, kProxyPaleBlue, 40, 22, nullptr);
       wardList_->addWidget(
           proxyRowCard(u"wardCard"_s, avatar, ward.name,
                        QString::number(ward.totalBeds) + proxyPick(pt::bedsGenerated), nullptr));
@@ -498,7 +468,8 @@ void TurnkeyProxyScreen::openInfrastructureBuilderSheet() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 8, 8, 8);
     line->setSpacing(16);
-    auto* avatar = new ProxyAvatar(QString::fromUtf16(entry.icon), Qt::white, entry.fill, 40, row);
+    auto* avatar =
+        new RoundIconBadge(QString::fromUtf16(entry.icon), Qt::white, entry.fill, 40, 22, row);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
