@@ -3,6 +3,7 @@
 // partner's dashboard, in Arabic and English.
 
 #include "core/bilingual.h"
+#include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 
 namespace hc::imaging_ui_texts {
@@ -19,7 +20,7 @@ inline QString pick(const Bilingual& text) {
 // direction, whatever the direction of the text itself (a Latin name in an
 // Arabic screen, an Arabic name in an English one).
 inline Qt::Alignment startAlignment() {
-  return (isArabicUi() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+  return lineStartAlignment(isArabicUi()) | Qt::AlignVCenter;
 }
 
 // The viewer.

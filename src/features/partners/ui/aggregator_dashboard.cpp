@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/i18n/doctor_name.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/i18n/ui_language.h"
 #include "core/number_format.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -43,10 +44,6 @@ const QColor kAggregatorSky(0x38, 0xBD, 0xF8);
 const QColor kAggregatorGreen(0x16, 0xC6, 0x0C);
 const QColor kAggregatorAmber(0xFF, 0xC1, 0x07);
 
-QString aggregatorPick(const Bilingual& text) {
-  return text.pick(isArabicUi());
-}
-
 QLineEdit* aggregatorField(QWidget* parent, QVBoxLayout* column, const QString& objectName) {
   auto* caption = new QLabel(parent);
   caption->setObjectName(objectName + u"Label"_s);
@@ -62,9 +59,9 @@ QLineEdit* aggregatorField(QWidget* parent, QVBoxLayout* column, const QString& 
 
 void aggregatorCaption(QWidget* parent, const QString& objectName, const Bilingual& text) {
   if (auto* caption = parent->findChild<QLabel*>(objectName + u"Label"_s))
-    caption->setText(aggregatorPick(text));
+    caption->setText(inUiLanguage(text));
   if (auto* field = parent->findChild<QWidget*>(objectName))
-    field->setAccessibleName(aggregatorPick(text));
+    field->setAccessibleName(inUiLanguage(text));
 }
 
 QWidget* aggregatorBookingRow(const Json& booking) {
@@ -76,12 +73,12 @@ QWidget* aggregatorBookingRow(const Json& booking) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   const QString name = textOr(booking, "patient_name");
-  auto* title = new QLabel(name.isEmpty() ? aggregatorPick(wt::unnamedReferral) : name, content);
+  auto* title = new QLabel(name.isEmpty() ? inUiLanguage(wt::unnamedReferral) : name, content);
   title->setObjectName(u"bookingPatient"_s);
   title->setFont(interfaceFont(15, QFont::Bold));
   setTextColor(title, theme.colors.onSurface);
   texts->addWidget(title);
-  auto* subtitle = new QLabel(aggregatorPick(wt::bookingDoctor) +
+  auto* subtitle = new QLabel(inUiLanguage(wt::bookingDoctor) +
                                   withoutDoctorTitle(textOr(booking, "doctor_name")) + u" • "_s +
                                   textOr(booking, "time_slot"),
                               content);
@@ -90,7 +87,7 @@ QWidget* aggregatorBookingRow(const Json& booking) {
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
   const QString status = textOr(booking, "status");
-  auto* chip = new PillLabel(status.isEmpty() ? aggregatorPick(wt::bookingPending)
+  auto* chip = new PillLabel(status.isEmpty() ? inUiLanguage(wt::bookingPending)
                                               : wt::bookingStatusWord(status, isArabicUi()),
                              content);
   chip->setObjectName(u"bookingStatus"_s);
@@ -181,14 +178,14 @@ DirectBookingForm::DirectBookingForm(PartnerPortalNotifier& notifier, QWidget* p
 }
 
 void DirectBookingForm::retranslate() {
-  heading_->setText(aggregatorPick(wt::bookingHeading));
+  heading_->setText(inUiLanguage(wt::bookingHeading));
   aggregatorCaption(this, u"bookingDoctorField"_s, wt::bookingDoctorField);
   aggregatorCaption(this, u"bookingPatientField"_s, wt::bookingPatientField);
   aggregatorCaption(this, u"bookingPhoneField"_s, wt::bookingPhoneField);
   aggregatorCaption(this, u"bookingDateField"_s, wt::bookingDateField);
   aggregatorCaption(this, u"bookingTimeField"_s, wt::bookingTimeField);
   aggregatorCaption(this, u"bookingNotesField"_s, wt::bookingNotesField);
-  confirm_->setText(aggregatorPick(wt::bookingConfirm));
+  confirm_->setText(inUiLanguage(wt::bookingConfirm));
 }
 
 void DirectBookingForm::confirm() {
@@ -303,8 +300,8 @@ AggregatorDashboard::AggregatorDashboard(PartnerPortalNotifier& notifier, QWidge
 }
 
 void AggregatorDashboard::retranslate() {
-  tabs_->setTabText(commandCenter, aggregatorPick(wt::aggregatorCommandCenter));
-  tabs_->setTabText(instantBooking, aggregatorPick(wt::aggregatorInstantBooking));
+  tabs_->setTabText(commandCenter, inUiLanguage(wt::aggregatorCommandCenter));
+  tabs_->setTabText(instantBooking, inUiLanguage(wt::aggregatorInstantBooking));
   const qreal ratio = devicePixelRatioF();
   const auto tabIcon = [ratio](QStringView name) {
     QIcon icon;
@@ -315,14 +312,12 @@ void AggregatorDashboard::retranslate() {
   };
   tabs_->setTabIcon(commandCenter, tabIcon(u"analytics"));
   tabs_->setTabIcon(instantBooking, tabIcon(u"calendar_month"));
-  commission_->setTitle(aggregatorPick(wt::aggregatorCommission));
-  successful_->setTitle(aggregatorPick(wt::aggregatorSuccessful));
-  referrals_->setTitle(aggregatorPick(wt::aggregatorReferrals));
-  conversion_->setTitle(aggregatorPick(wt::aggregatorConversion));
-  recentHeading_->setText(aggregatorPick(wt::aggregatorRecent));
-  static_cast<EmptyStatePage*>(recentEmpty_)
-      ->text()
-      ->setText(aggregatorPick(wt::aggregatorNoRecent));
+  commission_->setTitle(inUiLanguage(wt::aggregatorCommission));
+  successful_->setTitle(inUiLanguage(wt::aggregatorSuccessful));
+  referrals_->setTitle(inUiLanguage(wt::aggregatorReferrals));
+  conversion_->setTitle(inUiLanguage(wt::aggregatorConversion));
+  recentHeading_->setText(inUiLanguage(wt::aggregatorRecent));
+  static_cast<EmptyStatePage*>(recentEmpty_)->text()->setText(inUiLanguage(wt::aggregatorNoRecent));
 }
 
 void AggregatorDashboard::render(const PartnerPortalState& state) {

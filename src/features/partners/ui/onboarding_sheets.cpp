@@ -39,10 +39,6 @@ const FacilityTypeChoice kFacilityTypes[] = {
     {&sheet_txt::clinicTypeHospital, u"hospital"},
 };
 
-QString sheetText(const Bilingual& text, bool arabic) {
-  return text.pick(arabic);
-}
-
 QLineEdit* onboardingField(const QString& objectName, const QString& label, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(objectName);
@@ -153,24 +149,22 @@ SupplierOnboardingSheet::SupplierOnboardingSheet(DistributorNotifier& notifier, 
   setObjectName(u"supplierOnboardingSheet"_s);
   const bool arabic = isArabic();
   const Theme& theme = currentTheme();
-  QVBoxLayout* column = buildCard({u"storefront"_s,
-                                   theme.colors.primary,
-                                   sheetText(sheet_txt::supplierSheetTitle, arabic),
-                                   {}});
+  QVBoxLayout* column = buildCard(
+      {u"storefront"_s, theme.colors.primary, sheet_txt::supplierSheetTitle.pick(arabic), {}});
 
-  const QString nameLabel = sheetText(sheet_txt::supplierNameField, arabic);
+  const QString nameLabel = sheet_txt::supplierNameField.pick(arabic);
   name_ = onboardingField(u"supplierNameField"_s, nameLabel, this);
   column->addLayout(labelledField(nameLabel, name_));
-  const QString contactLabel = sheetText(sheet_txt::supplierContactField, arabic);
+  const QString contactLabel = sheet_txt::supplierContactField.pick(arabic);
   contact_ = onboardingField(u"supplierContactField"_s, contactLabel, this);
   column->addLayout(labelledField(contactLabel, contact_));
-  const QString phoneLabel = sheetText(sheet_txt::supplierPhoneField, arabic);
+  const QString phoneLabel = sheet_txt::supplierPhoneField.pick(arabic);
   phone_ = onboardingField(u"supplierPhoneField"_s, phoneLabel, this);
   leftToRightField(phone_, Qt::ImhDialableCharactersOnly);
   column->addLayout(labelledField(phoneLabel, phone_));
   column->addSpacing(8);
 
-  submit_ = new SheetActionButton(u"verified_user"_s, sheetText(sheet_txt::supplierSubmit, arabic),
+  submit_ = new SheetActionButton(u"verified_user"_s, sheet_txt::supplierSubmit.pick(arabic),
                                   theme.colors.primary, theme.colors.onPrimary, this);
   submit_->setObjectName(u"supplierSubmit"_s);
   connect(submit_, &QPushButton::clicked, this, &SupplierOnboardingSheet::submit);
@@ -199,11 +193,9 @@ ClinicOnboardingSheet::ClinicOnboardingSheet(DistributorNotifier& notifier, QWid
   setObjectName(u"clinicOnboardingSheet"_s);
   const bool arabic = isArabic();
   const Theme& theme = currentTheme();
-  QVBoxLayout* column = buildCard({u"add_business"_s,
-                                   theme.colors.primary,
-                                   sheetText(sheet_txt::clinicSheetTitle, arabic),
-                                   {}});
-  const auto label = [arabic](const Bilingual& text) { return sheetText(text, arabic); };
+  QVBoxLayout* column = buildCard(
+      {u"add_business"_s, theme.colors.primary, sheet_txt::clinicSheetTitle.pick(arabic), {}});
+  const auto label = [arabic](const Bilingual& text) { return text.pick(arabic); };
 
   name_ = onboardingField(u"clinicNameField"_s, label(sheet_txt::clinicNameField), this);
   column->addLayout(labelledField(label(sheet_txt::clinicNameField), name_));
@@ -325,7 +317,7 @@ void ClinicOnboardingSheet::submit() {
   if (!notifier_ || notifier_->state().isSubmitting) return;
   std::optional<Json> payload = clinicOnboardingPayload(form());
   if (!payload) {
-    showErrorMessage(this, sheetText(sheet_txt::clinicFormIncomplete, isArabic()));
+    showErrorMessage(this, sheet_txt::clinicFormIncomplete.pick(isArabic()));
     return;
   }
   fireAndForget(sendClinicOnboarding(notifier_, this, std::move(*payload)));

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/i18n/ui_language.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -43,12 +44,8 @@ const QColor kCatalogueMint(0xEC, 0xFD, 0xF5);
 const QColor kCatalogueIce(0xF0, 0xF9, 0xFF);
 const QColor kCatalogueOrange(0xFF, 0x98, 0x00);
 
-QString cataloguePick(const Bilingual& text) {
-  return text.pick(isArabicUi());
-}
-
 QLabel* catalogueHeading(const QString& objectName, const Bilingual& text, QWidget* parent) {
-  auto* heading = new QLabel(cataloguePick(text), parent);
+  auto* heading = new QLabel(inUiLanguage(text), parent);
   heading->setObjectName(objectName);
   heading->setWordWrap(true);
   heading->setFont(interfaceFont(18, QFont::Bold));
@@ -61,7 +58,7 @@ TintedButton* catalogueHeaderButton(const QString& objectName, const QString& ic
   auto* button = new TintedButton(fill, parent);
   button->setObjectName(objectName);
   button->setIcon(materialIcon(icon, Qt::white));
-  button->setText(cataloguePick(label));
+  button->setText(inUiLanguage(label));
   button->setRadius(10);
   return button;
 }
@@ -104,7 +101,7 @@ QVBoxLayout* catalogueTabColumn(QWidget* tab, const QString& scrollName, QLabel*
 QStackedWidget* catalogueBody(QVBoxLayout* column, const QString& emptyIcon, const Bilingual& none,
                               const QString& emptyName, QVBoxLayout*& list, int spacing) {
   auto* body = new QStackedWidget;
-  EmptyStatePage* empty = buildPartnerEmptyState(emptyIcon, cataloguePick(none), body);
+  EmptyStatePage* empty = buildPartnerEmptyState(emptyIcon, inUiLanguage(none), body);
   empty->setObjectName(emptyName);
   body->addWidget(empty);
   auto* holder = new QWidget(body);
@@ -131,14 +128,14 @@ QLabel* catalogueLine(const QString& objectName, const QString& text, bool title
 
 QLineEdit* catalogueField(QWidget* parent, QVBoxLayout* column, const QString& objectName,
                           const Bilingual& label, const QString& text = {}) {
-  auto* caption = new QLabel(cataloguePick(label), parent);
+  auto* caption = new QLabel(inUiLanguage(label), parent);
   caption->setObjectName(objectName + u"Label"_s);
   applyTextStyle(caption, TextRole::labelLarge);
   column->addWidget(caption);
   column->addSpacing(6);
   auto* field = new QLineEdit(text, parent);
   field->setObjectName(objectName);
-  field->setAccessibleName(cataloguePick(label));
+  field->setAccessibleName(inUiLanguage(label));
   field->setMinimumHeight(44);
   column->addWidget(field);
   return field;
@@ -209,16 +206,15 @@ QWidget* ContractPricingTab::buildContractCard(long long id, const QString& medi
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(catalogueLine(u"contractMedication"_s, medication, true, content));
-  texts->addWidget(catalogueLine(u"contractBuyer"_s,
-                                 cataloguePick(wt::contractBuyer) + u' ' + buyer, false, content));
-  texts->addWidget(
-      catalogueLine(u"contractTerms"_s,
-                    cataloguePick(wt::contractMoq) + QString::number(minimum) + u" | "_s + terms,
-                    false, content));
+  texts->addWidget(catalogueLine(u"contractBuyer"_s, inUiLanguage(wt::contractBuyer) + u' ' + buyer,
+                                 false, content));
+  texts->addWidget(catalogueLine(
+      u"contractTerms"_s,
+      inUiLanguage(wt::contractMoq) + QString::number(minimum) + u" | "_s + terms, false, content));
   row->addLayout(texts, 1);
   auto* trailing = new QVBoxLayout;
   trailing->setSpacing(4);
-  auto* amount = new QLabel(textFormQ(Json(price)) + cataloguePick(wt::contractCurrency), content);
+  auto* amount = new QLabel(textFormQ(Json(price)) + inUiLanguage(wt::contractCurrency), content);
   amount->setObjectName(u"contractPrice"_s);
   amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   amount->setFont(interfaceFont(16, QFont::Bold));
@@ -227,7 +223,7 @@ QWidget* ContractPricingTab::buildContractCard(long long id, const QString& medi
   auto* toggle = new QCheckBox(content);
   toggle->setObjectName(u"contractActiveSwitch"_s);
   toggle->setChecked(active);
-  toggle->setAccessibleName(cataloguePick(wt::contractActive));
+  toggle->setAccessibleName(inUiLanguage(wt::contractActive));
   toggle->setCursor(Qt::PointingHandCursor);
   connect(toggle, &QCheckBox::clicked, this, [this, toggle, active, id] {
     // The switch shows the flag of the reloaded list.
@@ -247,7 +243,7 @@ AddContractSheet::AddContractSheet(PartnerPortalNotifier& notifier, QWidget* par
     : SheetCard(isArabicUi(), parent), notifier_(&notifier) {
   setObjectName(u"addContractSheet"_s);
   QVBoxLayout* column =
-      buildCard({u"description"_s, kCatalogueGreen, cataloguePick(wt::contractSheetTitle), {}});
+      buildCard({u"description"_s, kCatalogueGreen, inUiLanguage(wt::contractSheetTitle), {}});
   medication_ = catalogueField(this, column, u"contractMedicationField"_s, wt::contractMedication);
   medication_->setInputMethodHints(Qt::ImhDigitsOnly);
   column->addSpacing(12);
@@ -267,19 +263,19 @@ AddContractSheet::AddContractSheet(PartnerPortalNotifier& notifier, QWidget* par
   pair->addLayout(right, 1);
   column->addLayout(pair);
   column->addSpacing(12);
-  auto* termsCaption = new QLabel(cataloguePick(wt::contractTerms), this);
+  auto* termsCaption = new QLabel(inUiLanguage(wt::contractTerms), this);
   applyTextStyle(termsCaption, TextRole::labelLarge);
   column->addWidget(termsCaption);
   column->addSpacing(6);
   terms_ = new QComboBox(this);
   terms_->setObjectName(u"contractTermsField"_s);
-  terms_->setAccessibleName(cataloguePick(wt::contractTerms));
+  terms_->setAccessibleName(inUiLanguage(wt::contractTerms));
   terms_->setMinimumHeight(44);
   for (const ContractPaymentTerm& term : contractPaymentTerms())
     terms_->addItem(term.label, term.code);
   column->addWidget(terms_);
   column->addSpacing(24);
-  seal_ = new SheetActionButton(u"lock"_s, cataloguePick(wt::contractSeal), kCatalogueGreen,
+  seal_ = new SheetActionButton(u"lock"_s, inUiLanguage(wt::contractSeal), kCatalogueGreen,
                                 Qt::white, this);
   seal_->setObjectName(u"contractSealButton"_s);
   connect(seal_, &QPushButton::clicked, this, &AddContractSheet::seal);
@@ -337,7 +333,7 @@ void CatalogClaimsTab::render(const PartnerPortalState& state) {
     line->addLayout(texts, 1);
     const QString status = textOr(row, "claim_status");
     if (status.isEmpty() || status == u"unclaimed") {
-      auto* claim = new QPushButton(cataloguePick(wt::claimAction), content);
+      auto* claim = new QPushButton(inUiLanguage(wt::claimAction), content);
       claim->setObjectName(u"claimButton"_s);
       claim->setFlat(true);
       claim->setCursor(Qt::PointingHandCursor);
@@ -361,7 +357,7 @@ void CatalogClaimsTab::render(const PartnerPortalState& state) {
       });
       line->addWidget(claim, 0, Qt::AlignVCenter);
     } else {
-      auto* chip = new PillLabel(cataloguePick(wt::claimPending), content);
+      auto* chip = new PillLabel(inUiLanguage(wt::claimPending), content);
       chip->setObjectName(u"claimPending"_s);
       chip->setFont(interfaceFont(10, QFont::Bold));
       chip->setContentsMargins(10, 4, 10, 4);
@@ -384,7 +380,7 @@ QWidget* buildMarketDemandTab(QWidget* parent) {
   QVBoxLayout* column =
       catalogueTabColumn(tab, u"marketDemandScroll"_s,
                          catalogueHeading(u"demandTitle"_s, wt::demandTitle, nullptr), nullptr);
-  EmptyStatePage* empty = buildPartnerEmptyState(u"insert_chart"_s, cataloguePick(wt::demandNone));
+  EmptyStatePage* empty = buildPartnerEmptyState(u"insert_chart"_s, inUiLanguage(wt::demandNone));
   empty->setObjectName(u"demandEmpty"_s);
   column->addWidget(empty);
   column->addStretch(1);
@@ -399,16 +395,16 @@ ProductRegistrationForm::ProductRegistrationForm(PartnerPortalNotifier& notifier
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* typeCaption = new QLabel(cataloguePick(wt::productClassification), this);
+  auto* typeCaption = new QLabel(inUiLanguage(wt::productClassification), this);
   applyTextStyle(typeCaption, TextRole::labelLarge);
   column->addWidget(typeCaption);
   column->addSpacing(6);
   type_ = new QComboBox(this);
   type_->setObjectName(u"productTypeField"_s);
-  type_->setAccessibleName(cataloguePick(wt::productClassification));
+  type_->setAccessibleName(inUiLanguage(wt::productClassification));
   type_->setMinimumHeight(44);
   for (const ProductType& type : kProductTypes)
-    type_->addItem(cataloguePick(*type.label), QString::fromLatin1(type.code));
+    type_->addItem(inUiLanguage(*type.label), QString::fromLatin1(type.code));
   column->addWidget(type_);
   column->addSpacing(16);
   englishName_ = catalogueField(this, column, u"productEnglishNameField"_s, wt::productNameEnglish);
@@ -427,7 +423,7 @@ ProductRegistrationForm::ProductRegistrationForm(PartnerPortalNotifier& notifier
   column->addSpacing(24);
   submit_ = new TintedButton(kCatalogueBlue, this);
   submit_->setObjectName(u"productSubmitButton"_s);
-  submit_->setText(cataloguePick(wt::productSubmit));
+  submit_->setText(inUiLanguage(wt::productSubmit));
   submit_->setRadius(12);
   submit_->setMinimumHeight(54);
   submit_->setFont(interfaceFont(16, QFont::Bold));
@@ -470,7 +466,7 @@ AddProductSheet::AddProductSheet(PartnerPortalNotifier& notifier, QWidget* paren
     : SheetCard(isArabicUi(), parent), notifier_(&notifier) {
   setObjectName(u"addProductSheet"_s);
   QVBoxLayout* column =
-      buildCard({u"add_box"_s, kCatalogueBlue, cataloguePick(wt::productSheetTitle), {}});
+      buildCard({u"add_box"_s, kCatalogueBlue, inUiLanguage(wt::productSheetTitle), {}});
   name_ = catalogueField(this, column, u"productSheetNameField"_s, wt::productSheetName);
   column->addSpacing(12);
   strength_ =
@@ -479,8 +475,8 @@ AddProductSheet::AddProductSheet(PartnerPortalNotifier& notifier, QWidget* paren
   price_ = catalogueField(this, column, u"productSheetPriceField"_s, wt::productSheetPrice);
   price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   column->addSpacing(24);
-  save_ = new SheetActionButton(u"save"_s, cataloguePick(wt::productSave), kCatalogueBlue,
-                                Qt::white, this);
+  save_ = new SheetActionButton(u"save"_s, inUiLanguage(wt::productSave), kCatalogueBlue, Qt::white,
+                                this);
   save_->setObjectName(u"productSaveButton"_s);
   connect(save_, &QPushButton::clicked, this, &AddProductSheet::save);
   column->addWidget(save_);
@@ -544,7 +540,7 @@ void CatalogProductsTab::render(const PartnerPortalState& state) {
     line->addLayout(texts, 1);
     const Json& price = member(row, "price");
     auto* amount = new QLabel(
-        (price.is_null() ? u"0.0"_s : textFormQ(price)) + cataloguePick(wt::contractCurrency),
+        (price.is_null() ? u"0.0"_s : textFormQ(price)) + inUiLanguage(wt::contractCurrency),
         content);
     amount->setObjectName(u"productPrice"_s);
     amount->setFont(interfaceFont(14, QFont::Bold));

@@ -4,6 +4,7 @@
 #include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
 #include "core/i18n/texts/partners_texts.h"
+#include "core/i18n/ui_language.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -47,10 +48,6 @@ const QColor kOrdersAmber(0xFF, 0xC1, 0x07);
 const QColor kOrdersRed(0xF4, 0x43, 0x36);
 const QColor kOrdersNavy(0x07, 0x1B, 0x36);
 
-QString ordersPick(const Bilingual& text) {
-  return text.pick(isArabicUi());
-}
-
 QColor ordersAlpha(QColor colour, int alpha) {
   colour.setAlpha(alpha);
   return colour;
@@ -91,7 +88,7 @@ class TurnkeyDeployCard : public QWidget {
       : colour_(colour), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(ordersPick(label));
+    setAccessibleName(inUiLanguage(label));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
@@ -99,7 +96,7 @@ class TurnkeyDeployCard : public QWidget {
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(materialIconPixmap(icon, colour, 40, devicePixelRatioF()));
     column->addWidget(picture);
-    auto* text = new QLabel(ordersPick(label), this);
+    auto* text = new QLabel(inUiLanguage(label), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFont(interfaceFont(15, QFont::Bold));
@@ -156,14 +153,14 @@ PurchaseOrdersTab::PurchaseOrdersTab(Router& router, PartnerPortalNotifier& noti
 
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
-  QLabel* title = ordersLine(u"purchaseOrdersTitle"_s, ordersPick(ot::ordersTitle),
+  QLabel* title = ordersLine(u"purchaseOrdersTitle"_s, inUiLanguage(ot::ordersTitle),
                              interfaceFont(18, QFont::Bold), page);
   header->addWidget(title, 1);
   auto* grid = new TintedButton(kOrdersBlue, page);
   grid->setObjectName(u"ordersDataGridButton"_s);
   grid->setIcon(materialIcon(u"grid_view"_s, Qt::white));
   grid->setIconSize(QSize(16, 16));
-  grid->setText(ordersPick(ot::ordersDataGrid));
+  grid->setText(inUiLanguage(ot::ordersDataGrid));
   grid->setFont(interfaceFont(13, QFont::Bold));
   connect(grid, &QPushButton::clicked, this, [this] {
     if (router_) router_->push(u"/supplier/procurement"_s);
@@ -174,7 +171,7 @@ PurchaseOrdersTab::PurchaseOrdersTab(Router& router, PartnerPortalNotifier& noti
 
   body_ = new QStackedWidget(page);
   EmptyStatePage* empty =
-      buildPartnerEmptyState(u"local_shipping"_s, ordersPick(ot::ordersNone), body_);
+      buildPartnerEmptyState(u"local_shipping"_s, inUiLanguage(ot::ordersNone), body_);
   empty->setObjectName(u"purchaseOrdersEmpty"_s);
   body_->addWidget(empty);
   auto* holder = new QWidget(body_);
@@ -233,7 +230,7 @@ QWidget* buildPurchaseOrderCard(const PurchaseOrder& order, bool fulfilling,
   top->addStretch(1);
   const bool fulfilled = order.isFulfilled();
   auto* chip =
-      new PillLabel(ordersPick(fulfilled ? ot::orderFulfilled : ot::orderPending), content);
+      new PillLabel(inUiLanguage(fulfilled ? ot::orderFulfilled : ot::orderPending), content);
   chip->setObjectName(u"orderStatus"_s);
   chip->setFont(interfaceFont(11, QFont::Bold));
   chip->setContentsMargins(10, 4, 10, 4);
@@ -251,7 +248,7 @@ QWidget* buildPurchaseOrderCard(const PurchaseOrder& order, bool fulfilling,
                             ? (isArabicUi() ? texts::procurementUnnamedBuyer.ar.toString()
                                             : texts::procurementUnnamedBuyer.en.toString())
                             : order.buyerName;
-  column->addWidget(ordersLine(u"orderBuyer"_s, ordersPick(ot::orderBuyer) + u' ' + buyer,
+  column->addWidget(ordersLine(u"orderBuyer"_s, inUiLanguage(ot::orderBuyer) + u' ' + buyer,
                                interfaceFont(14, QFont::Bold), content));
   column->addSpacing(4);
   QLabel* total = ordersLine(u"orderTotal"_s, orderTotalLine(order), interfaceFont(13), content);
@@ -275,8 +272,8 @@ QWidget* buildPurchaseOrderCard(const PurchaseOrder& order, bool fulfilling,
   share->setCursor(Qt::PointingHandCursor);
   share->setIcon(materialIcon(u"chat"_s, kOrdersGreen));
   share->setIconSize(QSize(22, 22));
-  share->setToolTip(ordersPick(ot::orderShare));
-  share->setAccessibleName(ordersPick(ot::orderShare));
+  share->setToolTip(inUiLanguage(ot::orderShare));
+  share->setAccessibleName(inUiLanguage(ot::orderShare));
   // The message is Arabic whatever the interface speaks: an unnamed buyer
   // goes in with the Arabic words.
   const QString messageBuyer =
@@ -295,7 +292,7 @@ QWidget* buildPurchaseOrderCard(const PurchaseOrder& order, bool fulfilling,
     fulfil->setObjectName(u"orderFulfillButton"_s);
     fulfil->setIcon(materialIcon(u"check"_s, Qt::white));
     fulfil->setIconSize(QSize(16, 16));
-    fulfil->setText(ordersPick(ot::orderFulfill));
+    fulfil->setText(inUiLanguage(ot::orderFulfill));
     fulfil->setFont(interfaceFont(13, QFont::Bold));
     fulfil->setEnabled(!fulfilling);
     QObject::connect(fulfil, &QPushButton::clicked, fulfil,
@@ -338,7 +335,7 @@ QWidget* buildTurnkeyDeploymentTab(Router& router, QWidget* parent) {
   rocket->setPixmap(
       materialIconPixmap(u"rocket_launch"_s, kOrdersGreen, 36, banner->devicePixelRatioF()));
   bannerRow->addWidget(rocket);
-  auto* bannerTitle = new QLabel(ordersPick(ot::turnkeyBanner), banner);
+  auto* bannerTitle = new QLabel(inUiLanguage(ot::turnkeyBanner), banner);
   bannerTitle->setObjectName(u"turnkeyBannerTitle"_s);
   bannerTitle->setWordWrap(true);
   bannerTitle->setFont(interfaceFont(18, QFont::Bold));
@@ -369,7 +366,7 @@ QWidget* buildTurnkeyDeploymentTab(Router& router, QWidget* parent) {
   auto* network = new TintedButton(kOrdersNavy, page);
   network->setObjectName(u"turnkeyNetworkButton"_s);
   network->setIcon(materialIcon(u"hub"_s, Qt::white));
-  network->setText(ordersPick(ot::turnkeyNetwork));
+  network->setText(inUiLanguage(ot::turnkeyNetwork));
   network->setFont(interfaceFont(15, QFont::Bold));
   network->setRadius(16);
   network->setFixedHeight(54);

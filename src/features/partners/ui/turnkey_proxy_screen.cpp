@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/i18n/line_start.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/i18n/ui_language.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -60,10 +61,6 @@ const QColor kProxyAmber(0xFF, 0xC1, 0x07);
 const QColor kProxyIndigo(0x3F, 0x51, 0xB5);
 const QColor kProxySky(0xE0, 0xF2, 0xFE);
 const QColor kProxyPaleBlue(0xDB, 0xEA, 0xFE);
-
-QString proxyPick(const Bilingual& text) {
-  return text.pick(isArabicUi());
-}
 
 // The roles the hiring form offers, in order; it starts on the receptionist.
 struct ProxyRole {
@@ -149,7 +146,7 @@ QWidget* proxyFormPage(const QString& objectName, const Bilingual& title, QVBoxL
   column = new QVBoxLayout(page);
   column->setContentsMargins(24, 24, 24, 0);
   column->setSpacing(0);
-  column->addWidget(proxyLabel(objectName + u"Title"_s, proxyPick(title),
+  column->addWidget(proxyLabel(objectName + u"Title"_s, inUiLanguage(title),
                                interfaceFont(18, QFont::Bold), QColor(0x1F, 0x29, 0x37), page));
   column->addSpacing(16);
   return page;
@@ -162,12 +159,12 @@ QLineEdit* proxyField(QWidget* page, QBoxLayout* into, const QString& objectName
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  auto* caption = proxyLabel(objectName + u"Label"_s, proxyPick(label), interfaceFont(13),
+  auto* caption = proxyLabel(objectName + u"Label"_s, inUiLanguage(label), interfaceFont(13),
                              QColor(0x4B, 0x55, 0x63), box);
   column->addWidget(caption);
   auto* field = new QLineEdit(start, box);
   field->setObjectName(objectName);
-  field->setAccessibleName(proxyPick(label));
+  field->setAccessibleName(inUiLanguage(label));
   field->setMinimumHeight(44);
   field->setStyleSheet(
       u"QLineEdit { background: white; color: #111827; border: 1px solid #9CA3AF;"
@@ -186,7 +183,7 @@ TintedButton* proxyFormButton(QWidget* page, QVBoxLayout* column, const QString&
   auto* button = new TintedButton(fill, page);
   button->setObjectName(objectName);
   button->setIcon(materialIcon(icon, Qt::white));
-  button->setText(proxyPick(label));
+  button->setText(inUiLanguage(label));
   button->setFont(interfaceFont(15, QFont::Bold));
   button->setRadius(12);
   button->setFixedHeight(50);
@@ -239,7 +236,7 @@ TurnkeyProxyScreen::TurnkeyProxyScreen(Router& router, QString facilityId,
   if (router.canPop()) {
     QToolButton* back = makeAppBarButton(u"backButton"_s, 22, bar);
     back->setIcon(materialIcon(isArabicUi() ? u"arrow_forward" : u"arrow_back", Qt::white));
-    back->setToolTip(proxyPick(pt::back));
+    back->setToolTip(inUiLanguage(pt::back));
     connect(back, &QToolButton::clicked, this, [this] {
       if (router_) router_->pop();
     });
@@ -283,7 +280,7 @@ TurnkeyProxyScreen::TurnkeyProxyScreen(Router& router, QString facilityId,
   build_ = new TintedButton(kProxyNavy, content_);
   build_->setObjectName(u"buildInfrastructureButton"_s);
   build_->setIcon(materialIcon(u"add", Qt::white));
-  build_->setText(proxyPick(pt::buildInfrastructure));
+  build_->setText(inUiLanguage(pt::buildInfrastructure));
   build_->setFont(interfaceFont(15, QFont::Bold));
   build_->setRadius(16);
   connect(build_, &QPushButton::clicked, this, &TurnkeyProxyScreen::openInfrastructureBuilderSheet);
@@ -349,7 +346,7 @@ void TurnkeyProxyScreen::setTabCount(int count) {
   while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
   const Bilingual* labels[] = {&pt::tabStaff, &pt::tabDepartments, &pt::tabWards};
   // "&" would mark a mnemonic in a tab's text.
-  for (int i = 0; i < count; ++i) tabs_->addTab(proxyPick(*labels[i]).replace(u'&', u"&&"_s));
+  for (int i = 0; i < count; ++i) tabs_->addTab(inUiLanguage(*labels[i]).replace(u'&', u"&&"_s));
   tabs_->setCurrentIndex(0);
   views_->setCurrentIndex(0);
 }
@@ -362,7 +359,7 @@ void TurnkeyProxyScreen::render(const TurnkeyState& state) {
   const ManagedFacility& facility = *state.facility;
   const int count = facility.isHospital() ? 3 : 2;
   if (tabs_->count() != count) setTabCount(count);
-  title_->setText(proxyPick(pt::titlePrefix) + facility.name);
+  title_->setText(inUiLanguage(pt::titlePrefix) + facility.name);
 
   clearLayout(staffList_);
   for (const ProxyStaffMember& member : state.staff) {
@@ -402,7 +399,7 @@ void TurnkeyProxyScreen::render(const TurnkeyState& state) {
       auto* avatar = new RoundIconBadge(u"bed"_s, kProxyBlue, kProxyPaleBlue, 40, 22, nullptr);
       wardList_->addWidget(
           proxyRowCard(u"wardCard"_s, avatar, ward.name,
-                       QString::number(ward.totalBeds) + proxyPick(pt::bedsGenerated), nullptr));
+                       QString::number(ward.totalBeds) + inUiLanguage(pt::bedsGenerated), nullptr));
     }
   }
   wardList_->addStretch(1);
@@ -425,7 +422,7 @@ void TurnkeyProxyScreen::openInfrastructureBuilderSheet() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  column->addWidget(proxyLabel(u"builderTitle"_s, proxyPick(pt::builderTitle),
+  column->addWidget(proxyLabel(u"builderTitle"_s, inUiLanguage(pt::builderTitle),
                                interfaceFont(18, QFont::Bold), theme.colors.onSurface, page));
   column->addSpacing(16);
 
@@ -460,7 +457,7 @@ void TurnkeyProxyScreen::openInfrastructureBuilderSheet() {
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(68);
-    row->setAccessibleName(proxyPick(*entry.title));
+    row->setAccessibleName(inUiLanguage(*entry.title));
     row->setStyleSheet(
         u"QPushButton { border: none; text-align: left; }"
         u"QPushButton:hover { background: %1; }"_s.arg(
@@ -477,7 +474,7 @@ void TurnkeyProxyScreen::openInfrastructureBuilderSheet() {
     for (auto [text, font, colour] :
          {std::tuple{entry.title, interfaceFont(15, QFont::Bold), theme.colors.onSurface},
           std::tuple{entry.hint, interfaceFont(13), theme.colors.subdued}}) {
-      QLabel* label = proxyLabel(QString(), proxyPick(*text), font, colour, row);
+      QLabel* label = proxyLabel(QString(), inUiLanguage(*text), font, colour, row);
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
       texts->addWidget(label);
     }
@@ -547,7 +544,7 @@ void TurnkeyProxyScreen::openDepartmentSheet() {
   column->addSpacing(12);
   QLineEdit* code = proxyField(page, column, u"departmentCodeField"_s, pt::departmentCode, {});
   column->addSpacing(12);
-  auto* clinical = new QCheckBox(proxyPick(pt::departmentClinical), page);
+  auto* clinical = new QCheckBox(inUiLanguage(pt::departmentClinical), page);
   clinical->setObjectName(u"departmentClinicalBox"_s);
   clinical->setChecked(true);
   clinical->setFont(interfaceFont(14));
@@ -588,16 +585,16 @@ void TurnkeyProxyScreen::openHireStaffSheet() {
   code->setFixedHeight(44);
   column->addWidget(phoneRow);
   column->addSpacing(12);
-  auto* roleCaption = proxyLabel(u"hireRoleLabel"_s, proxyPick(pt::hireRole), interfaceFont(13),
+  auto* roleCaption = proxyLabel(u"hireRoleLabel"_s, inUiLanguage(pt::hireRole), interfaceFont(13),
                                  QColor(0x4B, 0x55, 0x63), page);
   column->addWidget(roleCaption);
   column->addSpacing(4);
   auto* role = new QComboBox(page);
   role->setObjectName(u"hireRoleField"_s);
-  role->setAccessibleName(proxyPick(pt::hireRole));
+  role->setAccessibleName(inUiLanguage(pt::hireRole));
   role->setMinimumHeight(44);
   for (const ProxyRole& r : kProxyRoles)
-    role->addItem(proxyPick(*r.label), QString::fromUtf16(r.value));
+    role->addItem(inUiLanguage(*r.label), QString::fromUtf16(r.value));
   role->setCurrentIndex(kProxyStartRole);
   column->addWidget(role);
   TintedButton* submit = proxyFormButton(page, column, u"hireSubmitButton"_s, u"person_add"_s,
@@ -625,12 +622,12 @@ void TurnkeyProxyScreen::showStaffCredentialsDialog(const ProvisionedCredentials
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 22, 24, 18);
   column->setSpacing(4);
-  column->addWidget(proxyLabel(u"staffCredentialsTitle"_s, proxyPick(pt::credentialsTitle),
+  column->addWidget(proxyLabel(u"staffCredentialsTitle"_s, inUiLanguage(pt::credentialsTitle),
                                interfaceFont(18, QFont::Bold), kProxyGreen, page));
   column->addSpacing(12);
   const auto line = [&](const char16_t* name, const Bilingual& label, const QString& value,
                         const QColor& colour, bool bold) {
-    QLabel* shown = proxyLabel(QString::fromUtf16(name), proxyPick(label) + value,
+    QLabel* shown = proxyLabel(QString::fromUtf16(name), inUiLanguage(label) + value,
                                interfaceFont(14, bold ? QFont::Bold : QFont::Normal), colour, page);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(shown);
@@ -645,7 +642,7 @@ void TurnkeyProxyScreen::showStaffCredentialsDialog(const ProvisionedCredentials
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
   actions->addStretch(1);
-  auto* close = new QPushButton(proxyPick(pt::credentialsClose), page);
+  auto* close = new QPushButton(inUiLanguage(pt::credentialsClose), page);
   close->setObjectName(u"staffCredentialsClose"_s);
   close->setFlat(true);
   close->setAutoDefault(false);
@@ -661,7 +658,7 @@ void TurnkeyProxyScreen::showStaffCredentialsDialog(const ProvisionedCredentials
   actions->addWidget(close);
   auto* share = new TintedButton(kProxyGreen, page);
   share->setObjectName(u"staffCredentialsShare"_s);
-  share->setText(proxyPick(pt::credentialsShare));
+  share->setText(inUiLanguage(pt::credentialsShare));
   share->setFont(interfaceFont(14, QFont::Bold));
   // The message carries the password: it goes only to the chat, whose link
   // is logged without its text.

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/i18n/locale_notifier.h"
+#include "core/i18n/ui_language.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -36,10 +37,6 @@ namespace ui = pharmacy_ui_texts;
 const QColor kShelfBlue(0x00, 0x88, 0xFE);
 const QColor kShelfGreen(0x16, 0xC6, 0x0C);
 
-QString shelfPick(const Bilingual& text) {
-  return text.pick(isArabicUi());
-}
-
 // The rounded card of a small dialog (radius 20) in the theme's surface.
 void paintShelfDialogCard(QWidget* widget) {
   QPainter painter(widget);
@@ -57,7 +54,7 @@ QVBoxLayout* shelfDialogColumn(QWidget* dialog, const QString& objectName, const
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 22, 24, 18);
   column->setSpacing(0);
-  auto* heading = new QLabel(shelfPick(title), dialog);
+  auto* heading = new QLabel(inUiLanguage(title), dialog);
   heading->setObjectName(objectName + u"Title"_s);
   heading->setWordWrap(true);
   heading->setFont(interfaceFont(18, QFont::Bold));
@@ -69,14 +66,14 @@ QVBoxLayout* shelfDialogColumn(QWidget* dialog, const QString& objectName, const
 
 QLineEdit* shelfField(QWidget* parent, QVBoxLayout* column, const QString& objectName,
                       const Bilingual& label, const QString& text) {
-  auto* caption = new QLabel(shelfPick(label), parent);
+  auto* caption = new QLabel(inUiLanguage(label), parent);
   caption->setObjectName(objectName + u"Label"_s);
   applyTextStyle(caption, TextRole::labelLarge);
   column->addWidget(caption);
   column->addSpacing(6);
   auto* field = new QLineEdit(text, parent);
   field->setObjectName(objectName);
-  field->setAccessibleName(shelfPick(label));
+  field->setAccessibleName(inUiLanguage(label));
   field->setMinimumHeight(42);
   column->addWidget(field);
   return field;
@@ -90,7 +87,7 @@ void shelfDialogActions(QWidget* dialog, QVBoxLayout* column, const QString& act
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   row->addStretch(1);
-  auto* cancel = new QPushButton(shelfPick(ui::cancel), dialog);
+  auto* cancel = new QPushButton(inUiLanguage(ui::cancel), dialog);
   cancel->setObjectName(u"shelfDialogCancel"_s);
   cancel->setAutoDefault(false);
   cancel->setCursor(Qt::PointingHandCursor);
@@ -98,7 +95,7 @@ void shelfDialogActions(QWidget* dialog, QVBoxLayout* column, const QString& act
   QObject::connect(cancel, &QPushButton::clicked, dialog,
                    [dialog] { CentredDialog::dismissOf(dialog); });
   row->addWidget(cancel);
-  auto* run = new QPushButton(shelfPick(action), dialog);
+  auto* run = new QPushButton(inUiLanguage(action), dialog);
   run->setObjectName(actionName);
   run->setAutoDefault(false);
   run->setCursor(Qt::PointingHandCursor);
@@ -160,7 +157,7 @@ QComboBox* shelfChoices(QWidget* parent, const QString& objectName,
   box->setObjectName(objectName);
   box->setMinimumHeight(42);
   for (const ShelfChoice& choice : choices) {
-    box->addItem(shelfPick(choice.label), QString::fromLatin1(choice.value));
+    box->addItem(inUiLanguage(choice.label), QString::fromLatin1(choice.value));
   }
   box->setCurrentIndex(box->findData(QString::fromLatin1(initial)));
   return box;
@@ -226,8 +223,8 @@ ClinicalQueryDialog::ClinicalQueryDialog(PartnerPortalNotifier& notifier, long l
   QVBoxLayout* column = shelfDialogColumn(this, u"clinicalQueryDialog"_s, ui::queryTitle);
   text_ = new QPlainTextEdit(this);
   text_->setObjectName(u"clinicalQueryField"_s);
-  text_->setPlaceholderText(shelfPick(ui::queryHint));
-  text_->setAccessibleName(shelfPick(ui::queryHint));
+  text_->setPlaceholderText(inUiLanguage(ui::queryHint));
+  text_->setAccessibleName(inUiLanguage(ui::queryHint));
   text_->setTabChangesFocus(true);
   text_->setFixedHeight(QFontMetrics(text_->font()).lineSpacing() * 3 + 24);
   column->addWidget(text_);
@@ -249,7 +246,8 @@ void ClinicalQueryDialog::paintEvent(QPaintEvent*) {
 AddDrugSheet::AddDrugSheet(PartnerPortalNotifier& notifier, QWidget* parent)
     : SheetCard(isArabicUi(), parent), notifier_(&notifier) {
   setObjectName(u"addDrugSheet"_s);
-  QVBoxLayout* column = buildCard({u"medication"_s, kShelfBlue, shelfPick(ui::addDrugTitle), {}});
+  QVBoxLayout* column =
+      buildCard({u"medication"_s, kShelfBlue, inUiLanguage(ui::addDrugTitle), {}});
   englishName_ = shelfField(this, column, u"addDrugEnglishName"_s, ui::englishName, {});
   column->addSpacing(12);
   arabicName_ = shelfField(this, column, u"addDrugArabicName"_s, ui::arabicName, {});
@@ -262,10 +260,10 @@ AddDrugSheet::AddDrugSheet(PartnerPortalNotifier& notifier, QWidget* parent)
   const auto choiceColumn = [&](const Bilingual& label, QComboBox* box) {
     auto* inner = new QVBoxLayout;
     inner->setSpacing(6);
-    auto* caption = new QLabel(shelfPick(label), this);
+    auto* caption = new QLabel(inUiLanguage(label), this);
     applyTextStyle(caption, TextRole::labelLarge);
     inner->addWidget(caption);
-    box->setAccessibleName(shelfPick(label));
+    box->setAccessibleName(inUiLanguage(label));
     inner->addWidget(box);
     choices->addLayout(inner, 1);
   };
@@ -278,8 +276,8 @@ AddDrugSheet::AddDrugSheet(PartnerPortalNotifier& notifier, QWidget* parent)
   price_ = shelfField(this, column, u"addDrugPrice"_s, ui::priceField, {});
   price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   column->addSpacing(24);
-  add_ =
-      new SheetActionButton(u"add_task"_s, shelfPick(ui::addAndStock), kShelfBlue, Qt::white, this);
+  add_ = new SheetActionButton(u"add_task"_s, inUiLanguage(ui::addAndStock), kShelfBlue, Qt::white,
+                               this);
   add_->setObjectName(u"addDrugSubmit"_s);
   add_->setMinimumHeight(54);
   connect(add_, &QPushButton::clicked, this, &AddDrugSheet::submit);
@@ -343,7 +341,8 @@ void addCatalogDrugToShelfAction(QWidget* context, Json itemId, std::function<vo
           onDone = std::move(onDone)]() -> QCoro::Task<> {
     bool added = false;
     if (notifier) added = co_await notifier->addCatalogDrugToShelf(itemId);
-    if (added && screen) showMessage(screen, AppMessage{shelfPick(ui::addedToShelf), kShelfGreen});
+    if (added && screen)
+      showMessage(screen, AppMessage{inUiLanguage(ui::addedToShelf), kShelfGreen});
     if (onDone) onDone();
   });
 }
